@@ -3,6 +3,8 @@
 #include "Common/OS/FunctorMgr.h"
 #include "Common/SDK/DiveComputer/ErrorLog.h"
 
+#include "Recording.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,8 +19,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using testsupport::Journal;
 using Varvik::FunctorMgr;
 using Varvik::SwToolkit::FunctorAbs;
+using Note = testsupport::Recording;
 
 namespace
 {
@@ -60,38 +64,6 @@ private:
     std::deque<FunctorAbs *> m_queue;
 };
 
-struct Journal {
-    std::mutex lock;
-    std::vector<std::string> events;
-    void add(const std::string &event)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        events.push_back(event);
-    }
-};
-
-class Note : public FunctorAbs
-{
-public:
-    Note(Journal &journal, std::string name, bool throws = false)
-        : m_journal(journal), m_name(std::move(name)), m_throws(throws)
-    {
-    }
-    ~Note() override { m_journal.add("~" + m_name); }
-    void run() override
-    {
-        m_journal.add(m_name + (std::this_thread::get_id() == s_mainThread ? "@main" : "@other"));
-        if (m_throws)
-            throw std::runtime_error("progress window gone");
-    }
-    static inline std::thread::id s_mainThread = std::this_thread::get_id();
-
-private:
-    Journal &m_journal;
-    std::string m_name;
-    bool m_throws;
-};
-
 class FunctorMgrTest : public ::testing::Test
 {
 protected:
@@ -108,6 +80,13 @@ protected:
     }
 
     const fs::path log = fs::temp_directory_path() / ("functormgr-" + std::to_string(::getpid()) + ".log");
+    // Every functor that ran, ran on the test's thread (the receiver's), never on a posting thread.
+    void expectRanOnTheReceiversThread()
+    {
+        for (std::thread::id thread : journal.threads())
+            EXPECT_EQ(thread, std::this_thread::get_id());
+    }
+
     Journal journal;
     QueueingReceiver receiver;
 };
@@ -130,23 +109,25 @@ TEST_F(FunctorMgrTest, PostFromAWorkerReturnsBeforeTheFunctorRunsOnTheReceiversT
         FunctorMgr::instance()->post(new Note(journal, "b"));
     });
     worker.join();
-    EXPECT_TRUE(journal.events.empty()) << "nothing runs on the posting thread";
+    EXPECT_TRUE(journal.events().empty()) << "nothing runs on the posting thread";
     EXPECT_EQ(receiver.drain(), 2u);
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"a@main", "~a", "b@main", "~b"}));
+    EXPECT_EQ(journal.events(), (std::vector<std::string>{"a", "~a", "b", "~b"}));
+    expectRanOnTheReceiversThread();
 }
 
 TEST_F(FunctorMgrTest, PostWithoutReceiverIsLoggedAndKeptUntilOneIsInstalled)
 {
     std::thread worker([&] { FunctorMgr::instance()->post(new Note(journal, "early")); });
     worker.join();
-    EXPECT_TRUE(journal.events.empty()) << "neither run on the worker nor freed";
+    EXPECT_TRUE(journal.events().empty()) << "neither run on the worker nor freed";
     EXPECT_NE(readFile(log).find("VERIFY(m_receiver != nullptr) failed: file: FunctorMgr.cpp"),
               std::string::npos);
 
     FunctorMgr::instance()->setReceiver(&receiver);
     FunctorMgr::instance()->post(new Note(journal, "later"));
     EXPECT_EQ(receiver.drain(), 2u);
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"early@main", "~early", "later@main", "~later"}));
+    EXPECT_EQ(journal.events(), (std::vector<std::string>{"early", "~early", "later", "~later"}));
+    expectRanOnTheReceiversThread();
 }
 
 TEST_F(FunctorMgrTest, RemovedReceiverIsNotCalledAgain)
@@ -159,7 +140,7 @@ TEST_F(FunctorMgrTest, RemovedReceiverIsNotCalledAgain)
     QueueingReceiver next;
     FunctorMgr::instance()->setReceiver(&next);
     EXPECT_EQ(next.drain(), 1u);
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"kept@main", "~kept"}));
+    EXPECT_EQ(journal.events(), (std::vector<std::string>{"kept", "~kept"}));
 }
 
 TEST_F(FunctorMgrTest, ExecuteFreesOnlyOwnedFunctorsAndFreesAThrowingOne)
@@ -167,11 +148,11 @@ TEST_F(FunctorMgrTest, ExecuteFreesOnlyOwnedFunctorsAndFreesAThrowingOne)
     Note kept(journal, "kept");
     FunctorMgr::execute(false, &kept);
     FunctorMgr::execute(true, nullptr);
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"kept@main"}));
+    EXPECT_EQ(journal.events(), (std::vector<std::string>{"kept"}));
 
-    journal.events.clear();
+    journal.clear();
     EXPECT_THROW(FunctorMgr::execute(true, new Note(journal, "bad", true)), std::runtime_error);
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"bad@main", "~bad"}));
+    EXPECT_EQ(journal.events(), (std::vector<std::string>{"bad", "~bad"}));
 }
 
 TEST_F(FunctorMgrTest, PostsFromSeveralThreadsKeepEachThreadsOrder)
@@ -187,12 +168,13 @@ TEST_F(FunctorMgrTest, PostsFromSeveralThreadsKeepEachThreadsOrder)
         worker.join();
     EXPECT_EQ(receiver.drain(), 300u);
     std::vector<int> next(3, 0);
-    for (const std::string &event : journal.events) {
+    for (const std::string &event : journal.events()) {
         if (event[0] == '~')
             continue;
         const int t = event[0] - '0';
-        EXPECT_EQ(event, std::to_string(t) + ":" + std::to_string(next[t]) + "@main");
+        EXPECT_EQ(event, std::to_string(t) + ":" + std::to_string(next[t]));
         ++next[t];
     }
     EXPECT_EQ(next, (std::vector<int>{100, 100, 100}));
+    expectRanOnTheReceiversThread();
 }

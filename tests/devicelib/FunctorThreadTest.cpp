@@ -3,6 +3,7 @@
 #include "Common/OS/FunctorThread.h"
 
 #include "Await.h"
+#include "Recording.h"
 
 #include <gtest/gtest.h>
 
@@ -12,49 +13,14 @@
 #include <string>
 #include <vector>
 
+using testsupport::Journal;
+using testsupport::Recording;
 using Varvik::Os::FunctorThread;
 using Varvik::Os::TFunctorQueue;
 using Varvik::SwToolkit::FunctorAbs;
 
 namespace
 {
-
-// Shared record of what the functors did, in the order they did it.
-struct Journal {
-    std::mutex lock;
-    std::vector<std::string> events;
-    void add(const std::string &event)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        events.push_back(event);
-    }
-    std::vector<std::string> snapshot()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return events;
-    }
-};
-
-class Recording : public FunctorAbs
-{
-public:
-    Recording(Journal &journal, std::string name, bool throws = false)
-        : m_journal(journal), m_name(std::move(name)), m_throws(throws)
-    {
-    }
-    ~Recording() override { m_journal.add("~" + m_name); }
-    void run() override
-    {
-        m_journal.add(m_name);
-        if (m_throws)
-            throw std::runtime_error("device read failed");
-    }
-
-private:
-    Journal &m_journal;
-    std::string m_name;
-    bool m_throws;
-};
 
 // Holds the worker inside its run until the test opens the gate.
 class Blocking : public FunctorAbs
@@ -105,7 +71,7 @@ TEST_F(FunctorThreadTest, WorkQueuedBeforeTheStopStillRunsInOrderAndIsFreed)
     for (const char *name : {"a", "b", "c"})
         thread.push(TFunctorQueue::Msg(new Recording(journal, name), true));
     stopAndJoin();
-    EXPECT_EQ(journal.snapshot(), (std::vector<std::string>{"a", "~a", "b", "~b", "c", "~c"}));
+    EXPECT_EQ(journal.events(), (std::vector<std::string>{"a", "~a", "b", "~b", "c", "~c"}));
     EXPECT_EQ(thread.queue().size(), 0u);
 }
 
@@ -125,7 +91,7 @@ TEST_F(FunctorThreadTest, ThrowingFunctorIsFreedAndTheNextOneRuns)
     thread.push(TFunctorQueue::Msg(new Recording(journal, "bad", true), true));
     thread.push(TFunctorQueue::Msg(new Recording(journal, "good"), true));
     stopAndJoin();
-    EXPECT_EQ(journal.snapshot(), (std::vector<std::string>{"bad", "~bad", "good", "~good"}));
+    EXPECT_EQ(journal.events(), (std::vector<std::string>{"bad", "~bad", "good", "~good"}));
 }
 
 TEST_F(FunctorThreadTest, FunctorNotOwnedRunsAndStaysAlive)
@@ -133,7 +99,7 @@ TEST_F(FunctorThreadTest, FunctorNotOwnedRunsAndStaysAlive)
     Recording kept(journal, "kept");
     thread.push(TFunctorQueue::Msg(&kept, false));
     stopAndJoin();
-    EXPECT_EQ(journal.snapshot(), (std::vector<std::string>{"kept"}));
+    EXPECT_EQ(journal.events(), (std::vector<std::string>{"kept"}));
 }
 
 TEST_F(FunctorThreadTest, WorkFromManyThreadsAllRuns)
@@ -167,5 +133,5 @@ TEST(FunctorQueue, QueueDestroyedWithWorkLeftFreesItsOwnedFunctorsWithoutRunning
         TFunctorQueue queue;
         queue.push(TFunctorQueue::Msg(new Recording(journal, "left"), true));
     }
-    EXPECT_EQ(journal.snapshot(), (std::vector<std::string>{"~left"}));
+    EXPECT_EQ(journal.events(), (std::vector<std::string>{"~left"}));
 }

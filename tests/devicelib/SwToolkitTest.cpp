@@ -51,12 +51,17 @@ void raise(DepthPublisher &publisher, int depthCm)
     publisher.update(DepthEvent(record));
 }
 
-} // namespace
-
-TEST(Publisher, CallsTheLatestAttachedObserverFirst)
+class PublisherTest : public ::testing::Test
 {
+protected:
     std::vector<std::string> log;
     DepthPublisher publisher;
+};
+
+} // namespace
+
+TEST_F(PublisherTest, CallsTheLatestAttachedObserverFirst)
+{
     Named a(log, "A"), b(log, "B");
     publisher.attach(&a);
     publisher.attach(&b);
@@ -64,10 +69,8 @@ TEST(Publisher, CallsTheLatestAttachedObserverFirst)
     EXPECT_EQ(log, (std::vector<std::string>{"B:120", "A:120"}));
 }
 
-TEST(Publisher, ObserverAttachedTwiceIsCalledTwiceAndRemovedByOneDetach)
+TEST_F(PublisherTest, ObserverAttachedTwiceIsCalledTwiceAndRemovedByOneDetach)
 {
-    std::vector<std::string> log;
-    DepthPublisher publisher;
     Named a(log, "A"), b(log, "B");
     publisher.attach(&a);
     publisher.attach(&b);
@@ -81,9 +84,8 @@ TEST(Publisher, ObserverAttachedTwiceIsCalledTwiceAndRemovedByOneDetach)
     EXPECT_EQ(log, (std::vector<std::string>{"B:2"}));
 }
 
-TEST(Publisher, PublisherAttachedToAnotherForwardsEveryNotification)
+TEST_F(PublisherTest, PublisherAttachedToAnotherForwardsEveryNotification)
 {
-    std::vector<std::string> log;
     DepthPublisher upstream, downstream;
     Named a(log, "A"), b(log, "B");
     downstream.attach(&a);
@@ -94,10 +96,8 @@ TEST(Publisher, PublisherAttachedToAnotherForwardsEveryNotification)
     EXPECT_EQ(log, (std::vector<std::string>{"B:7", "A:7", "B:8", "A:8"}));
 }
 
-TEST(Publisher, ChangesOfTheListDuringANotification)
+TEST_F(PublisherTest, ChangesOfTheListDuringANotification)
 {
-    std::vector<std::string> log;
-    DepthPublisher publisher;
     Named first(log, "first"), middle(log, "middle"), last(log, "last"), late(log, "late");
     // Called in the order first, middle, last.
     publisher.attach(&last);
@@ -141,10 +141,8 @@ struct SelfDeleting final : DepthObserver {
 
 } // namespace
 
-TEST(Publisher, ObserverThatDetachesAndDeletesItselfWhileNotifiedLetsTheRestRun)
+TEST_F(PublisherTest, ObserverThatDetachesAndDeletesItselfWhileNotifiedLetsTheRestRun)
 {
-    std::vector<std::string> log;
-    DepthPublisher publisher;
     Named after(log, "after");
     publisher.attach(&after);
     bool gone = false;
@@ -169,10 +167,8 @@ TEST(Publisher, ObserverThatDetachesAndDeletesItselfWhileNotifiedLetsTheRestRun)
     EXPECT_EQ(log, (std::vector<std::string>{"reentrant:4", "reentrant:5"}));
 }
 
-TEST(Publisher, ExceptionFromAnObserverStopsTheNotificationAndReachesTheRaiser)
+TEST_F(PublisherTest, ExceptionFromAnObserverStopsTheNotificationAndReachesTheRaiser)
 {
-    std::vector<std::string> log;
-    DepthPublisher publisher;
     Named a(log, "A"), thrower(log, "thrower");
     thrower.action = [] { throw std::runtime_error("bad sample"); };
     publisher.attach(&a);
