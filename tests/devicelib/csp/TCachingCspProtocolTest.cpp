@@ -1,5 +1,5 @@
 // The memory-image cache over an emulated instrument, judged by the reads that went over the line.
-#include "NemboSeries/TCachingCspProtocol.h"
+#include "Common/SDK/DiveComputer/NemboSeries/TCachingCspProtocol.h"
 
 #include "EmulatorChannel.h"
 #include "NemboEmulator.h"

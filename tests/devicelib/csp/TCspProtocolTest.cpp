@@ -1,6 +1,6 @@
 // The CSP exchange with an emulated instrument: frames byte for byte, drain, retries and the error
 // counter, chunked and split memory transfers, raw frames.
-#include "NemboSeries/TCspProtocol.h"
+#include "Common/SDK/DiveComputer/NemboSeries/TCspProtocol.h"
 
 #include "EmulatorChannel.h"
 #include "NemboEmulator.h"

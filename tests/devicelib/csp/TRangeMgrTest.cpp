@@ -1,5 +1,5 @@
 // The valid-range list of the memory-image caches: merging on insertion and the one range to fetch.
-#include "NemboSeries/TRangeMgr.h"
+#include "Common/SDK/DiveComputer/NemboSeries/TRangeMgr.h"
 
 #include <gtest/gtest.h>
 

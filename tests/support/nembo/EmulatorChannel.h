@@ -2,7 +2,7 @@
 // what the host writes reaches the frame engine at once, and reads take what the engine has sent so far.
 #pragma once
 
-#include "Communication/IChannel.h"
+#include "Common/Include/Communication/IChannel.h"
 #include "NemboEmulator.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // drain, retries and time-outs, chunked memory reads and writes, and raw 0xF3 frames as a byte channel.
 #pragma once
 
-#include "Communication/IChannel.h"
+#include "Common/Include/Communication/IChannel.h"
 
 #include <cstddef>
 #include <cstdint>
