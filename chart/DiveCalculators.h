@@ -1,7 +1,10 @@
 // The two calculators over one dive's samples and gas changes: time and mean depth per gas for the
 // cylinder rows, and the tank-pressure curve and smoothed SAC per sample for the log details page.
-// Each exists once per process and runs on the main thread only.
+// Each exists once per process, reached as Varvik::SwToolkit::TSingleton<...>::instance() (built on first
+// use, destroyed at exit), and runs on the main thread only.
 #pragma once
+
+#include "Common/SDK/DiveComputer/Singleton.h"
 
 #include <vector>
 

@@ -44,6 +44,23 @@ TEST_F(CylinderInfo, StartMixAcceptsOnlyNitroxPercentages)
     EXPECT_EQ(other.StartMix(), 32);
 }
 
+TEST_F(CylinderInfo, OneProcessWideInstanceKeepsItsDataBetweenUses)
+{
+    using Varvik::SwToolkit::TSingleton;
+    CylinderInfoCalculator *first = TSingleton<CylinderInfoCalculator>::instance();
+    ASSERT_NE(first, nullptr);
+    first->SetData(TwentySecondDive({{50, 600}}));
+    CylinderInfoCalculator *again = TSingleton<CylinderInfoCalculator>::instance();
+    EXPECT_EQ(again, first);
+    int seconds = 0;
+    double depth = 0;
+    EXPECT_TRUE(again->GetMixInfo(50, seconds, depth));
+    EXPECT_EQ(seconds, 1200);
+
+    SACCalculator *sac = TSingleton<SACCalculator>::instance();
+    EXPECT_EQ(TSingleton<SACCalculator>::instance(), sac);
+}
+
 TEST_F(CylinderInfo, RefusesGasesOutsideAirToOxygenAndMissingData)
 {
     calculator.SetData(TwentySecondDive({{50, 600}}));
