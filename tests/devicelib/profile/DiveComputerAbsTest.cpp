@@ -1,6 +1,6 @@
 // The device interface's shared behaviour: status codes the download code shows, the base refusals of
 // the free-dive operations, the dive-index check, and how the personal text is built.
-#include "DiveComputerAbs.h"
+#include "Common/SDK/DiveComputer/DiveComputerAbs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The dive profile model: interpolation of the sampled series, the record lists, a fresh profile and
 // the older family's alarm markers.
-#include "DiveProfile.h"
+#include "Common/SDK/DiveComputer/DiveProfile.h"
 
 #include <gtest/gtest.h>
 

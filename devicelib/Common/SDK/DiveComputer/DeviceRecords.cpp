@@ -1,5 +1,5 @@
 // The personal-text record: the one device record with a rule of its own for how it is built.
-#include "DeviceRecords.h"
+#include "Common/SDK/DiveComputer/DeviceRecords.h"
 
 namespace Varvik
 {

@@ -1,5 +1,5 @@
 // Base versions of the device interface shared by both families.
-#include "DiveComputerAbs.h"
+#include "Common/SDK/DiveComputer/DiveComputerAbs.h"
 
 namespace Varvik
 {

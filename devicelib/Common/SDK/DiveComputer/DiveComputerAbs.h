@@ -3,8 +3,8 @@
 // never throw on purpose (the facade catches whatever escapes).
 #pragma once
 
-#include "DeviceRecords.h"
-#include "DiveProfile.h"
+#include "Common/SDK/DiveComputer/DeviceRecords.h"
+#include "Common/SDK/DiveComputer/DiveProfile.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The dive profile's series and record lists: storage behind one pointer each, so the profile keeps its
 // shape whatever the number of samples, and the interpolation the chart and the download code rely on.
-#include "DiveProfile.h"
+#include "Common/SDK/DiveComputer/DiveProfile.h"
 
 #include <new>
 #include <vector>

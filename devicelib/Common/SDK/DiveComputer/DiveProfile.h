@@ -2,7 +2,7 @@
 // the depth, temperature and pressure series, and the timed state, gas, alarm and bookmark records.
 #pragma once
 
-#include "DeviceRecords.h"
+#include "Common/SDK/DiveComputer/DeviceRecords.h"
 
 #include <cstdint>
 #include <memory>
