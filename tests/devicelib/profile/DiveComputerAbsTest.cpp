@@ -2,8 +2,15 @@
 // the free-dive operations, the dive-index check, and how the personal text is built.
 #include "Common/SDK/DiveComputer/DiveComputerAbs.h"
 
+#include "Common/SDK/DiveComputer/ErrorLog.h"
+
+#include "ScriptedDevice.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using Varvik::DiveComputerAbs;
@@ -11,23 +18,14 @@ using Varvik::DiveComputerAbs;
 namespace
 {
 
-// A family that implements only what the interface demands and never talks to an instrument, so every
-// base behaviour can be watched without serial traffic.
-class SilentDevice : public DiveComputerAbs
+// A family that answers the dive-index operations only with the shared check and never talks to an
+// instrument, so every base behaviour can be watched without serial traffic.
+class SilentDevice : public testsupport::ScriptedDevice
 {
 public:
-    bool isOpen() const override { return true; }
-    const char *modelName() const override { return ""; }
-    int readHeaders() override { return m_dives; }
+    SilentDevice() : ScriptedDevice([this] { return m_dives; }) {}
     bool diveTime(Varvik::DiveTime &, int index) override { return checkDiveIndex(index, m_dives); }
     bool diveInfo(Varvik::DiveInfo &, int index) override { return checkDiveIndex(index, m_dives); }
-    Varvik::DiveProfile *profile(int) override { return nullptr; }
-    bool deviceInfo(Varvik::DeviceInfo &) override { return false; }
-    bool readPersonalInfo(Varvik::PersonalInfo &) override { return false; }
-    bool writePersonalInfo(const Varvik::PersonalInfo &) override { return false; }
-    bool diveHistory(Varvik::DiveHistory &) override { return false; }
-    bool resetMaxDepth() override { return false; }
-    bool sleep() override { return false; }
 
     int m_dives = 3;
 };
@@ -63,8 +61,20 @@ TEST(DiveComputerAbs, BaseFreeDiveOperationsAreRefusedAsNotSupported)
     EXPECT_EQ(device.status(), DiveComputerAbs::StatusNotSupported);
 }
 
-TEST(DiveComputerAbs, DiveIndexOutsideTheListIsRefusedWithBadIndex)
+std::string fileText(const std::string &path)
 {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(DiveComputerAbs, DiveIndexOutsideTheListIsRefusedWithBadIndexAndLogged)
+{
+    // Failed checks go to a log of this test's own.
+    const std::string log = "test_dive_profile_errors.log";
+    Varvik::setErrorLogFile(log.c_str());
+
     struct Case {
         int dives;
         int index;
@@ -75,10 +85,19 @@ TEST(DiveComputerAbs, DiveIndexOutsideTheListIsRefusedWithBadIndex)
         SilentDevice device;
         device.m_dives = c.dives;
         Varvik::DiveInfo info;
+        const std::size_t logged = fileText(log).size();
         EXPECT_EQ(device.diveInfo(info, c.index), c.accepted) << c.index << " of " << c.dives;
         EXPECT_EQ(device.status(), c.accepted ? DiveComputerAbs::StatusOk : DiveComputerAbs::StatusBadIndex);
         EXPECT_EQ(info, Varvik::DiveInfo{}); // a refused record stays as the facade cleared it
+        const std::string added = fileText(log).substr(logged);
+        if (c.accepted)
+            EXPECT_EQ(added, "");
+        else
+            EXPECT_NE(added.find("VERIFY(index >= 0 && index < count) failed: file: DiveComputerAbs.cpp"),
+                      std::string::npos)
+                << added;
     }
+    std::filesystem::remove(log);
 }
 
 TEST(PersonalInfo, HoldsAtMost39CharactersAndAlwaysEndsWithZero)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 using Varvik::DiveParameter;
@@ -19,6 +20,12 @@ struct ValueAtCase {
     unsigned time;
     double expected;
 };
+
+void PrintTo(const ValueAtCase &c, std::ostream *os)
+{
+    *os << c.samples.size() << " samples, scale " << c.scale << ", interval " << c.interval << ", time "
+        << c.time;
+}
 
 class ValueAt : public testing::TestWithParam<ValueAtCase>
 {

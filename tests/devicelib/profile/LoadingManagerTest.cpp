@@ -3,6 +3,8 @@
 // reported, and program exit cancels what is running or queued instead of waiting for it.
 #include "Common/SDK/DiveComputer/LoadingManager.h"
 
+#include "Common/OS/FunctorMgr.h"
+
 #include "../Await.h"
 #include "ScriptedDevice.h"
 
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -157,6 +160,85 @@ TEST(LoadingManager, ThrowingReadEndsItsProgressAndTheNextReadStillRuns)
     ASSERT_TRUE(manager->load(&next, &nextObserver));
     awaitQueuedReads();
     EXPECT_EQ(nextObserver.seen(), (Seen{{4, true}}));
+}
+
+// Stands in for the device progress window: its observer wraps each notification into a functor that
+// FunctorMgr carries to the receiving thread, where the handler shows it.
+class ProgressWindow : public ProgressManager::IObserver
+{
+public:
+    void update(ProgressManager::Data data) override
+    {
+        using Handler = Varvik::SwToolkit::TMemberFunctor2<ProgressWindow, void, int, bool>;
+        Varvik::FunctorMgr::instance()->post(
+            new Handler(this, &ProgressWindow::show, data.count, data.finished));
+    }
+
+    // Touched only on the receiving thread.
+    Seen shown;
+    std::vector<std::thread::id> shownOn;
+
+private:
+    void show(int count, bool finished)
+    {
+        shown.emplace_back(count, finished);
+        shownOn.push_back(std::this_thread::get_id());
+    }
+};
+
+// Stands in for the main window's message queue; the test drains it on its own thread.
+class QueueingReceiver : public Varvik::IFunctorReceiver
+{
+public:
+    void receive(Varvik::SwToolkit::FunctorAbs *functor) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_queue.push_back(functor);
+    }
+
+    void drain()
+    {
+        for (;;) {
+            Varvik::SwToolkit::FunctorAbs *functor;
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                if (m_queue.empty())
+                    return;
+                functor = m_queue.front();
+                m_queue.pop_front();
+            }
+            Varvik::FunctorMgr::execute(true, functor);
+        }
+    }
+
+private:
+    std::mutex m_lock;
+    std::deque<Varvik::SwToolkit::FunctorAbs *> m_queue;
+};
+
+TEST(LoadingManager, ProgressReachesTheWindowOnTheReceivingThreadInOrder)
+{
+    QueueingReceiver receiver;
+    Varvik::FunctorMgr::instance()->setReceiver(&receiver);
+    ProgressWindow window;
+    ScriptedDevice device([] {
+        for (int dive = 1; dive <= 3; ++dive)
+            publishProgress(dive, false);
+        publishProgress(3, true);
+        return 3;
+    });
+    ASSERT_TRUE(LoadingManager::instance()->load(&device, &window));
+    const bool finished = testsupport::await([&] {
+        receiver.drain();
+        return !window.shown.empty() && window.shown.back().second;
+    });
+    awaitQueuedReads();
+    Varvik::FunctorMgr::instance()->setReceiver(nullptr);
+    receiver.drain();
+
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(window.shown, (Seen{{1, false}, {2, false}, {3, false}, {3, true}}));
+    EXPECT_EQ(window.shownOn, std::vector<std::thread::id>(4, std::this_thread::get_id()));
 }
 
 TEST(LoadingManager, LoadWithoutDeviceQueuesNothing)

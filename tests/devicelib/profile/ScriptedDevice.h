@@ -1,5 +1,5 @@
-// Test devices and observers for the loading thread: a device whose dive-list read runs a script given
-// by the test, and an observer that keeps every notification it receives.
+// Test devices and observers: a device that never talks to an instrument and whose dive-list read runs
+// a script given by the test, and an observer that keeps every notification it receives.
 #pragma once
 
 #include "Common/SDK/DiveComputer/DiveComputerAbs.h"

@@ -1,6 +1,8 @@
 // Base versions of the device interface shared by both families.
 #include "Common/SDK/DiveComputer/DiveComputerAbs.h"
 
+#include "Common/SDK/DiveComputer/ErrorLog.h"
+
 namespace Varvik
 {
 
@@ -20,8 +22,7 @@ bool DiveComputerAbs::resetFreeDiveHistory(int)
 
 bool DiveComputerAbs::checkDiveIndex(int index, int count)
 {
-    // TODO(devcore): write the failed check to the error log through VERIFY once it has landed.
-    if (index >= 0 && index < count)
+    if (VERIFY(index >= 0 && index < count))
         return true;
     m_status = StatusBadIndex;
     return false;

@@ -3,6 +3,7 @@
 // read is cancelled through the progress manager and the queued ones are skipped.
 #include "Common/SDK/DiveComputer/LoadingManager.h"
 
+#include "Common/OS/FunctorMgr.h"
 #include "Common/SDK/DiveComputer/Functor.h"
 
 #include <cstdlib>
@@ -18,9 +19,11 @@ LoadingManager *LoadingManager::instance()
 LoadingManager::LoadingManager()
 {
     // Built before this manager is complete, so they are destroyed after it at exit: the thread never
-    // sees them gone. The progress manager builds the publisher of ProgressEvent.
+    // sees them gone. The progress manager builds the publisher of ProgressEvent; the progress window's
+    // observer posts through FunctorMgr from the loading thread.
     ProgressManager::instance();
     SwToolkit::getLock<ProgressEvent>();
+    FunctorMgr::instance();
     s_this.store(this, std::memory_order_release);
 }
 
