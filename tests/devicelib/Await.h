@@ -27,12 +27,11 @@ template <class Predicate> bool await(Predicate predicate)
 class Gate
 {
 public:
+    // Notifies under the lock: a waiter may destroy the gate as soon as it sees it open.
     void open()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_open = true;
-        }
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_open = true;
         m_changed.notify_all();
     }
     bool waitOpen()
