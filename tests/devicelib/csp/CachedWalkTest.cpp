@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using namespace Varvik::NemboSeries;
@@ -26,25 +27,37 @@ bool cacheRead(std::uint16_t address, std::uint8_t *destination, std::uint8_t co
     return g_cache->readFrom(destination, address, count);
 }
 
+// An instrument with the builder's image, its memory read through the cache by the log modules.
+struct CachedWalk : ::testing::Test {
+    NemboRingBuilder builder{14};
+    std::unique_ptr<NemboEmulator> emulator;
+    std::unique_ptr<EmulatorChannel> channel;
+    std::unique_ptr<Varvik::Communication::TCachingCspProtocol<unsigned char>> cache;
+
+    void connect()
+    {
+        emulator = std::make_unique<NemboEmulator>(14, builder.image());
+        channel = std::make_unique<EmulatorChannel>(*emulator);
+        cache = std::make_unique<Varvik::Communication::TCachingCspProtocol<unsigned char>>(channel.get());
+        g_cache = cache.get();
+        persSetReadHook(cacheRead);
+        diveLogSetModel(DIVELOG_MAGIC, 0);
+        ASSERT_TRUE(persRingStartup());
+    }
+    void TearDown() override { persSetReadHook(nullptr); }
+};
+
 } // namespace
 
-TEST(CachedWalk, HeaderWalkReadsEachChunkOfTheLogOnce)
+TEST_F(CachedWalk, HeaderWalkReadsEachChunkOfTheLogOnce)
 {
-    NemboRingBuilder builder(14);
     for (std::uint8_t n = 1; n <= 20; ++n) {
         builder.beginEntry();
         builder.headerBlock({n});
         builder.sampleBlock(1, std::vector<Sample>(30, Sample{n, 1, 2}));
         builder.endEntry();
     }
-    NemboEmulator emulator(14, builder.image());
-    EmulatorChannel channel(emulator);
-    Varvik::Communication::TCachingCspProtocol<unsigned char> cache(&channel);
-    g_cache = &cache;
-    persSetReadHook(cacheRead);
-    diveLogSetModel(DIVELOG_MAGIC, 0);
-
-    ASSERT_TRUE(persRingStartup());
+    connect();
     ASSERT_EQ(diveLogCount(), 20);
     for (std::uint16_t i = 0; i < 20; ++i) {
         std::uint8_t header[60];
@@ -53,34 +66,24 @@ TEST(CachedWalk, HeaderWalkReadsEachChunkOfTheLogOnce)
         EXPECT_EQ(header[5], i + 1);
     }
     // At most one transaction per chunk from the header's chunk to the log's end, none of them twice.
-    const std::vector<Request> requests = emulator.requests();
+    const std::vector<Request> requests = emulator->requests();
     std::set<std::uint32_t> addresses;
     for (const Request &r : requests)
         addresses.insert(r.address);
     EXPECT_EQ(addresses.size(), requests.size());
     EXPECT_LE(requests.size(), (builder.header().head - 1u) / 120 - 400u / 120 + 1);
-    persSetReadHook(nullptr);
 }
 
-TEST(CachedWalk, ACommunicationFailureInTheWalkIsReportedAsSuch)
+TEST_F(CachedWalk, ACommunicationFailureInTheWalkIsReportedAsSuch)
 {
-    NemboRingBuilder builder(14);
     builder.beginEntry();
     builder.headerBlock();
     builder.sampleBlock(0, std::vector<Sample>(100, Sample{}));
     builder.endEntry();
-    NemboEmulator emulator(14, builder.image());
-    EmulatorChannel channel(emulator);
-    Varvik::Communication::TCachingCspProtocol<unsigned char> cache(&channel);
-    g_cache = &cache;
-    persSetReadHook(cacheRead);
-    diveLogSetModel(DIVELOG_MAGIC, 0);
-
-    ASSERT_TRUE(persRingStartup());
+    connect();
     ASSERT_TRUE(diveLogOpenProfile(0));
-    emulator.setFault(Fault::HangUp);
+    emulator->setFault(Fault::HangUp);
     while (diveLogStep()) {
     }
     EXPECT_EQ(persLastError(), PersError::CommFailure);
-    persSetReadHook(nullptr);
 }

@@ -3,6 +3,8 @@
 // objects. Tests build the images their emulators serve with it; it can also break what it built.
 #pragma once
 
+#include "Common/SDK/DiveComputer/NemboSeries/diveLogReader.h"
+#include "Common/SDK/DiveComputer/NemboSeries/persRingLogger.h"
 #include "NemboEmulator.h"
 
 #include <array>
@@ -13,14 +15,12 @@
 namespace NemboTest
 {
 
+// The ring's place in memory and the dive-header magics are the library's own constants.
 namespace Ring
 {
-constexpr std::uint16_t HEADER = 400;
-constexpr std::uint16_t LOW = 410;
-constexpr std::uint16_t HIGH = 32765;
-constexpr std::uint16_t SIZE = HIGH - LOW + 1;
-constexpr std::uint32_t MAGIC = 0x16629061;
-constexpr std::uint32_t MAGIC_18 = 0x1662A061;
+using namespace Varvik::NemboSeries::PersRing;
+constexpr std::uint32_t MAGIC = Varvik::NemboSeries::DIVELOG_MAGIC;
+constexpr std::uint32_t MAGIC_18 = Varvik::NemboSeries::DIVELOG_MAGIC_NEMBO4;
 } // namespace Ring
 
 constexpr std::uint16_t SERNO_ADDR = 35;
