@@ -102,18 +102,20 @@ bool PosixCommPort::open(const char *fileName)
     ILineControl *assigned = PortTable::instance().lineControlOf(fileName);
     m_lines = assigned ? assigned : &termiosLineControl();
 
-    bool configured = VERIFY(doConfigurate());
-    configured = configured && VERIFY(doSetHandshaking());
+    if (!VERIFY(doConfigurate()) || !VERIFY(doSetHandshaking())) {
+        closeExclusive(m_fd);
+        m_fd = -1;
+        return false;
+    }
     m_eventWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_readerWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (!configured || !VERIFY(m_eventWake >= 0 && m_readerWake >= 0)) {
-        if (configured)
-            onError(errno);
-        for (int *fd : {&m_eventWake, &m_readerWake, &m_fd}) {
-            if (*fd >= 0)
-                (fd == &m_fd) ? closeExclusive(*fd) : ::close(*fd);
-            *fd = -1;
-        }
+    if (!VERIFY(m_eventWake >= 0 && m_readerWake >= 0)) {
+        onError(errno);
+        for (int fd : {m_eventWake, m_readerWake})
+            if (fd >= 0)
+                ::close(fd);
+        closeExclusive(m_fd);
+        m_fd = m_eventWake = m_readerWake = -1;
         return false;
     }
 
