@@ -1,7 +1,7 @@
 // Older cable for the CSP protocol: line settings, open with one retry, spacing and RTS around each write.
 #include "Common/Include/Communication/ChannelTools/Tarn2Port.h"
 
-#include "Common/Include/Communication/ChannelTools/RtsSwitchedWrite.h"
+#include "Common/Include/Communication/ChannelTools/OlderCable.h"
 
 #include <thread>
 
@@ -16,9 +16,7 @@ using std::chrono::milliseconds;
 
 Tarn2Port::Tarn2Port(int portNumber) : m_lastWrite(std::chrono::steady_clock::now())
 {
-    m_port.configure(9600, 8, CommPort::ParNone, CommPort::Stop1);
-    m_port.setHandshake(CommPort::HandShakeOff, false, 0x11, 0x13);
-    VERIFY(m_port.open(portNumber) ? true : m_port.open(portNumber));
+    VERIFY(openOlderCable(m_port, portNumber, 9600, CommPort::ParNone));
     DebugTrace() << "RTS_DELAY: " << RTS_DELAY << ", INTER_MSG_DELAY: " << INTER_MSG_DELAY << "\n";
 }
 

@@ -1,7 +1,7 @@
 // Older-family channel: line settings, open with one retry, quiet time and RTS around each write.
 #include "Common/Include/Communication/ChannelTools/TarnPort.h"
 
-#include "Common/Include/Communication/ChannelTools/RtsSwitchedWrite.h"
+#include "Common/Include/Communication/ChannelTools/OlderCable.h"
 
 #include <thread>
 
@@ -16,9 +16,7 @@ using std::chrono::milliseconds;
 
 TarnPort::TarnPort(int portNumber) : m_lastRead(std::chrono::steady_clock::now())
 {
-    m_port.configure(2400, 8, CommPort::ParOdd, CommPort::Stop1);
-    m_port.setHandshake(CommPort::HandShakeOff, false, 0x11, 0x13);
-    bool isOpen = m_port.open(portNumber) || m_port.open(portNumber);
+    const bool isOpen = openOlderCable(m_port, portNumber, 2400, CommPort::ParOdd);
     m_port.setRts(false);
     VERIFY(isOpen);
 }

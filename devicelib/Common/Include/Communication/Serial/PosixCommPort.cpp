@@ -168,11 +168,12 @@ bool PosixCommPort::close()
     }
     stopThreads();
     DebugTrace() << "Close CommHandle\n";
-    if (closeExclusive(m_fd) == 0) {
+    const int closed = closeExclusive(m_fd);
+    if (closed == 0) {
         m_lastError = CommPort::NoError;
     } else {
-        int error = errno;
-        VERIFY(!"closeExclusive(m_fd)");
+        const int error = errno;
+        VERIFY(closed == 0);
         onError(error);
     }
     ::close(m_eventWake);

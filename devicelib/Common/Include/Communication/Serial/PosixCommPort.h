@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <termios.h>
 
 #include "Common/OS/Mutex.h"
 #include "Common/OS/Queue.h"
@@ -49,10 +50,13 @@ public:
 
 private:
     void closeIfGone();
+    bool loadSettings(termios &settings);
+    bool storeSettings(const termios &settings);
     bool plainWrite(const unsigned char *data, std::size_t length);
     bool halfDuplexWrite(const unsigned char *data, std::size_t length);
     bool checkEcho(const unsigned char *data, std::size_t length);
     bool applyLine(bool rts, bool on);
+    bool switchLine(bool rts, bool on);
     bool modemBit(int bit);
     void stopThreads();
 

@@ -50,14 +50,31 @@ tcflag_t sizeOf(std::uint8_t dataBits)
 
 } // namespace
 
-bool PosixCommPort::doConfigurate()
+// The device's termios; a port whose device has gone is closed first, and then fails here.
+bool PosixCommPort::loadSettings(termios &settings)
 {
     closeIfGone();
-    termios settings{};
-    if (!VERIFY(::tcgetattr(m_fd, &settings) == 0)) {
-        onError(m_fd < 0 ? EBADF : errno);
+    if (VERIFY(::tcgetattr(m_fd, &settings) == 0))
+        return true;
+    onError(m_fd < 0 ? EBADF : errno);
+    return false;
+}
+
+bool PosixCommPort::storeSettings(const termios &settings)
+{
+    if (!VERIFY(::tcsetattr(m_fd, TCSANOW, &settings) == 0)) {
+        onError(errno);
         return false;
     }
+    m_lastError = CommPort::NoError;
+    return true;
+}
+
+bool PosixCommPort::doConfigurate()
+{
+    termios settings{};
+    if (!loadSettings(settings))
+        return false;
     // Every value is checked before anything changes, so a refused setting leaves the device as it was.
     const speed_t speed = speedOf(m_configuration.m_baudRate);
     const tcflag_t size = sizeOf(m_configuration.m_dataBits);
@@ -112,22 +129,14 @@ bool PosixCommPort::doConfigurate()
     settings.c_cc[VTIME] = 0;
     ::cfsetispeed(&settings, speed);
     ::cfsetospeed(&settings, speed);
-    if (!VERIFY(::tcsetattr(m_fd, TCSANOW, &settings) == 0)) {
-        onError(errno);
-        return false;
-    }
-    m_lastError = CommPort::NoError;
-    return true;
+    return storeSettings(settings);
 }
 
 bool PosixCommPort::doSetHandshaking()
 {
-    closeIfGone();
     termios settings{};
-    if (!VERIFY(::tcgetattr(m_fd, &settings) == 0)) {
-        onError(m_fd < 0 ? EBADF : errno);
+    if (!loadSettings(settings))
         return false;
-    }
     if (m_handshake.m_handshake == CommPort::HandShakeOff) {
         settings.c_cflag &= ~CRTSCTS;
     } else if (m_handshake.m_handshake == CommPort::HandShakeCts) {
@@ -138,57 +147,46 @@ bool PosixCommPort::doSetHandshaking()
         return false;
     }
     settings.c_iflag &= ~(IXON | IXOFF | IXANY);
-    if (!VERIFY(::tcsetattr(m_fd, TCSANOW, &settings) == 0)) {
-        onError(errno);
+    if (!storeSettings(settings))
         return false;
-    }
     // With the defaults a freshly opened port drives DTR high and RTS low.
-    {
-        SwToolkit::TLock<Os::TMutex> lock(m_lineLock);
-        applyLine(false, m_dtr);
-        applyLine(true, m_rts);
-    }
-    m_lastError = CommPort::NoError;
-    return true;
+    SwToolkit::TLock<Os::TMutex> lock(m_lineLock);
+    return applyLine(false, m_dtr) && applyLine(true, m_rts);
 }
 
 // Switches one line on the device; a device without modem lines is no failure.
 bool PosixCommPort::applyLine(bool rts, bool on)
 {
-    LineResult result = rts ? m_lines->setRts(m_fd, on) : m_lines->setDtr(m_fd, on);
+    const LineResult result = rts ? m_lines->setRts(m_fd, on) : m_lines->setDtr(m_fd, on);
     if (result != LineResult::Failed)
         return true;
-    int error = errno;
-    if (rts)
-        VERIFY(!"m_lines->setRts(m_fd, on)");
-    else
-        VERIFY(!"m_lines->setDtr(m_fd, on)");
+    const int error = errno;
+    VERIFY(result != LineResult::Failed);
     onError(error);
     return false;
 }
 
-bool PosixCommPort::setRts(bool on)
+// A line is switched only when its level changes; a level set while closed takes effect at the next open.
+bool PosixCommPort::switchLine(bool rts, bool on)
 {
     SwToolkit::TLock<Os::TMutex> lock(m_lineLock);
-    const bool previous = m_rts;
+    bool &level = rts ? m_rts : m_dtr;
+    const bool previous = level;
     if (previous != on) {
-        m_rts = on;
+        level = on;
         if (m_fd >= 0)
-            applyLine(true, on);
+            applyLine(rts, on);
     }
     return previous;
 }
 
+bool PosixCommPort::setRts(bool on)
+{
+    return switchLine(true, on);
+}
 bool PosixCommPort::setDtr(bool on)
 {
-    SwToolkit::TLock<Os::TMutex> lock(m_lineLock);
-    const bool previous = m_dtr;
-    if (previous != on) {
-        m_dtr = on;
-        if (m_fd >= 0)
-            applyLine(false, on);
-    }
-    return previous;
+    return switchLine(false, on);
 }
 
 bool PosixCommPort::modemBit(int bit)
