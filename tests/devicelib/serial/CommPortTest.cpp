@@ -72,6 +72,24 @@ TEST_F(SerialPort, OpenFailuresTellWhy)
     EXPECT_FALSE(missing.open("/dev/no-such-serial-device"));
     EXPECT_EQ(missing.lastError(), CommPort::NoDevice);
     EXPECT_FALSE(missing.isOpen());
+
+    // A probe asks the same without keeping the device.
+    PosixCommPort prober;
+    EXPECT_FALSE(prober.probe(m_link.devicePath().c_str()));
+    EXPECT_EQ(prober.lastError(), CommPort::InUse);
+    EXPECT_FALSE(prober.probe("/dev/no-such-serial-device"));
+    EXPECT_EQ(prober.lastError(), CommPort::NoDevice);
+}
+
+TEST_F(SerialPort, ProbeOpensAndClosesAFreeDeviceOnly)
+{
+    PosixCommPort port;
+    EXPECT_TRUE(port.probe(m_link.devicePath().c_str()));
+    EXPECT_EQ(port.lastError(), CommPort::NoError);
+    ASSERT_TRUE(port.open(m_link.devicePath().c_str())); // the probe left it free
+    EXPECT_FALSE(port.probe(m_link.devicePath().c_str()));
+    EXPECT_EQ(port.lastError(), CommPort::InUse);
+    EXPECT_TRUE(port.isOpen());
 }
 
 TEST_F(SerialPort, SettingsOutsideTheirRangeAreRefused)
@@ -223,6 +241,13 @@ TEST_F(SerialPort, StaleBytesAreGoneWhenThePortOpens)
     m_link.send({0x02});
     EXPECT_EQ(port.read(&byte, 1, 2000), 1u);
     EXPECT_EQ(byte, 0x02);
+
+    // A purge drops what is waiting while the port stays open.
+    m_link.send({0x03, 0x04});
+    ASSERT_TRUE(eventually([&] { return port.bytesAvailable() == 2; }));
+    port.purge();
+    EXPECT_EQ(port.bytesAvailable(), 0u);
+    EXPECT_TRUE(port.isOpen());
 }
 
 TEST_F(SerialPort, OpenPortDrivesDtrHighAndRtsLowAndSwitchesEachLevelOnce)
