@@ -1,0 +1,95 @@
+// Simulated tank pressure and smoothed SAC over the samples of a simulation.
+#include "SimulationSac.h"
+
+#include "Simulator.h"
+
+#include <array>
+#include <cstddef>
+
+namespace
+{
+
+constexpr double PsiPerMillibar = 0.0145032632342277;
+constexpr double FeetPerMetre = 3.280839895013123;
+constexpr double MillibarPerPsi = 68.95;
+constexpr double LitresPerCuFt = 28.317;
+constexpr double HighestSac = 500;
+
+} // namespace
+
+std::vector<SimulationSacValue> RecalculateSimulationSac(const SimulationSacInput &input)
+{
+    const int r = input.sampleInterval;
+    const int n = static_cast<int>(input.samples.size());
+
+    CylinderData cylinder;
+    cylinder.SampleInterval = r;
+    cylinder.StartPsi = input.startPressure * PsiPerMillibar;
+    cylinder.EndPsi = input.endPressure * PsiPerMillibar;
+    cylinder.WorkPsi = input.workPressure * PsiPerMillibar;
+    cylinder.Size = input.cylinderSize;
+    cylinder.SizeUnits = input.cylinderUnits != 0 ? 1 : 0;
+    cylinder.WaterTempF = input.waterTemperature * 1.8 + 32;
+    cylinder.AvgDepthFt = input.averageDepth * FeetPerMetre;
+    cylinder.DiveTimeSec = (n + 1) * r;
+    cylinder.StartBar = input.startPressure * 0.001;
+    cylinder.EndBar = input.endPressure * 0.001;
+    cylinder.WorkBar = input.workPressure * 0.001;
+
+    // The water volume of the cylinder; a cubic-foot cylinder without a working pressure has none.
+    double volume = input.cylinderSize;
+    if (cylinder.SizeUnits != 0)
+        volume = cylinder.WorkBar > 0 ? input.cylinderSize * LitresPerCuFt / cylinder.WorkBar : 0;
+
+    TSimulator model;
+    model.SetCylinderData(cylinder);
+
+    // The smoothed values of the preceding samples, newest first.
+    std::array<double, 9> history{};
+    double previousPressure = cylinder.StartBar;
+    double previousDepth = 0;
+    int elapsed = r;
+    double lastSac = 0;
+
+    std::vector<SimulationSacValue> values;
+    values.reserve(input.samples.size());
+    for (int i = 0; i < n; ++i) {
+        const double d = input.samples[i].depth;
+        const double t = input.samples[i].temperature;
+        const double meanDepth = (previousDepth + d) / 2;
+        const int psi = static_cast<int>(model.SimulatePressure(d * FeetPerMetre));
+        const double pressure = psi * MillibarPerPsi * 0.001;
+
+        double sac = 0;
+        if (pressure != previousPressure) {
+            sac = model.CalcSAC(static_cast<int>(volume), elapsed, previousPressure, pressure, meanDepth,
+                                static_cast<int>(t), 0, true);
+            elapsed = r;
+            lastSac = sac;
+        } else {
+            sac = lastSac;
+            elapsed += r;
+        }
+        if (!(sac >= 0) || sac > HighestSac || (i == 0 && d > 0))
+            sac = 0;
+        // The first positive SAC seeds the history, so the smoothing does not start from zeros.
+        if (i < 8 && sac > 0)
+            for (std::size_t j = i; j < history.size(); ++j)
+                history[j] = sac;
+
+        double sum = sac;
+        const std::size_t terms = r >= 5 ? 4 : 9;
+        for (std::size_t j = 0; j < terms; ++j)
+            sum += history[j];
+        const double smoothed = SimulatorMath::RoundToDecimals(2, sum * (r >= 5 ? 0.2 : 0.1));
+
+        for (std::size_t j = history.size() - 1; j > 0; --j)
+            history[j] = history[j - 1];
+        history[0] = smoothed;
+
+        previousPressure = pressure;
+        previousDepth = d;
+        values.push_back({smoothed, pressure * 1000});
+    }
+    return values;
+}

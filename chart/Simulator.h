@@ -1,0 +1,179 @@
+// The logbook's decompression model: nine compartments replayed sample by sample, with the gas and
+// cylinder arithmetic of a dive. The chart, the downloads, the import, the reports and the calculators
+// each own an instance and read its public members directly.
+#pragma once
+
+#include <array>
+#include <string>
+
+// One sample of a run. The caller hands the same record to every ProcessSample call of a run: the model
+// reads the previous sample's DecoRequired and StopDepth back from it.
+struct SimulatorSample {
+    int ModelType = 0;
+    int Spare = 0;             // not read
+    double Depth = 0;          // feet (input)
+    int Interval = 0;          // seconds since the previous sample (input)
+    bool DecoRequired = false; // output: a compartment has reached its M-value
+    double StopDepth = 0;      // feet, output: the deepest stop of the simulated ascent
+    double NoDecoTime = 0;     // minutes, output: no-decompression time, or ascent time under decompression
+};
+
+// The cylinder of a dive as a caller describes it; SetCylinderData takes it by value.
+struct CylinderData {
+    int SampleInterval = 0; // seconds; 0 means 60
+    double StartPsi = 0;
+    double EndPsi = 0;
+    double Size = 0;   // litres or cubic feet by SizeUnits
+    int SizeUnits = 0; // 0 litres, any other value cubic feet
+    double WorkPsi = 0;
+    double WaterTempF = 0;
+    double AvgDepthFt = 0;
+    int DiveTimeSec = 0;
+    double StartBar = 0;
+    double EndBar = 0;
+    double WorkBar = 0; // kept, not read by the model
+};
+
+// What GetCylinderInfo reports: in bar and litres (mode 2) or in psi and cubic feet (any other mode).
+struct CylinderSummary {
+    double PressureDrop = 0;
+    double PressureDropPerMinute = 0;
+    double StartGas = 0;
+    double GasUsed = 0;
+};
+
+class TSimulator
+{
+public:
+    static constexpr int Compartments = 9;
+    using Values = std::array<double, Compartments>;
+
+    TSimulator() = default;
+
+    // Set-up (model types and tables).
+    void SimInit(int modelType);
+    void InitTissues(SimulatorSample &sample);
+    void NewDive();
+    int SetMValues();
+    int SetMValuesByAltitudeMode();
+    static int ModelTypeFromName(const std::string &name);
+    static int ModelTypeFromCode(int code);
+
+    // Processing a dive.
+    int ProcessSample(SimulatorSample &sample);
+    double CeilingDepth(SimulatorSample sample) const;
+    int TissuePercent(short compartment, double load) const;
+    void UpdateAscentRate(const SimulatorSample &sample);
+    bool CheckCeiling(const SimulatorSample &sample) const;
+    double EquivalentAirDepth(double depth) const;
+    void UpdateTissues(const SimulatorSample &sample, double ambient);
+    double EffectiveHalfTime(int compartment, double ambient, const SimulatorSample &sample);
+    void CalcNoDecoTime(SimulatorSample &sample, double ambient) const;
+    void CalcAscent(SimulatorSample &sample) const;
+    void UpdateSafetyStop(const SimulatorSample &sample);
+    int InSafetyStopZone(double depth) const;
+    void UpdateOxygenExposure(int seconds, double depth);
+    void OxygenRates(int po2Centibar, double &cnsRate, double &otuRate) const;
+    void RepetitiveFactors();
+    static double CombineFactors(double repFactor, double depthFactor, double timeFactor);
+    int CalcNoFlyTime() const;
+
+    // Cylinder and gas use.
+    void SetCylinderData(CylinderData data);
+    double CalcStandardVolume() const;
+    double SimulatePressure(double depth);
+    void GetCylinderInfo(CylinderSummary &out, int mode) const;
+    int CalcAirTime(SimulatorSample sample);
+    static double GasCompressibility(double pressureBar);
+    double CalcSAC(int size, int seconds, double startPressure, double endPressure, double depth,
+                   int temperature, int count, bool flag) const;
+
+    // Model constants (SimInit, some InitTissues).
+    int ModelType = 0;
+    double AscentStep = 0;
+    double AscentStepTime = 0;
+    double CeilingFactor = 0;
+    double DiveStartDepth = 0;
+    double Ln2 = 0;
+    double MinStopDepth = 0;
+    int NoDecoCap = 0;
+    int SurfaceEndTime = 0;
+    double MaxAscentRate = 0;
+    int CeilingTolerance = 0;
+    double MetresPerFoot = 0; // kept for the callers, not used by the model
+    int RepetitiveDelay = 0;
+    double SafetyStopDepth = 0;
+    double SafetyStopBand = 0;
+    double RGBMFactor = 0;
+
+    // Compartments, index 0 the fastest.
+    Values HalfTimeOn{};
+    Values HalfTimeOff{};
+    Values OffGasFactor{};
+    Values MValue{};
+    Values MValueFactor{};
+    Values Load{};
+    Values PrevLoad{};
+    Values LoadPercent{};
+
+    // Dive state.
+    int SurfaceTime = 0;
+    int SurfaceApplied = 0;
+    int SurfaceStarted = 0;
+    int DiveTime = 0;
+    int CeilingSeconds = 0;
+    int ViolationTime = 0;
+    int AscentRate = 0;
+    double PrevDepth = 0;
+    double MaxDepth = 0;
+    double PrevMaxDepth = 0;
+    double RepFactor = 0;
+    double RepFactorStart = 0;
+    double SafetyStopTime = 0;
+    double SafetyStopBandTime = 0;
+    int NoFlyTime = 0;
+    int AltitudeMode = 0;
+    int PersonalMode = 0;
+
+    // Oxygen.
+    int O2Percent = 0;
+    double PO2Limit = 0; // kept for the caller, not read by the model
+    double PO2 = 0;
+    double CNS = 0;
+    double OTU = 0;
+
+    // Gas: set by the caller before the samples.
+    int StartPressure = 0; // psi
+    int EndPressure = 0;
+    int WorkPressure = 0;
+    double MeanDepth = 0; // feet
+    int DiveDuration = 0; // seconds
+    double SACRate = 0;   // cubic feet per minute
+    // Gas: kept by the model during the replay.
+    int AirPressure = 0;     // psi
+    double PressureRate = 0; // psi per sample
+    int AirTime = 0;         // minutes, 0..99
+
+    // Cylinder: the last CylinderData and what SetCylinderData derives from it.
+    CylinderData Cylinder{};
+    double SamplesPerMinute = 0;
+    double StartGasLitres = 0;
+    double StartGasCuFt = 0;
+    double CylinderCuFt = 0;
+    int PsiDrop = 0;
+    int BarDrop = 0;
+    double PsiPerMinute = 0;
+    double BarPerMinute = 0;
+    double GasUsedLitres = 0;
+    double SimPressure = 0; // psi
+    int CylinderVolume = 0;
+
+private:
+    double PressureDropPerSample(double depth) const;
+};
+
+namespace SimulatorMath
+{
+// Rounds to the given number of decimals, halves away from zero.
+double RoundToDecimals(int decimals, double value);
+} // namespace SimulatorMath
