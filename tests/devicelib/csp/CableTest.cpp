@@ -5,9 +5,14 @@
 #include "Common/SDK/DiveComputer/NemboSeries/persRingLogger.h"
 
 #include "CableFixture.h"
+#include "Common/SDK/DiveComputer/ErrorLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace NemboTest;
 using namespace Varvik::NemboSeries;
@@ -78,6 +83,9 @@ TEST(PlainCable, AnInstrumentThatGoesAwayIsACommunicationFailure)
 
 TEST(PlainCable, APortThatDoesNotOpenFailsEveryTransaction)
 {
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("csp-cable-" + std::to_string(::getpid()) + ".log");
+    Varvik::setErrorLogFile(log.c_str());
     const auto channel = Varvik::makeChannel(kNothingThere, true);
     Protocol protocol(channel.get());
     std::uint32_t errors = 0;
@@ -86,4 +94,9 @@ TEST(PlainCable, APortThatDoesNotOpenFailsEveryTransaction)
     unsigned char version[4];
     EXPECT_FALSE(protocol.command(GET_DEVICEVERSION, nullptr, 0, 0, version, 4));
     EXPECT_EQ(errors, 3u);
+
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("VERIFY(m_port.open(portNum)) failed"), std::string::npos) << text;
+    std::filesystem::remove(log);
 }
