@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Spec {
+struct Conversion {
     QString flags;
     int width = -1;
     int precision = -1;
@@ -22,9 +22,9 @@ struct Spec {
 const QString kIntegerConversions = QStringLiteral("diouxXc");
 const QString kFloatConversions = QStringLiteral("fFeEgGaA");
 
-Spec ParseSpec(const QString &f, int start)
+Conversion ParseConversion(const QString &f, int start)
 {
-    Spec s;
+    Conversion s;
     int i = start + 1;
     while (i < f.size() && QStringLiteral("-+ #0'").contains(f[i]))
         s.flags += f[i++];
@@ -69,7 +69,7 @@ Spec ParseSpec(const QString &f, int start)
     return s;
 }
 
-QString Pad(const QString &text, const Spec &s)
+QString Pad(const QString &text, const Conversion &s)
 {
     if (s.width <= text.size())
         return text;
@@ -77,14 +77,14 @@ QString Pad(const QString &text, const Spec &s)
     return s.flags.contains(QLatin1Char('-')) ? text + fill : fill + text;
 }
 
-QString CFormat(const Spec &s, const char *length, QChar conversion)
+QString CFormat(const Conversion &s, const char *length, QChar conversion)
 {
-    QString spec = QStringLiteral("%") + QString(s.flags).remove(QLatin1Char('\''));
+    QString pattern = QStringLiteral("%") + QString(s.flags).remove(QLatin1Char('\''));
     if (s.width >= 0)
-        spec += QString::number(std::min(s.width, 4096));
+        pattern += QString::number(std::min(s.width, 4096));
     if (s.precision >= 0)
-        spec += QLatin1Char('.') + QString::number(std::min(s.precision, 400));
-    return spec + QLatin1String(length) + conversion;
+        pattern += QLatin1Char('.') + QString::number(std::min(s.precision, 400));
+    return pattern + QLatin1String(length) + conversion;
 }
 
 } // namespace
@@ -95,7 +95,7 @@ bool ConversionsOf(const QString &format, QList<QChar> &conversions)
     for (int i = 0; i < format.size(); ++i) {
         if (format[i] != QLatin1Char('%'))
             continue;
-        Spec s = ParseSpec(format, i);
+        Conversion s = ParseConversion(format, i);
         if (!s.valid)
             return false;
         if (s.conversion != QLatin1Char('%')) {
@@ -122,7 +122,7 @@ QString FormatChecked(const QString &format, const std::vector<FormatArg> &args,
             ++i;
             continue;
         }
-        Spec s = ParseSpec(format, i);
+        Conversion s = ParseConversion(format, i);
         const QString literal = format.mid(i, s.end - i);
         i = s.end;
         if (!s.valid) {
