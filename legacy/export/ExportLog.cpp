@@ -213,7 +213,11 @@ int32_t exportLog(const ExportLogBlock &callerBlock)
         if (files[i].create((*names)[i]) != FileError::None)
             return -(101 + int32_t(i));
 
-    VersionText version = readVersionText(importName);
+    // The whole file is read and checked here, so that a damaged file fails before anything is written.
+    legacy::TopSpeedFile database;
+    if (FileError e = database.open(importName); e != FileError::None)
+        return -(legacy::code(e) + 2000);
+    VersionText version = readVersionText(database);
     if (version.openError != FileError::None)
         return -(legacy::code(version.openError) + 2000);
     if (version.readError != FileError::None)
@@ -221,9 +225,6 @@ int32_t exportLog(const ExportLogBlock &callerBlock)
     if (!acceptedVersion(version.text))
         return -1000;
 
-    legacy::TopSpeedFile database;
-    if (FileError e = database.open(importName); e != FileError::None)
-        return -(legacy::code(e) + 3000);
     Sources sources;
     if (int32_t result = openSources(database, version.text.rfind("1.3", 0) == 0, sources); result != 0)
         return result;
@@ -233,7 +234,13 @@ int32_t exportLog(const ExportLogBlock &callerBlock)
         for (CommaFile &f : files)
             f.discard();
     };
-    int32_t result = Export(files, sources, codePageSetting()).run();
+    int32_t result;
+    try {
+        result = Export(files, sources, codePageSetting()).run();
+    } catch (...) {
+        // Out of memory while the files filled: they must not stay behind looking complete.
+        result = -(legacy::code(FileError::ReadFailed) + 3000);
+    }
     if (result != 0) {
         discardAll();
         return result;
@@ -252,12 +259,6 @@ int32_t exportLog(const ExportLogBlock &callerBlock)
 
 extern "C" int32_t ExportLog(const ExportLogBlock *block)
 {
-    if (!block)
-        return -20;
-    try {
-        return qzexport::exportLog(*block);
-    } catch (...) {
-        // Nothing may escape to the caller; running out of memory is the only way here.
-        return -(legacy::code(legacy::FileError::ReadFailed) + 3000);
-    }
+    return qzexport::guardedCall(block, qzexport::exportLog,
+                                 -(legacy::code(legacy::FileError::ReadFailed) + 3000));
 }

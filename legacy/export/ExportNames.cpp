@@ -42,15 +42,12 @@ bool fileExists(const std::string &path)
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
-VersionText readVersionText(const std::string &databasePath)
+VersionText readVersionText(const legacy::TopSpeedFile &database)
 {
     static const WantedField wanted[] = {{"VJBVERSIONSTR", WantedField::Text, true}};
     VersionText result;
-    legacy::TopSpeedFile file;
-    if ((result.openError = file.open(databasePath)) != legacy::FileError::None)
-        return result;
     SourceTable version;
-    if ((result.openError = version.open(file, "VKVERSION", wanted)) != legacy::FileError::None)
+    if ((result.openError = version.open(database, "VKVERSION", wanted)) != legacy::FileError::None)
         return result;
     if (version.records().empty()) {
         result.readError = legacy::FileError::NoRecord;

@@ -2,10 +2,11 @@
 // and the version text of a database.
 #pragma once
 
-#include "FileError.h"
+#include "TopSpeedFile.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,10 +27,23 @@ std::optional<std::array<std::string, CsvFileCount>> csvSetNames(const std::stri
 bool fileExists(const std::string &path);
 
 struct VersionText {
-    legacy::FileError openError = legacy::FileError::None; // opening the file or VKVERSION
+    legacy::FileError openError = legacy::FileError::None; // opening VKVERSION
     legacy::FileError readError = legacy::FileError::None; // reading its first record
     std::string text;                                      // VJBVERSIONSTR as stored
 };
-VersionText readVersionText(const std::string &databasePath);
+VersionText readVersionText(const legacy::TopSpeedFile &database);
+
+// Runs an export for the C interface: no exception reaches the caller (onFailure is answered instead),
+// and a null block is answered as a missing database (-20).
+template <typename Block, typename Run> int32_t guardedCall(const Block *block, Run run, int32_t onFailure)
+{
+    if (!block)
+        return -20;
+    try {
+        return run(*block);
+    } catch (...) {
+        return onFailure;
+    }
+}
 
 } // namespace qzexport

@@ -16,7 +16,10 @@ int32_t getVersion(const GetKVRVersionBlock &callerBlock)
     const std::string importName = blockText(block.IMPORTFILENAME, sizeof block.IMPORTFILENAME);
     if (!fileExists(importName))
         return -20;
-    VersionText version = readVersionText(importName);
+    legacy::TopSpeedFile database;
+    if (legacy::FileError e = database.open(importName); e != legacy::FileError::None)
+        return legacy::code(e) * -6000;
+    VersionText version = readVersionText(database);
     if (version.openError != legacy::FileError::None)
         return legacy::code(version.openError) * -6000;
     if (version.readError != legacy::FileError::None)
@@ -34,11 +37,6 @@ int32_t getVersion(const GetKVRVersionBlock &callerBlock)
 
 extern "C" int32_t GetKVRVersion(const GetKVRVersionBlock *block)
 {
-    if (!block)
-        return -20;
-    try {
-        return qzexport::getVersion(*block);
-    } catch (...) {
-        return legacy::code(legacy::FileError::ReadFailed) * -7000;
-    }
+    return qzexport::guardedCall(block, qzexport::getVersion,
+                                 legacy::code(legacy::FileError::ReadFailed) * -7000);
 }

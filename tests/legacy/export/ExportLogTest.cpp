@@ -443,6 +443,18 @@ TEST_F(ExportLogTest, ADatabaseDamagedPartWayGivesAnErrorAndLeavesNoFiles)
     EXPECT_FALSE(anyCsvLeft());
 }
 
+TEST_F(ExportLogTest, ADamagedFileFailsBeforeAnythingIsWritten)
+{
+    LegacyLogbookBuilder b("2.0");
+    fillDives(b);
+    fillLookups(b);
+    const std::string database = save(b);
+    fs::resize_file(database, fs::file_size(database) - 300);
+    EXPECT_EQ(run(database, exportName()), -(46 + 2000));
+    for (size_t f = 0; f < 10; ++f)
+        EXPECT_TRUE(csv(f).exists && csv(f).lines.empty()) << csvSuffixes[f];
+}
+
 TEST_F(ExportLogTest, AFileThatCannotBeWrittenGivesItsCodeAndLeavesNoFiles)
 {
     LegacyLogbookBuilder b("2.0");
