@@ -60,6 +60,21 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
         QHash<QString, ColumnInfo> columns;
         for (const ColumnInfo &c : conn.Columns(tableName))
             columns.insert(c.name.toUpper(), c);
+        // Buffered names resolved once per batch: the column and its quoted name.
+        struct Resolved {
+            ColumnInfo column;
+            QString quoted;
+        };
+        QHash<QString, Resolved> resolved;
+        auto resolve = [&](const QString &name) -> const Resolved & {
+            auto known = resolved.find(name);
+            if (known != resolved.end())
+                return *known;
+            auto it = columns.find(name.trimmed().toUpper());
+            if (it == columns.end())
+                throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+            return *resolved.insert(name, Resolved{*it, SqliteConnection::QuoteIdentifier(it->name)});
+        };
         const QString quotedTable = SqliteConnection::QuoteIdentifier(tableName);
 
         // One prepared statement per distinct column list; a batch of samples uses one.
@@ -69,22 +84,19 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
             QStringList names;
             QVariantList values;
             for (const DBField &field : record) {
-                auto it = columns.find(field.name.trimmed().toUpper());
-                if (it == columns.end())
-                    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field.name));
-                const ColumnInfo &column = *it;
+                const Resolved &r = resolve(field.name);
+                const ColumnInfo &column = r.column;
                 QVariant value = field.value;
                 // The key is matched exactly against the upper-cased key name: "ITEMID", not "ItemId".
                 if (!key.isEmpty() && field.name == key) {
                     if (column.type == ftAutoInc)
                         continue; // numbered by the database
-                    SqliteStatement max(conn.Handle(), QStringLiteral("SELECT MAX(%1) FROM %2")
-                                                           .arg(SqliteConnection::QuoteIdentifier(column.name),
-                                                                quotedTable));
+                    SqliteStatement max(conn.Handle(),
+                                        QStringLiteral("SELECT MAX(%1) FROM %2").arg(r.quoted, quotedTable));
                     max.Step();
                     value = max.Value(0).toLongLong() + 1;
                 }
-                names << SqliteConnection::QuoteIdentifier(column.name);
+                names << r.quoted;
                 values << ConvertForField(column.type, value);
             }
             const QString signature = names.join(QLatin1Char(','));
