@@ -10,12 +10,14 @@
 #include <sqlite3.h>
 #include <string>
 
-namespace {
+namespace
+{
 
 constexpr int kSamples = 3600;
-const char *kSchema = "CREATE TABLE TRACKPOINTS (TRACKPOINTID INTEGER PRIMARY KEY AUTOINCREMENT, LOGID INTEGER, "
-                      "SAMPLETIME INTEGER, POINTTIME DATETIME, ALTITUDE DOUBLE, TEMPERATURE INTEGER, "
-                      "D_CUSTOM1 DOUBLE, D_CUSTOM2 DOUBLE, D_CUSTOM3 DOUBLE)";
+const char *kSchema =
+    "CREATE TABLE TRACKPOINTS (TRACKPOINTID INTEGER PRIMARY KEY AUTOINCREMENT, LOGID INTEGER, "
+    "SAMPLETIME INTEGER, POINTTIME DATETIME, ALTITUDE DOUBLE, TEMPERATURE INTEGER, "
+    "D_CUSTOM1 DOUBLE, D_CUSTOM2 DOUBLE, D_CUSTOM3 DOUBLE)";
 
 QString FreshDatabase(const QTemporaryDir &dir, int run)
 {
@@ -58,8 +60,9 @@ void ThroughTheLayer(benchmark::State &state)
         }
         db.InsertRecords(QStringLiteral("TRACKPOINTS"), QString(), true);
 
-        int slot = db.CreateDataSet(QStringLiteral("SELECT * FROM TRACKPOINTS WHERE LOGID = ? ORDER BY SAMPLETIME"),
-                                    nullptr, {}, {}, clUseClient, ltPessimistic, 1000, ctKeyset, {1});
+        int slot =
+            db.CreateDataSet(QStringLiteral("SELECT * FROM TRACKPOINTS WHERE LOGID = ? ORDER BY SAMPLETIME"),
+                             nullptr, {}, {}, clUseClient, ltPessimistic, 1000, ctKeyset, {1});
         db.OpenDataSet(slot);
         double sum = 0;
         TADODataSet *ds = db.GetDataSet(slot);
@@ -87,10 +90,11 @@ void PlainSqlite(benchmark::State &state)
 
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO TRACKPOINTS (LOGID, SAMPLETIME, POINTTIME, ALTITUDE, TEMPERATURE, D_CUSTOM1, "
-                           "D_CUSTOM2, D_CUSTOM3) VALUES (?,?,?,?,?,?,?,?)",
-                           -1, &insert, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO TRACKPOINTS (LOGID, SAMPLETIME, POINTTIME, ALTITUDE, TEMPERATURE, D_CUSTOM1, "
+            "D_CUSTOM2, D_CUSTOM3) VALUES (?,?,?,?,?,?,?,?)",
+            -1, &insert, nullptr);
         for (int i = 0; i < kSamples; ++i) {
             sqlite3_bind_int(insert, 1, 1);
             sqlite3_bind_int(insert, 2, i * 2);
@@ -107,7 +111,8 @@ void PlainSqlite(benchmark::State &state)
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 
         sqlite3_stmt *select = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM TRACKPOINTS WHERE LOGID = ? ORDER BY SAMPLETIME", -1, &select, nullptr);
+        sqlite3_prepare_v2(db, "SELECT * FROM TRACKPOINTS WHERE LOGID = ? ORDER BY SAMPLETIME", -1, &select,
+                           nullptr);
         sqlite3_bind_int(select, 1, 1);
         double sum = 0;
         int rows = 0;

@@ -27,7 +27,8 @@ protected:
 
 TEST_F(IniFileTest, SectionsAndKeysIgnoreCaseAndValuesStayRaw)
 {
-    Write("; settings\r\n[Print Settings]\r\nMargins = 10, 20 ,30\r\nPath=C:\\Logs\\my dives\r\n[Units]\r\nDepth_5=1\r\n");
+    Write("; settings\r\n[Print Settings]\r\nMargins = 10, 20 ,30\r\nPath=C:\\Logs\\my "
+          "dives\r\n[Units]\r\nDepth_5=1\r\n");
     TIniFile ini(m_path);
     EXPECT_EQ(ini.ReadString(QStringLiteral("print settings"), QStringLiteral("MARGINS"), QString()),
               QStringLiteral("10, 20 ,30"));
@@ -48,8 +49,9 @@ TEST_F(IniFileTest, NumbersAndBooleansReadJunkAsTheDefault)
         int integer;
         bool boolean;
     };
-    for (const Case &c : {Case{"A", 12, true}, Case{"B", 99, true}, Case{"C", 31, true}, Case{"D", 0, false},
-                          Case{"E", -3, true}, Case{"F", 99, true}, Case{"G", 99, true}, Case{"missing", 99, true}}) {
+    for (const Case &c :
+         {Case{"A", 12, true}, Case{"B", 99, true}, Case{"C", 31, true}, Case{"D", 0, false},
+          Case{"E", -3, true}, Case{"F", 99, true}, Case{"G", 99, true}, Case{"missing", 99, true}}) {
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QString::fromLatin1(c.key), 99), c.integer) << c.key;
         EXPECT_EQ(ini.ReadBool(QStringLiteral("S"), QString::fromLatin1(c.key), true), c.boolean) << c.key;
     }
@@ -69,13 +71,15 @@ TEST_F(IniFileTest, WritesGoToTheFileAtOnceAndKeepEverythingElse)
     TIniFile reader(m_path);
     EXPECT_EQ(reader.ReadString(QStringLiteral("Settings"), QStringLiteral("Database"), QString()),
               QStringLiteral("old.mdb"));
-    ASSERT_TRUE(writer.WriteString(QStringLiteral("SETTINGS"), QStringLiteral("database"), QStringLiteral("new.mdb")));
+    ASSERT_TRUE(writer.WriteString(QStringLiteral("SETTINGS"), QStringLiteral("database"),
+                                   QStringLiteral("new.mdb")));
     ASSERT_TRUE(writer.WriteBool(QStringLiteral("Settings"), QStringLiteral("Remember"), true));
     ASSERT_TRUE(writer.WriteInteger(QStringLiteral("FormSize"), QStringLiteral("Width"), 800));
     EXPECT_EQ(reader.ReadString(QStringLiteral("Settings"), QStringLiteral("Database"), QString()),
               QStringLiteral("new.mdb"));
-    EXPECT_EQ(Read(), QByteArray("; keep me\r\n[Settings]\r\nDatabase=new.mdb\r\nRemember=1\r\n\r\n[Chart]\r\n"
-                                 "ShowTemp=1\r\n[FormSize]\r\nWidth=800\r\n"));
+    EXPECT_EQ(Read(),
+              QByteArray("; keep me\r\n[Settings]\r\nDatabase=new.mdb\r\nRemember=1\r\n\r\n[Chart]\r\n"
+                         "ShowTemp=1\r\n[FormSize]\r\nWidth=800\r\n"));
     ASSERT_TRUE(writer.DeleteKey(QStringLiteral("settings"), QStringLiteral("REMEMBER")));
     ASSERT_TRUE(writer.EraseSection(QStringLiteral("chart")));
     EXPECT_FALSE(reader.SectionExists(QStringLiteral("Chart")));
@@ -92,5 +96,6 @@ TEST_F(IniFileTest, AMissingFileReadsDefaultsAndIsMadeByTheFirstWrite)
     EXPECT_EQ(Read(), QByteArray("[Units]\r\nDepth_1=0\r\n"));
     TIniFile unwritable(m_dir.path() + QStringLiteral("/no/such/folder/QZ.ini"));
     EXPECT_FALSE(unwritable.WriteString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")));
-    EXPECT_EQ(unwritable.ReadString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(unwritable.ReadString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("d")),
+              QStringLiteral("d"));
 }

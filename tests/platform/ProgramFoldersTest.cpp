@@ -17,7 +17,8 @@ TEST(ProgramFolders, TheRunningProgramsFolderHoldsItsDataWhenWritable)
 
 TEST(ProgramFolders, TheIniFileAndLogsLiveInTheDataFolder)
 {
-    platform::ProgramFolders f = platform::ProgramFolders::InFolder(QStringLiteral("/opt/abyssor"), QStringLiteral("Sondrel"));
+    platform::ProgramFolders f =
+        platform::ProgramFolders::InFolder(QStringLiteral("/opt/abyssor"), QStringLiteral("Sondrel"));
     f.dataFolder = QStringLiteral("/home/diver/.local/share/Varvik/Abyssor");
     platform::ScopedFolders scoped(f);
     // Both programs find the logbook's INI file by the same name.

@@ -1,10 +1,11 @@
 // Regional settings and the class library's conversions that follow them.
-#include "platform/ClassLibraryErrors.h"
 #include "platform/RegionalSettings.h"
+#include "platform/ClassLibraryErrors.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 platform::RegionalSettings German()
 {
@@ -20,7 +21,8 @@ TEST(RegionalSettings, ReadFromALocale)
     EXPECT_EQ(de.thousandSeparator, QLatin1Char('.'));
     EXPECT_EQ(de.dateSeparator, QLatin1Char('.'));
     EXPECT_EQ(de.timeSeparator, QLatin1Char(':'));
-    platform::RegionalSettings us = platform::RegionalSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    platform::RegionalSettings us =
+        platform::RegionalSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(us.decimalSeparator, QLatin1Char('.'));
     EXPECT_EQ(us.dateSeparator, QLatin1Char('/'));
 }
@@ -32,7 +34,7 @@ TEST(RegionalSettings, FloatTextsUseTheRegionalSeparator)
         const char *point;
         const char *comma;
     };
-    const Case cases[] = {{2.5, "2.5", "2,5"}, {100, "100", "100"}, {0.1 + 0.2, "0.3", "0,3"},
+    const Case cases[] = {{2.5, "2.5", "2,5"},    {100, "100", "100"},       {0.1 + 0.2, "0.3", "0,3"},
                           {1e20, "1E20", "1E20"}, {0.00001, "1E-5", "1E-5"}, {-0.25, "-0.25", "-0,25"}};
     for (const Case &c : cases) {
         EXPECT_EQ(platform::FloatToStr(c.value).toStdString(), c.point);

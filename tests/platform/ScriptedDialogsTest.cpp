@@ -16,14 +16,15 @@ TEST(ScriptedDialogs, AnswersInOrderAndCountsUnexpectedDialogs)
     EXPECT_EQ(d.AskQuestion(QStringLiteral("Delete?"), platform::DialogButtons::YesNo,
                             platform::MessageIcon::Warning, QString()),
               platform::DialogAnswer::Yes);
-    EXPECT_EQ(d.InputText(QStringLiteral("c"), QStringLiteral("p"), QString(), true), QStringLiteral("secret"));
-    EXPECT_EQ(d.OpenFileName({QString(), QStringLiteral("/data"), QStringLiteral("Varvik database (*.mdb)|*.mdb"),
-                              QStringLiteral(".mdb")}),
+    EXPECT_EQ(d.InputText(QStringLiteral("c"), QStringLiteral("p"), QString(), true),
+              QStringLiteral("secret"));
+    EXPECT_EQ(d.OpenFileName({QString(), QStringLiteral("/data"),
+                              QStringLiteral("Varvik database (*.mdb)|*.mdb"), QStringLiteral(".mdb")}),
               QStringLiteral("/data/nembo9.mdb"));
     EXPECT_EQ(dialogs.Unanswered(), 0);
 
-    EXPECT_EQ(d.AskQuestion(QStringLiteral("Again?"), platform::DialogButtons::YesNo, platform::MessageIcon::Question,
-                            QString()),
+    EXPECT_EQ(d.AskQuestion(QStringLiteral("Again?"), platform::DialogButtons::YesNo,
+                            platform::MessageIcon::Question, QString()),
               platform::DialogAnswer::No);
     EXPECT_EQ(d.InputText(QStringLiteral("c"), QStringLiteral("p"), QString(), false), std::nullopt);
     EXPECT_EQ(dialogs.Unanswered(), 2);
@@ -35,8 +36,8 @@ TEST(ScriptedDialogs, AnswersInOrderAndCountsUnexpectedDialogs)
 TEST(ScriptedDialogs, WithoutAnInstalledDoubleNothingBlocks)
 {
     auto &d = platform::Dialogs();
-    EXPECT_EQ(d.AskQuestion(QStringLiteral("?"), platform::DialogButtons::YesNoCancel, platform::MessageIcon::Question,
-                            QString()),
+    EXPECT_EQ(d.AskQuestion(QStringLiteral("?"), platform::DialogButtons::YesNoCancel,
+                            platform::MessageIcon::Question, QString()),
               platform::DialogAnswer::Cancel);
     EXPECT_EQ(d.OpenFileName({}), std::nullopt);
 }

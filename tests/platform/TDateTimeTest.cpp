@@ -1,6 +1,6 @@
 // Day numbers of the class library's date-time type.
-#include "platform/ClassLibraryErrors.h"
 #include "platform/TDateTime.h"
+#include "platform/ClassLibraryErrors.h"
 
 #include <gtest/gtest.h>
 
