@@ -9,9 +9,11 @@
 
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 std::optional<ProgramFolders> &Current()
 {

@@ -5,7 +5,8 @@
 
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
 struct ProgramFolders {
     QString executablePath;   // the running program's file

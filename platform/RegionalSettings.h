@@ -9,7 +9,8 @@
 #include <QLocale>
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
 struct RegionalSettings {
     QChar decimalSeparator = QLatin1Char('.');
