@@ -1,5 +1,6 @@
 // The country and US-state lists: fixed positions, codes and the look-ups that never fail.
 #include "datastore/CountryLists.h"
+#include "platform/RegionalSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -92,5 +93,16 @@ TEST(CountryLists, StatesAreInTheOrderOfTheirPostalCodes)
     for (int position : {-1, 50}) {
         EXPECT_EQ(S(states.GetStateName(position)), "0") << position;
         EXPECT_EQ(S(states.GetStateCode(position)), "0") << position;
+    }
+}
+
+TEST(CountryLists, TheUserLocalesCountryCodeFindsItsPosition)
+{
+    TCountry countries;
+    const std::pair<const char *, int> cases[] = {{"fi_FI", 72}, {"en_GB", 223}, {"de_DE", 80}, {"C", -1}};
+    for (const auto &[locale, position] : cases) {
+        QString code =
+            platform::RegionalSettings::FromLocale(QLocale(QString::fromLatin1(locale))).countryCode;
+        EXPECT_EQ(countries.CodeToIndex(code), position) << locale << " gives " << S(code);
     }
 }
