@@ -13,6 +13,7 @@
 
 #include "datastore/MQZDataConverter.h"
 #include "datastore/TADOData.h"
+#include "datastore/UserHeaderInfos.h"
 
 #include <QList>
 #include <QString>
@@ -117,6 +118,41 @@ public:
     int FDefaultCylinderUnits = 0;
     int FDefaultWorkPressure = 0;
     int PreviousDiveTime = 0; // seconds of diving before this logbook
+
+    // ============================================================ users and log-in (TNembo9DataUsers.cpp)
+    // ----- users: begin
+    // The login password lives in T_CUSTOM1 of the user row as a salted hash with its scheme marker; an
+    // older plain value is accepted once and replaced by the hash. The community password lives in
+    // T_CUSTOM3 sealed by the per-user secret box; only the community client gets it in clear.
+
+    // Logs the user in (-1: the first user of the database) and builds the user's item and cylinder data
+    // sets, per-user values, field handlers, folder ids and unit choices. A database without a user gets
+    // "New User" with the default tree. 0, or -1 after an error.
+    int CreateItems(int userId);
+    // The five default folders below the user row. 0, or -1 after an error.
+    int PopulateItemsTable(int userId);
+    // Appends a user row without a password to the item data set and makes it the current user; its id.
+    int AddItemUser(const QString &name);
+    // Whether a user of that name exists (letter case aside).
+    bool UserNameExists(const QString &name);
+    // A new user with the typed password hashed and the default tree; -1 when the name is taken.
+    int CreateNewUser(const QString &name, const QString &password);
+    // Whether the password is the user's login password.
+    bool IsValidPassword(int userId, const QString &password);
+    // Writes the converter's seven unit codes to the current user's keys of the INI file.
+    void UpdateIniFile();
+    void PostUserItems();
+    // The current user's community password in clear, for the community client only; "0" when none.
+    QString GetUserPassword();
+    // The current user's community user name; "0" when none.
+    QString GetUserName();
+    bool HasWebLogin();
+    // Stores the current user's community password sealed (empty: none); the user page calls it in
+    // place of writing T_CUSTOM3. False after an error.
+    bool SetUserPassword(const QString &password);
+    // Fills the record from the current user's row; left as passed when the row is not found.
+    void GetUserHeaderInformation(UserHeaderInfos &info);
+    // ----- users: end
 
     // ============================================================ schema (TNembo9DataSchema.cpp)
 

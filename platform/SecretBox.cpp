@@ -1,6 +1,7 @@
 // The secret box over libsodium's crypto_secretbox (XSalsa20 with Poly1305) and its per-user key file.
 #include "platform/SecretBox.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/ProgramFolders.h"
 
 #include <QByteArray>
@@ -38,34 +39,12 @@ QString SystemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int Get() const { return m_fd; }
-    int Release()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
-
-bool ReadAll(int fd, unsigned char *data, size_t size)
+// Runs a read or write until the whole buffer is through; false at an error or the end of the file.
+template <typename Step> bool Whole(size_t size, Step step)
 {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::read(fd, data + done, size - done);
+        ssize_t n = step(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -75,18 +54,14 @@ bool ReadAll(int fd, unsigned char *data, size_t size)
     return true;
 }
 
+bool ReadAll(int fd, unsigned char *data, size_t size)
+{
+    return Whole(size, [&](size_t done) { return ::read(fd, data + done, size - done); });
+}
+
 bool WriteAll(int fd, const unsigned char *data, size_t size)
 {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return Whole(size, [&](size_t done) { return ::write(fd, data + done, size - done); });
 }
 
 // Reads the key; false when the file does not exist. A file that others may read or write, that belongs
@@ -95,8 +70,8 @@ bool WriteAll(int fd, const unsigned char *data, size_t size)
 bool ReadKey(const QString &keyFile, Key &key)
 {
     QByteArray path = QFile::encodeName(keyFile);
-    Descriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.Get() < 0) {
+    platform::FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
         int error = errno;
         if (error == ENOENT)
             return false;
@@ -105,7 +80,7 @@ bool ReadKey(const QString &keyFile, Key &key)
     }
     struct stat st {
     };
-    if (::fstat(fd.Get(), &st) != 0)
+    if (::fstat(fd.get(), &st) != 0)
         throw ESecretError(
             QStringLiteral("The key file %1 cannot be read: %2").arg(keyFile, SystemError(errno)));
     if (!S_ISREG(st.st_mode))
@@ -117,7 +92,7 @@ bool ReadKey(const QString &keyFile, Key &key)
                                           "it must have mode 0600.")
                                .arg(keyFile)
                                .arg(st.st_mode & 0777, 4, 8, QLatin1Char('0')));
-    if (st.st_size != static_cast<off_t>(key.size()) || !ReadAll(fd.Get(), key.data(), key.size()))
+    if (st.st_size != static_cast<off_t>(key.size()) || !ReadAll(fd.get(), key.data(), key.size()))
         throw ESecretError(QStringLiteral("The key file %1 is damaged.").arg(keyFile));
     return true;
 }
@@ -134,15 +109,15 @@ void CreateKey(const QString &keyFile, Key &key)
         ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
     QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/.secret-key-XXXXXX"));
-    Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (fd.Get() < 0)
+    platform::FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (fd.get() < 0)
         throw ESecretError(
             QStringLiteral("The key file in %1 cannot be made: %2").arg(folder, SystemError(errno)));
     KeyHolder fresh;
     randombytes_buf(fresh.key.data(), fresh.key.size());
-    bool written = ::fchmod(fd.Get(), 0600) == 0 && WriteAll(fd.Get(), fresh.key.data(), fresh.key.size()) &&
-                   ::fsync(fd.Get()) == 0;
-    int closeResult = ::close(fd.Release());
+    bool written = ::fchmod(fd.get(), 0600) == 0 && WriteAll(fd.get(), fresh.key.data(), fresh.key.size()) &&
+                   ::fsync(fd.get()) == 0;
+    int closeResult = ::close(fd.release());
     int linkError = 0;
     if (written && closeResult == 0 &&
         ::link(pattern.constData(), QFile::encodeName(keyFile).constData()) != 0)
