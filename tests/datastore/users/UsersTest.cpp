@@ -503,3 +503,19 @@ TEST_F(UsersTest, TheUserHeaderStaysAsPassedWithoutAUserRow)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(UsersTest, UnitsThatCannotBeStoredAreReported)
+{
+    ASSERT_EQ(m_data->CreateItems(-1), 0);
+    m_dialogs.Clear();
+    ASSERT_TRUE(QDir().mkpath(platform::IniFilePath())) << "a folder where the INI file should be";
+    m_data->UpdateIniFile();
+    ASSERT_EQ(m_dialogs.Messages().size(), 1);
+    EXPECT_TRUE(m_dialogs.Messages()[0].startsWith(QStringLiteral("TNembo9Data::UpdateIniFile:")));
+    EXPECT_TRUE(m_dialogs.Messages()[0].contains(QStringLiteral("Distance_%1").arg(m_data->CurrentUserId)));
+}
+
+} // namespace
