@@ -1,0 +1,131 @@
+// Compaction of the database file: a compacted copy is written beside it and then atomically renamed
+// over it, so the database is never gone while the copy is not safely in place; the file is left alone
+// while any connection holds it open (their shared lock on the lock file).
+#include "datastore/TADOData.h"
+
+#include "datastore/SqliteConnection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+class Db
+{
+public:
+    Db(const QString &path, int flags)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        SqliteConnection::SetUpJetBehaviour(m_db);
+    }
+    ~Db() { sqlite3_close(m_db); }
+    Db(const Db &) = delete;
+    Db &operator=(const Db &) = delete;
+    sqlite3 *get() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+bool SyncFile(const QString &path, bool directory)
+{
+    Fd fd(::open(QFile::encodeName(path).constData(), (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC));
+    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
+}
+
+bool IntegrityOk(const QString &path)
+{
+    Db db(path, SQLITE_OPEN_READONLY);
+    if (db.get() == nullptr)
+        return false;
+    try {
+        SqliteStatement check(db.get(), QStringLiteral("PRAGMA integrity_check"));
+        return check.Step() && check.Value(0).toString() == QLatin1String("ok");
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+void Compact(const QString &path, const QString &password)
+{
+    QFileInfo info(path);
+    if (!info.isFile())
+        return;
+    Fd lock(::open(QFile::encodeName(SqliteConnection::LockFilePath(path)).constData(),
+                   O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
+        return; // in use, or no way to know that it is not
+    // A journal left by a crash belongs to the file; the next connection rolls it back first.
+    if (QFileInfo::exists(path + QStringLiteral("-journal")) ||
+        QFileInfo::exists(path + QStringLiteral("-wal")))
+        return;
+
+    const QString temp =
+        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_compacted.sdb");
+    QFile::remove(temp);
+    if (QFileInfo::exists(temp))
+        return;
+    bool written = false;
+    {
+        Db source(path, SQLITE_OPEN_READONLY);
+        if (source.get() == nullptr)
+            return;
+        try {
+            if (!SqliteConnection::PasswordMatches(source.get(), password))
+                return;
+            SqliteStatement vacuum(source.get(), QStringLiteral("VACUUM INTO ?"));
+            vacuum.Bind({temp});
+            vacuum.Step();
+            written = true;
+        } catch (const Exception &) {
+        }
+    }
+    struct stat st {
+    };
+    if (!written || !IntegrityOk(temp) || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
+        ::chmod(QFile::encodeName(temp).constData(), st.st_mode & 07777) != 0 || !SyncFile(temp, false) ||
+        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temp);
+        return;
+    }
+    SyncFile(info.absolutePath(), true);
+}
+
+} // namespace
+
+void TADOData::CompactDatabase(const QString &path, const QString &password)
+{
+    try {
+        Compact(path, password);
+    } catch (...) {
+        // Compaction is an optimisation: the database opens uncompacted.
+    }
+}

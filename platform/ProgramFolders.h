@@ -1,0 +1,46 @@
+// The program's folders. Where the program's own folder is not writable (an installed program), the
+// per-user data folder (~/.local/share/Varvik/Abyssor) takes its place for the INI file, the logs and the
+// database. QZ and Sondrel both find the logbook's INI file through IniFilePath().
+#pragma once
+
+#include <QString>
+
+namespace platform
+{
+
+struct ProgramFolders {
+    QString executablePath;   // the running program's file
+    QString executableName;   // its base name without extension ("QZ")
+    QString programFolder;    // the folder of the executable
+    QString userDataFolder;   // the per-user data folder
+    QString commonDataFolder; // the common application-data folder; on Linux the per-user data folder
+    QString dataFolder;       // where the INI file, the logs and the database live
+
+    // The folders of the running program, with the data folder chosen by whether the program folder is
+    // writable; the per-user folder is created when it is chosen.
+    static ProgramFolders Detect();
+    // Every folder set to one directory (tests and portable set-ups), the program named executableName.
+    static ProgramFolders InFolder(const QString &folder, const QString &executableName);
+};
+
+const ProgramFolders &Folders();
+void SetFolders(const ProgramFolders &folders);
+
+class ScopedFolders
+{
+public:
+    explicit ScopedFolders(const ProgramFolders &folders);
+    ~ScopedFolders();
+    ScopedFolders(const ScopedFolders &) = delete;
+    ScopedFolders &operator=(const ScopedFolders &) = delete;
+
+private:
+    ProgramFolders m_previous;
+};
+
+// The logbook program's INI file: "QZ.ini" in the data folder.
+QString IniFilePath();
+// A file named after the running program with the given extension in the data folder ("QZ.log").
+QString ProgramDataFile(const QString &extension);
+
+} // namespace platform

@@ -1,0 +1,59 @@
+// The one interface through which code below the forms asks the user: message boxes, questions, text and
+// password input, and the file-open dialog. The shell installs the widget implementation; tests install a
+// ScriptedDialogs; without either, a headless default logs messages and answers every question with its
+// cancelling answer, so nothing below the forms ever blocks on a screen.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace platform
+{
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class DialogButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class DialogAnswer { Ok, Cancel, Yes, No };
+
+struct FileOpenRequest {
+    QString title;
+    QString initialFolder;
+    QString filter;           // class-library form: "Varvik database (*.mdb)|*.mdb"
+    QString defaultExtension; // ".mdb"
+};
+
+class UserDialogs
+{
+public:
+    virtual ~UserDialogs() = default;
+
+    virtual void ShowMessage(const QString &text, MessageIcon icon, const QString &caption) = 0;
+    virtual DialogAnswer AskQuestion(const QString &text, DialogButtons buttons, MessageIcon icon,
+                                     const QString &caption) = 0;
+    // No value for Cancel. hidden masks the typed text (passwords).
+    virtual std::optional<QString> InputText(const QString &caption, const QString &prompt,
+                                             const QString &defaultText, bool hidden) = 0;
+    // No value for Cancel.
+    virtual std::optional<QString> OpenFileName(const FileOpenRequest &request) = 0;
+};
+
+// The implementation in force (never null).
+UserDialogs &Dialogs();
+// Installs an implementation that the caller keeps alive; nullptr restores the headless default.
+void InstallDialogs(UserDialogs *dialogs);
+
+class ScopedDialogs
+{
+public:
+    explicit ScopedDialogs(UserDialogs &dialogs);
+    ~ScopedDialogs();
+    ScopedDialogs(const ScopedDialogs &) = delete;
+    ScopedDialogs &operator=(const ScopedDialogs &) = delete;
+
+private:
+    UserDialogs *m_previous;
+};
+
+// The class library's ShowMessage: a plain message box with OK.
+void ShowMessage(const QString &text);
+
+} // namespace platform
