@@ -2,7 +2,8 @@
 #include "Ask.h"
 
 #include "GuardedCall.h"
-#include "StringTableText.h"
+#include "datastore/FixString.h"
+#include "platform/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -261,10 +262,10 @@ void TfrmAsk::SetSize(QLabel *label)
 void TfrmAsk::ButtonCaptions()
 {
     GuardedCall("TfrmAsk::ButtonCaptions :", [this] {
-        btnOk->setText(StringTableText(10, "OK"));
-        btnCancel->setText(StringTableText(20, "Cancel"));
-        btnYes->setText(StringTableText(24, "Yes"));
-        btnNo->setText(StringTableText(28, "No"));
+        btnOk->setText(FixString(10));
+        btnCancel->setText(FixString(20));
+        btnYes->setText(FixString(24));
+        btnNo->setText(FixString(28));
     });
 }
 
@@ -289,7 +290,7 @@ bool TfrmAsk::VerifyInstance(const TfrmAsk *instance, const QString &text)
         QString error = QStringLiteral("Error creating message");
         if (!text.isEmpty())
             error += QStringLiteral(":\n") + text;
-        PlainMessageBox(error);
+        platform::ShowMessage(error);
         return false;
     } catch (...) {
         ReportCurrentException(QStringLiteral("TfrmAsk::VerifyInstance :"));
@@ -299,7 +300,7 @@ bool TfrmAsk::VerifyInstance(const TfrmAsk *instance, const QString &text)
 
 void TfrmAsk::Log(const QString &text)
 {
-    GuardedCall("TfrmAsk::Log", [&] { PlainMessageBox(text); });
+    GuardedCall("TfrmAsk::Log", [&] { platform::ShowMessage(text); });
 }
 
 void TfrmAsk::showEvent(QShowEvent *event)

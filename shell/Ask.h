@@ -52,7 +52,7 @@ public:
     void ShowButtons(QPushButton *b1, QPushButton *b2, QPushButton *b3, QPushButton *b4);
     // False, after an error box, when there is no dialog or it is being destroyed.
     static bool VerifyInstance(const TfrmAsk *instance, const QString &text);
-    // Shows a text in the plain message box.
+    // Shows a text in the plain message box (platform::ShowMessage).
     static void Log(const QString &text);
 
     const TAskResult &Result() const { return *m_result; }

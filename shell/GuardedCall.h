@@ -1,22 +1,15 @@
 // Keeps exceptions out of Qt's event dispatch: every event handler and form operation of the shell runs its
 // body through GuardedCall, which shows the handler's fixed prefix and the exception's message in the plain
-// message box and returns the handler's neutral value instead.
+// message box (platform::ShowMessage) and returns the handler's neutral value instead.
 #pragma once
 
 #include <QString>
 
-#include <functional>
 #include <type_traits>
 #include <utility>
 
-// The plain message box of the program (a modal box with the text and OK). Tests replace what shows it with
-// a sink that records the text; a null sink brings the message box back. Returns the sink it replaced.
-using PlainMessageSink = std::function<void(const QString &text)>;
-PlainMessageSink SetPlainMessageSink(PlainMessageSink sink);
-void PlainMessageBox(const QString &text);
-
-// To be called inside a catch block: the message of the exception being handled, "Unknown exception" for
-// one that is not derived from std::exception.
+// To be called inside a catch block: the message of the exception being handled (the class library's
+// Message(), else what()), "Unknown exception" for one that is not derived from std::exception.
 QString CurrentExceptionMessage();
 
 // To be called inside a catch block: shows prefix + the exception's message in the plain message box.

@@ -2,7 +2,7 @@
 // modal dialog runs; its size follows the text, its buttons stand right-aligned in the order given.
 #include "Ask.h"
 
-#include "MessageRecorder.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -35,7 +35,8 @@ protected:
         });
     }
 
-    MessageRecorder messages;
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs answering{dialogs};
     TfrmAsk *dialog;
     bool shownVisible = false;
 };
@@ -192,9 +193,9 @@ TEST_F(AskTest, WithoutADialogCallsShowAnErrorAndAnswerNoOrCancel)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
-        messages.shown.clear();
+        dialogs.Clear();
         EXPECT_EQ(c.call(), c.expected);
-        EXPECT_EQ(messages.shown, QStringList{c.shown});
+        EXPECT_EQ(dialogs.Messages(), QStringList{c.shown});
     }
 }
 

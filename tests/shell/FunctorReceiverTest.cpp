@@ -2,7 +2,7 @@
 // order, and are freed; a functor that throws is reported and freed; one that never ran is freed too.
 #include "FunctorReceiver.h"
 
-#include "MessageRecorder.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QTest>
 
@@ -64,7 +64,8 @@ TEST(TFunctorReceiver, RunsFunctorsPostedFromWorkerThreadsOnTheMainThreadInOrder
 
 TEST(TFunctorReceiver, ReportsAFunctorThatThrowsAndFreesIt)
 {
-    MessageRecorder messages;
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs answering{dialogs};
     TFunctorReceiver receiver;
     receiver.Install();
     std::atomic<int> deleted{0};
@@ -79,7 +80,7 @@ TEST(TFunctorReceiver, ReportsAFunctorThatThrowsAndFreesIt)
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return deleted == 2; }, waitLimitMs));
     EXPECT_TRUE(later);
-    EXPECT_EQ(messages.shown, QStringList{"TFunctorReceiver::OnFunctorMessage -> port closed"});
+    EXPECT_EQ(dialogs.Messages(), QStringList{"TFunctorReceiver::OnFunctorMessage -> port closed"});
 }
 
 TEST(TFunctorReceiver, FreesFunctorsStillQueuedWhenItGoesAwayWithoutRunningThem)

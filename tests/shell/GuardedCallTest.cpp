@@ -2,39 +2,56 @@
 // the handler's neutral value is returned.
 #include "GuardedCall.h"
 
-#include "MessageRecorder.h"
+#include "platform/ClassLibraryErrors.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 TEST(GuardedCall, ShowsPrefixAndMessageAndReturnsTheFallback)
 {
-    MessageRecorder messages;
-    const int result = GuardedCall("TfrmMain::FormResize -> ", -1,
-                                   []() -> int { throw std::runtime_error("list index out of bounds"); });
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(messages.shown, QStringList{"TfrmMain::FormResize -> list index out of bounds"});
-}
-
-TEST(GuardedCall, NamesAnExceptionOfAnotherKindAsUnknown)
-{
-    MessageRecorder messages;
-    GuardedCall("TfrmAsk::SetSize :", [] { throw 42; });
-    EXPECT_EQ(messages.shown, QStringList{"TfrmAsk::SetSize :Unknown exception"});
+    struct Case {
+        const char *what;
+        std::function<int()> body;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"standard exception", []() -> int { throw std::runtime_error("list index out of bounds"); },
+         "TfrmMain::FormResize -> list index out of bounds"},
+        {"class library exception", []() -> int { throw Exception(QStringLiteral("Tiefe 12 m: ungültig")); },
+         QStringLiteral("TfrmMain::FormResize -> Tiefe 12 m: ungültig")},
+        {"anything else", []() -> int { throw 42; }, "TfrmMain::FormResize -> Unknown exception"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ScriptedDialogs dialogs;
+        platform::ScopedDialogs answering{dialogs};
+        EXPECT_EQ(GuardedCall("TfrmMain::FormResize -> ", -1, c.body), -1);
+        EXPECT_EQ(dialogs.Messages(), QStringList{c.shown});
+    }
 }
 
 TEST(GuardedCall, PassesTheResultOnAndShowsNothingWhenAllGoesWell)
 {
-    MessageRecorder messages;
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs answering{dialogs};
     EXPECT_EQ(GuardedCall("X::Y -> ", QString(), [] { return QStringLiteral("done"); }), "done");
-    EXPECT_TRUE(messages.shown.isEmpty());
+    bool ran = false;
+    GuardedCall("X::Z -> ", [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
 }
 
 TEST(GuardedCall, SurvivesAMessageBoxThatFailsItself)
 {
-    const PlainMessageSink previous =
-        SetPlainMessageSink([](const QString &) { throw std::runtime_error("no screen"); });
+    struct FailingDialogs : platform::ScriptedDialogs {
+        void ShowMessage(const QString &, platform::MessageIcon, const QString &) override
+        {
+            throw std::runtime_error("no screen");
+        }
+    } dialogs;
+    platform::ScopedDialogs answering{dialogs};
     EXPECT_EQ(GuardedCall("X::Y -> ", -1, []() -> int { throw std::runtime_error("first"); }), -1);
-    SetPlainMessageSink(previous);
 }
