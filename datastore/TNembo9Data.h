@@ -174,6 +174,12 @@ public:
     // Replaces every occurrence of oldText in text, matching case exactly.
     static void ReplaceAll(QString &text, const QString &oldText, const QString &newText);
 
+    // ============================================================ users, log-in and unit settings
+    // (TNembo9DataUsers.cpp)
+
+    // ============================================================ countries, US states, DL7 user header
+    // (TNembo9DataCountries.cpp)
+
     // ============================================================ logbook tree (TNembo9DataTree.cpp)
 
     int GetDiveGearFolderID();
@@ -252,13 +258,14 @@ private:
     void ShowFailure(const QString &prefix, const std::exception &error) const;
 
     // ----- schema
-    bool RunUpgradeStep(const QString &name, const std::function<bool()> &step);
+    bool RunUpgradeStep(const std::function<bool()> &step); // in a transaction; false when undone
 
     // ----- tree
-    int InsertItemRecord(); // inserts the buffered record into ITEMS; the new ITEMID or -1
+    // Inserts one ITEMS row through the insert buffer, leaving out empty values; the new ITEMID or -1.
+    int InsertItem(const std::vector<DBField> &fields);
     void RefreshTree(int slot, int selectId);
-    int FirstIntOf(const QString &sql,
-                   const QVariantList &params); // first column of the first row, 0 for none
+    // The first column of the first row as a whole number, 0 when there is none; throws EDatabaseError.
+    int FirstIntOf(const QString &sql, const QVariantList &params);
     int FindFolderId(const char *method, const QString &condition, const QVariant &value, int fallbackKind);
 
     // ----- event requests: the observers live while the module does, attached in the constructor and
