@@ -174,12 +174,6 @@ public:
     // Replaces every occurrence of oldText in text, matching case exactly.
     static void ReplaceAll(QString &text, const QString &oldText, const QString &newText);
 
-    // ============================================================ users, log-in and unit settings
-    // (TNembo9DataUsers.cpp)
-
-    // ============================================================ countries, US states, DL7 user header
-    // (TNembo9DataCountries.cpp)
-
     // ============================================================ logbook tree (TNembo9DataTree.cpp)
 
     int GetDiveGearFolderID();
