@@ -77,17 +77,18 @@ TEST_P(ModelName, IsMatchedWithoutCaseAndInFull)
     EXPECT_EQ(!instrument.link().received().empty(), GetParam().portTouched);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ModelName,
-                         ::testing::Values(NameCase{"nembo9", true, 0, true}, NameCase{"NEMBO9", true, 0, true},
-                                           NameCase{"Nembo", false, 3, false}, NameCase{"Nembo99", false, 3, false},
-                                           // Any family: the RTS-switched cable's probe fails, the plain one's finds it.
-                                           NameCase{nullptr, true, 0, true}, NameCase{"", true, 0, true},
-                                           // Another family's model: its device finds no instrument of its own.
-                                           NameCase{"Sparrel", false, 2, true}),
-                         [](const auto &info) {
-                             std::string name = info.param.modelName ? info.param.modelName : "null";
-                             return name.empty() ? std::string("empty") : name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Names, ModelName,
+    ::testing::Values(NameCase{"nembo9", true, 0, true}, NameCase{"NEMBO9", true, 0, true},
+                      NameCase{"Nembo", false, 3, false}, NameCase{"Nembo99", false, 3, false},
+                      // Any family: the RTS-switched cable's probe fails, the plain one's finds it.
+                      NameCase{nullptr, true, 0, true}, NameCase{"", true, 0, true},
+                      // Another family's model: its device finds no instrument of its own.
+                      NameCase{"Sparrel", false, 2, true}),
+    [](const auto &info) {
+        std::string name = info.param.modelName ? info.param.modelName : "null";
+        return name.empty() ? std::string("empty") : name;
+    });
 
 TEST_F(Facade, ScanSkipsBluetoothPortsAndKeepsTheFirstPortThatAnswers)
 {
