@@ -27,6 +27,15 @@ constexpr int kPort = 61;
 class Faults : public ::testing::Test
 {
 protected:
+    // Reads the dive list in the background; the count it reports at the end.
+    static int load(DiveComputer &computer)
+    {
+        ProgressRecorder progress;
+        computer.startLoading(&progress);
+        EXPECT_TRUE(progress.waitFinished());
+        return progress.seen().empty() ? -1 : progress.seen().back().count;
+    }
+
     devtest::TimeScale m_fast{devtest::kFast};
     devtest::IsolatedPorts m_ports;
 };
@@ -46,10 +55,7 @@ TEST_F(NemboFaults, ChecksumErrorsThatTheRetriesOvercomeLoseNothing)
     DiveComputer computer(kPort, "Nembo9");
     ASSERT_TRUE(computer.isConnected());
     m_emulator.setFault(Fault::WrongChecksum, 2, 3);
-    ProgressRecorder progress;
-    computer.startLoading(&progress);
-    ASSERT_TRUE(progress.waitFinished());
-    EXPECT_EQ(computer.readDiveHeaders(), 5);
+    EXPECT_EQ(load(computer), 5);
     EXPECT_EQ(computer.getStatus(), 0);
     ASSERT_NE(computer.getProfile(4), nullptr);
 }
@@ -59,11 +65,8 @@ TEST_F(NemboFaults, HangUpDuringTheDiveListEndsTheReadWithACommunicationFailure)
     DiveComputer computer(kPort, "Nembo9");
     ASSERT_TRUE(computer.isConnected());
     m_emulator.setFault(Fault::HangUp, 1000, 4);
-    ProgressRecorder progress;
-    computer.startLoading(&progress);
-    ASSERT_TRUE(progress.waitFinished());
+    EXPECT_LT(load(computer), 5); // the dives read before stay
     EXPECT_EQ(computer.getStatus(), 4);
-    EXPECT_LT(progress.seen().back().count, 5); // the dives read before stay
     DeviceInfo info;
     EXPECT_FALSE(computer.getDeviceInfo(info));
     EXPECT_EQ(computer.getStatus(), 4);
@@ -81,10 +84,7 @@ TEST_F(NemboFaults, CancelledDiveListIsForgottenAndReadAgainNextTime)
     EXPECT_FALSE(computer.getDiveTime(*std::make_unique<DiveTime>(), 0));
     EXPECT_EQ(computer.getStatus(), 5);
 
-    ProgressRecorder progress;
-    computer.startLoading(&progress);
-    ASSERT_TRUE(progress.waitFinished());
-    EXPECT_EQ(computer.readDiveHeaders(), 5);
+    EXPECT_EQ(load(computer), 5);
 }
 
 class TarnFaults : public Faults
@@ -98,15 +98,6 @@ protected:
         for (const TarnTest::TarnDive &dive : dives)
             profiles.push_back(TarnTest::tarnProfileBytes(dive));
         m_emulator.setProfiles(profiles);
-    }
-
-    // Reads the dive list in the background; the count it reports at the end.
-    int load(DiveComputer &computer)
-    {
-        ProgressRecorder progress;
-        computer.startLoading(&progress);
-        EXPECT_TRUE(progress.waitFinished());
-        return progress.seen().empty() ? -1 : progress.seen().back().count;
     }
 
     TarnEmulator m_emulator{1};

@@ -38,7 +38,7 @@ constexpr std::uint32_t FREE_HISTORY_AT = 92, FREE_HISTORY_LEN = 4;
 constexpr std::size_t SYS_START_PROFILE_LEN = 4, SYS_END_PROFILE_LEN = 5;
 } // namespace TarnMemory
 
-// The profile's end mark, and the end block's size behind it, as the parser reads them.
+// The byte that ends a profile's samples; the end block follows it.
 constexpr std::uint8_t DIVE_END_MARK = 0x80;
 
 struct TarnSysData {
