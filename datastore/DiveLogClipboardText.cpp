@@ -9,7 +9,8 @@
 
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 constexpr long double MetresToFeet = 3.2808398950131231941L;
 constexpr long double HPaToPsi = 0.014503263234227700635L;
@@ -77,9 +78,9 @@ QString DiveLogClipboardText(const Nembo9Log &log, const std::vector<Nembo9Sampl
     auto field = [&](int label, const QString &value) { return L(label) + tabs + value; };
 
     QStringList lines;
-    lines << QStringLiteral("Varvik ") + log.deviceModel + QLatin1Char(' ') + L(12347) << QString() << QString()
-          << tab + L(12361) << field(12355, QString::number(log.diveNumber)) << field(12358, log.title)
-          << field(12359, units.Depth(log.maxDepth)) + tab + units.DepthLabel()
+    lines << QStringLiteral("Varvik ") + log.deviceModel + QLatin1Char(' ') + L(12347) << QString()
+          << QString() << tab + L(12361) << field(12355, QString::number(log.diveNumber))
+          << field(12358, log.title) << field(12359, units.Depth(log.maxDepth)) + tab + units.DepthLabel()
           << field(12360, units.Depth(log.meanDepth)) + tab + units.DepthLabel()
           << field(12362, log.deviceModel) << field(12363, log.serialText)
           << field(12180, DateText(log.startTime)) << field(12364, Duration(log.surfaceTime))
@@ -88,12 +89,20 @@ QString DiveLogClipboardText(const Nembo9Log &log, const std::vector<Nembo9Sampl
           << field(12365, log.diveMaster) << field(12366, log.partner) << field(12367, log.boatName)
           << field(12230, converter.GasTypeToStr(log.gasMode)) << field(12356, log.notes) << QString()
           << tab + L(12349)
-          << QStringList{L(12350), L(12111) + units.DepthLabel(), L(841) + units.TemperatureLabel(),
-                         L(12352) + units.PressureLabel(), L(12353) + units.SacLabel(), L(12354)}
+          << QStringList{L(12350),
+                         L(12111) + units.DepthLabel(),
+                         L(841) + units.TemperatureLabel(),
+                         L(12352) + units.PressureLabel(),
+                         L(12353) + units.SacLabel(),
+                         L(12354)}
                  .join(tab);
     for (const Nembo9Sample &row : rows)
-        lines << QStringList{Duration(row.sampleTime), units.Depth(row.depth), units.Temperature(row.temperature),
-                             units.Pressure(row.cylinderPressure), units.Sac(row.sacRate), row.text}
+        lines << QStringList{Duration(row.sampleTime),
+                             units.Depth(row.depth),
+                             units.Temperature(row.temperature),
+                             units.Pressure(row.cylinderPressure),
+                             units.Sac(row.sacRate),
+                             row.text}
                      .join(tab);
 
     QString text;

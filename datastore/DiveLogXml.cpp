@@ -15,9 +15,11 @@
 #include <sstream>
 #include <variant>
 
-namespace DiveLogXml {
+namespace DiveLogXml
+{
 
-namespace {
+namespace
+{
 
 constexpr const char *FileEncoding = "ISO-8859-15";
 
@@ -229,7 +231,8 @@ QByteArray Build(const Nembo9Log &log, const std::vector<Nembo9Sample> &rows)
     return encoded.value_or(QByteArray());
 }
 
-bool Write(const QString &fileName, const Nembo9Log &log, const std::vector<Nembo9Sample> &rows, QString *error)
+bool Write(const QString &fileName, const Nembo9Log &log, const std::vector<Nembo9Sample> &rows,
+           QString *error)
 {
     const QByteArray bytes = Build(log, rows);
     auto fail = [&](const QString &why) {
@@ -238,7 +241,8 @@ bool Write(const QString &fileName, const Nembo9Log &log, const std::vector<Nemb
         return false;
     };
     if (bytes.isEmpty())
-        return fail(QStringLiteral("The dive log could not be encoded as %1.").arg(QLatin1String(FileEncoding)));
+        return fail(
+            QStringLiteral("The dive log could not be encoded as %1.").arg(QLatin1String(FileEncoding)));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("Cannot create the file '%1': %2").arg(fileName, file.errorString()));
@@ -269,9 +273,9 @@ std::optional<Message> Parse(const QByteArray &bytes, QString *error)
         utf8 = *decoded;
     }
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
-                                                    pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                                    pugi::encoding_utf8);
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
+                        pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     if (!parsed)
         return fail(QStringLiteral("The file is not well-formed XML (%1 at byte %2).")
                         .arg(QString::fromLatin1(parsed.description()))
@@ -316,7 +320,8 @@ std::optional<Message> Parse(const QByteArray &bytes, QString *error)
         bool ok = false;
         log.startTime = StrFiToDateTime(date + QLatin1Char(' ') + GetXmlString(msg, "TIME", QString()), &ok);
         if (!ok)
-            return fail(QStringLiteral("The start of the dive (DATE and TIME) is not a valid date and time."));
+            return fail(
+                QStringLiteral("The start of the dive (DATE and TIME) is not a valid date and time."));
         m.hasDate = true;
     }
 

@@ -18,7 +18,8 @@
 #include <pugixml.hpp>
 #include <vector>
 
-namespace DiveLogXml {
+namespace DiveLogXml
+{
 
 // The message's text (ISO-8859-15 bytes) for a log and its merged rows (samples and bookmarks in
 // ascending sample time, as a load with merged bookmarks gives them); SAMPLECNT is the number of rows.

@@ -18,7 +18,7 @@
 // One GasChanges row of a log.
 struct cylinder {
     int gasChangeId = 0;
-    std::string name; // "Cylinder " and the 1-based position in the answer
+    std::string name;  // "Cylinder " and the 1-based position in the answer
     int oxygenMix = 0; // a stored value above 100 or below 0 is given as 21
     double avgDepth = 0;
     int diveTime = 0;
@@ -103,13 +103,43 @@ using UpdateSamplesEvent = Varvik::SwToolkit::TValueEvent<UpdateSamples &, Varvi
 
 // The process-wide publishers, built on first use. The lock getters hand out the no-op lock and nothing
 // locks it; they stay for callers that ask for them before the publisher.
-inline auto *CylinderListPublisher() { return Varvik::SwToolkit::getPublisher<GetCylinderListEvent>(); }
-inline auto *AddBookmarkPublisher() { return Varvik::SwToolkit::getPublisher<AddBookmarkEvent>(); }
-inline auto *GetBookmarkListPublisher() { return Varvik::SwToolkit::getPublisher<GetBookmarkListEvent>(); }
-inline auto *GetSamplesPublisher() { return Varvik::SwToolkit::getPublisher<GetSamplesEvent>(); }
-inline auto *UpdateSamplesPublisher() { return Varvik::SwToolkit::getPublisher<UpdateSamplesEvent>(); }
-inline auto *CylinderListPublisherLock() { return Varvik::SwToolkit::getLock<GetCylinderListEvent>(); }
-inline auto *AddBookmarkPublisherLock() { return Varvik::SwToolkit::getLock<AddBookmarkEvent>(); }
-inline auto *GetBookmarkListPublisherLock() { return Varvik::SwToolkit::getLock<GetBookmarkListEvent>(); }
-inline auto *GetSamplesPublisherLock() { return Varvik::SwToolkit::getLock<GetSamplesEvent>(); }
-inline auto *UpdateSamplesPublisherLock() { return Varvik::SwToolkit::getLock<UpdateSamplesEvent>(); }
+inline auto *CylinderListPublisher()
+{
+    return Varvik::SwToolkit::getPublisher<GetCylinderListEvent>();
+}
+inline auto *AddBookmarkPublisher()
+{
+    return Varvik::SwToolkit::getPublisher<AddBookmarkEvent>();
+}
+inline auto *GetBookmarkListPublisher()
+{
+    return Varvik::SwToolkit::getPublisher<GetBookmarkListEvent>();
+}
+inline auto *GetSamplesPublisher()
+{
+    return Varvik::SwToolkit::getPublisher<GetSamplesEvent>();
+}
+inline auto *UpdateSamplesPublisher()
+{
+    return Varvik::SwToolkit::getPublisher<UpdateSamplesEvent>();
+}
+inline auto *CylinderListPublisherLock()
+{
+    return Varvik::SwToolkit::getLock<GetCylinderListEvent>();
+}
+inline auto *AddBookmarkPublisherLock()
+{
+    return Varvik::SwToolkit::getLock<AddBookmarkEvent>();
+}
+inline auto *GetBookmarkListPublisherLock()
+{
+    return Varvik::SwToolkit::getLock<GetBookmarkListEvent>();
+}
+inline auto *GetSamplesPublisherLock()
+{
+    return Varvik::SwToolkit::getLock<GetSamplesEvent>();
+}
+inline auto *UpdateSamplesPublisherLock()
+{
+    return Varvik::SwToolkit::getLock<UpdateSamplesEvent>();
+}

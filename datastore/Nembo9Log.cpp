@@ -52,7 +52,7 @@ int StoredBookmarkType(int typeOrEventCode)
 double StoredBookmarkDepth(int storedType, double depth)
 {
     return storedType == BookmarkType::Surface && depth > MaxSurfaceBookmarkDepth ? MaxSurfaceBookmarkDepth
-                                                                                   : depth;
+                                                                                  : depth;
 }
 
 bool IsAlarmBookmarkType(int storedType)

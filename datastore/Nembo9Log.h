@@ -87,15 +87,15 @@ struct Nembo9Log {
 
 // One profile sample (a TRACKPOINTS row), or a bookmark row merged among the samples by a load.
 struct Nembo9Sample {
-    int sampleTime = 0;      // seconds since the start of the dive
-    TDateTime pointTime;     // wall-clock time of the sample
+    int sampleTime = 0;  // seconds since the start of the dive
+    TDateTime pointTime; // wall-clock time of the sample
     double depth = 0;
     double tankPressure = 0; // drawn in the profile, hPa
     double temperature = 0;
     double cylinderPressure = 0; // as the dive computer reported it, hPa
     double sacRate = 0;
-    QString note; // stored by the save
-    QString text; // shown at the sample: the note, or the name of a merged bookmark
+    QString note;           // stored by the save
+    QString text;           // shown at the sample: the note, or the name of a merged bookmark
     int bookmarkType = -1;  // -1 none
     int oxygenPercent = -1; // -1 none
 };
@@ -118,13 +118,14 @@ struct QZCylinderInfo {
     int startPressure = 0; // hPa
     int endPressure = 0;
     int workPressure = 0;
-    double cylinderSize = 0; // litres
+    double cylinderSize = 0;    // litres
     bool cylinderUnits = false; // true: shown in cubic feet
     QString notes;
 };
 
 // Stored bookmark types (Bookmarks.Type).
-namespace BookmarkType {
+namespace BookmarkType
+{
 constexpr int Slow = 120;
 constexpr int Error = 121;
 constexpr int SlowAscent = 122;

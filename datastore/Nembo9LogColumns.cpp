@@ -7,7 +7,8 @@
 #include <cmath>
 #include <variant>
 
-namespace {
+namespace
+{
 
 // A cylinder pressure above this was stored on a scale 10000 times too large and reads as 0.
 constexpr double OldPressureScaleLimit = 1000000;
@@ -120,7 +121,9 @@ void AddLogColumns(TADOData &db, const Nembo9Log &log)
 
 void ReadLogColumns(TADOData &db, int slot, Nembo9Log &log)
 {
-    auto number = [&](const char *column) { return db.ReadField(slot, QString::fromLatin1(column)).toDouble(); };
+    auto number = [&](const char *column) {
+        return db.ReadField(slot, QString::fromLatin1(column)).toDouble();
+    };
     for (const Column &c : SharedColumns) {
         const QString name = QString::fromLatin1(c.name);
         std::visit(

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "datastore/Nembo9Log.h"
-
-class TADOData;
+#include "datastore/TADOData.h"
 
 // Adds to the insert buffer's current record every column that a log's fields give directly: the ones
 // the save and the loads share, T_CUSTOM5 (the serial number's decimal digits), I_CUSTOM16 (headerValue),
@@ -20,3 +19,14 @@ void ReadLogColumns(TADOData &db, int slot, Nembo9Log &log);
 
 // A stored text read as a number with the regional separator, whole part towards zero; 0 for no number.
 int WholeNumberOfText(const QString &text);
+
+// Calls body once per row of the slot's open data set, from the first row on; nothing for a slot that is
+// not open (a query that failed, which the layer has reported).
+template <typename Body> void ForEachRow(TADOData &db, int slot, Body body)
+{
+    if (slot < 0 || db.GetDataSetRecordCount(slot) <= 0)
+        return;
+    TADODataSet *ds = db.GetDataSet(slot);
+    for (ds->First(); !ds->Eof(); ds->Next())
+        body();
+}

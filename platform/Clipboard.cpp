@@ -6,9 +6,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 class QtClipboard final : public Clipboard
 {

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <iconv.h>
 
-namespace platform {
-namespace {
+namespace platform
+{
+namespace
+{
 
 class Converter
 {

@@ -6,7 +6,8 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
+namespace platform
+{
 
 // What to write for a character that the target encoding cannot hold (given its code point); the
 // replacement must itself be representable (ASCII is).

@@ -5,7 +5,8 @@
 #include "datastore/DiveLogClipboardText.h"
 #include "datastore/MQZDataConverter.h"
 
-namespace {
+namespace
+{
 
 QStringList Lines(const QString &text)
 {
@@ -69,11 +70,13 @@ TEST_F(DiveLogClipboardTextTest, MetricUserSeesMetresCelsiusAndBar)
         QStringLiteral("Notes\t\tcalm"),
         QString(),
         QStringLiteral("\tSamples"),
-        QString::fromUtf8("Sample time\tDepth (m)\tTemperature (°C)\tCylinder pressure (bar)\tSAC rate (SLM)\t"
-                          "Bookmark"),
+        QString::fromUtf8(
+            "Sample time\tDepth (m)\tTemperature (°C)\tCylinder pressure (bar)\tSAC rate (SLM)\t"
+            "Bookmark"),
         QStringLiteral("00:00:20,0\t31.46\t20\t200\t20\t"),
         QStringLiteral("00:00:30,0\t5\t0\t0\t0\tTurtle"),
-        QStringLiteral("00:00:40,0\t") + QString::number(dive.samples[1].depth) + QStringLiteral("\t14.25\t0\t16\t"),
+        QStringLiteral("00:00:40,0\t") + QString::number(dive.samples[1].depth) +
+            QStringLiteral("\t14.25\t0\t16\t"),
     };
     EXPECT_EQ(lines, expected);
 }
@@ -88,8 +91,9 @@ TEST_F(DiveLogClipboardTextTest, ImperialUserSeesFeetFahrenheitAndPsi)
     const QStringList lines = Lines(DiveLogClipboardText(dive.log, MergedRows(dive), units));
     ASSERT_EQ(lines.size(), 28);
     EXPECT_EQ(lines[6], QStringLiteral("Max depth\t\t103.2\t (ft)"));
-    EXPECT_EQ(lines[24], QString::fromUtf8("Sample time\tDepth (ft)\tTemperature (°F)\tCylinder pressure (psi)\t"
-                                           "SAC rate (SCFM)\tBookmark"));
+    EXPECT_EQ(lines[24],
+              QString::fromUtf8("Sample time\tDepth (ft)\tTemperature (°F)\tCylinder pressure (psi)\t"
+                                "SAC rate (SCFM)\tBookmark"));
     EXPECT_EQ(lines[25], QStringLiteral("00:00:20,0\t103.2\t68\t2900.65\t0.71\t"));
     EXPECT_EQ(lines[26], QStringLiteral("00:00:30,0\t16.4\t32\t0\t0\tTurtle"));
 }

@@ -100,7 +100,8 @@ std::vector<Nembo9Sample> MergedRows(const FixtureDive &dive)
         s.oxygenPercent = b.oxygenMix;
         rows.push_back(s);
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Nembo9Sample &a, const Nembo9Sample &b) { return a.sampleTime < b.sampleTime; });
+    std::stable_sort(rows.begin(), rows.end(), [](const Nembo9Sample &a, const Nembo9Sample &b) {
+        return a.sampleTime < b.sampleTime;
+    });
     return rows;
 }

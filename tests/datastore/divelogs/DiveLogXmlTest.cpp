@@ -8,7 +8,8 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
+namespace
+{
 
 QByteArray Message(const char *msgBody)
 {
@@ -82,7 +83,9 @@ TEST_F(DiveLogXmlTest, TheFileIsInTheEncodingItDeclaresWithReferencesForWhatItCa
     const QByteArray bytes = DiveLogXml::Build(dive.log, MergedRows(dive));
 
     EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>"));
-    EXPECT_TRUE(bytes.contains("<LOCATION>\xBC" "land \xA4</LOCATION>")) << "Œ and € in their ISO-8859-15 bytes";
+    EXPECT_TRUE(bytes.contains("<LOCATION>\xBC"
+                               "land \xA4</LOCATION>"))
+        << "Œ and € in their ISO-8859-15 bytes";
     EXPECT_TRUE(bytes.contains("<CUSTOM5>&#26481;&#20140;</CUSTOM5>"));
     EXPECT_TRUE(bytes.contains("Turtle &#8212; big one"));
     EXPECT_TRUE(bytes.contains("First line&#13;\nSecond line with 50% &amp; &lt;more&gt;"));
@@ -101,17 +104,41 @@ TEST_F(DiveLogXmlTest, ElementsComeInTheirOrderAndFormats)
     dive.bookmarks.clear();
     const QByteArray bytes = DiveLogXml::Build(dive.log, MergedRows(dive));
 
-    const char *expectedInOrder[] = {
-        "<HEADER>", "<MSGNAME>VJB001A</MSGNAME>", "<MSGPACKING>1</MSGPACKING>", "<MSG>",
-        "<ARMVELID>40123</ARMVELID>", "<SAMPLECNT>1</SAMPLECNT>", "<DATE>24.12.2004</DATE>",
-        "<TIME>14:05:30</TIME>", "<MAXDEPTH>12.38</MAXDEPTH>", "<MEANDEPTH>18.25</MEANDEPTH>",
-        "<FOLDER></FOLDER>", "<AIRTEMP>24</AIRTEMP>", "<CYLINDERSIZE>12</CYLINDERSIZE>", "<WEIGTH>6.5</WEIGTH>",
-        "<PO2MAX>1.4</PO2MAX>", "<HPTRANSMITTER>1</HPTRANSMITTER>", "<NOPROFILE>0</NOPROFILE>",
-        "<PREVTPRESSURE_9>1.15</PREVTPRESSURE_9>", "<CUSTOM5></CUSTOM5>",
-        "<GASCHANGE>", "<MIXTIME>0</MIXTIME>", "<MIXVALUE>32</MIXVALUE>", "<MIXDEPTH>0</MIXDEPTH>",
-        "<MIXTIME>600</MIXTIME>", "<MIXVALUE>36</MIXVALUE>", "<MIXDEPTH>18.5</MIXDEPTH>",
-        "<SAMPLE>", "<SAMPLETIME>20</SAMPLETIME>", "<DEPTH>", "<PRESSURE>200000</PRESSURE>", "<TEMPERATURE>14",
-        "<BOOKMARK></BOOKMARK>", "<SACRATE>15</SACRATE>", "<CYLPRESS>200000</CYLPRESS>", "</SAMPLE>"};
+    const char *expectedInOrder[] = {"<HEADER>",
+                                     "<MSGNAME>VJB001A</MSGNAME>",
+                                     "<MSGPACKING>1</MSGPACKING>",
+                                     "<MSG>",
+                                     "<ARMVELID>40123</ARMVELID>",
+                                     "<SAMPLECNT>1</SAMPLECNT>",
+                                     "<DATE>24.12.2004</DATE>",
+                                     "<TIME>14:05:30</TIME>",
+                                     "<MAXDEPTH>12.38</MAXDEPTH>",
+                                     "<MEANDEPTH>18.25</MEANDEPTH>",
+                                     "<FOLDER></FOLDER>",
+                                     "<AIRTEMP>24</AIRTEMP>",
+                                     "<CYLINDERSIZE>12</CYLINDERSIZE>",
+                                     "<WEIGTH>6.5</WEIGTH>",
+                                     "<PO2MAX>1.4</PO2MAX>",
+                                     "<HPTRANSMITTER>1</HPTRANSMITTER>",
+                                     "<NOPROFILE>0</NOPROFILE>",
+                                     "<PREVTPRESSURE_9>1.15</PREVTPRESSURE_9>",
+                                     "<CUSTOM5></CUSTOM5>",
+                                     "<GASCHANGE>",
+                                     "<MIXTIME>0</MIXTIME>",
+                                     "<MIXVALUE>32</MIXVALUE>",
+                                     "<MIXDEPTH>0</MIXDEPTH>",
+                                     "<MIXTIME>600</MIXTIME>",
+                                     "<MIXVALUE>36</MIXVALUE>",
+                                     "<MIXDEPTH>18.5</MIXDEPTH>",
+                                     "<SAMPLE>",
+                                     "<SAMPLETIME>20</SAMPLETIME>",
+                                     "<DEPTH>",
+                                     "<PRESSURE>200000</PRESSURE>",
+                                     "<TEMPERATURE>14",
+                                     "<BOOKMARK></BOOKMARK>",
+                                     "<SACRATE>15</SACRATE>",
+                                     "<CYLPRESS>200000</CYLPRESS>",
+                                     "</SAMPLE>"};
     qsizetype at = 0;
     for (const char *part : expectedInOrder) {
         qsizetype found = bytes.indexOf(part, at);
@@ -204,8 +231,9 @@ TEST_F(DiveLogXmlTest, FilesThatAreNoMessageAreRefusedWithTheReason)
 
 TEST_F(DiveLogXmlTest, AMessageWithoutDeclarationIsReadAsUtf8)
 {
-    const DiveLogXml::Message m = MustParse(
-        QByteArray("<VARVIK><MSG><LOGTITLE>") + QString::fromUtf8("Ägir €").toUtf8() + "</LOGTITLE></MSG></VARVIK>");
+    const DiveLogXml::Message m =
+        MustParse(QByteArray("<VARVIK><MSG><LOGTITLE>") + QString::fromUtf8("Ägir €").toUtf8() +
+                  "</LOGTITLE></MSG></VARVIK>");
     EXPECT_EQ(m.log.title, QString::fromUtf8("Ägir €"));
 }
 

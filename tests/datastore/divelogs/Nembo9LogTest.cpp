@@ -6,7 +6,7 @@
 TEST(BookmarkTypes, DeviceEventCodesMapToStoredTypesAndEverythingElseStays)
 {
     const std::pair<std::vector<int>, int> mapped[] = {
-        {{0, 2, 22}, 129}, {{1}, 121},         {{3, 20}, 126},     {{4, 17, 122}, 120},
+        {{0, 2, 22}, 129}, {{1}, 121},         {{3, 20}, 126}, {{4, 17, 122}, 120},
         {{5, 6, 21}, 127}, {{7, 14, 18}, 123}, {{19}, 125},
     };
     for (const auto &[codes, stored] : mapped)

@@ -1,0 +1,54 @@
+// The logbook fixture of the dive-log tests.
+#include "LogbookFixture.h"
+
+LogbookTest::LogbookTest()
+{
+    m_data = std::make_unique<TNembo9Data>();
+    EXPECT_TRUE(m_data->DatabaseReady());
+    m_data->SetErrorReporter([this](const QString &text) { m_reports << text; });
+    auto insertItem = [&](int type, const QString &name, int parent, int userId) {
+        m_data->ClearRecords();
+        m_data->AddRecord();
+        m_data->AddField(QStringLiteral("TYPE"), type);
+        m_data->AddField(QStringLiteral("NAME"), name);
+        m_data->AddField(QStringLiteral("PARENT"), parent);
+        if (userId >= 0)
+            m_data->AddField(QStringLiteral("USERID"), userId);
+        return m_data->InsertRecords(QStringLiteral("ITEMS"), QStringLiteral("ITEMID"), true);
+    };
+    m_userId = insertItem(ikUser, QStringLiteral("Diver"), -1, -1);
+    m_data->CurrentUserId = m_userId;
+    m_data->AllDivesFolderId = insertItem(ikAllDivesFolder, QStringLiteral("All dives"), m_userId, m_userId);
+}
+
+int LogbookTest::SaveDive(FixtureDive &dive)
+{
+    int id = -1;
+    EXPECT_EQ(m_data->SaveLog(dive.log, dive.samples, dive.bookmarks, dive.cylinders, id), 0)
+        << m_reports.join(QLatin1Char('\n')).toStdString();
+    return id;
+}
+
+QVariant LogbookTest::Scalar(const QString &sql, const QVariantList &params)
+{
+    const int slot = m_data->CreateDataSet(sql, nullptr, QString(), QString(), clUseClient, ltPessimistic,
+                                           1000, ctKeyset, params);
+    EXPECT_GE(slot, 0);
+    m_data->OpenDataSet(slot);
+    QVariant value;
+    TADODataSet *ds = m_data->GetDataSet(slot);
+    if (ds != nullptr && ds->Active() && !ds->IsEmpty())
+        value = ds->Fields(0)->Value();
+    m_data->KillDataSet(slot);
+    return value;
+}
+
+int LogbookTest::Count(const QString &table, const QString &condition, const QVariantList &params)
+{
+    return Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, condition), params).toInt();
+}
+
+void LogbookTest::Exec(const QString &sql, const QVariantList &params)
+{
+    EXPECT_GE(m_data->ExecQuery(sql, params), 0) << sql.toStdString();
+}
