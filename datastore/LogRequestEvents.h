@@ -6,7 +6,8 @@
 //     Varvik::SwToolkit::raiseEvent(GetSamplesEvent(payload));
 // Delivery is synchronous on the raising thread (the main thread): when it returns the data module has
 // filled the payload or carried out the request; without a data module the payload stays as it was.
-// Texts are UTF-8 standard strings, vectors are owned by the raising code.
+// Texts are UTF-8 standard strings, vectors are owned by the raising code. The records live in the
+// namespace LogRequests, as test helpers and other code have functions named like them (AddBookmark).
 #pragma once
 
 #include "Common/SDK/DiveComputer/SwToolkit.h"
@@ -14,6 +15,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace LogRequests
+{
 
 // One GasChanges row of a log.
 struct cylinder {
@@ -95,11 +99,18 @@ struct SACCalcData {
     std::vector<gasChange> gasChanges; // the first cylinder from time 0, then one per gas-change bookmark
 };
 
-using GetCylinderListEvent = Varvik::SwToolkit::TValueEvent<CylinderList &, Varvik::SwToolkit::NullType>;
-using AddBookmarkEvent = Varvik::SwToolkit::TValueEvent<AddBookmark &, Varvik::SwToolkit::NullType>;
-using GetBookmarkListEvent = Varvik::SwToolkit::TValueEvent<GetBookmarkList &, Varvik::SwToolkit::NullType>;
-using GetSamplesEvent = Varvik::SwToolkit::TValueEvent<GetSamples &, Varvik::SwToolkit::NullType>;
-using UpdateSamplesEvent = Varvik::SwToolkit::TValueEvent<UpdateSamples &, Varvik::SwToolkit::NullType>;
+} // namespace LogRequests
+
+using GetCylinderListEvent =
+    Varvik::SwToolkit::TValueEvent<LogRequests::CylinderList &, Varvik::SwToolkit::NullType>;
+using AddBookmarkEvent =
+    Varvik::SwToolkit::TValueEvent<LogRequests::AddBookmark &, Varvik::SwToolkit::NullType>;
+using GetBookmarkListEvent =
+    Varvik::SwToolkit::TValueEvent<LogRequests::GetBookmarkList &, Varvik::SwToolkit::NullType>;
+using GetSamplesEvent =
+    Varvik::SwToolkit::TValueEvent<LogRequests::GetSamples &, Varvik::SwToolkit::NullType>;
+using UpdateSamplesEvent =
+    Varvik::SwToolkit::TValueEvent<LogRequests::UpdateSamples &, Varvik::SwToolkit::NullType>;
 
 // The process-wide publishers, built on first use. The lock getters hand out the no-op lock and nothing
 // locks it; they stay for callers that ask for them before the publisher.

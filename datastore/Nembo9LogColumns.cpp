@@ -44,6 +44,7 @@ const Column SharedColumns[] = {
     {"T_CUSTOM4", &Nembo9Log::site},
     {"I_CUSTOM22", &Nembo9Log::visibility},
     {"T_CUSTOM10", &Nembo9Log::visibilityText},
+    {"T_CUSTOM11", &Nembo9Log::weather},
     {"I_CUSTOM13", &Nembo9Log::airTemperature},
     {"I_CUSTOM14", &Nembo9Log::waterTempMaxDepth},
     {"I_CUSTOM15", &Nembo9Log::waterTempAtEnd},

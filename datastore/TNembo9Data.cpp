@@ -10,7 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 const QString kSettings = QStringLiteral("Settings");
 const QString kDatabase = QStringLiteral("Database");
@@ -57,8 +58,8 @@ TNembo9Data::TNembo9Data(const TNembo9DataSettings &settings)
             open = OpenDataBase(ini.ReadString(kSettings, kDatabase, commonDefault), password, true);
         }
         if (!open) {
-            platform::ShowMessage(FixString(13015) + QStringLiteral("Check that ") + GetSpecialFolderPath(35) +
-                                  QStringLiteral(" is present and writeable"));
+            platform::ShowMessage(FixString(13015) + QStringLiteral("Check that ") +
+                                  GetSpecialFolderPath(35) + QStringLiteral(" is present and writeable"));
             return;
         }
 
@@ -70,8 +71,8 @@ TNembo9Data::TNembo9Data(const TNembo9DataSettings &settings)
 
         UpgradeDatabase();
 
-        QuerySlot = CreateDataSet(QStringLiteral("Select userid from Items where 0"), nullptr, QString(), QString(),
-                                  clUseClient, ltPessimistic, 1000, ctKeyset);
+        QuerySlot = CreateDataSet(QStringLiteral("Select userid from Items where 0"), nullptr, QString(),
+                                  QString(), clUseClient, ltPessimistic, 1000, ctKeyset);
         if (QuerySlot >= 0) {
             OpenDataSet(QuerySlot);
             m_ready = true;
@@ -97,11 +98,15 @@ QString TNembo9Data::GetSpecialFolderPath(int folder)
 
 void TNembo9Data::SetDataSetSQL(int kind, const QString &sql, const QVariantList &params)
 {
-    int *slot = kind == 1 ? &BookmarkQuerySlot : kind == 2 ? &SampleQuerySlot : kind == 3 ? &LogQuerySlot : nullptr;
+    int *slot = kind == 1   ? &BookmarkQuerySlot
+                : kind == 2 ? &SampleQuerySlot
+                : kind == 3 ? &LogQuerySlot
+                            : nullptr;
     if (slot == nullptr)
         return;
     if (*slot == -1) {
-        *slot = CreateDataSet(sql, nullptr, QString(), QString(), clUseClient, ltPessimistic, 1000, ctKeyset, params);
+        *slot = CreateDataSet(sql, nullptr, QString(), QString(), clUseClient, ltPessimistic, 1000, ctKeyset,
+                              params);
         if (*slot >= 0)
             OpenDataSet(*slot);
     } else {

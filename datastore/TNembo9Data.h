@@ -90,10 +90,10 @@ public:
     void SetDataSetSQL(int kind, const QString &sql, const QVariantList &params = {});
 
     // --- folder ids of the current user, found at log-in (tree topic)
-    int GearFolderId = -1;      // "Dive gear": parent of new gear and dive kits
-    int AllDivesFolderId = -1;  // "All dives" (kind 43): parent of every dive log
-    int SitesFolderId = -1;     // parent of new sites
-    int LocationFolderId = -1;  // parent of new locations
+    int GearFolderId = -1;            // "Dive gear": parent of new gear and dive kits
+    int AllDivesFolderId = -1;        // "All dives" (kind 43): parent of every dive log
+    int SitesFolderId = -1;           // parent of new sites
+    int LocationFolderId = -1;        // parent of new locations
     int NewUserAllDivesFolderId = -1; // "All dives" folder of the user made last
 
     // --- data-set slots
@@ -195,7 +195,7 @@ public:
     };
     // One part of a default log name (codes 1 to 9; any other code gives the empty text).
     QString LogNamePart(int part, const LogNameValues &values) const;
-    // Part 1, a blank, part 2, a blank, part 3.
+    // The first part, a blank, the second part, a blank, the third part.
     QString DefaultLogName(int part1, int part2, int part3, const LogNameValues &values) const;
 
     // ============================================================ media and plan links
@@ -306,7 +306,8 @@ private:
     // ----- tree
     int InsertItemRecord(); // inserts the buffered record into ITEMS; the new ITEMID or -1
     void RefreshTree(int slot, int selectId);
-    int FirstIntOf(const QString &sql, const QVariantList &params); // first column of the first row, 0 for none
+    int FirstIntOf(const QString &sql,
+                   const QVariantList &params); // first column of the first row, 0 for none
     int FindFolderId(const char *method, const QString &condition, const QVariant &value, int fallbackKind);
 
     // ----- event requests: the observers live while the module does, attached in the constructor and

@@ -4,6 +4,8 @@
 
 #include "datastore/Nembo9LogColumns.h"
 
+using namespace LogRequests;
+
 namespace
 {
 

@@ -6,7 +6,8 @@
 
 #include <QFile>
 
-namespace {
+namespace
+{
 
 // Text columns compare without regard to case, as the logbook's queries expect.
 QString ItemsTableStatement()
@@ -46,19 +47,22 @@ QString ItemsTableStatement()
 #define QZ_ITEM_REFERENCE " REFERENCES ITEMS (ITEMID) ON UPDATE CASCADE ON DELETE CASCADE"
 
 const char *const kTrackpointsTable =
-    "CREATE TABLE TRACKPOINTS (TRACKPOINTID INTEGER PRIMARY KEY AUTOINCREMENT, LOGID INTEGER" QZ_ITEM_REFERENCE
+    "CREATE TABLE TRACKPOINTS (TRACKPOINTID INTEGER PRIMARY KEY AUTOINCREMENT, LOGID "
+    "INTEGER" QZ_ITEM_REFERENCE
     ", SAMPLETIME INTEGER, POINTTIME DATETIME, ALTITUDE DOUBLE, TEMPERATURE DOUBLE, D_CUSTOM1 DOUBLE, "
     "D_CUSTOM2 DOUBLE, D_CUSTOM3 DOUBLE, NOTE TEXT(255) COLLATE NOCASE)";
 
 const char *const kBookmarksTable =
-    "CREATE TABLE Bookmarks (ItemID INTEGER PRIMARY KEY AUTOINCREMENT, UserId INTEGER, LogID INTEGER" QZ_ITEM_REFERENCE
-    ", Type INTEGER, Altitude DOUBLE, Sampletime INTEGER, Oxygenmix INTEGER, Name TEXT(100) COLLATE NOCASE NULL)";
+    "CREATE TABLE Bookmarks (ItemID INTEGER PRIMARY KEY AUTOINCREMENT, UserId INTEGER, LogID "
+    "INTEGER" QZ_ITEM_REFERENCE ", Type INTEGER, Altitude DOUBLE, Sampletime INTEGER, Oxygenmix INTEGER, "
+                                "Name TEXT(100) COLLATE NOCASE NULL)";
 
-const char *const kGasChangesColumns =
-    "GasChangeID, UserId, LogID, Divetime, Oxygenmix, Nitrogenmix, Heliummix, Neonmix, AvgDepth, StartPressure, "
-    "EndPressure, WorkPressure, CylinderSize, CylinderUnits, Notes";
+const char *const kGasChangesColumns = "GasChangeID, UserId, LogID, Divetime, Oxygenmix, Nitrogenmix, "
+                                       "Heliummix, Neonmix, AvgDepth, StartPressure, "
+                                       "EndPressure, WorkPressure, CylinderSize, CylinderUnits, Notes";
 const char *const kGasChangesTable =
-    "CREATE TABLE %1 (GasChangeID INTEGER PRIMARY KEY AUTOINCREMENT, UserId INTEGER, LogID INTEGER" QZ_ITEM_REFERENCE
+    "CREATE TABLE %1 (GasChangeID INTEGER PRIMARY KEY AUTOINCREMENT, UserId INTEGER, LogID "
+    "INTEGER" QZ_ITEM_REFERENCE
     ", Divetime INTEGER, Oxygenmix INTEGER, Nitrogenmix INTEGER, Heliummix INTEGER, Neonmix INTEGER, "
     "AvgDepth DOUBLE, StartPressure INTEGER, EndPressure INTEGER, WorkPressure INTEGER, CylinderSize DOUBLE, "
     "CylinderUnits INTEGER, Notes TEXT(100) COLLATE NOCASE NULL)";
@@ -72,9 +76,8 @@ const char *const kListsTable =
     "CREATE TABLE Lists (Id INTEGER PRIMARY KEY AUTOINCREMENT, UserId INTEGER" QZ_ITEM_REFERENCE
     ", Type INTEGER, Description TEXT(255) COLLATE NOCASE)";
 
-const char *const kDivePlansTable =
-    "CREATE TABLE DivePlans (LogID INTEGER PRIMARY KEY" QZ_ITEM_REFERENCE
-    ", UserId INTEGER, PlanID INTEGER, FileName TEXT(255))";
+const char *const kDivePlansTable = "CREATE TABLE DivePlans (LogID INTEGER PRIMARY KEY" QZ_ITEM_REFERENCE
+                                    ", UserId INTEGER, PlanID INTEGER, FileName TEXT(255))";
 
 #undef QZ_ITEM_REFERENCE
 
@@ -83,7 +86,8 @@ const char *const kItemsIndexes[] = {
     "CREATE INDEX IF NOT EXISTS Items_UserId_IXD ON ITEMS (USERID)",
     "CREATE INDEX IF NOT EXISTS Items_Parent_IXD ON ITEMS (PARENT)",
 };
-const char *const kTrackpointsIndex = "CREATE INDEX IF NOT EXISTS Trackpoints_LogId_IXD ON TRACKPOINTS (LOGID)";
+const char *const kTrackpointsIndex =
+    "CREATE INDEX IF NOT EXISTS Trackpoints_LogId_IXD ON TRACKPOINTS (LOGID)";
 
 bool Contains(const QStringList &names, const QString &name)
 {
@@ -160,8 +164,9 @@ void TNembo9Data::UpgradeDatabase()
     QStringList tables;
     GetTableNames(tables);
     if (!Contains(tables, QStringLiteral("ITEMS")) || !Contains(tables, QStringLiteral("TRACKPOINTS")))
-        throw EDatabaseError(QStringLiteral("The database %1 holds no logbook (tables ITEMS and TRACKPOINTS).")
-                                 .arg(DatabasePath()));
+        throw EDatabaseError(
+            QStringLiteral("The database %1 holds no logbook (tables ITEMS and TRACKPOINTS).")
+                .arg(DatabasePath()));
     bool complete = true;
     auto step = [&](const QString &name, const std::function<bool()> &body) {
         complete = RunUpgradeStep(name, body) && complete;
@@ -183,7 +188,8 @@ void TNembo9Data::UpgradeDatabase()
                 return false;
             int copied = ExecQuery(QStringLiteral(
                 "INSERT INTO BOOKMARKS (LogID, Userid, Type, Altitude, Sampletime, Oxygenmix, Name ) SELECT "
-                "PARENT,USERID,I_CUSTOM1,ALTITUDE,I_CUSTOM2,I_CUSTOM3,NAME FROM ITEMS WHERE TYPE=77 AND PARENT IN "
+                "PARENT,USERID,I_CUSTOM1,ALTITUDE,I_CUSTOM2,I_CUSTOM3,NAME FROM ITEMS WHERE TYPE=77 AND "
+                "PARENT IN "
                 "(SELECT ItemID FROM Items WHERE TYPE=33)"));
             if (copied < 0)
                 return false;
@@ -196,7 +202,8 @@ void TNembo9Data::UpgradeDatabase()
     if (!Contains(tables, QStringLiteral("GasChanges")))
         step(QStringLiteral("GasChanges"), [&] {
             return run(Text(kGasChangesTable).arg(QStringLiteral("GasChanges"))) &&
-                   run(QStringLiteral("CREATE INDEX IF NOT EXISTS GasChanges_LogId_IXD ON GasChanges (LogID)"));
+                   run(QStringLiteral(
+                       "CREATE INDEX IF NOT EXISTS GasChanges_LogId_IXD ON GasChanges (LogID)"));
         });
 
     if (!Contains(tables, QStringLiteral("Cylinders")))
@@ -219,14 +226,16 @@ void TNembo9Data::UpgradeDatabase()
     // Samples of a log go with it. Files whose TRACKPOINTS has no cascading key get a trigger that does the
     // same; both get the index the deletes look samples up by.
     step(QStringLiteral("TRACKPOINTS"), [&] {
-        SqliteStatement keys(Connection().Handle(),
-                             QStringLiteral("SELECT count(*) FROM pragma_foreign_key_list('TRACKPOINTS') WHERE "
-                                            "\"table\" = 'ITEMS' COLLATE NOCASE AND on_delete = 'CASCADE'"));
+        SqliteStatement keys(
+            Connection().Handle(),
+            QStringLiteral("SELECT count(*) FROM pragma_foreign_key_list('TRACKPOINTS') WHERE "
+                           "\"table\" = 'ITEMS' COLLATE NOCASE AND on_delete = 'CASCADE'"));
         keys.Step();
         bool cascades = keys.Value(0).toInt() > 0;
         return run(Text(kTrackpointsIndex)) &&
-               (cascades || run(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Trackpoints_LogDelete AFTER DELETE ON "
-                                               "ITEMS BEGIN DELETE FROM TRACKPOINTS WHERE LOGID = old.ITEMID; END")));
+               (cascades ||
+                run(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Trackpoints_LogDelete AFTER DELETE ON "
+                                   "ITEMS BEGIN DELETE FROM TRACKPOINTS WHERE LOGID = old.ITEMID; END")));
     });
 
     // Cylinder pressures of old files were stored 10000 times too large; runs at every start.
@@ -244,12 +253,14 @@ void TNembo9Data::UpgradeDatabase()
                 const QString temporary = table + QStringLiteral("_upgrade");
                 const QString list = Text(columns);
                 return run(Text(create).arg(temporary)) &&
-                       run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(temporary, list, table)) &&
+                       run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                               .arg(temporary, list, table)) &&
                        run(QStringLiteral("DROP TABLE %1").arg(table)) &&
                        run(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(temporary, table));
             };
             return rebuild(QStringLiteral("GasChanges"), kGasChangesTable, kGasChangesColumns) &&
-                   run(QStringLiteral("CREATE INDEX IF NOT EXISTS GasChanges_LogId_IXD ON GasChanges (LogID)")) &&
+                   run(QStringLiteral(
+                       "CREATE INDEX IF NOT EXISTS GasChanges_LogId_IXD ON GasChanges (LogID)")) &&
                    rebuild(QStringLiteral("Cylinders"), kCylindersTable, kCylindersColumns) &&
                    run(QStringLiteral("CREATE INDEX IF NOT EXISTS Cylinders_Owner_IXD ON Cylinders (Owner)"));
         });
@@ -268,18 +279,26 @@ int TNembo9Data::PopulateLists(int userId)
         int kind;
     };
     static const Source sources[] = {
-        {201, "T_CUSTOM12", ikDiveLog}, {202, "T_CUSTOM13", ikDiveLog}, {203, "T_CUSTOM14", ikDiveLog},
-        {204, "T_CUSTOM15", ikDiveLog}, {205, "T_CUSTOM16", ikDiveLog}, {39, "T_CUSTOM11", ikDiveLog},
-        {206, "T_CUSTOM10", ikDiveLog}, {207, "T_CUSTOM9", ikDiveLog},  {208, "T_CUSTOM8", ikDiveLog},
-        {1, "T_CUSTOM6", ikDiveLog},    {1, "NAME", ikBoat},
+        {201, "T_CUSTOM12", ikDiveLog},
+        {202, "T_CUSTOM13", ikDiveLog},
+        {203, "T_CUSTOM14", ikDiveLog},
+        {204, "T_CUSTOM15", ikDiveLog},
+        {205, "T_CUSTOM16", ikDiveLog},
+        {39, "T_CUSTOM11", ikDiveLog},
+        {206, "T_CUSTOM10", ikDiveLog},
+        {207, "T_CUSTOM9", ikDiveLog},
+        {208, "T_CUSTOM8", ikDiveLog},
+        {1, "T_CUSTOM6", ikDiveLog},
+        {1, "NAME", ikBoat},
     };
     for (const Source &source : sources) {
         const QString column = QString::fromLatin1(source.column);
-        QString sql = QStringLiteral("INSERT INTO Lists (Userid, Type, Description ) SELECT DISTINCT USERID,%1,%2 "
-                                     "FROM ITEMS WHERE TYPE=%3 AND %2>''")
-                          .arg(source.type)
-                          .arg(column)
-                          .arg(source.kind);
+        QString sql =
+            QStringLiteral("INSERT INTO Lists (Userid, Type, Description ) SELECT DISTINCT USERID,%1,%2 "
+                           "FROM ITEMS WHERE TYPE=%3 AND %2>''")
+                .arg(source.type)
+                .arg(column)
+                .arg(source.kind);
         QVariantList params;
         if (userId > 0) {
             sql += QStringLiteral(" AND USERID=?");
@@ -295,7 +314,8 @@ int TNembo9Data::PopulateLists(int userId)
 int TNembo9Data::DeleteUserItems()
 {
     try {
-        ExecQuery(QStringLiteral("DELETE FROM ITEMS WHERE USERID = ? OR ITEMID = ?"), {CurrentUserId, CurrentUserId});
+        ExecQuery(QStringLiteral("DELETE FROM ITEMS WHERE USERID = ? OR ITEMID = ?"),
+                  {CurrentUserId, CurrentUserId});
         return 0;
     } catch (const std::exception &e) {
         ShowFailure(QStringLiteral("TNembo9Data::DeleteUserItems  :"), e);

@@ -1,5 +1,5 @@
 // Combining stored logs into one dive with a continuous profile.
-#include "LogbookFixture.h"
+#include "DiveLogbookTest.h"
 
 class DiveLogCombineTest : public LogbookTest
 {

@@ -1,5 +1,5 @@
 // A stored log through the XML message and back, the import's refusals, and the clipboard copy.
-#include "LogbookFixture.h"
+#include "DiveLogbookTest.h"
 
 #include "platform/Clipboard.h"
 
@@ -23,6 +23,7 @@ protected:
 
 TEST_F(DiveLogExchangeTest, AnExportedLogImportsAsTheSameDive)
 {
+    KeepGivenLogNames();
     FixtureDive dive = MakeFixtureDive();
     const int id = SaveDive(dive);
     const QString file = Path(QStringLiteral("dive.xml"));
@@ -77,6 +78,7 @@ TEST_F(DiveLogExchangeTest, ImportingTheSameMessageTwiceWithTheCheckStoresItOnce
 
 TEST_F(DiveLogExchangeTest, AHandWrittenMessageIsStoredWithTheDefaults)
 {
+    KeepGivenLogNames();
     const QString file =
         WriteFile(QStringLiteral("short.xml"),
                   "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><VARVIK><MSG>"
@@ -138,6 +140,7 @@ TEST_F(DiveLogExchangeTest, CopyToClipboardPutsTheSummaryThereOrKeepsWhatWasTher
     platform::ScopedClipboard scoped(clipboard);
     FixtureDive dive = MakeFixtureDive(3);
     dive.bookmarks.resize(1);
+    dive.log.notes = QStringLiteral("calm");
     const int id = SaveDive(dive);
     m_data->DepthUnit = 1;
     ASSERT_EQ(m_data->CopyLogToClipBoard(id), 0);
@@ -145,7 +148,8 @@ TEST_F(DiveLogExchangeTest, CopyToClipboardPutsTheSummaryThereOrKeepsWhatWasTher
     ASSERT_EQ(lines.size(), 25 + 4 + 1);
     EXPECT_EQ(lines[0], QStringLiteral("Varvik Nembo9 divelog data"));
     EXPECT_EQ(lines[6], QStringLiteral("Max depth\t\t103.2\t (ft)"));
-    EXPECT_TRUE(lines[28].endsWith(QStringLiteral("\tGas change 36%")));
+    EXPECT_EQ(lines[15], QStringLiteral("Weather\t\tSunny"));
+    EXPECT_EQ(lines[28], QStringLiteral("00:05:00,0\t83.33\t0\t0\t0\tViolation"));
 
     clipboard.SetBusy(true);
     EXPECT_EQ(m_data->CopyLogToClipBoard(id), -1);

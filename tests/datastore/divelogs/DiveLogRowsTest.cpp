@@ -1,6 +1,8 @@
 // Single bookmark and sample rows, and the event requests of the chart and the log pages answered from a
 // stored log.
-#include "LogbookFixture.h"
+#include "DiveLogbookTest.h"
+
+using namespace LogRequests;
 
 class DiveLogRowsTest : public LogbookTest
 {

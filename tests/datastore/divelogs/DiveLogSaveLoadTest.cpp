@@ -1,6 +1,6 @@
 // Saving a dive log and loading it back: the round trip of a whole dive, the duplicate test, the whole-or-
 // nothing save, and what the loads make of older rows.
-#include "LogbookFixture.h"
+#include "DiveLogbookTest.h"
 
 #include "datastore/FixString.h"
 
@@ -12,10 +12,12 @@ class DiveLogSaveLoadTest : public LogbookTest
 
 TEST_F(DiveLogSaveLoadTest, ASavedDiveLoadsBackWithItsSamplesBookmarksGasChangesAndCylinders)
 {
+    KeepGivenLogNames();
     FixtureDive dive = MakeFixtureDive();
     const Nembo9Log saved = dive.log;
     const int id = SaveDive(dive);
     ASSERT_GT(id, 0);
+    EXPECT_EQ(dive.log.title, saved.title) << "without default log names the title stays";
 
     Nembo9Log log;
     std::vector<Nembo9Sample> samples;
@@ -34,7 +36,10 @@ TEST_F(DiveLogSaveLoadTest, ASavedDiveLoadsBackWithItsSamplesBookmarksGasChanges
     EXPECT_DOUBLE_EQ(log.maxDepth, saved.maxDepth);
     EXPECT_DOUBLE_EQ(log.cylinderStartPressure, 200000);
     EXPECT_DOUBLE_EQ(log.po2Max, saved.po2Max);
-    EXPECT_EQ(log.location, saved.location);
+    for (auto text : {&Nembo9Log::location, &Nembo9Log::site, &Nembo9Log::weather, &Nembo9Log::partner,
+                      &Nembo9Log::diveMaster, &Nembo9Log::boatName, &Nembo9Log::cylinderDescription,
+                      &Nembo9Log::visibilityText, &Nembo9Log::personalInfo})
+        EXPECT_EQ(log.*text, saved.*text);
     EXPECT_EQ(log.customTexts, saved.customTexts);
     EXPECT_EQ(log.tissuePressures, saved.tissuePressures);
     EXPECT_EQ(log.surfaceTime, 3725);
@@ -126,6 +131,8 @@ TEST_F(DiveLogSaveLoadTest, TheHeaderSaveFillsInWhatTheRecordLeavesOpen)
     dive.log.diveNumber = 99;
     int first = -1, second = -1;
     ASSERT_EQ(m_data->SaveLogHeader(dive.log, first), 0);
+    EXPECT_EQ(dive.log.title, QStringLiteral("1. 24.12.2004 14:05:30 "))
+        << "the default log name of the new row";
     EXPECT_DOUBLE_EQ(dive.log.endTime, dive.log.startTime);
     EXPECT_EQ(dive.log.tissuePressures[3], 0);
     ASSERT_EQ(m_data->SaveLogHeader(dive.log, second), 0) << "saving the same record twice gives two rows";

@@ -1,5 +1,5 @@
-// A data module on a fresh logbook in a temporary folder, with one logged-in user and the user's
-// "All dives" folder, for the tests of saving, loading and the other dive-log operations.
+// A data module on a fresh logbook in a temporary folder, with one logged-in user (tree data set open) and
+// the user's "All dives" folder, for the tests of saving, loading and the other dive-log operations.
 #pragma once
 
 #include "../DatastoreTestSupport.h"
@@ -15,6 +15,8 @@ class LogbookTest : public DatastoreTest
 protected:
     LogbookTest();
 
+    // No default log names for the user: a save keeps the title it is given.
+    void KeepGivenLogNames();
     // Stores the dive whole; its new ITEMID.
     int SaveDive(FixtureDive &dive);
     // The first column of the first row of a query; an invalid value for no row.

@@ -1,24 +1,27 @@
 // The logbook fixture of the dive-log tests.
+#include "DiveLogbookTest.h"
+
 #include "LogbookFixture.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolders.h"
 
 LogbookTest::LogbookTest()
 {
     m_data = std::make_unique<TNembo9Data>();
     EXPECT_TRUE(m_data->DatabaseReady());
     m_data->SetErrorReporter([this](const QString &text) { m_reports << text; });
-    auto insertItem = [&](int type, const QString &name, int parent, int userId) {
-        m_data->ClearRecords();
-        m_data->AddRecord();
-        m_data->AddField(QStringLiteral("TYPE"), type);
-        m_data->AddField(QStringLiteral("NAME"), name);
-        m_data->AddField(QStringLiteral("PARENT"), parent);
-        if (userId >= 0)
-            m_data->AddField(QStringLiteral("USERID"), userId);
-        return m_data->InsertRecords(QStringLiteral("ITEMS"), QStringLiteral("ITEMID"), true);
-    };
-    m_userId = insertItem(ikUser, QStringLiteral("Diver"), -1, -1);
-    m_data->CurrentUserId = m_userId;
-    m_data->AllDivesFolderId = insertItem(ikAllDivesFolder, QStringLiteral("All dives"), m_userId, m_userId);
+    const logbook::UserTree user = logbook::AddUserWithTree(*m_data, QStringLiteral("Diver"));
+    m_userId = user.user;
+    logbook::OpenUserTree(*m_data, m_userId);
+    m_data->AllDivesFolderId = user.allDives;
+}
+
+void LogbookTest::KeepGivenLogNames()
+{
+    TIniFile ini(platform::IniFilePath());
+    for (int part = 1; part <= 3; ++part)
+        ini.WriteInteger(QStringLiteral("Settings"),
+                         QStringLiteral("DefaultLogName_%1_%2").arg(part).arg(m_userId), -1);
 }
 
 int LogbookTest::SaveDive(FixtureDive &dive)
