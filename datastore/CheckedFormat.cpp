@@ -6,7 +6,8 @@
 #include <climits>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 struct Conversion {
     QString flags;
@@ -174,15 +175,17 @@ QString FormatChecked(const QString &format, const std::vector<FormatArg> &args,
         } else if (kIntegerConversions.contains(conv) || conv == QLatin1Char('u')) {
             qint64 v = a.kind == FormatArg::Integer
                            ? a.integer
-                           : static_cast<qint64>(std::clamp(std::trunc(std::isfinite(a.number) ? a.number : 0.0),
-                                                            -9.2e18, 9.2e18));
+                           : static_cast<qint64>(std::clamp(
+                                 std::trunc(std::isfinite(a.number) ? a.number : 0.0), -9.2e18, 9.2e18));
             const bool isSigned = conv == QLatin1Char('d') || conv == QLatin1Char('i');
             out += isSigned ? QString::asprintf(qPrintable(CFormat(s, "ll", conv)), static_cast<long long>(v))
                             : QString::asprintf(qPrintable(CFormat(s, "ll", conv)),
                                                 static_cast<unsigned long long>(v));
         } else {
             double v = a.kind == FormatArg::Float ? a.number : static_cast<double>(a.integer);
-            QChar fc = conv == QLatin1Char('a') ? QLatin1Char('e') : conv == QLatin1Char('A') ? QLatin1Char('E') : conv;
+            QChar fc = conv == QLatin1Char('a')   ? QLatin1Char('e')
+                       : conv == QLatin1Char('A') ? QLatin1Char('E')
+                                                  : conv;
             out += QString::asprintf(qPrintable(CFormat(s, "", fc)), v);
         }
     }

@@ -4,7 +4,8 @@
 #include <QFile>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 std::shared_ptr<const TStringCatalogue> &Language()
 {

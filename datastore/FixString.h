@@ -44,8 +44,7 @@ bool LoadLanguageCatalogue(const QString &fileName, QStringList *problems = null
 
 QString FixStringArgs(int id, const std::vector<FormatArg> &args);
 
-template <typename... Args>
-QString FixString(int id, const Args &...args)
+template <typename... Args> QString FixString(int id, const Args &...args)
 {
     return FixStringArgs(id, std::vector<FormatArg>{FormatArg(args)...});
 }

@@ -9,7 +9,8 @@
 
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 using Ext = long double;
 
@@ -56,7 +57,8 @@ int IntegerOf(const TField *field)
 // The leading number of a text as the C library's "%lf" scan reads it: blanks skipped, a point.
 double LeadingNumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
     QRegularExpressionMatch m = number.match(text);
     return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
 }
@@ -293,9 +295,11 @@ void MQZDataConverter::SacRateGetText(TField *sender, QString &text, bool)
 {
     double v = Number(sender);
     if (PressureUnit == 2)
-        text = platform::FloatToStr(static_cast<double>(RoundToDecimals(2, v))) + QLatin1Char(' ') + Unit(12330);
+        text =
+            platform::FloatToStr(static_cast<double>(RoundToDecimals(2, v))) + QLatin1Char(' ') + Unit(12330);
     else
-        text = platform::FloatToStr(static_cast<double>(RoundToDecimals(2, static_cast<double>(v * kLitresToCuFt)))) +
+        text = platform::FloatToStr(
+                   static_cast<double>(RoundToDecimals(2, static_cast<double>(v * kLitresToCuFt)))) +
                QLatin1Char(' ') + Unit(12331);
 }
 
@@ -347,7 +351,9 @@ void MQZDataConverter::LogFieldGetText(TField *sender, QString &text, bool)
     } else if (name == QLatin1String("I_CUSTOM7") || name == QLatin1String("I_CUSTOM8") ||
                name == QLatin1String("I_CUSTOM9") || name == QLatin1String("I_CUSTOM10") ||
                name == QLatin1String("I_CUSTOM12")) {
-        text = n == 255 ? QStringLiteral("---") : n > 0 ? QString::number(n) + QStringLiteral(" %") : QString();
+        text = n == 255 ? QStringLiteral("---")
+               : n > 0  ? QString::number(n) + QStringLiteral(" %")
+                        : QString();
     } else if (name == QLatin1String("B_CUSTOM1")) {
         text = Unit(sender->AsBoolean() ? 12322 : 12323);
     } else if (name == QLatin1String("I_CUSTOM1")) {

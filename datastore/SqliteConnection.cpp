@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <cmath>
-#include <sqlite3.h>
 #include <sodium.h>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -48,29 +48,29 @@ TFieldType FieldTypeFromDeclaration(const QString &declaredType, bool autoIncrem
     if (word.isEmpty())
         return ftUnknown;
     static const QHash<QString, TFieldType> names = {
-        {QStringLiteral("TEXT"), ftString},       {QStringLiteral("VARCHAR"), ftString},
-        {QStringLiteral("CHAR"), ftString},       {QStringLiteral("NVARCHAR"), ftString},
-        {QStringLiteral("NCHAR"), ftString},      {QStringLiteral("STRING"), ftString},
-        {QStringLiteral("CHARACTER"), ftString},  {QStringLiteral("MEMO"), ftMemo},
-        {QStringLiteral("LONGTEXT"), ftMemo},     {QStringLiteral("LONGCHAR"), ftMemo},
-        {QStringLiteral("NOTE"), ftMemo},         {QStringLiteral("CLOB"), ftMemo},
-        {QStringLiteral("NTEXT"), ftMemo},        {QStringLiteral("INTEGER"), ftInteger},
-        {QStringLiteral("INT"), ftInteger},       {QStringLiteral("LONG"), ftInteger},
-        {QStringLiteral("INTEGER4"), ftInteger},  {QStringLiteral("SMALLINT"), ftSmallint},
-        {QStringLiteral("SHORT"), ftSmallint},    {QStringLiteral("INTEGER2"), ftSmallint},
-        {QStringLiteral("BYTE"), ftWord},         {QStringLiteral("TINYINT"), ftWord},
-        {QStringLiteral("BIGINT"), ftLargeint},   {QStringLiteral("BIT"), ftBoolean},
-        {QStringLiteral("YESNO"), ftBoolean},     {QStringLiteral("BOOLEAN"), ftBoolean},
-        {QStringLiteral("BOOL"), ftBoolean},      {QStringLiteral("LOGICAL"), ftBoolean},
-        {QStringLiteral("DOUBLE"), ftFloat},      {QStringLiteral("FLOAT"), ftFloat},
-        {QStringLiteral("REAL"), ftFloat},        {QStringLiteral("SINGLE"), ftFloat},
-        {QStringLiteral("NUMBER"), ftFloat},      {QStringLiteral("CURRENCY"), ftBCD},
-        {QStringLiteral("MONEY"), ftBCD},         {QStringLiteral("DECIMAL"), ftBCD},
-        {QStringLiteral("NUMERIC"), ftBCD},       {QStringLiteral("DATETIME"), ftDateTime},
-        {QStringLiteral("DATE"), ftDateTime},     {QStringLiteral("TIME"), ftDateTime},
+        {QStringLiteral("TEXT"), ftString},        {QStringLiteral("VARCHAR"), ftString},
+        {QStringLiteral("CHAR"), ftString},        {QStringLiteral("NVARCHAR"), ftString},
+        {QStringLiteral("NCHAR"), ftString},       {QStringLiteral("STRING"), ftString},
+        {QStringLiteral("CHARACTER"), ftString},   {QStringLiteral("MEMO"), ftMemo},
+        {QStringLiteral("LONGTEXT"), ftMemo},      {QStringLiteral("LONGCHAR"), ftMemo},
+        {QStringLiteral("NOTE"), ftMemo},          {QStringLiteral("CLOB"), ftMemo},
+        {QStringLiteral("NTEXT"), ftMemo},         {QStringLiteral("INTEGER"), ftInteger},
+        {QStringLiteral("INT"), ftInteger},        {QStringLiteral("LONG"), ftInteger},
+        {QStringLiteral("INTEGER4"), ftInteger},   {QStringLiteral("SMALLINT"), ftSmallint},
+        {QStringLiteral("SHORT"), ftSmallint},     {QStringLiteral("INTEGER2"), ftSmallint},
+        {QStringLiteral("BYTE"), ftWord},          {QStringLiteral("TINYINT"), ftWord},
+        {QStringLiteral("BIGINT"), ftLargeint},    {QStringLiteral("BIT"), ftBoolean},
+        {QStringLiteral("YESNO"), ftBoolean},      {QStringLiteral("BOOLEAN"), ftBoolean},
+        {QStringLiteral("BOOL"), ftBoolean},       {QStringLiteral("LOGICAL"), ftBoolean},
+        {QStringLiteral("DOUBLE"), ftFloat},       {QStringLiteral("FLOAT"), ftFloat},
+        {QStringLiteral("REAL"), ftFloat},         {QStringLiteral("SINGLE"), ftFloat},
+        {QStringLiteral("NUMBER"), ftFloat},       {QStringLiteral("CURRENCY"), ftBCD},
+        {QStringLiteral("MONEY"), ftBCD},          {QStringLiteral("DECIMAL"), ftBCD},
+        {QStringLiteral("NUMERIC"), ftBCD},        {QStringLiteral("DATETIME"), ftDateTime},
+        {QStringLiteral("DATE"), ftDateTime},      {QStringLiteral("TIME"), ftDateTime},
         {QStringLiteral("TIMESTAMP"), ftDateTime}, {QStringLiteral("BLOB"), ftBlob},
-        {QStringLiteral("LONGBINARY"), ftBlob},   {QStringLiteral("BINARY"), ftBlob},
-        {QStringLiteral("IMAGE"), ftBlob},        {QStringLiteral("OLEOBJECT"), ftBlob},
+        {QStringLiteral("LONGBINARY"), ftBlob},    {QStringLiteral("BINARY"), ftBlob},
+        {QStringLiteral("IMAGE"), ftBlob},         {QStringLiteral("OLEOBJECT"), ftBlob},
     };
     QString first = word.section(QLatin1Char(' '), 0, 0);
     auto it = names.find(first);
@@ -79,7 +79,8 @@ TFieldType FieldTypeFromDeclaration(const QString &declaredType, bool autoIncrem
     // SQLite's affinity rules for any other name.
     if (d.contains(QLatin1String("INT")))
         return ftInteger;
-    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) || d.contains(QLatin1String("TEXT")))
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) ||
+        d.contains(QLatin1String("TEXT")))
         return ftString;
     if (d.contains(QLatin1String("BLOB")))
         return ftBlob;
@@ -88,7 +89,8 @@ TFieldType FieldTypeFromDeclaration(const QString &declaredType, bool autoIncrem
 
 // ------------------------------------------------------------------------------------------ statement
 
-namespace {
+namespace
+{
 
 [[noreturn]] void ThrowSqlite(sqlite3 *db, const QString &context = QString())
 {
@@ -123,9 +125,8 @@ void SqliteStatement::Bind(const QVariantList &params)
     sqlite3_clear_bindings(m_stmt);
     int count = sqlite3_bind_parameter_count(m_stmt);
     if (params.size() > count)
-        throw EDatabaseError(QStringLiteral("The statement takes %1 parameters, %2 were given")
-                                 .arg(count)
-                                 .arg(params.size()));
+        throw EDatabaseError(
+            QStringLiteral("The statement takes %1 parameters, %2 were given").arg(count).arg(params.size()));
     for (int i = 0; i < params.size(); ++i)
         BindValue(i + 1, params[i]);
 }
@@ -172,14 +173,14 @@ void SqliteStatement::BindValue(int index, const QVariant &v)
             break;
         case QMetaType::QByteArray: {
             QByteArray bytes = v.toByteArray();
-            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                     SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(),
+                                     static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
             QByteArray text = v.toString().toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(),
+                                     static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         }
@@ -250,7 +251,8 @@ QVariant SqliteStatement::Value(int i) const
 
 // ------------------------------------------------------------------------------- SQL functions
 
-namespace {
+namespace
+{
 
 QString ArgText(sqlite3_value *v)
 {
@@ -486,8 +488,9 @@ void SqliteConnection::RollbackTrans()
 
 QStringList SqliteConnection::TableNames() const
 {
-    SqliteStatement s(Handle(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
-                                               "LIKE 'sqlite!_%' ESCAPE '!' AND name <> ? ORDER BY name"));
+    SqliteStatement s(Handle(),
+                      QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
+                                     "LIKE 'sqlite!_%' ESCAPE '!' AND name <> ? ORDER BY name"));
     s.Bind({QString::fromLatin1(kProtectionTable)});
     QStringList names;
     while (s.Step())
@@ -539,7 +542,8 @@ QString SqliteConnection::QuoteIdentifier(const QString &name)
 
 // ------------------------------------------------------------------------------------------ password
 
-namespace {
+namespace
+{
 
 bool SodiumReady()
 {
@@ -551,7 +555,8 @@ bool SodiumReady()
 
 bool SqliteConnection::PasswordMatches(sqlite3 *db, const QString &password)
 {
-    SqliteStatement exists(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));
+    SqliteStatement exists(
+        db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));
     exists.Bind({QString::fromLatin1(kProtectionTable)});
     exists.Step();
     if (exists.Value(0).toInt() == 0)
@@ -600,8 +605,8 @@ bool SqliteConnection::CreateDatabaseFile(const QString &path, QString *error)
         return false;
     }
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // The file is only written once something is stored; an empty schema change writes its header.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "PRAGMA user_version=0; CREATE TABLE qz_init(x); DROP TABLE qz_init;", nullptr,
@@ -614,7 +619,8 @@ bool SqliteConnection::CreateDatabaseFile(const QString &path, QString *error)
 
 // ------------------------------------------------------------------------------------ SQL translation
 
-namespace {
+namespace
+{
 
 // Skips a quoted text or identifier, a bracketed identifier or a comment starting at i; returns the index
 // after it, or i when none starts there.
@@ -674,8 +680,8 @@ bool ParseAccessDate(const QString &inside, double &days)
     TDateTime date, time;
     if (!TDateTime::TryEncodeDate(y, m, d, date))
         return false;
-    if (!TDateTime::TryEncodeTime(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(),
-                                  0, time))
+    if (!TDateTime::TryEncodeTime(match.captured(4).toInt(), match.captured(5).toInt(),
+                                  match.captured(6).toInt(), 0, time))
         return false;
     days = date < 0 ? date - time : date + time;
     return true;

@@ -7,7 +7,8 @@
 
 #include <optional>
 
-namespace {
+namespace
+{
 const QString kPasswordCaption = QStringLiteral("Database requires a password");
 const QString kPasswordPrompt = QStringLiteral("Enter database password");
 } // namespace
@@ -275,8 +276,8 @@ int TADOData::GetDataSetRecordCount(int slot)
     }
 }
 
-bool TADOData::LocateDataSetRecord(int slot, const QString &keyFields, const QVariant &keyValues, bool partialKey,
-                                   bool caseInsensitive)
+bool TADOData::LocateDataSetRecord(int slot, const QString &keyFields, const QVariant &keyValues,
+                                   bool partialKey, bool caseInsensitive)
 {
     try {
         int options = (partialKey ? loPartialKey : 0) | (caseInsensitive ? loCaseInsensitive : 0);
@@ -403,10 +404,9 @@ void TADOData::GetTableFieldNames(const QString &table, QStringList &list)
 int TADOData::FindLargestValue(const QString &table, const QString &column)
 {
     try {
-        SqliteStatement st(m_connection->Handle(),
-                           QStringLiteral("select MAX(%1) from %2")
-                               .arg(SqliteConnection::QuoteIdentifier(column),
-                                    SqliteConnection::QuoteIdentifier(table)));
+        SqliteStatement st(m_connection->Handle(), QStringLiteral("select MAX(%1) from %2")
+                                                       .arg(SqliteConnection::QuoteIdentifier(column),
+                                                            SqliteConnection::QuoteIdentifier(table)));
         if (!st.Step())
             return 0;
         QVariant v = st.Value(0);

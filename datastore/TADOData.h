@@ -51,7 +51,7 @@ class TElapsedTimer
 {
 public:
     void Start();
-    int AnnaEro() const;                                // milliseconds since Start
+    int AnnaEro() const;                                    // milliseconds since Start
     static int AnnaEro(TDateTime later, TDateTime earlier); // milliseconds between two times
     bool Running() const { return m_running; }
 
@@ -99,9 +99,10 @@ public:
     bool RollbackTransaction();
 
     // ----- slots
-    int CreateDataSet(const QString &sql, TDataSource *masterSource = nullptr, const QString &indexFieldNames = {},
-                      const QString &masterFields = {}, TCursorLocation cursorLocation = clUseClient,
-                      TLockType lockType = ltPessimistic, int cacheSize = 1000, TCursorType cursorType = ctKeyset,
+    int CreateDataSet(const QString &sql, TDataSource *masterSource = nullptr,
+                      const QString &indexFieldNames = {}, const QString &masterFields = {},
+                      TCursorLocation cursorLocation = clUseClient, TLockType lockType = ltPessimistic,
+                      int cacheSize = 1000, TCursorType cursorType = ctKeyset,
                       const QVariantList &params = {});
     void OpenDataSet(int slot);
     int RefreshDataSet1(int slot);

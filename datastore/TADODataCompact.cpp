@@ -4,6 +4,7 @@
 #include "datastore/TADOData.h"
 
 #include "datastore/SqliteConnection.h"
+#include "platform/FileDescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,24 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-class Fd
+namespace
 {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
 
-private:
-    int m_fd;
-};
+using Fd = platform::FileDescriptor;
 
 class Db
 {
@@ -83,11 +70,12 @@ void Compact(const QString &path, const QString &password)
     if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
         return; // in use, or no way to know that it is not
     // A journal left by a crash belongs to the file; the next connection rolls it back first.
-    if (QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal")))
+    if (QFileInfo::exists(path + QStringLiteral("-journal")) ||
+        QFileInfo::exists(path + QStringLiteral("-wal")))
         return;
 
-    const QString temp = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
-                         QStringLiteral("_compacted.sdb");
+    const QString temp =
+        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_compacted.sdb");
     QFile::remove(temp);
     if (QFileInfo::exists(temp))
         return;
@@ -106,7 +94,8 @@ void Compact(const QString &path, const QString &password)
         } catch (const Exception &) {
         }
     }
-    struct stat st {};
+    struct stat st {
+    };
     if (!written || !IntegrityOk(temp) || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
         ::chmod(QFile::encodeName(temp).constData(), st.st_mode & 07777) != 0 || !SyncFile(temp, false) ||
         ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {

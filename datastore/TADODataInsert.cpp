@@ -60,6 +60,21 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
         QHash<QString, ColumnInfo> columns;
         for (const ColumnInfo &c : conn.Columns(tableName))
             columns.insert(c.name.toUpper(), c);
+        // Buffered names resolved once per batch: the column and its quoted name.
+        struct Resolved {
+            ColumnInfo column;
+            QString quoted;
+        };
+        QHash<QString, Resolved> resolved;
+        auto resolve = [&](const QString &name) -> const Resolved & {
+            auto known = resolved.find(name);
+            if (known != resolved.end())
+                return *known;
+            auto it = columns.find(name.trimmed().toUpper());
+            if (it == columns.end())
+                throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+            return *resolved.insert(name, Resolved{*it, SqliteConnection::QuoteIdentifier(it->name)});
+        };
         const QString quotedTable = SqliteConnection::QuoteIdentifier(tableName);
 
         // One prepared statement per distinct column list; a batch of samples uses one.
@@ -69,32 +84,30 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
             QStringList names;
             QVariantList values;
             for (const DBField &field : record) {
-                auto it = columns.find(field.name.trimmed().toUpper());
-                if (it == columns.end())
-                    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field.name));
-                const ColumnInfo &column = *it;
+                const Resolved &r = resolve(field.name);
+                const ColumnInfo &column = r.column;
                 QVariant value = field.value;
                 // The key is matched exactly against the upper-cased key name: "ITEMID", not "ItemId".
                 if (!key.isEmpty() && field.name == key) {
                     if (column.type == ftAutoInc)
                         continue; // numbered by the database
-                    SqliteStatement max(conn.Handle(), QStringLiteral("SELECT MAX(%1) FROM %2")
-                                                           .arg(SqliteConnection::QuoteIdentifier(column.name),
-                                                                quotedTable));
+                    SqliteStatement max(conn.Handle(),
+                                        QStringLiteral("SELECT MAX(%1) FROM %2").arg(r.quoted, quotedTable));
                     max.Step();
                     value = max.Value(0).toLongLong() + 1;
                 }
-                names << SqliteConnection::QuoteIdentifier(column.name);
+                names << r.quoted;
                 values << ConvertForField(column.type, value);
             }
             const QString signature = names.join(QLatin1Char(','));
             std::shared_ptr<SqliteStatement> &statement = statements[signature];
             if (!statement) {
-                QString sql = names.isEmpty()
-                                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable)
-                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(quotedTable, signature,
-                                             QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                QString sql =
+                    names.isEmpty()
+                        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable)
+                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quotedTable, signature,
+                                   QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
                 statement = std::make_shared<SqliteStatement>(conn.Handle(), sql);
             }
             statement->Reset();
@@ -122,7 +135,8 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
             }
         }
         ClearRecords();
-        Report(QStringLiteral("TADOData::InsertRecords:\nTable:") + tableName + QStringLiteral("\n") + e.Message());
+        Report(QStringLiteral("TADOData::InsertRecords:\nTable:") + tableName + QStringLiteral("\n") +
+               e.Message());
         return -1;
     }
 }
@@ -151,7 +165,8 @@ QVariant TADOData::ConvertForField(TFieldType fieldType, const QVariant &value)
                 return fieldType == ftLargeint ? QVariant(n) : QVariant(static_cast<int>(n));
             double d = 0;
             if (!platform::TryStrToFloat(t, d))
-                throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+                throw EConvertError(
+                    QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
             return QVariant(static_cast<int>(std::nearbyint(d)));
         }
         if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
@@ -172,7 +187,8 @@ QVariant TADOData::ConvertForField(TFieldType fieldType, const QVariant &value)
             bool ok = false;
             double d = t.toDouble(&ok);
             if (!ok)
-                throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(value.toString()));
+                throw EConvertError(
+                    QStringLiteral("'%1' is not a valid boolean value").arg(value.toString()));
             return d != 0;
         }
         return value.toDouble() != 0 || value.toBool();
@@ -207,7 +223,8 @@ QVariant TADOData::ConvertForField(TFieldType fieldType, const QVariant &value)
             bool ok = false;
             TDateTime t = StrFiToDateTime(value.toString(), &ok);
             if (!ok)
-                throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(value.toString()));
+                throw EConvertError(
+                    QStringLiteral("'%1' is not a valid date and time").arg(value.toString()));
             return t.Val();
         }
         if (value.metaType() == QMetaType::fromType<TDateTime>())
@@ -278,6 +295,7 @@ int TElapsedTimer::AnnaEro(TDateTime later, TDateTime earlier)
     TDateTime d(later.Val() - earlier.Val());
     int hour = 0, minute = 0, second = 0, msec = 0;
     d.DecodeTime(hour, minute, second, msec);
-    double ms = std::trunc(d.Val()) * 86400000.0 + hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec;
+    double ms =
+        std::trunc(d.Val()) * 86400000.0 + hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec;
     return static_cast<int>(std::clamp(ms, -2147483648.0, 2147483647.0));
 }

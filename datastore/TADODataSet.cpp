@@ -10,7 +10,8 @@
 #include <cmath>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 bool IsNullValue(const QVariant &v)
 {
@@ -291,9 +292,7 @@ struct TADODataSet::FilterProgram {
 
 // -------------------------------------------------------------------------------------------- data set
 
-TADODataSet::TADODataSet(SqliteConnection *connection) : m_connection(connection), m_source(this)
-{
-}
+TADODataSet::TADODataSet(SqliteConnection *connection) : m_connection(connection), m_source(this) {}
 
 TADODataSet::~TADODataSet()
 {
@@ -571,7 +570,8 @@ bool TADODataSet::RowVisible(const Row &row) const
         for (int i = 0; i < FieldCount(); ++i)
             columns << QStringLiteral("?%1%2 AS %3")
                            .arg(i + 1)
-                           .arg(IsStringType(m_fields[i]->m_type) ? QStringLiteral(" COLLATE NOCASE") : QString())
+                           .arg(IsStringType(m_fields[i]->m_type) ? QStringLiteral(" COLLATE NOCASE")
+                                                                  : QString())
                            .arg(QuoteName(m_fields[i]->m_name));
         auto program = std::make_unique<FilterProgram>();
         program->statement = std::make_unique<SqliteStatement>(
@@ -798,7 +798,8 @@ QString TADODataSet::KeyCondition(const TableLink &link, const Row &row, QVarian
     if (!link.keyFields.empty())
         return condition;
     // Without its key the row is found by the values it was read with; the first such row is meant.
-    return QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)").arg(QuoteName(link.table), condition);
+    return QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
+        .arg(QuoteName(link.table), condition);
 }
 
 void TADODataSet::PostUpdate(Row &row)
@@ -827,8 +828,9 @@ void TADODataSet::PostUpdate(Row &row)
             QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                               .arg(QuoteName(link->table), sets.join(QStringLiteral(", ")), where);
             if (m_connection->Execute(sql, params) == 0)
-                throw EDatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have "
-                                                    "been changed since it was last read."));
+                throw EDatabaseError(
+                    QStringLiteral("Row cannot be located for updating. Some values may have "
+                                   "been changed since it was last read."));
         }
         m_connection->CommitTrans();
     } catch (...) {
@@ -875,9 +877,9 @@ void TADODataSet::PostInsert()
     QStringList selected;
     for (int i : target->fields)
         selected << QuoteName(m_fields[i]->m_column);
-    SqliteStatement back(m_connection->Handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                                     .arg(selected.join(QStringLiteral(", ")),
-                                                          QuoteName(target->table)));
+    SqliteStatement back(m_connection->Handle(),
+                         QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                             .arg(selected.join(QStringLiteral(", ")), QuoteName(target->table)));
     back.Bind({rowid});
     if (back.Step()) {
         int k = 0;
@@ -891,7 +893,8 @@ void TADODataSet::PostInsert()
     Row *raw = row.get();
     if (m_insertAt >= 0 && m_insertAt < static_cast<int>(m_view.size())) {
         Row *before = m_view[m_insertAt];
-        auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const auto &r) { return r.get() == before; });
+        auto it =
+            std::find_if(m_rows.begin(), m_rows.end(), [&](const auto &r) { return r.get() == before; });
         m_rows.insert(it, std::move(row));
         m_view.insert(m_view.begin() + m_insertAt, raw);
         m_pos = m_insertAt;
@@ -934,7 +937,8 @@ void TADODataSet::Delete()
     Row *row = CurrentRow();
     if (row == nullptr)
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    auto editable = std::find_if(m_fields.begin(), m_fields.end(), [](const auto &f) { return !f->m_readOnly; });
+    auto editable =
+        std::find_if(m_fields.begin(), m_fields.end(), [](const auto &f) { return !f->m_readOnly; });
     if (editable == m_fields.end())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     const QString table = (*editable)->m_table;
@@ -965,7 +969,8 @@ bool TADODataSet::Locate(const QString &keyFields, const QVariant &keyValues, in
     for (const QString &n : names)
         fields.push_back(FieldByName(n));
     const bool partial = (options & loPartialKey) != 0;
-    const Qt::CaseSensitivity cs = (options & loCaseInsensitive) != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs =
+        (options & loCaseInsensitive) != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
     auto matches = [&](const QVariant &value, const QVariant &key, TFieldType type) {
         if (IsNullValue(key))
             return IsNullValue(value);
@@ -989,8 +994,9 @@ bool TADODataSet::Locate(const QString &keyFields, const QVariant &keyValues, in
     for (int r = 0; r < static_cast<int>(m_view.size()); ++r) {
         bool all = true;
         for (size_t k = 0; k < fields.size() && all; ++k)
-            all = k < static_cast<size_t>(keys.size()) &&
-                  matches(m_view[r]->values[fields[k]->m_index], keys[static_cast<int>(k)], fields[k]->m_type);
+            all =
+                k < static_cast<size_t>(keys.size()) &&
+                matches(m_view[r]->values[fields[k]->m_index], keys[static_cast<int>(k)], fields[k]->m_type);
         if (all) {
             SetPosition(r);
             m_eof = false;
@@ -1038,7 +1044,8 @@ QVariant TADODataSet::ConvertToField(const TField &field, const QVariant &value)
             bool ok = false;
             qint64 n = text.toLongLong(&ok);
             if (!ok)
-                throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+                throw EConvertError(
+                    QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
             return IntegerVariant(n, type);
         }
         if (IsNumberVariant(value) && value.metaType().id() != QMetaType::Bool &&
@@ -1055,7 +1062,8 @@ QVariant TADODataSet::ConvertToField(const TField &field, const QVariant &value)
             bool ok = false;
             double n = text.toDouble(&ok);
             if (!ok)
-                throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(value.toString()));
+                throw EConvertError(
+                    QStringLiteral("'%1' is not a valid boolean value").arg(value.toString()));
             return n != 0;
         }
         return NumberOf(value) != 0;

@@ -73,8 +73,8 @@ public:
     void SetAsDateTime(TDateTime value) { SetValue(value.Val()); }
     void Clear() { SetValue(QVariant()); }
 
-    QString DisplayText() const; // OnGetText with displayText true, else AsString
-    QString Text() const;        // OnGetText with displayText false, else AsString
+    QString DisplayText() const;       // OnGetText with displayText true, else AsString
+    QString Text() const;              // OnGetText with displayText false, else AsString
     void SetText(const QString &text); // OnSetText, else SetAsString
 
     GetTextEvent OnGetText;
@@ -157,7 +157,7 @@ public:
 
     int FieldCount() const { return static_cast<int>(m_fields.size()); }
     TField *Fields(int index) const;
-    TField *FindField(const QString &name) const; // case-insensitive; null when missing
+    TField *FindField(const QString &name) const;   // case-insensitive; null when missing
     TField *FieldByName(const QString &name) const; // EDatabaseError "Field 'x' not found"
     QStringList FieldNames() const;
 

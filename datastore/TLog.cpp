@@ -9,7 +9,8 @@
 #include <QFileInfo>
 #include <exception>
 
-namespace {
+namespace
+{
 
 void ShowFailure(const char *where, const std::exception &e)
 {
@@ -66,9 +67,10 @@ void TLog::AddToLog(const QString &text)
     try {
         if (!m_enabled)
             return;
-        QString line = m_raw ? text
-                             : QString::asprintf("%8s %s", qUtf8Printable(platform::DateTimeToStr(TDateTime::Now())),
-                                                 qUtf8Printable(text));
+        QString line =
+            m_raw ? text
+                  : QString::asprintf("%8s %s", qUtf8Printable(platform::DateTimeToStr(TDateTime::Now())),
+                                      qUtf8Printable(text));
         if (m_cached) {
             m_cache << line;
             return;

@@ -20,7 +20,7 @@ public:
     QString FileName() const { return m_fileName; }
     void SetFileName(const QString &fileName) { m_fileName = fileName; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
-    void SetRaw(bool raw) { m_raw = raw; }       // lines without the time stamp
+    void SetRaw(bool raw) { m_raw = raw; }             // lines without the time stamp
     void SetCached(bool cached) { m_cached = cached; } // collect lines until destruction
     // An outside list that receives every line too, trimmed to the maximum rows; not owned.
     void SetOutsideList(QStringList *list) { m_outside = list; }

@@ -15,6 +15,7 @@
 #include "datastore/MQZDataConverter.h"
 #include "datastore/Nembo9Log.h"
 #include "datastore/TADOData.h"
+#include "datastore/UserHeaderInfos.h"
 
 #include <QList>
 #include <QString>
@@ -120,6 +121,41 @@ public:
     int FDefaultCylinderUnits = 0;
     int FDefaultWorkPressure = 0;
     int PreviousDiveTime = 0; // seconds of diving before this logbook
+
+    // ============================================================ users and log-in (TNembo9DataUsers.cpp)
+    // ----- users: begin
+    // The login password lives in T_CUSTOM1 of the user row as a salted hash with its scheme marker; an
+    // older plain value is accepted once and replaced by the hash. The community password lives in
+    // T_CUSTOM3 sealed by the per-user secret box; only the community client gets it in clear.
+
+    // Logs the user in (-1: the first user of the database) and builds the user's item and cylinder data
+    // sets, per-user values, field handlers, folder ids and unit choices. A database without a user gets
+    // "New User" with the default tree. 0, or -1 after an error.
+    int CreateItems(int userId);
+    // The five default folders below the user row. 0, or -1 after an error.
+    int PopulateItemsTable(int userId);
+    // Appends a user row without a password to the item data set and makes it the current user; its id.
+    int AddItemUser(const QString &name);
+    // Whether a user of that name exists (letter case aside).
+    bool UserNameExists(const QString &name);
+    // A new user with the typed password hashed and the default tree; -1 when the name is taken.
+    int CreateNewUser(const QString &name, const QString &password);
+    // Whether the password is the user's login password.
+    bool IsValidPassword(int userId, const QString &password);
+    // Writes the converter's seven unit codes to the current user's keys of the INI file.
+    void UpdateIniFile();
+    void PostUserItems();
+    // The current user's community password in clear, for the community client only; "0" when none.
+    QString GetUserPassword();
+    // The current user's community user name; "0" when none.
+    QString GetUserName();
+    bool HasWebLogin();
+    // Stores the current user's community password sealed (empty: none); the user page calls it in
+    // place of writing T_CUSTOM3. False after an error.
+    bool SetUserPassword(const QString &password);
+    // Fills the record from the current user's row; left as passed when the row is not found.
+    void GetUserHeaderInformation(UserHeaderInfos &info);
+    // ----- users: end
 
     // ============================================================ schema (TNembo9DataSchema.cpp)
 
@@ -301,13 +337,14 @@ private:
     void ShowFailure(const QString &prefix, const std::exception &error) const;
 
     // ----- schema
-    bool RunUpgradeStep(const QString &name, const std::function<bool()> &step);
+    bool RunUpgradeStep(const std::function<bool()> &step); // in a transaction; false when undone
 
     // ----- tree
-    int InsertItemRecord(); // inserts the buffered record into ITEMS; the new ITEMID or -1
+    // Inserts one ITEMS row through the insert buffer, leaving out empty values; the new ITEMID or -1.
+    int InsertItem(const std::vector<DBField> &fields);
     void RefreshTree(int slot, int selectId);
-    int FirstIntOf(const QString &sql,
-                   const QVariantList &params); // first column of the first row, 0 for none
+    // The first column of the first row as a whole number, 0 when there is none; throws EDatabaseError.
+    int FirstIntOf(const QString &sql, const QVariantList &params);
     int FindFolderId(const char *method, const QString &condition, const QVariant &value, int fallbackKind);
 
     // ----- event requests: the observers live while the module does, attached in the constructor and

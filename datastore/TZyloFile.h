@@ -12,7 +12,7 @@ public:
     TZyloFile(const TZyloFile &) = delete;
     TZyloFile &operator=(const TZyloFile &) = delete;
 
-    int Open(const QString &fileName); // 0, or -1 when the file cannot be created
+    int Open(const QString &fileName);   // 0, or -1 when the file cannot be created
     void WriteLine(const QString &text); // the text (UTF-8) and the line end; nothing without a file
     int Close();                         // the C library's result; 0 without a file
 

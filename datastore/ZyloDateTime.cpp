@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 TDateTime Combine(TDateTime date, TDateTime time)
 {
@@ -96,7 +97,8 @@ QString SecToTimeStr(double seconds, bool withTenths, bool withSeconds)
         ++whole;
     const int h = static_cast<int>(whole / 3600), m = static_cast<int>(whole / 60 % 60),
               s = static_cast<int>(whole % 60);
-    return sign + (withSeconds ? QString::asprintf("%02d:%02d:%02d", h, m, s) : QString::asprintf("%02d:%02d", h, m));
+    return sign + (withSeconds ? QString::asprintf("%02d:%02d:%02d", h, m, s)
+                               : QString::asprintf("%02d:%02d", h, m));
 }
 
 TDateTime SecToTime(double seconds)

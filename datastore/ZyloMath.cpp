@@ -31,7 +31,8 @@ long double RoundToDecimals(int decimals, double value)
     for (int i = 0; i < std::abs(decimals); ++i)
         p *= 10;
     if (decimals >= 0)
-        return static_cast<long double>(RoundToStep(1, static_cast<double>(static_cast<long double>(value) * p))) /
+        return static_cast<long double>(
+                   RoundToStep(1, static_cast<double>(static_cast<long double>(value) * p))) /
                p;
     return RoundToStep(p, value);
 }

@@ -9,14 +9,13 @@
 
 #include <sys/stat.h>
 
-TIniFile::TIniFile(const QString &fileName) : m_fileName(fileName)
-{
-}
+TIniFile::TIniFile(const QString &fileName) : m_fileName(fileName) {}
 
 TIniFile::Stamp TIniFile::StampOf(const QString &fileName)
 {
     Stamp stamp;
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
         return stamp;
     stamp.inode = st.st_ino;

@@ -37,8 +37,8 @@ public:
 
 private:
     struct Line {
-        QString text;    // the line as in the file, kept for comments and untouched entries
-        QString key;     // empty for section headers, comments and blank lines
+        QString text; // the line as in the file, kept for comments and untouched entries
+        QString key;  // empty for section headers, comments and blank lines
         QString value;
         bool isSection = false;
         QString section; // the section name for headers

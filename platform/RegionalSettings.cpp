@@ -8,9 +8,11 @@
 #include <cmath>
 #include <optional>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 std::optional<RegionalSettings> &Current()
 {
@@ -47,6 +49,8 @@ RegionalSettings RegionalSettings::FromLocale(const QLocale &locale)
         s.amText = locale.amText();
     if (!locale.pmText().isEmpty())
         s.pmText = locale.pmText();
+    if (locale.territory() != QLocale::AnyTerritory)
+        s.countryCode = QLocale::territoryToCode(locale.territory()).toUpper();
     return s;
 }
 
@@ -111,8 +115,7 @@ bool TryStrToFloat(const QString &text, double &value)
     }
     if (separators > 1)
         return false;
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!number.match(normalised).hasMatch())
         return false;
     bool ok = false;
@@ -144,14 +147,15 @@ QString DateTimeToStr(TDateTime value)
     return date + QLatin1Char(' ') + timeText;
 }
 
-namespace {
+namespace
+{
 
 // Order of day, month and year in the short date pattern, as 'd', 'M', 'y'.
 QString DateOrder(const QString &pattern)
 {
     QString order;
     for (QChar c : pattern) {
-        QChar k = c == QLatin1Char('d') ? QLatin1Char('d')
+        QChar k = c == QLatin1Char('d')   ? QLatin1Char('d')
                   : c == QLatin1Char('M') ? QLatin1Char('M')
                   : c == QLatin1Char('y') ? QLatin1Char('y')
                                           : QChar();

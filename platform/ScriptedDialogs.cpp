@@ -1,7 +1,8 @@
 // Recording and scripted answering of dialogs for tests.
 #include "platform/ScriptedDialogs.h"
 
-namespace platform {
+namespace platform
+{
 
 QStringList ScriptedDialogs::Messages() const
 {
@@ -57,8 +58,8 @@ std::optional<QString> ScriptedDialogs::InputText(const QString &caption, const 
 
 std::optional<QString> ScriptedDialogs::OpenFileName(const FileOpenRequest &request)
 {
-    m_calls.push_back(
-        {Kind::OpenFile, request.title, request.filter, MessageIcon::None, DialogButtons::OkCancel, false, request});
+    m_calls.push_back({Kind::OpenFile, request.title, request.filter, MessageIcon::None,
+                       DialogButtons::OkCancel, false, request});
     if (m_files.empty()) {
         ++m_unanswered;
         return std::nullopt;

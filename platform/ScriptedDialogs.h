@@ -9,7 +9,8 @@
 #include <deque>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
 class ScriptedDialogs : public UserDialogs
 {
@@ -37,8 +38,8 @@ public:
     void ShowMessage(const QString &text, MessageIcon icon, const QString &caption) override;
     DialogAnswer AskQuestion(const QString &text, DialogButtons buttons, MessageIcon icon,
                              const QString &caption) override;
-    std::optional<QString> InputText(const QString &caption, const QString &prompt, const QString &defaultText,
-                                     bool hidden) override;
+    std::optional<QString> InputText(const QString &caption, const QString &prompt,
+                                     const QString &defaultText, bool hidden) override;
     std::optional<QString> OpenFileName(const FileOpenRequest &request) override;
 
 private:

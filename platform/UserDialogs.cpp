@@ -3,16 +3,19 @@
 
 #include <QtGlobal>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 class HeadlessDialogs final : public UserDialogs
 {
 public:
     void ShowMessage(const QString &text, MessageIcon, const QString &caption) override
     {
-        qWarning("%s%s", caption.isEmpty() ? "" : qPrintable(caption + QStringLiteral(": ")), qPrintable(text));
+        qWarning("%s%s", caption.isEmpty() ? "" : qPrintable(caption + QStringLiteral(": ")),
+                 qPrintable(text));
     }
     DialogAnswer AskQuestion(const QString &text, DialogButtons buttons, MessageIcon icon,
                              const QString &caption) override

@@ -170,7 +170,6 @@ public:
 
 private:
     friend class TopSpeedFile;
-    friend struct TopSpeedTableAccess;
     std::string name_;
     uint32_t number_ = 0;
     uint16_t driverVersion_ = 0;

@@ -29,13 +29,13 @@ TEST(CheckedFormat, ATextThatDoesNotFitItsArgumentsNeverReadsPastOrAsAnotherType
         const char *expected;
     };
     const Case cases[] = {
-        {"%s and %d", {"one"}, "one and %d"},     // missing argument: written as it stands
-        {"%d", {"abc"}, "abc"},                   // a text for a number conversion
-        {"%s", {42}, "42"},                       // a number for %s
-        {"%d / %.1f", {2.9, 3}, "2 / 3.0"},       // floats and integers converted for each other
-        {"%n%s", {"x"}, "%nx"},                   // %n is never carried out
-        {"%q", {1}, "%q"},                        // unknown conversion
-        {"plain", {1, 2, 3}, "plain"},            // extra arguments are ignored
+        {"%s and %d", {"one"}, "one and %d"}, // missing argument: written as it stands
+        {"%d", {"abc"}, "abc"},               // a text for a number conversion
+        {"%s", {42}, "42"},                   // a number for %s
+        {"%d / %.1f", {2.9, 3}, "2 / 3.0"},   // floats and integers converted for each other
+        {"%n%s", {"x"}, "%nx"},               // %n is never carried out
+        {"%q", {1}, "%q"},                    // unknown conversion
+        {"plain", {1, 2, 3}, "plain"},        // extra arguments are ignored
     };
     for (const Case &c : cases)
         EXPECT_EQ(FormatChecked(QString::fromLatin1(c.format), c.args).toStdString(), c.expected) << c.format;
@@ -43,7 +43,8 @@ TEST(CheckedFormat, ATextThatDoesNotFitItsArgumentsNeverReadsPastOrAsAnotherType
 
 TEST(CheckedFormat, ResultsAreCutAtTheGivenLength)
 {
-    QString result = FormatChecked(QStringLiteral("%s%s"), {QString(2000, QLatin1Char('a')), QString(100, QLatin1Char('b'))});
+    QString result = FormatChecked(QStringLiteral("%s%s"),
+                                   {QString(2000, QLatin1Char('a')), QString(100, QLatin1Char('b'))});
     EXPECT_EQ(result.size(), 2047);
     EXPECT_EQ(result.right(47), QString(47, QLatin1Char('b')));
 }

@@ -1,7 +1,8 @@
 // Fixtures of the data store tests.
 #include "DatastoreTestSupport.h"
 
-namespace {
+namespace
+{
 
 platform::RegionalSettings Settings(QChar decimal, QChar thousands)
 {
@@ -52,7 +53,8 @@ void DatabaseTest::CreateSchema(TADOData &db)
         "B_CUSTOM1 YESNO DEFAULT 0)",
         "CREATE TABLE TRACKPOINTS (TRACKPOINTID INTEGER PRIMARY KEY AUTOINCREMENT, LOGID INTEGER, "
         "SAMPLETIME INTEGER, POINTTIME DATETIME, ALTITUDE DOUBLE, TEMPERATURE INTEGER, NOTE TEXT(50))",
-        "CREATE TABLE Cylinders (Id INTEGER PRIMARY KEY AUTOINCREMENT, Owner INTEGER REFERENCES ITEMS(ITEMID) "
+        "CREATE TABLE Cylinders (Id INTEGER PRIMARY KEY AUTOINCREMENT, Owner INTEGER REFERENCES "
+        "ITEMS(ITEMID) "
         "ON UPDATE CASCADE ON DELETE CASCADE, Name TEXT(20) COLLATE NOCASE, Capacity DOUBLE, Liters INTEGER)",
         "CREATE TABLE Counters (ID INTEGER NOT NULL, LABEL TEXT(20), PRIMARY KEY (ID))",
         "CREATE TABLE Plain (A INTEGER, B TEXT(10))",

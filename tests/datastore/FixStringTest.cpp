@@ -48,7 +48,8 @@ TEST_F(FixStringTest, ALoadedLanguageReplacesEnglishWithoutFallback)
     const QString path = dir.path() + QStringLiteral("/deutsch.txt");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("# Deutsch\n\n795\tUnbekannter Wert: %d = %s\n12343\t\xc2\xb0""C\n13015\tZeile 1\\nZeile 2\\t\\\\\n");
+    file.write("# Deutsch\n\n795\tUnbekannter Wert: %d = %s\n12343\t\xc2\xb0"
+               "C\n13015\tZeile 1\\nZeile 2\\t\\\\\n");
     file.close();
     ASSERT_TRUE(LoadLanguageCatalogue(path));
     // A translation that swapped the conversions still formats safely.

@@ -82,7 +82,8 @@ protected:
     ConverterFieldTest()
     {
         m_db->ExecQuery(QStringLiteral(
-            "CREATE TABLE LOGS (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT(50), D_CUSTOM9 DOUBLE, DISTANCE "
+            "CREATE TABLE LOGS (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT(50), D_CUSTOM9 DOUBLE, "
+            "DISTANCE "
             "INTEGER, I_CUSTOM13 INTEGER, D_CUSTOM13 DOUBLE, D_CUSTOM4 DOUBLE, I_CUSTOM1 INTEGER, I_CUSTOM8 "
             "INTEGER, I_CUSTOM6 INTEGER, B_CUSTOM1 YESNO, D_CUSTOM6 DOUBLE, AVGSPEED DOUBLE)"));
         m_db->ExecQuery(QStringLiteral("INSERT INTO LOGS (NAME) VALUES ('x')"));
@@ -137,10 +138,10 @@ TEST_F(ConverterFieldTest, DisplayHandlersShowStoredValuesInTheUsersUnits)
         const char *text;
     };
     const Case cases[] = {
-        {"I_CUSTOM8", 255, "---"},       {"I_CUSTOM8", 0, ""},           {"I_CUSTOM8", 32, "32 %"},
-        {"I_CUSTOM1", 4, "Mixed Air"},   {"I_CUSTOM1", 1, "Nitrox"},     {"I_CUSTOM1", 9, " "},
-        {"I_CUSTOM6", -1, "cu ft"},      {"I_CUSTOM6", 0, "liters"},     {"B_CUSTOM1", true, "ON"},
-        {"D_CUSTOM6", 255.0, "---"},     {"D_CUSTOM6", 1.4, "1.4"},      {"D_CUSTOM9", 3.0, ""},
+        {"I_CUSTOM8", 255, "---"},     {"I_CUSTOM8", 0, ""},       {"I_CUSTOM8", 32, "32 %"},
+        {"I_CUSTOM1", 4, "Mixed Air"}, {"I_CUSTOM1", 1, "Nitrox"}, {"I_CUSTOM1", 9, " "},
+        {"I_CUSTOM6", -1, "cu ft"},    {"I_CUSTOM6", 0, "liters"}, {"B_CUSTOM1", true, "ON"},
+        {"D_CUSTOM6", 255.0, "---"},   {"D_CUSTOM6", 1.4, "1.4"},  {"D_CUSTOM9", 3.0, ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Show(c.field, c.value, &C::LogFieldGetText).toStdString(), c.text) << c.field;

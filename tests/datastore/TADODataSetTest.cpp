@@ -54,7 +54,8 @@ TEST_F(TADODataSetTest, AnEditedRowIsPostedBackByItsKey)
     EXPECT_EQ(m_db->GetDataSet(slot)->State(), dsEdit);
     m_db->NextDataSetRecord(slot); // moving posts
     EXPECT_EQ(m_db->GetDataSet(slot)->State(), dsBrowse);
-    EXPECT_EQ(Names(QStringLiteral("SELECT NAME FROM ITEMS ORDER BY ITEMID")), (QStringList{"Blue Hole", "a"}));
+    EXPECT_EQ(Names(QStringLiteral("SELECT NAME FROM ITEMS ORDER BY ITEMID")),
+              (QStringList{"Blue Hole", "a"}));
 
     // Several columns, one Post; the values show at once in the data set too.
     TADODataSet *ds = m_db->GetDataSet(slot);
@@ -122,7 +123,8 @@ TEST_F(TADODataSetTest, CancelAndCloseDropAPendingEdit)
     EXPECT_EQ(Names(QStringLiteral("SELECT * FROM ITEMS")), (QStringList{"a"}));
     // Setting a field outside edit state is refused.
     TADODataSet *again = m_db->GetDataSet(Open(QStringLiteral("SELECT * FROM ITEMS")));
-    EXPECT_THROW(again->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("x")), EDatabaseError);
+    EXPECT_THROW(again->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("x")),
+                 EDatabaseError);
 }
 
 TEST_F(TADODataSetTest, LocateHonoursTheCaseAndPartialKeyOptions)
@@ -137,13 +139,13 @@ TEST_F(TADODataSetTest, LocateHonoursTheCaseAndPartialKeyOptions)
         bool found;
     };
     const Case cases[] = {
-        {"Canyon", false, false, true},  {"canyon", false, false, false}, {"canyon", false, true, true},
-        {"Can", false, false, false},    {"Can", true, false, true},      {"can", true, true, true},
+        {"Canyon", false, false, true}, {"canyon", false, false, false}, {"canyon", false, true, true},
+        {"Can", false, false, false},   {"Can", true, false, true},      {"can", true, true, true},
     };
     for (const Case &c : cases) {
         m_db->FirstDataSetRecord(slot);
-        EXPECT_EQ(m_db->LocateDataSetRecord(slot, QStringLiteral("NAME"), QString::fromLatin1(c.key), c.partial,
-                                            c.caseInsensitive),
+        EXPECT_EQ(m_db->LocateDataSetRecord(slot, QStringLiteral("NAME"), QString::fromLatin1(c.key),
+                                            c.partial, c.caseInsensitive),
                   c.found)
             << c.key;
         EXPECT_EQ(m_db->ReadField(slot, QStringLiteral("ITEMID")).toInt(), c.found ? id : 1) << c.key;
@@ -203,8 +205,10 @@ TEST_F(TADODataSetTest, ADetailFollowsItsMastersCurrentRow)
 TEST_F(TADODataSetTest, ExpressionAndUnionColumnsTakeTheirTypeFromTheirValues)
 {
     AddItem(33, QStringLiteral("a"));
-    m_db->ExecQuery(QStringLiteral("INSERT INTO TRACKPOINTS (LOGID, SAMPLETIME, ALTITUDE) VALUES (1, 10, 4.5)"));
-    int slot = Open(QStringLiteral("SELECT COUNT(*) AS N, MAX(DISTANCE) AS M, NAME || '!' AS T, 2.5 AS F FROM ITEMS"));
+    m_db->ExecQuery(
+        QStringLiteral("INSERT INTO TRACKPOINTS (LOGID, SAMPLETIME, ALTITUDE) VALUES (1, 10, 4.5)"));
+    int slot = Open(
+        QStringLiteral("SELECT COUNT(*) AS N, MAX(DISTANCE) AS M, NAME || '!' AS T, 2.5 AS F FROM ITEMS"));
     TADODataSet *ds = m_db->GetDataSet(slot);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->DataType(), ftInteger);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("M"))->DataType(), ftInteger); // all null

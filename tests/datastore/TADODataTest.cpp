@@ -9,11 +9,13 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 qint64 InodeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<qint64>(st.st_ino) : -1;
 }
 
@@ -41,8 +43,12 @@ TEST_F(TADODataTest, ExecQueryTellsAFailedStatementFromOneThatChangedNoRow)
 {
     AddItem(33, QStringLiteral("a"));
     AddItem(33, QStringLiteral("b"));
-    EXPECT_EQ(m_db->ExecQuery(QStringLiteral("UPDATE ITEMS SET NAME = ? WHERE TYPE = 99"), {QStringLiteral("x")}), 0);
-    EXPECT_EQ(m_db->ExecQuery(QStringLiteral("UPDATE ITEMS SET NAME = ? WHERE TYPE = 33"), {QStringLiteral("x")}), 2);
+    EXPECT_EQ(
+        m_db->ExecQuery(QStringLiteral("UPDATE ITEMS SET NAME = ? WHERE TYPE = 99"), {QStringLiteral("x")}),
+        0);
+    EXPECT_EQ(
+        m_db->ExecQuery(QStringLiteral("UPDATE ITEMS SET NAME = ? WHERE TYPE = 33"), {QStringLiteral("x")}),
+        2);
     EXPECT_TRUE(m_reports.isEmpty());
 
     EXPECT_EQ(m_db->ExecQuery(QStringLiteral("UPDATE NOSUCHTABLE SET A = 1")), -1);
@@ -54,9 +60,10 @@ TEST_F(TADODataTest, ParameterValuesNeverChangeTheStatement)
 {
     AddItem(33, QStringLiteral("keep"));
     const QString hostile = QStringLiteral("x'; DELETE FROM ITEMS; --");
-    EXPECT_EQ(m_db->ExecQuery(QStringLiteral("UPDATE ITEMS SET NAME = ? WHERE NAME = ?"), {hostile, hostile}), 0);
-    int slot = m_db->CreateDataSet(QStringLiteral("SELECT * FROM ITEMS WHERE NAME = ?"), nullptr, {}, {}, clUseClient,
-                                   ltPessimistic, 1000, ctKeyset, {QStringLiteral("keep")});
+    EXPECT_EQ(m_db->ExecQuery(QStringLiteral("UPDATE ITEMS SET NAME = ? WHERE NAME = ?"), {hostile, hostile}),
+              0);
+    int slot = m_db->CreateDataSet(QStringLiteral("SELECT * FROM ITEMS WHERE NAME = ?"), nullptr, {}, {},
+                                   clUseClient, ltPessimistic, 1000, ctKeyset, {QStringLiteral("keep")});
     m_db->OpenDataSet(slot);
     EXPECT_EQ(m_db->GetDataSetRecordCount(slot), 1);
 }
@@ -200,7 +207,8 @@ TEST_F(TADODataTest, TableAndColumnListsAndLargestValue)
     EXPECT_EQ(m_db->FindLargestValue(QStringLiteral("ITEMS"), QStringLiteral("ITEMID")), 0);
     AddItem(0, QStringLiteral("x"));
     EXPECT_EQ(m_db->FindLargestValue(QStringLiteral("ITEMS"), QStringLiteral("ITEMID")), 1);
-    EXPECT_EQ(m_db->FindLargestValue(QStringLiteral("ITEMS; DROP TABLE ITEMS"), QStringLiteral("ITEMID")), -1);
+    EXPECT_EQ(m_db->FindLargestValue(QStringLiteral("ITEMS; DROP TABLE ITEMS"), QStringLiteral("ITEMID")),
+              -1);
 }
 
 TEST_F(TADODataTest, DecimalAndTimeStampTextsForSqlIgnoreTheRegionalSeparator)
@@ -228,7 +236,8 @@ TEST_F(TADODataTest, JetDateLiteralsYearMonthDayAndTopWorkInStatements)
     EXPECT_EQ(m_db->ReadField(slot, QStringLiteral("M")).toInt(), 7);
     EXPECT_EQ(m_db->ReadField(slot, QStringLiteral("D")).toInt(), 4);
     EXPECT_EQ(m_db->RefreshDataSet2(slot, QStringLiteral("Select Top 1 * from items")), 1);
-    EXPECT_EQ(m_db->RefreshDataSet2(slot, QStringLiteral("SELECT * FROM ITEMS WHERE STARTTIME > #08/01/2005#")), 1);
+    EXPECT_EQ(
+        m_db->RefreshDataSet2(slot, QStringLiteral("SELECT * FROM ITEMS WHERE STARTTIME > #08/01/2005#")), 1);
     EXPECT_TRUE(m_reports.isEmpty()) << m_reports.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -251,7 +260,8 @@ TEST_F(TADODataTest, DeletingAnItemCascadesToItsRowsInOtherTables)
 {
     int user = AddItem(0, QStringLiteral("diver"));
     m_db->ExecQuery(QStringLiteral("INSERT INTO Cylinders (Owner, Name) VALUES (?, 'AL80')"), {user});
-    EXPECT_EQ(m_db->ExecQuery(QStringLiteral("INSERT INTO Cylinders (Owner, Name) VALUES (999, 'orphan')")), -1);
+    EXPECT_EQ(m_db->ExecQuery(QStringLiteral("INSERT INTO Cylinders (Owner, Name) VALUES (999, 'orphan')")),
+              -1);
     m_db->ExecQuery(QStringLiteral("DELETE FROM ITEMS WHERE ITEMID = ?"), {user});
     int slot = m_db->CreateDataSet(QStringLiteral("SELECT * FROM Cylinders"));
     m_db->OpenDataSet(slot);
@@ -336,8 +346,8 @@ TEST_F(OpeningTest, AProtectedFileAsksOnceForThePassword)
         std::optional<QString> answer;
         bool connected;
     };
-    for (const Case &c : {Case{std::nullopt, false}, Case{QString(), false}, Case{QStringLiteral("secret"), true},
-                          Case{QStringLiteral("wrong"), false}}) {
+    for (const Case &c : {Case{std::nullopt, false}, Case{QString(), false},
+                          Case{QStringLiteral("secret"), true}, Case{QStringLiteral("wrong"), false}}) {
         m_dialogs.Clear();
         m_dialogs.AnswerInput(c.answer);
         TADOData db;

@@ -25,13 +25,18 @@ protected:
 
 TEST_F(TLogTest, EachObjectWritesOneTimeStampedLineEndedByCrLf)
 {
-    { TLog log(QStringLiteral("first")); }
-    { TLog log{QString()}; }
+    {
+        TLog log(QStringLiteral("first"));
+    }
+    {
+        TLog log{QString()};
+    }
     QByteArray text = Read(LogPath());
     QList<QByteArray> lines = text.split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[2].isEmpty());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4}( \\d{1,2}:\\d\\d:\\d\\d)? first\\r$"))
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4}( \\d{1,2}:\\d\\d:\\d\\d)? first\\r$"))
                     .match(QString::fromUtf8(lines[0]))
                     .hasMatch())
         << lines[0].toStdString();
@@ -43,7 +48,9 @@ TEST_F(TLogTest, ALogPastTheLimitIsRenamedToTheNextFreeNumber)
     Fill(511990);
     QFile(Path(QStringLiteral("QZ_0001.log"))).open(QIODevice::WriteOnly);
     QFile(Path(QStringLiteral("QZ_0002.log"))).open(QIODevice::WriteOnly);
-    { TLog log(QStringLiteral("a message that passes the limit")); }
+    {
+        TLog log(QStringLiteral("a message that passes the limit"));
+    }
     EXPECT_GT(Read(Path(QStringLiteral("QZ_0003.log"))).size(), 512000);
     EXPECT_EQ(Read(LogPath()).size(), 0); // the next line starts a new file
 }

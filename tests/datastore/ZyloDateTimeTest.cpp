@@ -1,13 +1,14 @@
 // The program's own date-time and duration texts, and the text-line writer.
-#include "datastore/TZyloFile.h"
 #include "datastore/ZyloDateTime.h"
+#include "datastore/TZyloFile.h"
 #include "platform/ClassLibraryErrors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
@@ -31,7 +32,8 @@ TEST(ZyloDateTime, StrFiToDateTimeReadsDateFirstAndTimeFirstTexts)
     };
     for (const Case &c : cases) {
         bool ok = false;
-        EXPECT_NEAR(StrFiToDateTime(QString::fromLatin1(c.text), &ok).Val(), c.expected.Val(), 1e-9) << c.text;
+        EXPECT_NEAR(StrFiToDateTime(QString::fromLatin1(c.text), &ok).Val(), c.expected.Val(), 1e-9)
+            << c.text;
         EXPECT_TRUE(ok) << c.text;
     }
     for (const char *bad : {"31.2.2004", "1.13.2004", "1.1.2004 10:60", "1.1.2004 10:00.00,55"}) {
@@ -45,7 +47,8 @@ TEST(ZyloDateTime, DateTimeTextsReadBack)
 {
     TDateTime t = At(2004, 12, 24, 14, 5, 30, 500);
     EXPECT_EQ(DateTimeToStrDateTime(t), QStringLiteral("24.12.2004 14:05.30,5"));
-    EXPECT_EQ(DateTimeToStrDateTime(At(2004, 12, 24, 14, 5, 30, 50)), QStringLiteral("24.12.2004 14:05.30,0"));
+    EXPECT_EQ(DateTimeToStrDateTime(At(2004, 12, 24, 14, 5, 30, 50)),
+              QStringLiteral("24.12.2004 14:05.30,0"));
     EXPECT_EQ(DateTimeToStrDateTime(At(2004, 12, 24, 14, 5, 30)), QStringLiteral("24.12.2004 14:05.30"));
     EXPECT_NEAR(StrFiToDateTime(DateTimeToStrDateTime(t)).Val(), t.Val(), 1e-9);
     EXPECT_EQ(AccesDateTime(At(2004, 12, 24, 14, 5, 30)), QStringLiteral("#12/24/2004 14.05.30#"));
@@ -71,8 +74,9 @@ TEST(ZyloDateTime, SecToTimeStrFormsDurations)
         const char *expected;
     };
     const Case cases[] = {
-        {-65, false, true, "-00:01:05"},   {12.96, true, true, "00:00:13,0"}, {12.94, true, true, "00:00:12,9"},
-        {12.995, false, true, "00:00:13"}, {12.98, false, true, "00:00:12"},  {2000000000, false, true, "00:00"},
+        {-65, false, true, "-00:01:05"},   {12.96, true, true, "00:00:13,0"},
+        {12.94, true, true, "00:00:12,9"}, {12.995, false, true, "00:00:13"},
+        {12.98, false, true, "00:00:12"},  {2000000000, false, true, "00:00"},
         {90061, false, true, "25:01:01"},  {3725, false, false, "01:02"},
     };
     for (const Case &c : cases)

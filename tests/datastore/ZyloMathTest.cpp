@@ -10,8 +10,9 @@ TEST(ZyloMath, RoundToStepRoundsHalvesAwayFromZeroAfterRoundingHalvesUp)
         double value;
         int expected;
     };
-    for (const Case &c : {Case{1, 2.5, 3}, Case{1, -2.5, -2}, Case{1, -2.7, -3}, Case{10, 25, 30}, Case{10, -25, -30},
-                          Case{10, 24, 20}, Case{100, 149.4, 100}, Case{100, 149.5, 200}, Case{1, 0.49, 0}})
+    for (const Case &c :
+         {Case{1, 2.5, 3}, Case{1, -2.5, -2}, Case{1, -2.7, -3}, Case{10, 25, 30}, Case{10, -25, -30},
+          Case{10, 24, 20}, Case{100, 149.4, 100}, Case{100, 149.5, 200}, Case{1, 0.49, 0}})
         EXPECT_EQ(RoundToStep(c.step, c.value), c.expected) << c.step << " " << c.value;
 }
 
@@ -66,8 +67,9 @@ TEST(ZyloMath, ReadIntTokenTakesTheNumberAndItsSeparator)
         int value;
         const char *rest;
     };
-    for (const Case &c : {Case{"12:30", true, 12, "30"}, Case{":30", false, -1, ":30"}, Case{" 7", true, 7, ""},
-                          Case{"99999999999.1", false, -1, "99999999999.1"}, Case{"", false, -1, ""}}) {
+    for (const Case &c :
+         {Case{"12:30", true, 12, "30"}, Case{":30", false, -1, ":30"}, Case{" 7", true, 7, ""},
+          Case{"99999999999.1", false, -1, "99999999999.1"}, Case{"", false, -1, ""}}) {
         int value = -1;
         QString text = QString::fromLatin1(c.text);
         EXPECT_EQ(ReadIntToken(value, text), c.taken) << c.text;
