@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace
 {
@@ -38,8 +39,13 @@ void TfrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     // The class library ran OnShow before the form appeared; a window shown again after minimising is
     // not shown anew.
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    FormShow();
+    // The class library activated its main form right after showing it; a desktop without a window
+    // manager never activates a window, so the first activation also follows the first show.
+    if (FirstActivation)
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
 }
 
 bool TfrmMain::event(QEvent *event)

@@ -82,22 +82,17 @@ int RunLogbook(const TStartUpHooks &hooks)
         Application.HelpFile = QStringLiteral("QZ.hlp");
         Report(hooks, "help file");
         // 9. The main window first, so that it is the application's main form.
-        frmMain = new TfrmMain;
-        forms.emplace_back(frmMain);
-        Report(hooks, "frmMain");
-        frmLogin = new TfrmLogin;
-        forms.emplace_back(frmLogin);
-        Report(hooks, "frmLogin");
-        WaitForm = new TWaitForm;
-        forms.emplace_back(WaitForm);
-        Report(hooks, "WaitForm");
-        frmProgress = new TfrmProgress;
-        forms.emplace_back(frmProgress);
-        Report(hooks, "frmProgress");
-        auto *ask = new TfrmAsk;
-        frmAsk = ask;
-        forms.emplace_back(ask);
-        Report(hooks, "frmAsk");
+        // The application object owns each form; its global instance pointer names it.
+        const auto createForm = [&](auto &instance, auto *form, const char *name) {
+            forms.emplace_back(form);
+            instance = form;
+            Report(hooks, name);
+        };
+        createForm(frmMain, new TfrmMain, "frmMain");
+        createForm(frmLogin, new TfrmLogin, "frmLogin");
+        createForm(WaitForm, new TWaitForm, "WaitForm");
+        createForm(frmProgress, new TfrmProgress, "frmProgress");
+        createForm(frmAsk, new TfrmAsk, "frmAsk");
         // 10. A splash the user closed by clicking it has freed itself already.
         if (frmSplash != nullptr) {
             frmSplash->hide();
