@@ -11,7 +11,9 @@
 // parameters.
 #pragma once
 
+#include "datastore/LogRequestEvents.h"
 #include "datastore/MQZDataConverter.h"
+#include "datastore/Nembo9Log.h"
 #include "datastore/TADOData.h"
 #include "datastore/UserHeaderInfos.h"
 
@@ -22,6 +24,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Values of ITEMS.TYPE.
 enum ItemKind : int {
@@ -246,19 +249,102 @@ public:
     // ============================================================ event requests
     // (TNembo9DataRequests.cpp: the five observers and their handlers)
 
+    // ================================================= dive logs: begin (records in Nembo9Log.h)
+    // --- saving (TNembo9DataLogSave.cpp). Each save clears the insert buffer first and leaves it empty.
+
+    // Whether the current user already has a dive log with this dive computer dive number, serial number
+    // and start time (to the second). CouldNotTell after a database error, which has been reported: the
+    // caller must not take the dive for stored.
+    enum class LogExistence { DoesNotExist, Exists, CouldNotTell };
+    LogExistence LogAlReadyExists(int dcDiveNumber, int serialNumber, int &itemId, bool &ignored,
+                                  TDateTime startTime);
+    // Inserts the log's ITEMS row with the next dive number; 0, or -1 when nothing was stored. Sets
+    // endTime to startTime when it is 0, tissue pressures that are no number to 0, and title to the
+    // default log name that the new row got.
+    int SaveLogHeader(Nembo9Log &log, int &newItemId);
+    // One TRACKPOINTS row per sample, in one transaction; true when stored (or the list is empty).
+    bool SaveLogSamples(const std::vector<Nembo9Sample> &samples, int logId);
+    // One Bookmarks row per bookmark, in one transaction; each bookmark's type becomes its stored type.
+    // True when stored (or the list is empty).
+    bool SaveLogBookmarks(std::vector<Nembo9Bookmark> &bookmarks, int logId);
+    // One GasChanges row per cylinder (under each cylinder's logId), in one transaction; true when stored
+    // (or the list is empty). insertResult is 0 after a written list, -1 after a failed one.
+    bool SaveGasChanges(const std::vector<QZCylinderInfo> &cylinders, int &insertResult);
+    // A whole dive in one transaction: header, samples, bookmarks and cylinders (their logId set to the
+    // new log) are stored together or not at all. 0 with newItemId set, or -1 with nothing stored.
+    int SaveLog(Nembo9Log &log, const std::vector<Nembo9Sample> &samples, std::vector<Nembo9Bookmark> &bookmarks,
+                std::vector<QZCylinderInfo> &cylinders, int &newItemId);
+
+    // --- loading (TNembo9DataLogLoad.cpp)
+
+    // The header, gas changes and samples of a log (with its bookmarks merged in as rows when asked) into
+    // samples, which must be empty; log.sampleCount is their number. 0, or -1 when not read.
+    int LoadLog(int itemId, Nembo9Log &log, bool mergeBookmarks, std::vector<Nembo9Sample> &samples);
+    // The header and gas changes on the caller's slot (-1 on the first call); 0, or -1.
+    int LoadLogHeader(int itemId, Nembo9Log &log, int &slot);
+    // Replaces the list with the log's bookmarks in ascending sample time; 0.
+    int GetLogBookmarks(std::vector<Nembo9Bookmark> &bookmarks, int logId);
+
+    // --- single bookmark and sample rows (TNembo9DataBookmarks.cpp)
+
+    // The new Bookmarks row's ItemID, or -1. type is a stored type or a device event code; oxygen is
+    // stored only between 1 and 999; a negative sample time is stored as 0.
+    int AddBookmarkToChart(int logId, const QString &name, int sampleTime, double depth, int type, bool refresh,
+                           int oxygen);
+    // Renames the one annotation or bookmark (type 150 or 124) of the log at that time and depth; the name
+    // "0" keeps the name. 0 when the row was found, else -1.
+    int UpdateBookmarkToChart(int logId, const QString &name, int sampleTime, double depth);
+    int RemoveBookMarkFromChart(int logId, int sampleTime, double depth, bool refresh);
+    // The Type of the Bookmarks row, -1 when not exactly one row has that id.
+    int GetBookmarkType(int bookmarkId);
+    // Deletes the log's one sample at that time; 0, or -1 when not exactly one row has it.
+    int RemoveSample(int logId, int sampleTime);
+    // Appends the samples' depths and notes at interval, 2 x interval, ... in one transaction.
+    void AddDiveSamples(int logId, int interval, const std::vector<Nembo9Sample> &samples);
+
+    // --- event requests (handlers in TNembo9DataEvents.cpp)
+    void OnGetCylinderList(const GetCylinderListEvent &event);
+    void OnAddBookmark(const AddBookmarkEvent &event);
+    void OnGetBookmarkList(const GetBookmarkListEvent &event);
+    void OnGetSamples(const GetSamplesEvent &event);
+    void OnUpdateSamples(const UpdateSamplesEvent &event);
+
+    // --- the XML dive-log message (TNembo9DataXml.cpp; the document in DiveLogXml.h)
+
+    // Writes the stored log as a message file, replacing the file only with a whole message. 0, or -1
+    // when the log cannot be loaded or the file cannot be written (reported).
+    int Export_DiveLogAsXML(const int &logId, const QString &fileName);
+    // Stores the message as a new dive log of the current user in the "All dives" folder. 0 when stored;
+    // -1 when the file was refused (reported), nothing was stored, or checkExisting found the log already
+    // in the logbook (not reported).
+    int Import_DiveLogAsXML(const QString &fileName, bool checkExisting);
+
+    // --- combining logs (TNembo9DataCombine.cpp)
+
+    // A new log, a copy of the earliest log's row, whose profile is the logs' profiles one after the
+    // other with the surface intervals at depth 0; the sources are then marked ignored. Always false.
+    bool CombineLogs(const QList<int> &itemIds);
+
+    // --- clipboard (TNembo9DataClipboard.cpp)
+
+    // Puts the tab-separated summary of the log and its rows on the clipboard; 0, or -1 (reported).
+    int CopyLogToClipBoard(int logId);
+    // ================================================= dive logs: end
+
 private:
     // ----- construction
     void ShowFailure(const QString &prefix, const QString &message) const;
     void ShowFailure(const QString &prefix, const std::exception &error) const;
 
     // ----- schema
-    bool RunUpgradeStep(const QString &name, const std::function<bool()> &step);
+    bool RunUpgradeStep(const std::function<bool()> &step); // in a transaction; false when undone
 
     // ----- tree
-    int InsertItemRecord(); // inserts the buffered record into ITEMS; the new ITEMID or -1
+    // Inserts one ITEMS row through the insert buffer, leaving out empty values; the new ITEMID or -1.
+    int InsertItem(const std::vector<DBField> &fields);
     void RefreshTree(int slot, int selectId);
-    int FirstIntOf(const QString &sql,
-                   const QVariantList &params); // first column of the first row, 0 for none
+    // The first column of the first row as a whole number, 0 when there is none; throws EDatabaseError.
+    int FirstIntOf(const QString &sql, const QVariantList &params);
     int FindFolderId(const char *method, const QString &condition, const QVariant &value, int fallbackKind);
 
     // ----- event requests: the observers live while the module does, attached in the constructor and

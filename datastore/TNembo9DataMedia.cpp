@@ -44,17 +44,16 @@ int TNembo9Data::AddMMedia(const QString &path, int parent)
         const int kind = MediaKindOfFile(path);
         if (kind < 0)
             return -1;
-        ClearRecords();
-        AddRecord();
-        AddField(QStringLiteral("NAME"), FileNameOf(path));
-        AddField(QStringLiteral("NOTES"), path);
-        AddField(QStringLiteral("TYPE"), kind);
-        AddField(QStringLiteral("ICONID"), kind == ikPicture ? 7 : 6);
-        AddField(QStringLiteral("PARENT"), parent);
-        AddField(QStringLiteral("USERID"), CurrentUserId);
-        AddField(QStringLiteral("ALLOWMOVE"), true);
-        AddField(QStringLiteral("ALLOWDELETE"), true);
-        const int id = InsertItemRecord();
+        const int id = InsertItem({
+            {QStringLiteral("NAME"), FileNameOf(path)},
+            {QStringLiteral("NOTES"), path},
+            {QStringLiteral("TYPE"), kind},
+            {QStringLiteral("ICONID"), kind == ikPicture ? 7 : 6},
+            {QStringLiteral("PARENT"), parent},
+            {QStringLiteral("USERID"), CurrentUserId},
+            {QStringLiteral("ALLOWMOVE"), true},
+            {QStringLiteral("ALLOWDELETE"), true},
+        });
         if (id > 0) {
             RefreshTree(TreeSlot, id);
             MediaChanged = true;

@@ -55,7 +55,7 @@ const char *const kTrackpointsTable =
 const char *const kBookmarksTable =
     "CREATE TABLE Bookmarks (ItemID INTEGER PRIMARY KEY AUTOINCREMENT, UserId INTEGER, LogID "
     "INTEGER" QZ_ITEM_REFERENCE ", Type INTEGER, Altitude DOUBLE, Sampletime INTEGER, Oxygenmix INTEGER, "
-                                "Name TEXT(100) COLLATE NOCASE NULL)";
+    "Name TEXT(100) COLLATE NOCASE NULL)";
 
 const char *const kGasChangesColumns = "GasChangeID, UserId, LogID, Divetime, Oxygenmix, Nitrogenmix, "
                                        "Heliummix, Neonmix, AvgDepth, StartPressure, "
@@ -141,7 +141,7 @@ bool TNembo9Data::CreateLogbook(const QString &path, const QString &password, QS
 
 // ------------------------------------------------------------------------------------------- upgrade
 
-bool TNembo9Data::RunUpgradeStep(const QString &, const std::function<bool()> &step)
+bool TNembo9Data::RunUpgradeStep(const std::function<bool()> &step)
 {
     if (!BeginTransaction())
         return false;
@@ -168,21 +168,19 @@ void TNembo9Data::UpgradeDatabase()
             QStringLiteral("The database %1 holds no logbook (tables ITEMS and TRACKPOINTS).")
                 .arg(DatabasePath()));
     bool complete = true;
-    auto step = [&](const QString &name, const std::function<bool()> &body) {
-        complete = RunUpgradeStep(name, body) && complete;
-    };
+    auto step = [&](const std::function<bool()> &body) { complete = RunUpgradeStep(body) && complete; };
     auto run = [this](const QString &sql) { return ExecQuery(sql) >= 0; };
 
     // The pick lists below read T_CUSTOM16, so the column comes first on files that lack it.
     QStringList itemFields;
     GetTableFieldNames(QStringLiteral("ITEMS"), itemFields);
     if (!Contains(itemFields, QStringLiteral("T_CUSTOM16")))
-        step(QStringLiteral("T_CUSTOM16"), [&] {
+        step([&] {
             return run(QStringLiteral("ALTER TABLE ITEMS ADD COLUMN T_CUSTOM16 TEXT(25) COLLATE NOCASE"));
         });
 
     if (!Contains(tables, QStringLiteral("Bookmarks")))
-        step(QStringLiteral("Bookmarks"), [&] {
+        step([&] {
             if (!run(Text(kBookmarksTable)) ||
                 !run(QStringLiteral("CREATE INDEX IF NOT EXISTS Bookmarks_LogId_IXD ON Bookmarks (LogID)")))
                 return false;
@@ -200,20 +198,20 @@ void TNembo9Data::UpgradeDatabase()
         });
 
     if (!Contains(tables, QStringLiteral("GasChanges")))
-        step(QStringLiteral("GasChanges"), [&] {
+        step([&] {
             return run(Text(kGasChangesTable).arg(QStringLiteral("GasChanges"))) &&
                    run(QStringLiteral(
                        "CREATE INDEX IF NOT EXISTS GasChanges_LogId_IXD ON GasChanges (LogID)"));
         });
 
     if (!Contains(tables, QStringLiteral("Cylinders")))
-        step(QStringLiteral("Cylinders"), [&] {
+        step([&] {
             return run(Text(kCylindersTable).arg(QStringLiteral("Cylinders"))) &&
                    run(QStringLiteral("CREATE INDEX IF NOT EXISTS Cylinders_Owner_IXD ON Cylinders (Owner)"));
         });
 
     if (!Contains(tables, QStringLiteral("Lists")))
-        step(QStringLiteral("Lists"), [&] {
+        step([&] {
             if (!run(Text(kListsTable)) || !run(QStringLiteral("CREATE INDEX UserId_IXD on Lists(UserId);")))
                 return false;
             PopulateLists(-1);
@@ -221,11 +219,11 @@ void TNembo9Data::UpgradeDatabase()
         });
 
     if (!Contains(tables, QStringLiteral("DivePlans")))
-        step(QStringLiteral("DivePlans"), [&] { return run(Text(kDivePlansTable)); });
+        step([&] { return run(Text(kDivePlansTable)); });
 
     // Samples of a log go with it. Files whose TRACKPOINTS has no cascading key get a trigger that does the
     // same; both get the index the deletes look samples up by.
-    step(QStringLiteral("TRACKPOINTS"), [&] {
+    step([&] {
         SqliteStatement keys(
             Connection().Handle(),
             QStringLiteral("SELECT count(*) FROM pragma_foreign_key_list('TRACKPOINTS') WHERE "
@@ -244,11 +242,13 @@ void TNembo9Data::UpgradeDatabase()
     // Cylinder sizes of old files were whole numbers. SQLite cannot change a column's type, so both tables
     // are rebuilt with the same rows and keys.
     bool integerSizes = false;
-    for (const ColumnInfo &column : Connection().Columns(QStringLiteral("GasChanges")))
-        if (column.name.compare(QLatin1String("cylindersize"), Qt::CaseInsensitive) == 0)
-            integerSizes = IsIntegerType(column.type);
+    GetTableNames(tables);
+    if (Contains(tables, QStringLiteral("GasChanges")))
+        for (const ColumnInfo &column : Connection().Columns(QStringLiteral("GasChanges")))
+            if (column.name.compare(QLatin1String("cylindersize"), Qt::CaseInsensitive) == 0)
+                integerSizes = IsIntegerType(column.type);
     if (integerSizes)
-        step(QStringLiteral("double sizes"), [&] {
+        step([&] {
             auto rebuild = [&](const QString &table, const char *create, const char *columns) {
                 const QString temporary = table + QStringLiteral("_upgrade");
                 const QString list = Text(columns);

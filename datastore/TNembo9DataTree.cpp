@@ -26,8 +26,13 @@ int TNembo9Data::FirstIntOf(const QString &sql, const QVariantList &params)
     return statement.Value(0).toInt();
 }
 
-int TNembo9Data::InsertItemRecord()
+int TNembo9Data::InsertItem(const std::vector<DBField> &fields)
 {
+    ClearRecords();
+    AddRecord();
+    for (const DBField &field : fields)
+        if (field.value.isValid() && !field.value.isNull()) // an empty value leaves the column empty
+            AddField(field.name, field.value);
     return InsertRecords(kItems, kItemId, true);
 }
 
@@ -93,16 +98,15 @@ int TNembo9Data::AddItemFolder(int kind, const QString &name, int parent, bool a
             {kind, name, parent});
         if (existing > 0)
             return existing;
-        ClearRecords();
-        AddRecord();
-        AddField(QStringLiteral("TYPE"), kind);
-        AddField(QStringLiteral("ICONID"), kind == ikAllDivesFolder ? 1 : 2);
-        AddField(QStringLiteral("ALLOWMOVE"), allowMove);
-        AddField(QStringLiteral("ALLOWDELETE"), allowDelete);
-        AddField(QStringLiteral("NAME"), name);
-        AddField(QStringLiteral("PARENT"), parent);
-        AddField(QStringLiteral("USERID"), CurrentUserId);
-        return InsertItemRecord();
+        return InsertItem({
+            {QStringLiteral("TYPE"), kind},
+            {QStringLiteral("ICONID"), kind == ikAllDivesFolder ? 1 : 2},
+            {QStringLiteral("ALLOWMOVE"), allowMove},
+            {QStringLiteral("ALLOWDELETE"), allowDelete},
+            {QStringLiteral("NAME"), name},
+            {QStringLiteral("PARENT"), parent},
+            {QStringLiteral("USERID"), CurrentUserId},
+        });
     } catch (const std::exception &e) {
         ShowFailure(QStringLiteral("TNembo9Data::AddItemFolder -> "), e);
         return -1;
@@ -112,16 +116,15 @@ int TNembo9Data::AddItemFolder(int kind, const QString &name, int parent, bool a
 int TNembo9Data::AddLogFolder(const QString &name, int parent)
 {
     try {
-        ClearRecords();
-        AddRecord();
-        AddField(QStringLiteral("NAME"), name);
-        AddField(QStringLiteral("TYPE"), int(ikFolder));
-        AddField(QStringLiteral("USERID"), CurrentUserId);
-        AddField(QStringLiteral("ICONID"), 2);
-        AddField(QStringLiteral("PARENT"), parent);
-        AddField(QStringLiteral("ALLOWMOVE"), true);
-        AddField(QStringLiteral("ALLOWDELETE"), true);
-        int id = InsertItemRecord();
+        int id = InsertItem({
+            {QStringLiteral("NAME"), name},
+            {QStringLiteral("TYPE"), int(ikFolder)},
+            {QStringLiteral("USERID"), CurrentUserId},
+            {QStringLiteral("ICONID"), 2},
+            {QStringLiteral("PARENT"), parent},
+            {QStringLiteral("ALLOWMOVE"), true},
+            {QStringLiteral("ALLOWDELETE"), true},
+        });
         if (id > 0)
             RefreshTree(TreeSlot, id);
         return id;
@@ -135,20 +138,19 @@ int TNembo9Data::AddDiveLog(const QString &name, int parent)
 {
     try {
         const int number = GetMaxDiveNumber(false) + 1;
-        ClearRecords();
-        AddRecord();
-        AddField(QStringLiteral("NAME"), name);
-        AddField(QStringLiteral("TYPE"), int(ikDiveLog));
-        AddField(QStringLiteral("USERID"), CurrentUserId);
-        AddField(QStringLiteral("ICONID"), 3);
-        AddField(QStringLiteral("PARENT"), parent);
-        AddField(QStringLiteral("ALLOWMOVE"), true);
-        AddField(QStringLiteral("ALLOWDELETE"), true);
-        AddField(QStringLiteral("I_CUSTOM27"), 1); // made by hand
-        AddField(QStringLiteral("I_CUSTOM11"), number);
-        AddField(QStringLiteral("I_CUSTOM23"), 1);
-        AddField(QStringLiteral("I_CUSTOM4"), 60);
-        int id = InsertItemRecord();
+        int id = InsertItem({
+            {QStringLiteral("NAME"), name},
+            {QStringLiteral("TYPE"), int(ikDiveLog)},
+            {QStringLiteral("USERID"), CurrentUserId},
+            {QStringLiteral("ICONID"), 3},
+            {QStringLiteral("PARENT"), parent},
+            {QStringLiteral("ALLOWMOVE"), true},
+            {QStringLiteral("ALLOWDELETE"), true},
+            {QStringLiteral("I_CUSTOM27"), 1}, // made by hand
+            {QStringLiteral("I_CUSTOM11"), number},
+            {QStringLiteral("I_CUSTOM23"), 1},
+            {QStringLiteral("I_CUSTOM4"), 60},
+        });
         if (id > 0)
             RefreshTree(TreeSlot, id);
         return id;
@@ -171,19 +173,18 @@ int TNembo9Data::AddDiveLog(const QString &name, int targetLogId, int folderId, 
                            "AND PARENT = ? ORDER BY ITEMID"),
             {CurrentUserId, int(ikShortcut), targetLogId, folderId});
         if (id <= 0) {
-            ClearRecords();
-            AddRecord();
-            AddField(QStringLiteral("NAME"), name);
-            AddField(QStringLiteral("TYPE"), int(ikShortcut));
-            AddField(QStringLiteral("USERID"), CurrentUserId);
-            AddField(QStringLiteral("I_CUSTOM24"), targetLogId);
-            AddField(QStringLiteral("I_CUSTOM25"), int(ikDiveLog));
-            AddField(QStringLiteral("ICONID"), 13);
-            AddField(QStringLiteral("PARENT"), folderId);
-            AddField(QStringLiteral("ALLOWMOVE"), true);
-            AddField(QStringLiteral("ALLOWDELETE"), true);
-            AddField(QStringLiteral("STARTTIME"), startTime);
-            id = InsertItemRecord();
+            id = InsertItem({
+                {QStringLiteral("NAME"), name},
+                {QStringLiteral("TYPE"), int(ikShortcut)},
+                {QStringLiteral("USERID"), CurrentUserId},
+                {QStringLiteral("I_CUSTOM24"), targetLogId},
+                {QStringLiteral("I_CUSTOM25"), int(ikDiveLog)},
+                {QStringLiteral("ICONID"), 13},
+                {QStringLiteral("PARENT"), folderId},
+                {QStringLiteral("ALLOWMOVE"), true},
+                {QStringLiteral("ALLOWDELETE"), true},
+                {QStringLiteral("STARTTIME"), startTime},
+            });
         }
         if (select && id > 0)
             RefreshTree(TreeSlot, id);
@@ -198,18 +199,17 @@ int TNembo9Data::AddDiveSimulation(const QString &name, int parent)
 {
     try {
         const int number = GetMaxDiveNumber(true) + 1;
-        ClearRecords();
-        AddRecord();
-        AddField(QStringLiteral("NAME"), name);
-        AddField(QStringLiteral("TYPE"), int(ikSimulation));
-        AddField(QStringLiteral("USERID"), CurrentUserId);
-        AddField(QStringLiteral("ICONID"), 4);
-        AddField(QStringLiteral("I_CUSTOM4"), 60);
-        AddField(QStringLiteral("ALLOWMOVE"), true);
-        AddField(QStringLiteral("ALLOWDELETE"), true);
-        AddField(QStringLiteral("I_CUSTOM11"), number);
-        AddField(QStringLiteral("PARENT"), parent);
-        int id = InsertItemRecord();
+        int id = InsertItem({
+            {QStringLiteral("NAME"), name},
+            {QStringLiteral("TYPE"), int(ikSimulation)},
+            {QStringLiteral("USERID"), CurrentUserId},
+            {QStringLiteral("ICONID"), 4},
+            {QStringLiteral("I_CUSTOM4"), 60},
+            {QStringLiteral("ALLOWMOVE"), true},
+            {QStringLiteral("ALLOWDELETE"), true},
+            {QStringLiteral("I_CUSTOM11"), number},
+            {QStringLiteral("PARENT"), parent},
+        });
         if (id > 0)
             RefreshTree(TreeSlot, id);
         return id;
@@ -229,18 +229,17 @@ int TNembo9Data::CopyGearAsNewDiveItem(int gearId, int parentId)
         gear.Bind({gearId, CurrentUserId, int(ikGear), int(ikDiveKit)});
         if (!gear.Step())
             return -1;
-        ClearRecords();
-        AddRecord();
-        AddField(QStringLiteral("NAME"), gear.Value(0));
-        AddField(QStringLiteral("MEMO"), gear.Value(1));
-        AddField(QStringLiteral("ICONID"), gear.Value(2));
-        AddField(QStringLiteral("TYPE"), int(ikGearLink));
-        AddField(QStringLiteral("USERID"), CurrentUserId);
-        AddField(QStringLiteral("I_CUSTOM24"), gearId);
-        AddField(QStringLiteral("PARENT"), parentId);
-        AddField(QStringLiteral("ALLOWMOVE"), true);
-        AddField(QStringLiteral("ALLOWDELETE"), true);
-        return InsertItemRecord();
+        return InsertItem({
+            {QStringLiteral("NAME"), gear.Value(0)},
+            {QStringLiteral("MEMO"), gear.Value(1)},
+            {QStringLiteral("ICONID"), gear.Value(2)},
+            {QStringLiteral("TYPE"), int(ikGearLink)},
+            {QStringLiteral("USERID"), CurrentUserId},
+            {QStringLiteral("I_CUSTOM24"), gearId},
+            {QStringLiteral("PARENT"), parentId},
+            {QStringLiteral("ALLOWMOVE"), true},
+            {QStringLiteral("ALLOWDELETE"), true},
+        });
     } catch (const std::exception &e) {
         ShowFailure(QStringLiteral("TNembo9Data::CopyGearAsNewDiveItem:"), e);
         return -1;
@@ -254,19 +253,18 @@ int TNembo9Data::AddItem(int kind, int icon, const QString &name, const QString 
         static const QList<int> movable = {ikFolder, ikPicture, ikVideoOrSound, ikSimulation,
                                            ikGear,   ikSite,    ikLocation};
         const bool allow = movable.contains(kind);
-        ClearRecords();
-        AddRecord();
-        AddField(QStringLiteral("NAME"), name);
-        AddField(QStringLiteral("NOTES"), notes);
-        AddField(QStringLiteral("TYPE"), kind);
-        AddField(QStringLiteral("USERID"), CurrentUserId);
-        AddField(QStringLiteral("ICONID"), icon);
-        AddField(QStringLiteral("PARENT"), parent);
-        AddField(QStringLiteral("ALLOWMOVE"), allow);
-        AddField(QStringLiteral("ALLOWDELETE"), allow);
-        if (kind == ikGear)
-            AddField(QStringLiteral("STARTTIME"), std::floor(TDateTime::Now().Val())); // today, no time
-        int id = InsertItemRecord();
+        const QVariant today = std::floor(TDateTime::Now().Val());
+        int id = InsertItem({
+            {QStringLiteral("NAME"), name},
+            {QStringLiteral("NOTES"), notes},
+            {QStringLiteral("TYPE"), kind},
+            {QStringLiteral("USERID"), CurrentUserId},
+            {QStringLiteral("ICONID"), icon},
+            {QStringLiteral("PARENT"), parent},
+            {QStringLiteral("ALLOWMOVE"), allow},
+            {QStringLiteral("ALLOWDELETE"), allow},
+            {QStringLiteral("STARTTIME"), kind == ikGear ? today : QVariant()},
+        });
         if (refresh && id > 0) {
             switch (kind) {
             case ikPicture:
@@ -323,28 +321,24 @@ int TNembo9Data::CopyItemTo(int targetSlot, int itemId, int parent, int kind, in
         QStringList names;
         GetTableFieldNames(kItems, names);
 
-        ClearRecords();
-        AddRecord();
+        std::vector<DBField> fields;
         const std::pair<const char *, int> chosen[] = {{"PARENT", parent}, {"TYPE", kind}, {"ICONID", icon}};
         for (const auto &[name, value] : chosen) {
             if (value == KeepValue)
                 continue;
-            AddField(QString::fromLatin1(name), value);
+            fields.push_back({QString::fromLatin1(name), value});
             names.removeAll(QString::fromLatin1(name));
         }
         names.removeAll(kItemId);
         for (int column = 0; column < source.ColumnCount(); ++column) {
             const QString name = source.ColumnName(column);
-            if (!names.contains(name, Qt::CaseInsensitive))
-                continue;
-            // Values are copied as stored, so date-times keep every digit; empty values stay empty.
+            // Values are copied as stored, so date-times keep every digit; empty texts stay empty.
             const QVariant value = source.Value(column);
-            if (!value.isValid() || value.isNull() ||
-                (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
-                continue;
-            AddField(name, value);
+            if (names.contains(name, Qt::CaseInsensitive) &&
+                !(value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+                fields.push_back({name, value});
         }
-        int id = InsertItemRecord();
+        int id = InsertItem(fields);
         if (id > 0 && targetSlot >= 0 && GetDataSet(targetSlot) != nullptr) {
             if (refresh)
                 RefreshDataSet1(targetSlot);

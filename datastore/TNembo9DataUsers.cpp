@@ -248,20 +248,19 @@ int TNembo9Data::CreateNewUser(const QString &name, const QString &password)
         const QString hash = platform::HashPassword(password);
         const TDateTime born = TDateTime::FromQDateTime(QDateTime::currentDateTime().addMonths(-360));
 
-        ClearRecords();
-        AddRecord();
-        AddField(QStringLiteral("NAME"), name);
-        AddField(QStringLiteral("T_CUSTOM1"), hash);
-        AddField(QStringLiteral("TYPE"), static_cast<int>(ikUser));
-        AddField(QStringLiteral("PARENT"), -1);
-        AddField(QStringLiteral("ALLOWMOVE"), false);
-        AddField(QStringLiteral("ALLOWDELETE"), false);
-        AddField(QStringLiteral("ENDTIME"), born.Val());
-        AddField(QStringLiteral("B_CUSTOM2"), true);
-        AddField(QStringLiteral("I_CUSTOM1"), 175);
-        AddField(QStringLiteral("I_CUSTOM2"), 70);
-        AddField(QStringLiteral("I_CUSTOM9"), country);
-        const int id = InsertItemRecord();
+        const int id = InsertItem({
+            {QStringLiteral("NAME"), name},
+            {QStringLiteral("T_CUSTOM1"), hash},
+            {QStringLiteral("TYPE"), static_cast<int>(ikUser)},
+            {QStringLiteral("PARENT"), -1},
+            {QStringLiteral("ALLOWMOVE"), false},
+            {QStringLiteral("ALLOWDELETE"), false},
+            {QStringLiteral("ENDTIME"), born.Val()},
+            {QStringLiteral("B_CUSTOM2"), true},
+            {QStringLiteral("I_CUSTOM1"), 175},
+            {QStringLiteral("I_CUSTOM2"), 70},
+            {QStringLiteral("I_CUSTOM9"), country},
+        });
         if (id < 0)
             return -1;
         CurrentUserId = id;
