@@ -26,10 +26,7 @@ std::uint8_t numeralValue(std::uint8_t c)
 
 DCEchoTransfer::DCEchoTransfer()
 {
-    COMBAUDRATE = 1200;
-    COMPARITY = kvrcom32::NoParity;
-    COMDATABITS = 8;
-    COMSTOPBITS = 2;
+    setLine(1200, kvrcom32::NoParity, 8, 2);
 }
 
 void DCEchoTransfer::OnPortOpen()

@@ -12,10 +12,7 @@ namespace kvrtrn32
 
 DCImageTransfer::DCImageTransfer()
 {
-    COMBAUDRATE = 1200;
-    COMPARITY = kvrcom32::NoParity;
-    COMDATABITS = 8;
-    COMSTOPBITS = 2;
+    setLine(1200, kvrcom32::NoParity, 8, 2);
 }
 
 void DCImageTransfer::OnPortOpen()

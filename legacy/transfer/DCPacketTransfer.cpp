@@ -41,10 +41,7 @@ const MemoryMap &mapOf(std::uint8_t family)
 
 DCPacketTransfer::DCPacketTransfer(std::uint8_t family)
 {
-    COMBAUDRATE = 2400;
-    COMPARITY = kvrcom32::OddParity;
-    COMDATABITS = 8;
-    COMSTOPBITS = 1;
+    setLine(2400, kvrcom32::OddParity, 8, 1);
     const MemoryMap &map = mapOf(family);
     HEADERSTARTADDRESS = map.headerStart;
     HEADERLENGTH = map.headerLength;

@@ -52,6 +52,15 @@ bool DCTransfer::CheckModel()
     return true;
 }
 
+void DCTransfer::setLine(std::int32_t baudRate, std::int16_t parity, std::int16_t dataBits,
+                         std::int16_t stopBits)
+{
+    COMBAUDRATE = baudRate;
+    COMPARITY = parity;
+    COMDATABITS = dataBits;
+    COMSTOPBITS = stopBits;
+}
+
 void DCTransfer::send(std::uint8_t byte) const
 {
     kvrcom32::ComPutc(COMPORTNUMBER, byte);

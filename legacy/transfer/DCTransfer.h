@@ -97,6 +97,7 @@ public:
     virtual bool CheckModel();
 
 protected:
+    void setLine(std::int32_t baudRate, std::int16_t parity, std::int16_t dataBits, std::int16_t stopBits);
     void send(std::uint8_t byte) const;
     // Reads every waiting byte into `queue`; each byte moves DONETIME on by COMTIMEDELAY and counts in
     // DCBYTESREAD when asked.

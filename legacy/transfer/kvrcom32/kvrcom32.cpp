@@ -157,10 +157,13 @@ std::int16_t InitPort(std::int16_t port, std::int32_t baudRate, std::int16_t par
     return 0;
 }
 
+// On a pseudo-terminal what was written has already reached the other side (there is no transmit buffer
+// of its own), and flushing the output would take it back out of the peer's input, which no serial line
+// does to a byte already on the wire: only the receive side is emptied there.
 std::int16_t ClrBuf(std::int16_t port)
 {
     OpenPort *open = portOf(port);
-    return open && ::tcflush(open->fd, TCIOFLUSH) == 0 ? 0 : -1;
+    return open && ::tcflush(open->fd, open->pseudoTerminal ? TCIFLUSH : TCIOFLUSH) == 0 ? 0 : -1;
 }
 
 std::int16_t ClrRecvBuf(std::int16_t port)
@@ -172,7 +175,9 @@ std::int16_t ClrRecvBuf(std::int16_t port)
 std::int16_t ClrTransBuf(std::int16_t port)
 {
     OpenPort *open = portOf(port);
-    return open && ::tcflush(open->fd, TCOFLUSH) == 0 ? 0 : -1;
+    if (!open)
+        return -1;
+    return open->pseudoTerminal || ::tcflush(open->fd, TCOFLUSH) == 0 ? 0 : -1;
 }
 
 std::int16_t ComPutc(std::int16_t port, std::uint8_t byte)

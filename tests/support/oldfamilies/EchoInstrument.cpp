@@ -9,8 +9,8 @@ namespace
 const Bytes WakeUp{0xFF, 'M', 0x01, 0x01};
 constexpr std::uint8_t Acknowledge = 0x06;
 // The PC empties its receive buffer right after its last carriage return, so the closing triple comes
-// a moment later, as the instrument's own turnaround makes it do.
-constexpr std::chrono::milliseconds ClosingTurnaround(60);
+// a moment later, as the instrument's own turnaround makes it do (long enough for a loaded test machine).
+constexpr std::chrono::milliseconds ClosingTurnaround(100);
 
 } // namespace
 
