@@ -60,12 +60,12 @@ public:
 
     TDataAwareModel *Model() const { return m_model; }
     const Columns &ColumnNumbers() const { return m_columns; }
-    void OnSelectionTimer() override;
     // The record of a node, made when missing and filled from its row (strict integers: an empty or
     // non-numeric id, type, parent or shortcut cell throws EConvertError).
     TTreeData *FilledRecord(const QModelIndex &index);
 
 protected:
+    void OnSelectionTimer() override;
     TTreeData *RecordOf(const QModelIndex &index) override { return FilledRecord(index); }
     int TypeOf(const QModelIndex &index) override;
     void OnFocusIn() override;

@@ -46,9 +46,9 @@ public:
 
     QStandardItemModel *Model() const { return m_model; }
     static TTreeData *RecordOfItem(const QStandardItem *item);
-    void OnSelectionTimer() override;
 
 protected:
+    void OnSelectionTimer() override;
     TTreeData *RecordOf(const QModelIndex &index) override;
     int TypeOf(const QModelIndex &index) override;
     void OnDeleteKey() override;

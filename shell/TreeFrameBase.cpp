@@ -228,12 +228,17 @@ TTreeFrameBase::TTreeFrameBase(QWidget *owner, MTreeNotifier *notifier, int time
     m_tree->setItemDelegate(new TTreeDelegate(this));
     m_timer.setSingleShot(true);
     m_timer.setInterval(timerInterval);
-    connect(&m_timer, &QTimer::timeout, this, [this] { GuardedCall("", [this] { OnSelectionTimer(); }); });
+    connect(&m_timer, &QTimer::timeout, this, &TTreeFrameBase::SelectionTimerTick);
 }
 
 TTreeFrameBase::~TTreeFrameBase()
 {
     LiveFrames().remove(m_serial);
+}
+
+void TTreeFrameBase::SelectionTimerTick()
+{
+    GuardedCall("", [this] { OnSelectionTimer(); });
 }
 
 void TTreeFrameBase::InstallModel(QAbstractItemModel *model)

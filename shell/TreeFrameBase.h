@@ -96,8 +96,9 @@ public:
     const std::vector<int> &TypeOrder() const { return m_typeOrder; }
 
     QTimer &SelectionTimer() { return m_timer; }
-    // The timer's tick: the selection report. Public so that a settled selection can be reported at once.
-    virtual void OnSelectionTimer() = 0;
+    // The timer's tick: the selection report; an exception in it is shown, as from any tree event. Public
+    // so that a settled selection can be reported at once.
+    void SelectionTimerTick();
     unsigned char LastMouseAction() const { return m_lastMouseAction; }
     int AnchorType() const { return m_anchorType; }
     bool DragMark() const { return m_dragMark; }
@@ -136,6 +137,7 @@ protected:
     // selected, else the focused node with the last mouse action as kind.
     unsigned char FillSelectionReport();
 
+    virtual void OnSelectionTimer() = 0;
     // The node's record, made and filled when the frame makes records on demand; null for none.
     virtual TTreeData *RecordOf(const QModelIndex &index) = 0;
     virtual int TypeOf(const QModelIndex &index) = 0;

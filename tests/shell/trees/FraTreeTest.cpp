@@ -22,7 +22,7 @@ protected:
     void Tick()
     {
         ASSERT_TRUE(m_frame.SelectionTimer().isActive());
-        m_frame.OnSelectionTimer();
+        m_frame.SelectionTimerTick();
     }
 
     RecordingNotifier m_notifier;
@@ -85,7 +85,7 @@ TEST_F(FraTreeTest, TheTimerReportsASettledSelectionOnceWithTheLastMouseAction)
 {
     EXPECT_TRUE(m_frame.SelectionTimer().isActive()); // running from creation on
     EXPECT_EQ(m_frame.SelectionTimer().interval(), 150);
-    m_frame.OnSelectionTimer();
+    m_frame.SelectionTimerTick();
     EXPECT_TRUE(m_notifier.selections.empty()); // an empty tree reports nothing
 
     m_frame.BeginUpdate();
