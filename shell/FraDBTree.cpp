@@ -81,8 +81,11 @@ void TfraDBTree::FillRecord(TTreeData &record, const QModelIndex &index) const
     record.Type = StrictInteger(m_model->CellValue(recNo, m_columns.type));
     record.ParentId = StrictInteger(m_model->CellValue(recNo, m_columns.parent));
     record.Title = m_model->CellText(recNo, m_columns.title);
-    if (m_columns.shortcut >= 0)
-        record.LinkId = StrictInteger(m_model->CellValue(recNo, m_columns.shortcut));
+    if (m_columns.shortcut >= 0) {
+        // The logbook leaves the link column empty in every row but a shortcut's: empty reads as no link.
+        const QVariant link = m_model->CellValue(recNo, m_columns.shortcut);
+        record.LinkId = link.isNull() ? 0 : StrictInteger(link);
+    }
     if (m_columns.text >= 0)
         record.Text = m_model->CellText(recNo, m_columns.text);
 }

@@ -61,7 +61,8 @@ public:
     TDataAwareModel *Model() const { return m_model; }
     const Columns &ColumnNumbers() const { return m_columns; }
     // The record of a node, made when missing and filled from its row (strict integers: an empty or
-    // non-numeric id, type, parent or shortcut cell throws EConvertError).
+    // non-numeric id, type or parent cell and a non-numeric shortcut cell throw EConvertError; an empty
+    // shortcut cell is no link).
     TTreeData *FilledRecord(const QModelIndex &index);
 
 protected:

@@ -205,12 +205,17 @@ TEST_F(FraDBTreeTest, TheDeleteKeyHandsOverCopiesAndDeletesTheRowsBelowTheSelect
     EXPECT_EQ(m_notifier.deleted[0], m_notifier.deletes[1]); // the copies outlive the rows
 }
 
-TEST_F(FraDBTreeTest, AnEmptyShortcutCellEndsTheReportWithAConversionError)
+TEST_F(FraDBTreeTest, ACellThatIsNoNumberEndsTheReportWithAConversionError)
 {
+    // An empty link is no link; an empty parent or a link that is no number stops the report.
     m_db->ExecQuery(QStringLiteral("UPDATE ITEMS SET I_CUSTOM24 = NULL WHERE ITEMID = ?"), {m_log1});
+    m_db->ExecQuery(QStringLiteral("UPDATE ITEMS SET I_CUSTOM24 = 'abc' WHERE ITEMID = ?"), {m_log2});
     m_db->RefreshDataSet1(m_slot);
     Click(Tree(), Node("Dive 1"));
     Tick();
-    EXPECT_TRUE(m_notifier.selections.empty());
-    EXPECT_EQ(m_dialogs.Messages(), QStringList{QStringLiteral("'' is not a valid integer value")});
+    Click(Tree(), Node("Dive 2"));
+    Tick();
+    ASSERT_EQ(m_notifier.selections.size(), 1u);
+    EXPECT_EQ(m_notifier.selections[0].records, (std::vector<Reported>{{m_log1, 33, "Dive 1"}}));
+    EXPECT_EQ(m_dialogs.Messages(), QStringList{QStringLiteral("'abc' is not a valid integer value")});
 }
