@@ -158,6 +158,12 @@ bool TField::ReadOnly() const
 
 QVariant TField::Value() const
 {
+    const int peek = m_dataSet->m_peekPos;
+    if (peek != TADODataSet::NoPeek && !(peek == m_dataSet->m_pos && m_dataSet->m_state == dsEdit)) {
+        if (peek < 0 || peek >= static_cast<int>(m_dataSet->m_view.size()))
+            return QVariant();
+        return m_dataSet->m_view[peek]->values.value(m_index);
+    }
     if (m_dataSet->m_state == dsEdit || m_dataSet->m_state == dsInsert)
         return m_dataSet->m_buffer.value(m_index);
     const QVariantList *values = m_dataSet->CurrentValues();
@@ -1085,6 +1091,17 @@ QVariant TADODataSet::ConvertToField(const TField &field, const QVariant &value)
     if (type == ftBlob)
         return value.toByteArray();
     return value;
+}
+
+TADODataSet::TRowPeek::TRowPeek(const TADODataSet &dataSet, int recNo)
+    : m_dataSet(dataSet), m_previous(dataSet.m_peekPos)
+{
+    m_dataSet.m_peekPos = recNo - 1;
+}
+
+TADODataSet::TRowPeek::~TRowPeek()
+{
+    m_dataSet.m_peekPos = m_previous;
 }
 
 int TADODataSet::AddListener(Listener listener)

@@ -186,6 +186,23 @@ public:
 
     TDataSource *DataSource() { return &m_source; }
 
+    // Reading another row without moving the cursor: while a TRowPeek lives, the fields read the visible
+    // row recNo (1-based), display handlers included; nothing is posted and no control is told. The row
+    // being edited reads its edit buffer; a recNo outside the rows reads nulls. Views that paint many rows
+    // (the shell's data-aware model) read through it. Peeks nest; the innermost one counts.
+    class TRowPeek
+    {
+    public:
+        TRowPeek(const TADODataSet &dataSet, int recNo);
+        ~TRowPeek();
+        TRowPeek(const TRowPeek &) = delete;
+        TRowPeek &operator=(const TRowPeek &) = delete;
+
+    private:
+        const TADODataSet &m_dataSet;
+        int m_previous;
+    };
+
 private:
     friend class TField;
     struct Row {
@@ -226,8 +243,10 @@ private:
     std::vector<std::unique_ptr<TField>> m_fields;
     std::map<QString, int> m_fieldIndex; // upper-cased name to index
     std::vector<std::unique_ptr<Row>> m_rows;
-    std::vector<Row *> m_view; // visible rows in order
-    int m_pos = -1;            // index into m_view
+    std::vector<Row *> m_view;      // visible rows in order
+    int m_pos = -1;                 // index into m_view
+    mutable int m_peekPos = NoPeek; // view index a TRowPeek reads, NoPeek without one
+    static constexpr int NoPeek = -2;
     bool m_eof = true;
     bool m_bof = true;
     std::vector<TableLink> m_tables;

@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include "Application.h"
+#include "FraLogs.h"
 #include "FunctorReceiver.h"
 #include "GuardedCall.h"
 #include "SplitterHandle.h"
@@ -140,6 +141,10 @@ void TfrmMain::BuildForm()
 
     PanelLeft = Named(new QWidget(client), "PanelLeft");
     PanelLeft->installEventFilter(this);
+    fraLogs1 = Named(new TfraLogs(PanelLeft), "fraLogs1");
+    fraLogs1->resize(DesignLeftWidth, 321);
+    fraLogs1->ResizeCallback = [this](QObject *sender) { ResizeLeftFrames(sender); };
+    LeftPanels[0] = {fraLogs1, &fraLogs1->Minimised};
     VarvikSplitter1 = Named(new TSplitterHandle(client, Qt::Vertical), "VarvikSplitter1");
     panRight = Named(new TAlignedClient(client, [this] { LayoutRight(); }), "panRight");
     panRight->setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -362,4 +367,5 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 void TfrmMain::SetDBs()
 {
     // Every frame that works on the data module receives it here, as the frames land.
+    fraLogs1->SetDB(DataModule, this);
 }

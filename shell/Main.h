@@ -20,6 +20,7 @@ class QStatusBar;
 class TFunctorReceiver;
 class TSplitterHandle;
 class TNembo9Data;
+class TfraLogs;
 
 // A panel of the left column as the main window sizes it: its widget and its folded state (0 or 1), which
 // the panel keeps itself.
@@ -66,6 +67,7 @@ public:
     QWidget *PanelLeft;
     // The logbook tree panel, the device panel and the community panel, top to bottom.
     std::array<TLeftColumnPanel, 3> LeftPanels;
+    TfraLogs *fraLogs1;               // the logbook tree panel, first in the left column
     TSplitterHandle *VarvikSplitter1; // between the left column and the right side
     QWidget *panRight;
     TSplitterHandle *Splitter1; // between the chart's panel and the bottom panel

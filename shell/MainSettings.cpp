@@ -2,6 +2,7 @@
 // first activation that restores the layout, and the close that writes it back to the INI file.
 #include "Main.h"
 
+#include "FraLogs.h"
 #include "GuardedCall.h"
 #include "Login.h"
 #include "datastore/FixString.h"
@@ -70,7 +71,8 @@ void TfrmMain::FormShow()
     GuardedCall("TfrmMain::FormShow -> ", [this] {
         if (ReLoginActive)
             return;
-        // 1. The logbook tree's refresh hold joins with the tree panel.
+        // 1.
+        fraLogs1->RefreshHold = true;
         // 2.
         if (frmLogin != nullptr)
             frmLogin->SetDB(DataModule);
@@ -102,11 +104,18 @@ void TfrmMain::FormShow()
         LogIn(remember, userToRemember);
         // 6.
         SetDBs();
-        // 8. The node stored last becomes the current item; the tree panel selects it once it exists.
+        // 7.
+        fraLogs1->RefreshLogsList();
+        fraLogs1->RefreshHold = false;
+        // 8. The node stored last becomes the current item and is selected, which shows its page.
         const int activeNode = ini.ReadInteger(kSettings, QStringLiteral("ActiveNode"), -1);
-        if (activeNode != -1 && DataModule->TreeSlot != -1)
+        if (activeNode == -1) {
+            fraLogs1->SelectUserNode();
+        } else if (DataModule->TreeSlot != -1) {
             DataModule->LocateDataSetRecord(DataModule->TreeSlot, QStringLiteral("ITEMID"), activeNode, false,
                                             false);
+            fraLogs1->SelectFocusedNode();
+        }
     });
 }
 
@@ -178,7 +187,8 @@ void TfrmMain::FormClose()
         ini.WriteInteger(kFormSize, QStringLiteral("State"), stateValue);
         ini.WriteInteger(kFormSize, QStringLiteral("PanelLeftWidth"), PanelLeftWidth());
         ini.WriteInteger(kFormSize, QStringLiteral("PanelBottomHeight"), PanelBottomHeight());
-        // 3. The tree panel writes Settings/ActiveNode once it exists.
+        // 3.
+        fraLogs1->SaveActiveNode();
         // 4. The device combo and the chart's switches are written with their panels.
         for (int i = 0; i < 3; ++i)
             if (LeftPanels[i].minimised != nullptr)

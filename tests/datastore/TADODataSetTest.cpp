@@ -280,3 +280,33 @@ TEST_F(TADODataSetTest, ControlsHearOfChangesOnceControlsAreEnabledAgain)
     ds->EnableControls();
     EXPECT_EQ(events, std::vector<TDataEvent>{TDataEvent::DataSetChanged});
 }
+
+TEST_F(TADODataSetTest, APeekReadsAnotherRowWithoutMovingTheCursorOrTellingTheControls)
+{
+    for (const char *n : {"a", "b", "c"})
+        AddItem(33, QString::fromLatin1(n));
+    TADODataSet *ds = m_db->GetDataSet(Open(QStringLiteral("SELECT * FROM ITEMS ORDER BY ITEMID")));
+    TField *name = ds->FieldByName(QStringLiteral("NAME"));
+    name->OnGetText = [](TField *f, QString &text, bool) { text = f->AsString().toUpper(); };
+    std::vector<TDataEvent> events;
+    ds->AddListener([&](TDataEvent e) { events.push_back(e); });
+    ds->Edit();
+    name->SetValue(QStringLiteral("a2"));
+    events.clear();
+    {
+        TADODataSet::TRowPeek third(*ds, 3);
+        EXPECT_EQ(name->DisplayText(), QStringLiteral("C"));
+        {
+            TADODataSet::TRowPeek edited(*ds, 1); // the edited row shows its edit buffer
+            EXPECT_EQ(name->AsString(), QStringLiteral("a2"));
+        }
+        EXPECT_EQ(name->AsString(), QStringLiteral("c"));
+        TADODataSet::TRowPeek outside(*ds, 9);
+        EXPECT_TRUE(name->IsNull());
+    }
+    EXPECT_EQ(ds->State(), dsEdit);
+    EXPECT_EQ(ds->RecNo(), 1);
+    EXPECT_EQ(name->AsString(), QStringLiteral("a2"));
+    EXPECT_TRUE(events.empty());
+    ds->Cancel();
+}

@@ -1,0 +1,115 @@
+// The logbook tree panel, the upper panel of the main window's left column: a title bar "  Logbook" that
+// folds the panel, a tool row with the sort button, and the logged-in user's logbook tree over the data
+// module's tree data set, named "LocalData". It reports selections to the main window (notification 7),
+// re-sorts on the logbook-action event and moves its focus to a file's parent on the event
+// SelectParentNodeFromTree, which it defines.
+#pragma once
+
+#include "FraDBTree.h"
+#include "ImageList.h"
+#include "Notifier.h"
+#include "QZActionData.h"
+
+#include <QFrame>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QToolButton;
+class TNembo9Data;
+
+// The event the main window publishes when it opens an attached picture, video or sound: the logbook
+// tree moves its focus to the file's parent item. It carries nothing.
+struct SelectParentNodeFromTree {
+};
+using TSelectParentEvent =
+    Varvik::SwToolkit::TValueEvent<SelectParentNodeFromTree &, Varvik::SwToolkit::NullType>;
+// The publisher's empty lock object, taken before the publisher by every user, and the process-wide
+// publisher, built with an empty observer list by the first call.
+Varvik::SwToolkit::NullType *GetSelectParentPublisherLock();
+Varvik::SwToolkit::TPublisher<const TSelectParentEvent &> *GetSelectParentPublisher();
+
+class TfraLogs : public QFrame, public MTreeNotifier
+{
+    Q_OBJECT
+public:
+    // The type order of the logbook tree's siblings.
+    static const std::vector<int> TypeOrder;
+
+    explicit TfraLogs(QWidget *owner);
+    ~TfraLogs() override;
+
+    // Keeps both (not owned) and binds the tree to the data module's tree data set.
+    void SetDB(TNembo9Data *data, MNotifier *notifier);
+    void RefreshLogsList(); // repaints the tree; the caller re-queries the data set first
+    // Moves the tree data set to the current user's row and selects the focused node.
+    void SelectUserNode();
+    void SelectFocusedNode(); // clears the selection and selects the focused node, if any
+    bool IsFocusedSelected();
+    void ExpandRoot(); // opens the first selected node by one level
+    // The selected nodes (or the focused one alone) as four index-aligned lists.
+    void GetSelectedItems(QStringList &ids, QStringList &types, QStringList &linkIds, QStringList &titles);
+    // Writes the focused node's item id to [Settings] ActiveNode; nothing without a focused node.
+    void SaveActiveNode();
+
+    void OnActionData(const TQZActionEvent &event);
+    void OnSelectParentNode(const TSelectParentEvent &event);
+
+    // MTreeNotifier
+    void SelectionChanged(QObject *sender, TTreeDataList &records, unsigned char kind) override;
+    void CanSelectNode(QObject *, int, bool &) override {}
+    void NodeEdited(QObject *, TTreeData *) override {}
+    void CanDrag(TTreeDataList &records, bool &allow) override;
+    void DragOver(QObject *source, TTreeDataList &records, TTreeData *target, bool &accept) override;
+    void DragDrop(QObject *source, QObject *targetFrame, TTreeDataList &records, TTreeData *target) override;
+    void DeleteNodes(QObject *sender, TTreeDataList &records, bool &confirmed) override;
+    void NodesDeleted(QObject *, TTreeDataList &) override {}
+
+    // Published handlers.
+    void lblTitleClick();
+    void FrameResize();
+    void btnSortUpClick();
+    void btnSortDownClick();
+    // "Compare logs": the main window draws the selected logs together.
+    void DrawItem();
+
+    // ----- controls
+    QFrame *panMain;
+    QLabel *lblTitle;
+    QLabel *imgRedRight;
+    QLabel *imgRedRightMinimized;
+    QFrame *panTools;
+    QFrame *bvlMiddle;
+    QLabel *imgRedRightBottom;
+    QLabel *imgActions;
+    QToolButton *btnSortUp;
+    QToolButton *btnSortDown;
+    QMenu *mnuDBTree;
+    QMenu *popDropOptions;
+    TImageList imgItemTypes;
+
+    // ----- members
+    bool RefreshHold = false; // written by the main window while it reloads or holds the tree
+    bool SeveralSelected = false;
+    TfraDBTree *LogbookTree = nullptr;
+    TDBTreeSettings TreeSettings;
+    MNotifier *Notifier = nullptr;
+    int DropTargetId = -1;
+    int DropTargetType = -1;
+    QStringList DraggedIds, DraggedTypes, DraggedTitles;
+    int Minimised = 0; // folded; the main window stores it as [Settings] FormLogs
+    std::function<void(QObject *sender)> ResizeCallback;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Notify(unsigned int code, int a = -1, int b = -1);
+
+    Varvik::SwToolkit::TValueEventObserverProxy<TfraLogs, TQZActionEvent> ActionObserver;
+    Varvik::SwToolkit::TValueEventObserverProxy<TfraLogs, TSelectParentEvent> ParentNodeObserver;
+    TNembo9Data *m_data = nullptr;
+};

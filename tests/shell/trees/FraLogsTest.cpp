@@ -1,0 +1,295 @@
+// The logbook tree panel on the data module: loading a user's tree and selecting the stored active node
+// again, the sort buttons, re-sorting on the logbook-action event, selection reports to the main window,
+// the parent of an attached file, folding, and a picture of the panel as drawn.
+#include "FraLogs.h"
+#include "DataAwareModel.h"
+#include "TreeFixture.h"
+
+#include "LogbookFixture.h"
+#include "datastore/TNembo9Data.h"
+#include "platform/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QToolButton>
+
+namespace
+{
+struct Notified {
+    unsigned int code;
+    int a, b;
+    bool operator==(const Notified &) const = default;
+};
+std::ostream &operator<<(std::ostream &out, const Notified &n)
+{
+    return out << "{" << n.code << ", " << n.a << ", " << n.b << "}";
+}
+
+class RecordingOwner : public MNotifier
+{
+public:
+    void Notify(QObject *, const unsigned int code, const int a, const int b) override
+    {
+        calls.push_back({code, a, b});
+    }
+    std::vector<Notified> calls;
+};
+
+double Day(int d)
+{
+    return 45000 + d;
+}
+} // namespace
+
+class FraLogsTest : public ::testing::Test
+{
+protected:
+    FraLogsTest()
+        : m_folders(platform::ProgramFolders::InFolder(m_dir.path(), QStringLiteral("QZ"))),
+          m_installDialogs(m_dialogs), m_regional(platform::RegionalSettings{})
+    {
+        m_db = std::make_unique<TNembo9Data>();
+        m_user = logbook::AddUserWithTree(*m_db, QStringLiteral("Anna"));
+        m_other = logbook::AddUserWithTree(*m_db, QStringLiteral("Other"));
+        logbook::AddDiveLog(*m_db, m_other, QStringLiteral("Not mine"), 1, Day(0));
+        m_log1 = logbook::AddDiveLog(*m_db, m_user, QStringLiteral("Blue Hole"), 1, Day(1));
+        m_log3 = logbook::AddDiveLog(*m_db, m_user, QStringLiteral("Wreck"), 3, Day(3));
+        m_log2 = logbook::AddDiveLog(*m_db, m_user, QStringLiteral("Canyon"), 2, Day(2));
+        m_trip = logbook::AddItem(*m_db, ikFolder, QStringLiteral("Red Sea 2023"), m_user.myDives,
+                                  m_user.user, {{QStringLiteral("ICONID"), 2}});
+        for (int log : {m_log2, m_log1})
+            logbook::AddItem(*m_db, ikShortcut,
+                             log == m_log1 ? QStringLiteral("Blue Hole") : QStringLiteral("Canyon"), m_trip,
+                             m_user.user,
+                             {{QStringLiteral("ICONID"), 13},
+                              {QStringLiteral("I_CUSTOM24"), log},
+                              {QStringLiteral("STARTTIME"), Day(log == m_log1 ? 1 : 2)}});
+        m_picture = logbook::AddItem(
+            *m_db, ikPicture, QStringLiteral("Turtle.jpg"), m_log3, m_user.user,
+            {{QStringLiteral("ICONID"), 7}, {QStringLiteral("NOTES"), QStringLiteral("/x.jpg")}});
+        logbook::AddItem(*m_db, ikSite, QStringLiteral("North Wall"), m_user.locations, m_user.user,
+                         {{QStringLiteral("ICONID"), 8}});
+        logbook::AddItem(*m_db, ikGear, QStringLiteral("Drysuit"), m_user.diveGear, m_user.user,
+                         {{QStringLiteral("ICONID"), 5}});
+        logbook::AddItem(*m_db, ikDiveLog, QStringLiteral("Ignored"), m_user.allDives, m_user.user,
+                         {{QStringLiteral("ICONID"), 3}, {QStringLiteral("B_CUSTOM2"), true}});
+        EXPECT_EQ(m_db->CreateItems(m_user.user), 0);
+        m_panel = std::make_unique<TfraLogs>(nullptr);
+        m_panel->resize(260, 420);
+        m_panel->show();
+        m_panel->SetDB(m_db.get(), &m_owner);
+        Tree().expandAll();
+        m_dialogs.Clear();
+    }
+    ~FraLogsTest() override
+    {
+        EXPECT_TRUE(m_dialogs.Messages().isEmpty())
+            << m_dialogs.Messages().join(QLatin1Char('\n')).toStdString();
+        m_panel.reset();
+        m_db.reset();
+    }
+    TTreeList &Tree() { return *m_panel->LogbookTree->GetTreeList(); }
+    const QAbstractItemModel &Model() { return *Tree().model(); }
+    QModelIndex Node(const QString &title, const QModelIndex &below = {})
+    {
+        return Find(Model(), title, below);
+    }
+    QModelIndex Node(int itemId) { return m_panel->LogbookTree->Model()->IndexOfKey(itemId); }
+    void Tick() { m_panel->LogbookTree->SelectionTimerTick(); }
+    QString Children(int itemId) { return Outline(Model(), Node(itemId)); }
+    void Publish(int action)
+    {
+        TQZActionData data{action};
+        GetActionPublisherLock();
+        GetActionPublisher()->update(TQZActionEvent(data));
+    }
+
+    QTemporaryDir m_dir;
+    platform::ScopedFolders m_folders;
+    platform::ScriptedDialogs m_dialogs;
+    platform::ScopedDialogs m_installDialogs;
+    platform::ScopedRegional m_regional;
+    std::unique_ptr<TNembo9Data> m_db;
+    logbook::UserTree m_user, m_other;
+    int m_log1, m_log2, m_log3, m_trip, m_picture;
+    RecordingOwner m_owner;
+    std::unique_ptr<TfraLogs> m_panel;
+};
+
+TEST_F(FraLogsTest, ThePanelShowsTheUsersTreeInTheLogbookOrder)
+{
+    EXPECT_EQ(m_panel->LogbookTree->TreeName(), TreeName::LocalData);
+    EXPECT_EQ(Model().rowCount(), 1); // the user's item is the root
+    EXPECT_EQ(Node(m_user.user).data().toString(), QStringLiteral("Anna"));
+    EXPECT_FALSE(Node(QStringLiteral("Not mine")).isValid());
+    EXPECT_FALSE(Node(QStringLiteral("Ignored")).isValid());
+    // "All dives" first, then the folders by title; dive logs from the oldest.
+    QStringList below;
+    for (int r = 0; r < Model().rowCount(Node(m_user.user)); ++r)
+        below << Model().index(r, 0, Node(m_user.user)).data().toString();
+    EXPECT_EQ(below.first(), Node(m_user.allDives).data().toString());
+    QStringList folders = below.mid(1);
+    QStringList sorted = folders;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString &a, const QString &b) { return a.toUpper() < b.toUpper(); });
+    EXPECT_EQ(folders, sorted);
+    EXPECT_EQ(Children(m_user.allDives), QStringLiteral("Blue Hole,Canyon,Wreck[Turtle.jpg]"));
+    EXPECT_EQ(Children(m_trip), QStringLiteral("Blue Hole,Canyon"));
+    EXPECT_EQ(Node(m_log1).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+              m_panel->imgItemTypes.Icon(3).cacheKey());
+}
+
+TEST_F(FraLogsTest, TheStoredActiveNodeIsSelectedAgainAfterTheNextLogIn)
+{
+    ASSERT_TRUE(m_db->LocateDataSetRecord(m_db->TreeSlot, QStringLiteral("ITEMID"), m_log2, false, false));
+    m_panel->SelectFocusedNode();
+    Tick();
+    m_panel->SaveActiveNode();
+    EXPECT_EQ(TIniFile(platform::IniFilePath())
+                  .ReadString(QStringLiteral("Settings"), QStringLiteral("ActiveNode"), {}),
+              QString::number(m_log2));
+    m_panel.reset();
+
+    // The next start: a new panel on the logged-in user's tree, the stored node located and selected.
+    ASSERT_EQ(m_db->CreateItems(m_user.user), 0);
+    m_panel = std::make_unique<TfraLogs>(nullptr);
+    m_panel->SetDB(m_db.get(), &m_owner);
+    m_owner.calls.clear();
+    int active = TIniFile(platform::IniFilePath())
+                     .ReadInteger(QStringLiteral("Settings"), QStringLiteral("ActiveNode"), -1);
+    ASSERT_TRUE(m_db->LocateDataSetRecord(m_db->TreeSlot, QStringLiteral("ITEMID"), active, false, false));
+    m_panel->SelectFocusedNode();
+    EXPECT_TRUE(m_panel->IsFocusedSelected());
+    Tick();
+    EXPECT_EQ(m_owner.calls, (std::vector<Notified>{{NotifyCode::SelectionChanged, ikDiveLog, 0}}));
+    QStringList ids, types, links, titles;
+    m_panel->GetSelectedItems(ids, types, links, titles);
+    EXPECT_EQ(ids, QStringList{QString::number(m_log2)});
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Canyon")});
+
+    // Closing with nothing focused keeps the stored node.
+    m_db->RefreshDataSet2(m_db->TreeSlot, QStringLiteral("SELECT * FROM ITEMS WHERE ITEMID = -5"));
+    m_panel->SaveActiveNode();
+    EXPECT_EQ(TIniFile(platform::IniFilePath())
+                  .ReadInteger(QStringLiteral("Settings"), QStringLiteral("ActiveNode"), -1),
+              m_log2);
+}
+
+TEST_F(FraLogsTest, TheSortButtonsSwapAndTurnTheOrderOfDatedItems)
+{
+    EXPECT_TRUE(m_panel->btnSortDown->isVisible());
+    EXPECT_FALSE(m_panel->btnSortUp->isVisible());
+    m_panel->btnSortDown->click();
+    EXPECT_EQ(Children(m_user.allDives), QStringLiteral("Wreck[Turtle.jpg],Canyon,Blue Hole"));
+    EXPECT_EQ(Children(m_trip), QStringLiteral("Canyon,Blue Hole"));
+    EXPECT_FALSE(m_panel->btnSortDown->isVisible());
+    EXPECT_TRUE(m_panel->btnSortUp->isVisible());
+    m_panel->btnSortUp->click();
+    EXPECT_EQ(Children(m_user.allDives), QStringLiteral("Blue Hole,Canyon,Wreck[Turtle.jpg]"));
+    EXPECT_TRUE(m_panel->btnSortDown->isVisible());
+}
+
+TEST_F(FraLogsTest, TheLogbookActionEventReSortsOnActionOneOnly)
+{
+    m_panel->LogbookTree->SetSortOrder(5, nullptr); // takes effect with the next re-sort only
+    Publish(2);
+    EXPECT_EQ(Children(m_user.allDives), QStringLiteral("Blue Hole,Canyon,Wreck[Turtle.jpg]"));
+    Publish(QZAction::LogbookChanged);
+    EXPECT_EQ(Children(m_user.allDives), QStringLiteral("Wreck[Turtle.jpg],Canyon,Blue Hole"));
+    m_panel->LogbookTree->SetSortOrder(4, nullptr);
+    Publish(QZAction::LogbookChanged); // each publication re-sorts again
+    EXPECT_EQ(Children(m_user.allDives), QStringLiteral("Blue Hole,Canyon,Wreck[Turtle.jpg]"));
+    m_panel.reset();
+    Publish(QZAction::LogbookChanged); // reaches no destroyed panel
+}
+
+TEST_F(FraLogsTest, SelectionsAreReportedAndSeveralLogsAreDrawnTogether)
+{
+    struct Case {
+        const char *what;
+        std::vector<int> nodes;
+        std::vector<Notified> expected;
+    };
+    std::vector<int> manyLogs;
+    for (int i = 0; i < 21; ++i)
+        manyLogs.push_back(
+            logbook::AddDiveLog(*m_db, m_user, QStringLiteral("Log %1").arg(i), 10 + i, Day(10 + i)));
+    m_db->RefreshDataSet1(m_db->TreeSlot);
+    const std::vector<Case> cases{
+        {"one log", {m_log1}, {{NotifyCode::SelectionChanged, ikDiveLog, 0}}},
+        {"three logs",
+         {m_log1, m_log2, m_log3},
+         {{NotifyCode::SelectionChanged, ikDiveLog, 1}, {NotifyCode::DrawSelectedLogs, -1, -1}}},
+        {"21 logs", manyLogs, {{NotifyCode::SelectionChanged, ikDiveLog, 1}}},
+        {"two folders", {m_user.myDives, m_user.locations}, {{NotifyCode::SelectionChanged, ikFolder, 1}}},
+    };
+    for (const Case &c : cases) {
+        m_owner.calls.clear();
+        Tree().selectionModel()->clearSelection();
+        Tree().selectionModel()->setCurrentIndex(Node(c.nodes.front()), QItemSelectionModel::NoUpdate);
+        for (int id : c.nodes)
+            Tree().selectionModel()->select(Node(id),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        Tick();
+        EXPECT_EQ(m_owner.calls, c.expected) << c.what;
+        EXPECT_EQ(m_panel->SeveralSelected, c.nodes.size() > 1) << c.what;
+    }
+}
+
+TEST_F(FraLogsTest, OpeningAnAttachedFileMovesTheFocusToItsParent)
+{
+    SelectParentNodeFromTree payload;
+    auto publish = [&] {
+        GetSelectParentPublisherLock();
+        GetSelectParentPublisher()->update(TSelectParentEvent(payload));
+    };
+    ASSERT_TRUE(m_db->LocateDataSetRecord(m_db->TreeSlot, QStringLiteral("ITEMID"), m_picture, false, false));
+    m_panel->SelectFocusedNode();
+    publish();
+    EXPECT_EQ(Tree().currentIndex(), Node(m_log3));
+    EXPECT_EQ(Tree().selectionModel()->selectedRows(0), QModelIndexList{Node(m_log3)});
+    EXPECT_EQ(m_db->ReadField(m_db->TreeSlot, QStringLiteral("ITEMID")).toInt(), m_log3);
+
+    m_panel->SelectUserNode();
+    publish(); // the user's node has no parent: nothing changes
+    EXPECT_EQ(Tree().currentIndex(), Node(m_user.user));
+    EXPECT_TRUE(m_panel->IsFocusedSelected());
+}
+
+TEST_F(FraLogsTest, TheArrowsFoldAndUnfoldThePanel)
+{
+    int resized = 0;
+    m_panel->ResizeCallback = [&](QObject *sender) {
+        EXPECT_EQ(sender, m_panel.get());
+        ++resized;
+    };
+    m_panel->lblTitleClick();
+    EXPECT_EQ(m_panel->Minimised, 1);
+    EXPECT_TRUE(m_panel->lblTitle->styleSheet().contains(QStringLiteral("#c8c4be")));
+    EXPECT_TRUE(m_panel->imgRedRightMinimized->isVisible());
+    EXPECT_FALSE(m_panel->imgRedRight->isVisible());
+    m_panel->lblTitleClick();
+    EXPECT_EQ(m_panel->Minimised, 0);
+    EXPECT_TRUE(m_panel->lblTitle->styleSheet().contains(QStringLiteral("#ffffff")));
+    EXPECT_TRUE(m_panel->imgRedRight->isVisible());
+    EXPECT_EQ(resized, 2);
+    EXPECT_EQ(m_owner.calls, (std::vector<Notified>{{NotifyCode::FoldArrowClicked, -1, -1},
+                                                    {NotifyCode::FoldArrowClicked, -1, -1}}));
+}
+
+TEST_F(FraLogsTest, ThePanelIsDrawnWithTheUsersTree)
+{
+    ASSERT_TRUE(m_db->LocateDataSetRecord(m_db->TreeSlot, QStringLiteral("ITEMID"), m_log2, false, false));
+    m_panel->SelectFocusedNode();
+    QCoreApplication::processEvents();
+    QImage image = m_panel->grab().toImage();
+    const QString file = QDir::current().absoluteFilePath(QStringLiteral("logbook_tree.png"));
+    ASSERT_TRUE(image.save(file)) << file.toStdString();
+    EXPECT_EQ(image.size(), QSize(260, 420));
+    // The title bar in the panel's colour, and the selected row highlighted.
+    EXPECT_EQ(image.pixelColor(100, 10), QColor(148, 144, 139));
+    const QRect row = Tree().visualRect(Node(m_log2));
+    const QPoint inPanel = Tree().viewport()->mapTo(m_panel.get(), QPoint(row.right() - 4, row.center().y()));
+    EXPECT_EQ(image.pixelColor(inPanel), Tree().palette().color(QPalette::Highlight));
+}
