@@ -108,6 +108,14 @@ bool CommaFile::append(const CommaRecord &record)
     return buffer_.size() < FlushSize || flush();
 }
 
+bool CommaFile::appendText(std::string_view text)
+{
+    if (fd_ < 0 || error_ != FileError::None)
+        return false;
+    buffer_ += text;
+    return buffer_.size() < FlushSize || flush();
+}
+
 bool CommaFile::flush()
 {
     size_t done = 0;
