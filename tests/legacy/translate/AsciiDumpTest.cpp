@@ -17,12 +17,7 @@ std::vector<std::vector<std::string>> readDump(const std::filesystem::path &path
     std::vector<std::vector<std::string>> rows;
     for (const std::string &line : splitAt(text, "\r\n")) {
         EXPECT_EQ(line.find_first_of("\r\n\""), std::string::npos) << line;
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
-            fields.push_back(line.substr(start, comma - start));
-        fields.push_back(line.substr(start));
-        rows.push_back(fields);
+        rows.push_back(fieldsOf(line, ','));
     }
     return rows;
 }

@@ -18,12 +18,7 @@ Segments readDl7(const std::filesystem::path &path)
     EXPECT_EQ(text.find('\n'), std::string::npos);
     Segments segments;
     for (const std::string &line : splitAt(text, "\r")) {
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
-            fields.push_back(line.substr(start, bar - start));
-        fields.push_back(line.substr(start));
-        segments.push_back(fields);
+        segments.push_back(fieldsOf(line, '|'));
     }
     return segments;
 }

@@ -83,6 +83,17 @@ inline std::vector<std::string> splitAt(const std::string &text, const std::stri
     return parts;
 }
 
+// The fields of a line between its separators, empty ones included.
+inline std::vector<std::string> fieldsOf(const std::string &line, char separator)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t at; (at = line.find(separator, start)) != std::string::npos; start = at + 1)
+        fields.push_back(line.substr(start, at - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
 // A fresh folder per test, removed afterwards.
 class TempFolder
 {
