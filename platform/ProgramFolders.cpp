@@ -47,6 +47,10 @@ ProgramFolders ProgramFolders::Detect()
         base = QDir::homePath() + QStringLiteral("/.local/share");
     f.userDataFolder = base + QStringLiteral("/Varvik/Abyssor");
     f.commonDataFolder = f.userDataFolder;
+    QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    f.userConfigFolder = config + QStringLiteral("/Varvik/Abyssor");
     if (IsWritableFolder(f.programFolder)) {
         f.dataFolder = f.programFolder;
     } else {
@@ -63,6 +67,7 @@ ProgramFolders ProgramFolders::InFolder(const QString &folder, const QString &ex
     f.executablePath = folder + QLatin1Char('/') + executableName;
     f.programFolder = folder;
     f.userDataFolder = folder;
+    f.userConfigFolder = folder;
     f.commonDataFolder = folder;
     f.dataFolder = folder;
     return f;

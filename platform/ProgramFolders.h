@@ -13,6 +13,7 @@ struct ProgramFolders {
     QString executableName;   // its base name without extension ("QZ")
     QString programFolder;    // the folder of the executable
     QString userDataFolder;   // the per-user data folder
+    QString userConfigFolder; // the per-user configuration folder (~/.config/Varvik/Abyssor): the key file
     QString commonDataFolder; // the common application-data folder; on Linux the per-user data folder
     QString dataFolder;       // where the INI file, the logs and the database live
 

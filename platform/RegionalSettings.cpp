@@ -49,6 +49,8 @@ RegionalSettings RegionalSettings::FromLocale(const QLocale &locale)
         s.amText = locale.amText();
     if (!locale.pmText().isEmpty())
         s.pmText = locale.pmText();
+    if (locale.territory() != QLocale::AnyTerritory)
+        s.countryCode = QLocale::territoryToCode(locale.territory()).toUpper();
     return s;
 }
 

@@ -22,6 +22,8 @@ struct RegionalSettings {
     QString longTimeFormat = QStringLiteral("h:mm:ss AP");
     QString amText = QStringLiteral("AM");
     QString pmText = QStringLiteral("PM");
+    // The user locale's two-letter ISO 3166 country code in capitals ("FI"); empty when it names none.
+    QString countryCode;
 
     static RegionalSettings FromLocale(const QLocale &locale);
 };

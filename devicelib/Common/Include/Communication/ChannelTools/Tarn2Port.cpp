@@ -1,6 +1,7 @@
 // Older cable for the CSP protocol: line settings, open with one retry, spacing and RTS around each write.
 #include "Common/Include/Communication/ChannelTools/Tarn2Port.h"
 
+#include "Common/Include/Communication/ChannelTools/ChannelTiming.h"
 #include "Common/Include/Communication/ChannelTools/OlderCable.h"
 
 #include <thread>
@@ -22,15 +23,15 @@ Tarn2Port::Tarn2Port(int portNumber) : m_lastWrite(std::chrono::steady_clock::no
 
 bool Tarn2Port::write(const unsigned char *data, std::size_t length)
 {
-    std::this_thread::sleep_until(m_lastWrite + milliseconds(INTER_MSG_DELAY));
+    std::this_thread::sleep_until(m_lastWrite + scaled(milliseconds(INTER_MSG_DELAY)));
     m_lastWrite = std::chrono::steady_clock::now();
     // The cable needs RTS for the bytes' time on the line (about a millisecond each at 9600 baud).
-    return writeWithRts(m_port, data, length, milliseconds(length + RTS_DELAY));
+    return writeWithRts(m_port, data, length, scaled(milliseconds(length + RTS_DELAY)));
 }
 
 std::size_t Tarn2Port::read(unsigned char *destination, std::size_t count, unsigned timeoutMs)
 {
-    return m_port.read(destination, count, timeoutMs == 0 ? DEFAULT_TIMEOUT : timeoutMs);
+    return m_port.read(destination, count, scaledMs(timeoutMs == 0 ? DEFAULT_TIMEOUT : timeoutMs));
 }
 
 } // namespace Communication

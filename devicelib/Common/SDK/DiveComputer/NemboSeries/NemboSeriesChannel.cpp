@@ -2,6 +2,7 @@
 // port sends and the port takes that echo off before the protocol reads.
 #include "NemboSeriesChannel.h"
 
+#include "Common/Include/Communication/ChannelTools/ChannelTiming.h"
 #include "Common/Include/Communication/ChannelTools/Tarn2Port.h"
 #include "Common/Include/Communication/Serial/CommPort.h"
 #include "Common/SDK/DiveComputer/ErrorLog.h"
@@ -28,7 +29,7 @@ public:
 
     std::size_t read(unsigned char *destination, std::size_t count, unsigned timeoutMs) override
     {
-        return m_port.read(destination, count, timeoutMs);
+        return m_port.read(destination, count, Communication::scaledMs(timeoutMs));
     }
 
     bool isReady(const unsigned char *, std::size_t) override { return true; }

@@ -1,0 +1,405 @@
+// Writing and reading the XML dive-log message with pugixml; the header elements come from one table
+// that both directions walk.
+#include "datastore/DiveLogXml.h"
+
+#include "datastore/MQZDataConverter.h"
+#include "datastore/ZyloDateTime.h"
+#include "datastore/ZyloMath.h"
+#include "platform/ClassLibraryErrors.h"
+#include "platform/TextEncoding.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cmath>
+#include <sstream>
+#include <variant>
+
+namespace DiveLogXml
+{
+
+namespace
+{
+
+constexpr const char *FileEncoding = "ISO-8859-15";
+
+enum class Kind { Integer, Real, Text, Boolean };
+
+using Member = std::variant<int Nembo9Log::*, double Nembo9Log::*, QString Nembo9Log::*, bool Nembo9Log::*>;
+
+struct HeaderElement {
+    const char *tag;
+    Member member;
+    int decimals = 2; // reals only; -1 unrounded
+};
+
+// The header elements after ARMVELID, SAMPLECNT, DATE and TIME, in writing order; the tissue pressures
+// and the custom texts follow them. "WEIGTH" is spelled so by every peer.
+const HeaderElement HeaderElements[] = {
+    {"MAXDEPTH", &Nembo9Log::maxDepth},
+    {"MEANDEPTH", &Nembo9Log::meanDepth},
+    {"SAMPLEINTERVAL", &Nembo9Log::sampleInterval},
+    {"LOGTITLE", &Nembo9Log::title},
+    {"LOGNOTES", &Nembo9Log::notes},
+    {"FOLDER", &Nembo9Log::folderName},
+    {"LOCATION", &Nembo9Log::location},
+    {"SITE", &Nembo9Log::site},
+    {"WEATHER", &Nembo9Log::weather},
+    {"WATERVISIBILITY", &Nembo9Log::visibility},
+    {"AIRTEMP", &Nembo9Log::airTemperature, 0},
+    {"WATERTEMPMAXDEPTH", &Nembo9Log::waterTempMaxDepth},
+    {"WATERTEMPATEND", &Nembo9Log::waterTempAtEnd},
+    {"PARTNER", &Nembo9Log::partner},
+    {"DIVEMASTER", &Nembo9Log::diveMaster},
+    {"BOATNAME", &Nembo9Log::boatName},
+    {"CYLINDERDESCRIPTION", &Nembo9Log::cylinderDescription},
+    {"CYLINDERSIZE", &Nembo9Log::cylinderSize, 0},
+    {"CYLINDERUNITS", &Nembo9Log::cylinderUnits},
+    {"CYLINDERWORKPRESSURE", &Nembo9Log::cylinderWorkPressure, 0},
+    {"CYLINDERSTARTPRESSURE", &Nembo9Log::cylinderStartPressure, 0},
+    {"CYLINDERENDPRESSURE", &Nembo9Log::cylinderEndPressure, 0},
+    {"DIVENUMBER", &Nembo9Log::diveNumber},
+    {"DCDIVENUMBER", &Nembo9Log::dcDiveNumber},
+    {"DIVESERIES", &Nembo9Log::diveSeries},
+    {"DEVICEMODEL", &Nembo9Log::deviceModel},
+    {"DIVETIMESEC", &Nembo9Log::diveTime},
+    {"PERSONALINFO", &Nembo9Log::personalInfo},
+    {"GASMODE", &Nembo9Log::gasMode},
+    {"ALTMODE", &Nembo9Log::altitudeMode},
+    {"PMODE", &Nembo9Log::personalMode},
+    {"WATERVISIBILITYDESC", &Nembo9Log::visibilityText},
+    {"SACRATE", &Nembo9Log::sacRate},
+    {"OLFPCT", &Nembo9Log::olfPercent},
+    {"WEIGTH", &Nembo9Log::weight},
+    {"O2PCT", &Nembo9Log::o2Percent},
+    {"O2PCT_2", &Nembo9Log::o2Percent2},
+    {"O2PCT_3", &Nembo9Log::o2Percent3},
+    {"OTUPCT", &Nembo9Log::otuPercent},
+    {"CNSPCT", &Nembo9Log::cnsPercent},
+    {"PO2MAX", &Nembo9Log::po2Max},
+    {"RGBMPCT", &Nembo9Log::rgbmPercent},
+    {"HPTRANSMITTER", &Nembo9Log::hpTransmitter},
+    {"SURFACETIME", &Nembo9Log::surfaceTime},
+    {"NOPROFILE", &Nembo9Log::noProfile},
+};
+
+std::string TissueTag(int i)
+{
+    return "PREVTPRESSURE_" + std::to_string(i + 1);
+}
+
+std::string CustomTag(int i)
+{
+    return "CUSTOM" + std::to_string(i + 1);
+}
+
+QByteArray Utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+void Append(pugi::xml_node parent, const char *tag, const QString &text)
+{
+    parent.append_child(tag).text().set(Utf8(text).constData());
+}
+
+void AppendInteger(pugi::xml_node parent, const char *tag, long long value)
+{
+    Append(parent, tag, QString::number(value));
+}
+
+void AppendReal(pugi::xml_node parent, const char *tag, double value, int decimals)
+{
+    Append(parent, tag, RealText(value, decimals));
+}
+
+QString TwoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString DateText(TDateTime value)
+{
+    int year = 0, month = 0, day = 0;
+    value.DecodeDate(year, month, day);
+    return TwoDigits(day) + QLatin1Char('.') + TwoDigits(month) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+}
+
+QString TimeText(TDateTime value)
+{
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    value.DecodeTime(hour, minute, second, msec);
+    return TwoDigits(hour) + QLatin1Char(':') + TwoDigits(minute) + QLatin1Char(':') + TwoDigits(second);
+}
+
+// The text of the first child with the tag; no value when it is absent or empty.
+std::optional<QString> ChildText(const pugi::xml_node &parent, const char *tag)
+{
+    pugi::xml_node child = parent.child(tag);
+    if (!child)
+        return std::nullopt;
+    const char *text = child.text().get();
+    if (text == nullptr || *text == '\0')
+        return std::nullopt;
+    return QString::fromUtf8(text);
+}
+
+// The encoding named in the XML declaration; empty when there is none.
+QByteArray DeclaredEncoding(const QByteArray &bytes)
+{
+    static const QRegularExpression declaration(
+        QStringLiteral("^\\s*<\\?xml[^>]*?encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    QRegularExpressionMatch m = declaration.match(QString::fromLatin1(bytes.left(256)));
+    return m.hasMatch() ? m.captured(1).toLatin1().toUpper() : QByteArray();
+}
+
+} // namespace
+
+QString RealText(double value, int decimals)
+{
+    double shown = decimals < 0 ? value : static_cast<double>(RoundToDecimals(decimals, value));
+    return MQZDataConverter::FloatToStrDot(shown);
+}
+
+QByteArray Build(const Nembo9Log &log, const std::vector<Nembo9Sample> &rows)
+{
+    pugi::xml_document doc;
+    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = FileEncoding;
+    pugi::xml_node root = doc.append_child("VARVIK");
+    pugi::xml_node header = root.append_child("HEADER");
+    Append(header, "MSGNAME", QStringLiteral("VJB001A"));
+    Append(header, "MSGPACKING", QStringLiteral("1"));
+
+    pugi::xml_node msg = root.append_child("MSG");
+    AppendInteger(msg, "ARMVELID", log.serialNumber);
+    AppendInteger(msg, "SAMPLECNT", static_cast<long long>(rows.size()));
+    Append(msg, "DATE", DateText(log.startTime));
+    Append(msg, "TIME", TimeText(log.startTime));
+    for (const HeaderElement &e : HeaderElements) {
+        std::visit(
+            [&](auto member) {
+                using T = std::decay_t<decltype(log.*member)>;
+                if constexpr (std::is_same_v<T, QString>)
+                    Append(msg, e.tag, log.*member);
+                else if constexpr (std::is_same_v<T, bool>)
+                    Append(msg, e.tag, log.*member ? QStringLiteral("1") : QStringLiteral("0"));
+                else if constexpr (std::is_same_v<T, int>)
+                    AppendInteger(msg, e.tag, log.*member);
+                else
+                    AppendReal(msg, e.tag, log.*member, e.decimals);
+            },
+            e.member);
+    }
+    for (int i = 0; i < 9; ++i)
+        AppendReal(msg, TissueTag(i).c_str(), log.tissuePressures[i], 2);
+    for (int i = 0; i < 5; ++i)
+        Append(msg, CustomTag(i).c_str(), log.customTexts[i]);
+
+    for (int i = 0; i < log.GasChangeCount(); ++i) {
+        pugi::xml_node change = msg.append_child("GASCHANGE");
+        AppendInteger(change, "MIXTIME", log.gasChangeTimes[i]);
+        AppendInteger(change, "MIXVALUE", log.gasChangeMixes[i]);
+        AppendReal(change, "MIXDEPTH", log.gasChangeDepths[i], -1);
+    }
+    for (const Nembo9Sample &row : rows) {
+        pugi::xml_node sample = msg.append_child("SAMPLE");
+        AppendInteger(sample, "SAMPLETIME", row.sampleTime);
+        AppendReal(sample, "DEPTH", row.depth, 2);
+        AppendReal(sample, "PRESSURE", row.tankPressure, 0);
+        AppendReal(sample, "TEMPERATURE", row.temperature, 2);
+        Append(sample, "BOOKMARK", row.text);
+        if (row.bookmarkType != -1)
+            AppendInteger(sample, "BOOKMARKTYPE", row.bookmarkType);
+        AppendReal(sample, "SACRATE", row.sacRate, 2);
+        AppendReal(sample, "CYLPRESS", row.cylinderPressure, 2);
+        if (row.oxygenPercent != -1)
+            AppendInteger(sample, "OXYGENPCT", row.oxygenPercent);
+    }
+
+    std::ostringstream out;
+    doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+    QByteArray utf8 = QByteArray::fromStdString(out.str());
+    // The layout writes only line feeds, so every carriage return is one of a text; as a reference it
+    // survives the line-end normalisation of readers.
+    utf8.replace('\r', "&#13;");
+    std::optional<QByteArray> encoded = platform::EncodeFromUtf8(utf8, FileEncoding, [](char32_t codePoint) {
+        return QByteArray("&#") + QByteArray::number(static_cast<quint32>(codePoint)) + ';';
+    });
+    return encoded.value_or(QByteArray());
+}
+
+bool Write(const QString &fileName, const Nembo9Log &log, const std::vector<Nembo9Sample> &rows,
+           QString *error)
+{
+    const QByteArray bytes = Build(log, rows);
+    auto fail = [&](const QString &why) {
+        if (error != nullptr)
+            *error = why;
+        return false;
+    };
+    if (bytes.isEmpty())
+        return fail(
+            QStringLiteral("The dive log could not be encoded as %1.").arg(QLatin1String(FileEncoding)));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Cannot create the file '%1': %2").arg(fileName, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        QString why = file.errorString();
+        file.cancelWriting();
+        return fail(QStringLiteral("Cannot write the file '%1': %2").arg(fileName, why));
+    }
+    if (!file.commit())
+        return fail(QStringLiteral("Cannot write the file '%1': %2").arg(fileName, file.errorString()));
+    return true;
+}
+
+std::optional<Message> Parse(const QByteArray &bytes, QString *error)
+{
+    auto fail = [&](const QString &why) -> std::optional<Message> {
+        if (error != nullptr)
+            *error = why;
+        return std::nullopt;
+    };
+    QByteArray utf8 = bytes;
+    const QByteArray encoding = DeclaredEncoding(bytes);
+    if (!encoding.isEmpty() && encoding != "UTF-8" && encoding != "UTF8") {
+        std::optional<QByteArray> decoded = platform::DecodeToUtf8(bytes, encoding.constData());
+        if (!decoded)
+            return fail(QStringLiteral("The text is not in the encoding it declares (%1).")
+                            .arg(QString::fromLatin1(encoding)));
+        utf8 = *decoded;
+    }
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
+                        pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+    if (!parsed)
+        return fail(QStringLiteral("The file is not well-formed XML (%1 at byte %2).")
+                        .arg(QString::fromLatin1(parsed.description()))
+                        .arg(parsed.offset));
+    pugi::xml_node msg = doc.document_element().child("MSG");
+    if (!msg)
+        return fail(QStringLiteral("The file holds no dive log (no MSG element)."));
+
+    Message m;
+    Nembo9Log &log = m.log;
+    try {
+        log.serialNumber = GetXmlInteger(msg, "ARMVELID", 0);
+        log.sampleCount = GetXmlInteger(msg, "SAMPLECNT", 0);
+        for (const HeaderElement &e : HeaderElements) {
+            std::visit(
+                [&](auto member) {
+                    using T = std::decay_t<decltype(log.*member)>;
+                    if constexpr (std::is_same_v<T, QString>)
+                        log.*member = GetXmlString(msg, e.tag, QString());
+                    else if constexpr (std::is_same_v<T, bool>)
+                        log.*member = GetXmlBoolean(msg, e.tag, false);
+                    else if constexpr (std::is_same_v<T, int>)
+                        log.*member = GetXmlInteger(msg, e.tag, 0);
+                    else
+                        log.*member = GetXmlDouble(msg, e.tag, 0);
+                },
+                e.member);
+        }
+        log.manualLog = GetXmlBoolean(msg, "MANUALLOG", false);
+        for (int i = 0; i < 9; ++i)
+            log.tissuePressures[i] = GetXmlDouble(msg, TissueTag(i).c_str(), 0);
+        for (int i = 0; i < 5; ++i)
+            log.customTexts[i] = GetXmlString(msg, CustomTag(i).c_str(), QString());
+    } catch (const EConvertError &e) {
+        return fail(e.Message());
+    }
+    if (log.title.isEmpty())
+        log.title = QStringLiteral("No name");
+
+    const QString date = GetXmlString(msg, "DATE", QString());
+    if (!date.isEmpty()) {
+        bool ok = false;
+        log.startTime = StrFiToDateTime(date + QLatin1Char(' ') + GetXmlString(msg, "TIME", QString()), &ok);
+        if (!ok)
+            return fail(
+                QStringLiteral("The start of the dive (DATE and TIME) is not a valid date and time."));
+        m.hasDate = true;
+    }
+
+    if (log.sampleCount != 0) {
+        for (pugi::xml_node row = msg.child("SAMPLE"); row; row = row.next_sibling("SAMPLE")) {
+            const int type = GetXmlInteger(row, "BOOKMARKTYPE", -1);
+            if (type == -1) {
+                Nembo9Sample s;
+                s.sampleTime = GetXmlInteger(row, "SAMPLETIME", 0);
+                s.depth = GetXmlDouble(row, "DEPTH", 0);
+                s.tankPressure = GetXmlDouble(row, "PRESSURE", 0);
+                s.temperature = GetXmlDouble(row, "TEMPERATURE", 0);
+                s.sacRate = GetXmlDouble(row, "SACRATE", 0);
+                s.cylinderPressure = GetXmlDouble(row, "CYLPRESS", 0);
+                s.oxygenPercent = GetXmlInteger(row, "OXYGENPCT", 0);
+                m.samples.push_back(std::move(s));
+            } else {
+                Nembo9Bookmark b;
+                b.sampleTime = GetXmlInteger(row, "SAMPLETIME", 0);
+                b.type = type;
+                b.depth = GetXmlDouble(row, "DEPTH", 0);
+                b.name = GetXmlString(row, "BOOKMARK", QString());
+                b.oxygenMix = GetXmlInteger(row, "OXYGENPCT", 0);
+                m.bookmarks.push_back(std::move(b));
+            }
+        }
+    }
+    return m;
+}
+
+std::optional<Message> Read(const QString &fileName, QString *error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error != nullptr)
+            *error = QStringLiteral("Cannot open the file '%1': %2").arg(fileName, file.errorString());
+        return std::nullopt;
+    }
+    return Parse(file.readAll(), error);
+}
+
+QString GetXmlString(const pugi::xml_node &parent, const char *tag, const QString &defaultValue)
+{
+    return ChildText(parent, tag).value_or(defaultValue);
+}
+
+int GetXmlInteger(const pugi::xml_node &parent, const char *tag, int defaultValue)
+{
+    std::optional<QString> text = ChildText(parent, tag);
+    if (!text)
+        return defaultValue;
+    double value = std::trunc(MakeDouble(*text, true));
+    if (!std::isfinite(value) || value > 2147483647.0 || value < -2147483648.0)
+        return 0;
+    return static_cast<int>(value);
+}
+
+double GetXmlDouble(const pugi::xml_node &parent, const char *tag, double defaultValue)
+{
+    std::optional<QString> text = ChildText(parent, tag);
+    return text ? MakeDouble(*text, true) : defaultValue;
+}
+
+bool GetXmlBoolean(const pugi::xml_node &parent, const char *tag, bool defaultValue)
+{
+    std::optional<QString> text = ChildText(parent, tag);
+    if (!text)
+        return defaultValue;
+    const QString t = text->trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    double value = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(*text));
+    return value != 0;
+}
+
+} // namespace DiveLogXml

@@ -1,0 +1,93 @@
+// The newer family's device: identification by model code over CSP, the dive list from a walk over the
+// instrument's log ring, profiles built from one entry's walk, personal text and the histories, and the
+// reset commands. Only one instance works at a time: the log reader reaches memory through one
+// process-wide read hook.
+#pragma once
+
+#include "Common/Include/Communication/IChannel.h"
+#include "Common/SDK/DiveComputer/DiveComputerAbs.h"
+#include "Common/SDK/DiveComputer/NemboSeries/TCachingCspProtocol.h"
+#include "Common/SDK/DiveComputer/NemboSeries/diveLogEvents.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Varvik
+{
+
+struct NemboModel {
+    std::int32_t code; // byte 0 of the identification reply
+    const char *name;
+};
+
+// The family's model-name table; the registry lists these same texts.
+inline constexpr NemboModel NEMBO_MODELS[] = {
+    {14, "Nembo9"}, {15, "Nembo6"},   {16, "Corvane2"}, {17, "Brontel2"},
+    {18, "Nembo4"}, {19, "Corvane3"}, {20, "Brontel3"},
+};
+
+// The one model with a free-dive history and a one byte longer dive header.
+constexpr std::int32_t NEMBO4_MODEL_CODE = 18;
+
+class NemboSeriesDevice : public DiveComputerAbs
+{
+public:
+    // plainCable: the Nembo models' single-wire cable; otherwise the older family's RTS-switched cable.
+    NemboSeriesDevice(int portNumber, unsigned char unused, bool plainCable);
+    ~NemboSeriesDevice() override;
+
+    bool isOpen() const override { return m_modelName != nullptr; }
+    const char *modelName() const override { return m_modelName ? m_modelName : ""; }
+    int readHeaders() override;
+    bool diveTime(DiveTime &time, int index) override;
+    bool diveInfo(DiveInfo &info, int index) override;
+    DiveProfile *profile(int index) override;
+    bool deviceInfo(DeviceInfo &info) override;
+    bool readPersonalInfo(PersonalInfo &info) override;
+    bool writePersonalInfo(const PersonalInfo &info) override;
+    bool diveHistory(DiveHistory &history) override;
+    bool freeDiveHistory(FreeDiveHistory &history) override;
+    bool resetMaxDepth() override;
+    bool resetFreeDiveHistory(int bits) override;
+    bool sleep() override;
+
+    // Device memory for the log reader; a failure sets status 4 and throws, which ends the running walk.
+    bool readMemory(std::uint16_t offset, std::uint8_t *target, std::uint8_t size);
+    static bool readMemoryHook(std::uint16_t offset, std::uint8_t *target, std::uint8_t size);
+
+    std::int32_t modelCode() const { return m_modelCode; }
+    std::uint32_t cspErrorCount() const { return m_cspErrorCount; }
+
+private:
+    bool validDive(int index) const;
+    DiveTime startTimeOf(const DiveLogHeader &header) const;
+    std::shared_ptr<DiveProfile> readProfile(const DiveLogHeader &header);
+    bool resetCommand(unsigned char code, const unsigned char *payload, std::size_t payloadLength,
+                      std::size_t replyLength);
+
+    // The log reader's notifications while a profile is built.
+    void onDepth(const DepthEvent &event);
+    void onTemperature(const TemperatureEvent &event);
+    void onPressure(const PressureEvent &event);
+    void onGas(const GasEvent &event);
+    void onState(const StateEvent &event);
+    void onBookMark(const BookMarkEvent &event);
+    void onAlarm(const AlarmEvent &event);
+
+    std::unique_ptr<Communication::IChannel> m_channel;
+    Communication::TCachingCspProtocol<unsigned char> m_protocol;
+    const char *m_modelName = nullptr;
+    std::uint32_t m_cspErrorCount = 0;
+    std::int32_t m_numProfiles = -1;
+    std::vector<DiveLogHeader> m_headers;
+    std::vector<std::shared_ptr<DiveProfile>> m_profiles;
+    DiveProfile *m_currentProfile = nullptr;
+    std::int32_t m_timeOffset = 0;
+    std::int32_t m_interval = 0;
+    std::int32_t m_modelCode = 0;
+
+    static NemboSeriesDevice *s_this;
+};
+
+} // namespace Varvik

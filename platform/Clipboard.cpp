@@ -1,0 +1,74 @@
+// The clipboard in force: the Qt application's clipboard unless a test installed another.
+#include "platform/Clipboard.h"
+
+#include "platform/ClassLibraryErrors.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace platform
+{
+
+namespace
+{
+
+class QtClipboard final : public Clipboard
+{
+public:
+    void SetText(const QString &text) override
+    {
+        QClipboard *clipboard = Board();
+        if (clipboard == nullptr)
+            throw Exception(QStringLiteral("Cannot open clipboard"));
+        clipboard->setText(text, QClipboard::Clipboard);
+    }
+    QString Text() const override
+    {
+        QClipboard *clipboard = Board();
+        return clipboard != nullptr ? clipboard->text(QClipboard::Clipboard) : QString();
+    }
+
+private:
+    // Only a running GUI application has a clipboard.
+    static QClipboard *Board()
+    {
+        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr
+                   ? QGuiApplication::clipboard()
+                   : nullptr;
+    }
+};
+
+QtClipboard g_system;
+Clipboard *g_current = &g_system;
+
+} // namespace
+
+Clipboard &SystemClipboard()
+{
+    return *g_current;
+}
+
+void InstallClipboard(Clipboard *clipboard)
+{
+    g_current = clipboard != nullptr ? clipboard : &g_system;
+}
+
+ScopedClipboard::ScopedClipboard(Clipboard &clipboard) : m_previous(g_current)
+{
+    g_current = &clipboard;
+}
+
+ScopedClipboard::~ScopedClipboard()
+{
+    g_current = m_previous;
+}
+
+void MemoryClipboard::SetText(const QString &text)
+{
+    if (m_busy)
+        throw Exception(QStringLiteral("Cannot open clipboard"));
+    m_text = text;
+    ++m_sets;
+}
+
+} // namespace platform

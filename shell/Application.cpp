@@ -1,0 +1,4 @@
+// The program-wide application values (see the header).
+#include "Application.h"
+
+TApplicationInfo Application;

@@ -1,0 +1,365 @@
+// Construction, layout and tear-down of the main window (see the header).
+#include "Main.h"
+
+#include "Application.h"
+#include "FunctorReceiver.h"
+#include "GuardedCall.h"
+#include "SplitterHandle.h"
+#include "datastore/TNembo9Data.h"
+#include "platform/UserDialogs.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <cstdlib>
+
+TfrmMain *frmMain = nullptr;
+
+namespace
+{
+
+constexpr int leftSplitterWidth = 6;
+constexpr int bottomSplitterHeight = 7;
+constexpr int bottomTitleHeight = 22;
+
+// The class library's colours are 0x00BBGGRR.
+QColor FromTColor(unsigned colour)
+{
+    return QColor(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
+}
+
+void Paint(QWidget *widget, const QColor &colour)
+{
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Window, colour);
+    widget->setPalette(colours);
+    widget->setAutoFillBackground(true);
+}
+
+template <class W> W *Named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// The client area and the right side lay their panels out as the class library's aligned panels did:
+// the left column and the bottom panel keep their sizes, the rest takes what remains.
+class TAlignedClient : public QWidget
+{
+public:
+    TAlignedClient(QWidget *parent, std::function<void()> layout)
+        : QWidget(parent), m_layout(std::move(layout))
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_layout(); }
+
+private:
+    std::function<void()> m_layout;
+};
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *owner) : QMainWindow(owner)
+{
+    // 1. The form and its controls.
+    BuildForm();
+    // 2, 3. The page frames take their tab sheets as their issues land.
+    // 4.
+    ReLoginActive = false;
+    FirstActivation = true;
+    // 5.
+    setWindowTitle(Application.Title);
+    // 6.
+    CreateDataModule();
+    // 7 to 10: the frames' image lists and callbacks join with the frames.
+    ResizeLeftFrames(this);
+    // 11.
+    SelectedIds.clear();
+    SelectedTypes.clear();
+    SelectedLinkIds.clear();
+    SelectedTitles.clear();
+    // 12.
+    SetActivePage(tabUser1);
+    // 13. Functors that worker threads post run on this window's thread.
+    FunctorReceiver = new TFunctorReceiver(this);
+    FunctorReceiver->Install();
+}
+
+TfrmMain::~TfrmMain()
+{
+    GuardedCall("TfrmMain::~TfrmMain -> ", [this] {
+        SelectedIds.clear();
+        SelectedTypes.clear();
+        SelectedLinkIds.clear();
+        SelectedTitles.clear();
+        TNembo9Data *data = DataModule;
+        DataModule = nullptr;
+        delete data;
+    });
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::CreateDataModule()
+{
+    bool ready = false;
+    try {
+        DataModule = new TNembo9Data();
+        ready = DataModule->DatabaseReady();
+    } catch (...) {
+        ready = false;
+    }
+    if (!ready) {
+        // Without a database nothing of the program can work: the message, then the process ends.
+        platform::ShowMessage(QStringLiteral(
+            "Data Access Problem - Please check your MDAC -drivers. More information from Varvik helpdesk"));
+        std::exit(0);
+    }
+}
+
+void TfrmMain::BuildForm()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    Paint(this, FromTColor(15461355));
+    setMinimumSize(800, 600);
+    resize(DesignWidth, DesignHeight);
+    move(0, 0);
+
+    auto *client = new TAlignedClient(this, [this] { LayoutClient(); });
+    Named(client, "ClientArea");
+    setCentralWidget(client);
+
+    PanelLeft = Named(new QWidget(client), "PanelLeft");
+    PanelLeft->installEventFilter(this);
+    VarvikSplitter1 = Named(new TSplitterHandle(client, Qt::Vertical), "VarvikSplitter1");
+    panRight = Named(new TAlignedClient(client, [this] { LayoutRight(); }), "panRight");
+    panRight->setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    Panel1 = Named(new QLabel(QStringLiteral("No log selected"), panRight), "Panel1");
+    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Splitter1 = Named(new TSplitterHandle(panRight, Qt::Horizontal), "Splitter1");
+
+    panBottom = Named(new QWidget(panRight), "panBottom");
+    panBottom->installEventFilter(this);
+    lblBottomTitle = Named(new QLabel(QStringLiteral("User"), panBottom), "lblBottomTitle");
+    Paint(lblBottomTitle, FromTColor(9146260));
+    QFont titleFont(QStringLiteral("Tahoma"), 9);
+    titleFont.setBold(true);
+    lblBottomTitle->setFont(titleFont);
+    QPalette titleColours = lblBottomTitle->palette();
+    titleColours.setColor(QPalette::WindowText, Qt::white);
+    lblBottomTitle->setPalette(titleColours);
+    lblBottomTitle->setAlignment(Qt::AlignCenter);
+    lblBottomTitle->setCursor(Qt::PointingHandCursor);
+    lblBottomTitle->installEventFilter(this);
+    btnBack = Named(new QPushButton(QStringLiteral("Back"), lblBottomTitle), "btnBack");
+    btnBack->hide();
+    connect(btnBack, &QPushButton::clicked, this, [this] { btnBackClick(); });
+
+    PagesBottom = Named(new QStackedWidget(panBottom), "PagesBottom");
+    const std::pair<QWidget **, const char *> sheets[] = {
+        {&tabLogList, "tabLogList"},
+        {&tabBoat1, "tabBoat1"},
+        {&tabUser1, "tabUser1"},
+        {&tabGear1, "tabGear1"},
+        {&tabLogDetails1, "tabLogDetails1"},
+        {&tabOldDiveComputer1, "tabOldDiveComputer1"},
+        {&tabRadorarirezi1, "tabRadorarirezi1"},
+        {&tabSimuDetails1, "tabSimuDetails1"},
+        {&tabDevice, "tabDevice"},
+        {&tabSite, "tabSite"},
+        {&tabLocation, "tabLocation"},
+        {&tabActivePicture, "tabActivePicture"},
+        {&tabActiveMovie, "tabActiveMovie"},
+        {&tabVSTravelReport, "tabVSTravelReport"},
+        {&tabDiveKit, "tabDiveKit"},
+    };
+    for (const auto &[sheet, name] : sheets) {
+        *sheet = Named(new QWidget, name);
+        PagesBottom->addWidget(*sheet);
+    }
+    tabActivePicture->setWindowTitle(QStringLiteral("Active Picture"));
+    tabActiveMovie->setWindowTitle(QStringLiteral("Active movie"));
+    tabDiveKit->setWindowTitle(QStringLiteral("DiveKit"));
+
+    VarvikSplitter1->OnDragStart = [this] { m_dragStart = m_panelLeftWidth; };
+    VarvikSplitter1->OnDragged = [this](int distance) {
+        SetPanelLeftWidth(std::clamp(m_dragStart + distance, 0, std::max(0, width() - leftSplitterWidth)));
+    };
+    Splitter1->OnDragStart = [this] { m_dragStart = m_panBottomHeight; };
+    Splitter1->OnDragged = [this](int distance) {
+        SetPanelBottomHeight(
+            std::min(m_dragStart - distance, std::max(0, panRight->height() - bottomSplitterHeight)));
+    };
+
+    StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
+    const int widths[] = {300, 250, 50};
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i] = new QLabel(StatusBar1);
+        StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusBar1->addWidget(StatusPanels[i]);
+    }
+    StatusPanels[1]->setText(QStringLiteral("Not connected"));
+    StatusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setStatusBar(StatusBar1);
+}
+
+void TfrmMain::Notify(QObject *, const unsigned int, const int, const int)
+{
+    // The reporters join with their issues; the window ignores codes it has no page or panel for.
+}
+
+QWidget *TfrmMain::ActivePage() const
+{
+    return PagesBottom->currentWidget();
+}
+
+void TfrmMain::SetActivePage(QWidget *page)
+{
+    PagesBottom->setCurrentWidget(page);
+}
+
+int TfrmMain::PanelLeftWidth() const
+{
+    return m_panelLeftWidth;
+}
+
+int TfrmMain::PanelBottomHeight() const
+{
+    return m_panBottomHeight;
+}
+
+void TfrmMain::SetPanelLeftWidth(int width)
+{
+    m_panelLeftWidth = width;
+    LayoutClient();
+}
+
+void TfrmMain::SetPanelBottomHeight(int height)
+{
+    m_panBottomHeight = height;
+    LayoutRight();
+    panBottomResize();
+}
+
+void TfrmMain::LayoutClient()
+{
+    const QWidget *area = centralWidget();
+    const int left = std::max(0, m_panelLeftWidth);
+    PanelLeft->setGeometry(0, 0, left, area->height());
+    VarvikSplitter1->setGeometry(left, 0, leftSplitterWidth, area->height());
+    panRight->setGeometry(left + leftSplitterWidth, 0, std::max(0, area->width() - left - leftSplitterWidth),
+                          area->height());
+}
+
+void TfrmMain::LayoutRight()
+{
+    const int height = panRight->height();
+    const int bottom = m_panBottomHeight;
+    const int top = std::max(0, height - bottom - bottomSplitterHeight);
+    Panel1->setGeometry(0, 0, panRight->width(), top);
+    Splitter1->setGeometry(0, top, panRight->width(), bottomSplitterHeight);
+    panBottom->setGeometry(0, height - bottom, panRight->width(), bottom);
+}
+
+void TfrmMain::panBottomResize()
+{
+    GuardedCall("TfrmMain::panBottomResize -> ", [this] {
+        if (m_panBottomHeight < FoldedHeight)
+            SetPanelBottomHeight(FoldedHeight);
+        lblBottomTitle->setGeometry(0, 0, panBottom->width(), bottomTitleHeight);
+        btnBack->setGeometry(std::max(0, panBottom->width() - 80), 0, 75, bottomTitleHeight);
+        PagesBottom->setGeometry(0, bottomTitleHeight, panBottom->width(),
+                                 std::max(0, panBottom->height() - bottomTitleHeight));
+    });
+}
+
+void TfrmMain::lblBottomTitleClick()
+{
+    GuardedCall("TfrmMain::lblBottomTitleClick -> ",
+                [this] { SetPanelBottomHeight(m_panBottomHeight == 300 ? FoldedHeight : 300); });
+}
+
+void TfrmMain::btnBackClick()
+{
+    GuardedCall("TfrmMain::btnBackClick -> ", [this] { SetActivePage(tabLogList); });
+}
+
+std::array<int, 3> TfrmMain::LeftFrameHeights(int columnHeight, const std::array<int, 3> &minimised)
+{
+    int folded = 0;
+    for (int m : minimised)
+        folded += m != 0 ? 1 : 0;
+    std::array<int, 3> heights{};
+    for (int i = 0; i < 3; ++i)
+        heights[i] = minimised[i] != 0 || folded == 3 ? FoldedHeight
+                                                      : (columnHeight - FoldedHeight * folded) / (3 - folded);
+    return heights;
+}
+
+void TfrmMain::ResizeLeftFrames(QObject *)
+{
+    GuardedCall("TMain::ResizeLeftFrames:", [this] {
+        // Only once all three panels of the column exist.
+        for (const TLeftColumnPanel &panel : LeftPanels)
+            if (panel.frame == nullptr || panel.minimised == nullptr)
+                return;
+        const std::array<int, 3> heights =
+            LeftFrameHeights(PanelLeft->height(),
+                             {*LeftPanels[0].minimised, *LeftPanels[1].minimised, *LeftPanels[2].minimised});
+        for (int i = 0; i < 3; ++i)
+            LeftPanels[i].frame->resize(PanelLeft->width(), heights[i]);
+        PlaceLeftFrames();
+    });
+}
+
+void TfrmMain::PlaceLeftFrames()
+{
+    int top = 0;
+    for (const TLeftColumnPanel &panel : LeftPanels) {
+        if (panel.frame == nullptr)
+            continue;
+        panel.frame->setGeometry(0, top, PanelLeft->width(), panel.frame->height());
+        top += panel.frame->height();
+    }
+}
+
+void TfrmMain::FormResize()
+{
+    GuardedCall("TfrmMain::FormResize -> ", [this] { ResizeLeftFrames(this); });
+}
+
+void TfrmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PanelLeft && event->type() == QEvent::Resize)
+        GuardedCall("TfrmMain::PanelLeftResize -> ", [this] { PlaceLeftFrames(); });
+    else if (watched == panBottom && event->type() == QEvent::Resize)
+        panBottomResize();
+    else if (watched == lblBottomTitle && event->type() == QEvent::MouseButtonRelease &&
+             static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        lblBottomTitleClick();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::SetDBs()
+{
+    // Every frame that works on the data module receives it here, as the frames land.
+}

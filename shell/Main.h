@@ -1,0 +1,137 @@
+// The logbook program's main window: the left column with the logbook tree, device and community panels,
+// the bottom panel whose hidden-tab page control holds one page per kind of logbook item, the profile
+// chart's place above it, and the one data module. Its first show logs a user in and loads the logbook,
+// its first activation restores the layout from the INI file, and its close writes the layout back.
+// Operations are split over source files by topic: construction (Main.cpp), start-up and settings
+// (MainSettings.cpp).
+#pragma once
+
+#include "Notifier.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QStatusBar;
+class TFunctorReceiver;
+class TSplitterHandle;
+class TNembo9Data;
+
+// A panel of the left column as the main window sizes it: its widget and its folded state (0 or 1), which
+// the panel keeps itself.
+struct TLeftColumnPanel {
+    QWidget *frame = nullptr;
+    int *minimised = nullptr;
+};
+
+class TfrmMain : public QMainWindow, public MNotifier
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget *owner = nullptr);
+    ~TfrmMain() override;
+
+    // MNotifier: the pages and panels report here.
+    void Notify(QObject *sender, const unsigned int code, const int a, const int b) override;
+
+    void FormShow();
+    void FormActivate();
+    void FormResize();
+    void FormClose();
+    void ResizeLeftFrames(QObject *sender);
+    void panBottomResize();
+    void lblBottomTitleClick();
+    void btnBackClick();
+    // Hands the data module to every frame that works on it.
+    void SetDBs();
+
+    // Heights of the three left-column panels in a column of the given height: a folded panel is 20
+    // pixels, the others share the rest equally (integer division).
+    static std::array<int, 3> LeftFrameHeights(int columnHeight, const std::array<int, 3> &minimised);
+
+    // The page the bottom panel shows.
+    QWidget *ActivePage() const;
+    void SetActivePage(QWidget *page);
+    // The sizes of the left column and the bottom panel.
+    int PanelLeftWidth() const;
+    int PanelBottomHeight() const;
+    void SetPanelLeftWidth(int width);
+    void SetPanelBottomHeight(int height);
+
+    // --- controls
+    QWidget *PanelLeft;
+    // The logbook tree panel, the device panel and the community panel, top to bottom.
+    std::array<TLeftColumnPanel, 3> LeftPanels;
+    TSplitterHandle *VarvikSplitter1; // between the left column and the right side
+    QWidget *panRight;
+    TSplitterHandle *Splitter1; // between the chart's panel and the bottom panel
+    QLabel *Panel1;             // the profile chart's panel; its caption shows while no chart covers it
+    QWidget *panBottom;
+    QLabel *lblBottomTitle;
+    QPushButton *btnBack;
+    QStackedWidget *PagesBottom;
+    QWidget *tabLogList;
+    QWidget *tabBoat1;
+    QWidget *tabUser1;
+    QWidget *tabGear1;
+    QWidget *tabLogDetails1;
+    QWidget *tabOldDiveComputer1;
+    QWidget *tabRadorarirezi1;
+    QWidget *tabSimuDetails1;
+    QWidget *tabDevice;
+    QWidget *tabSite;
+    QWidget *tabLocation;
+    QWidget *tabActivePicture;
+    QWidget *tabActiveMovie;
+    QWidget *tabVSTravelReport;
+    QWidget *tabDiveKit;
+    QStatusBar *StatusBar1;
+    std::array<QLabel *, 3> StatusPanels;
+
+    // --- owned
+    TNembo9Data *DataModule = nullptr;
+    TFunctorReceiver *FunctorReceiver = nullptr;
+    QStringList SelectedIds;
+    QStringList SelectedTypes;
+    QStringList SelectedLinkIds;
+    QStringList SelectedTitles;
+
+    bool ReLoginActive = false;
+    bool FirstActivation = true;
+
+    // Design-time geometry of the form.
+    static constexpr int DesignWidth = 1024;
+    static constexpr int DesignHeight = 734;
+    static constexpr int DesignLeftWidth = 200;
+    static constexpr int DesignBottomHeight = 320;
+    static constexpr int FoldedHeight = 20;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildForm();
+    void CreateDataModule();
+    void LogIn(bool remember, int userToRemember);
+    void PlaceLeftFrames();
+    // The class library's aligned panels: the left column and the bottom panel keep their sizes, the
+    // chart's panel and the right side take what remains.
+    void LayoutClient();
+    void LayoutRight();
+
+    bool m_closing = false;
+    int m_dragStart = 0;
+    int m_panelLeftWidth = DesignLeftWidth;
+    int m_panBottomHeight = DesignBottomHeight;
+};
+
+// The main window, created first at start-up.
+extern TfrmMain *frmMain;

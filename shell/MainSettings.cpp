@@ -1,0 +1,187 @@
+// The main window's start-up and settings: the first show that logs a user in and loads the logbook, the
+// first activation that restores the layout, and the close that writes it back to the INI file.
+#include "Main.h"
+
+#include "GuardedCall.h"
+#include "Login.h"
+#include "datastore/FixString.h"
+#include "datastore/TNembo9Data.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolders.h"
+#include "platform/UserDialogs.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace
+{
+
+const QString kSettings = QStringLiteral("Settings");
+const QString kFormSize = QStringLiteral("FormSize");
+
+// The INI keys of the left column's folded states, top to bottom.
+const char *const leftPanelKeys[3] = {"FormLogs", "FormDevice", "FormWeb"};
+
+int ScreenWidth(const QWidget *window)
+{
+    const QScreen *screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().width() : 0;
+}
+
+} // namespace
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The class library ran OnShow before the form appeared; a window shown again after minimising is
+    // not shown anew.
+    if (event->spontaneous())
+        return;
+    FormShow();
+    // The class library activated its main form right after showing it; a desktop without a window
+    // manager never activates a window, so the first activation also follows the first show.
+    if (FirstActivation)
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+bool TfrmMain::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return handled;
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept();
+    // Closing the main form ends the program, whatever other windows are open.
+    if (frmMain == this)
+        QCoreApplication::quit();
+}
+
+void TfrmMain::FormShow()
+{
+    GuardedCall("TfrmMain::FormShow -> ", [this] {
+        if (ReLoginActive)
+            return;
+        // 1. The logbook tree's refresh hold joins with the tree panel.
+        // 2.
+        if (frmLogin != nullptr)
+            frmLogin->SetDB(DataModule);
+        // 3.
+        TIniFile ini(platform::IniFilePath());
+        const bool remember = ini.ReadBool(kSettings, QStringLiteral("Remember"), false);
+        const int userToRemember = ini.ReadInteger(kSettings, QStringLiteral("UserToRemember"), 0);
+        for (int i = 0; i < 3; ++i)
+            if (LeftPanels[i].minimised != nullptr)
+                *LeftPanels[i].minimised =
+                    ini.ReadInteger(kSettings, QString::fromLatin1(leftPanelKeys[i]), 0) != 0 ? 1 : 0;
+        ResizeLeftFrames(this);
+        // 4.
+        if (!remember) {
+            if (frmLogin == nullptr) {
+                m_closing = true;
+                QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+                return;
+            }
+            frmLogin->GetUserList(userToRemember);
+            if (frmLogin->exec() != TfrmLogin::mrOk) {
+                // The window closes once its show is over; the program then ends.
+                m_closing = true;
+                QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+                return;
+            }
+        }
+        // 5.
+        LogIn(remember, userToRemember);
+        // 6.
+        SetDBs();
+        // 8. The node stored last becomes the current item; the tree panel selects it once it exists.
+        const int activeNode = ini.ReadInteger(kSettings, QStringLiteral("ActiveNode"), -1);
+        if (activeNode != -1 && DataModule->TreeSlot != -1)
+            DataModule->LocateDataSetRecord(DataModule->TreeSlot, QStringLiteral("ITEMID"), activeNode, false,
+                                            false);
+    });
+}
+
+void TfrmMain::LogIn(bool remember, int userToRemember)
+{
+    if (remember) {
+        if (DataModule->CreateItems(userToRemember) == -1)
+            platform::ShowMessage(FixString(885));
+        if (DataModule->CurrentUserId != userToRemember) {
+            // The remembered user is gone (or none was stored): remember the user the module chose.
+            TIniFile(platform::IniFilePath())
+                .WriteInteger(kSettings, QStringLiteral("UserToRemember"), DataModule->CurrentUserId);
+            if (DataModule->CreateItems(DataModule->CurrentUserId) == -1)
+                platform::ShowMessage(FixString(885));
+        }
+    } else if (DataModule->CreateItems(frmLogin->SelectedUserId) == -1) {
+        platform::ShowMessage(FixString(885));
+    }
+}
+
+void TfrmMain::FormActivate()
+{
+    GuardedCall("TfrmMain::FormActivate -> ", [this] {
+        if (!FirstActivation || m_closing)
+            return;
+        FirstActivation = false;
+        TIniFile ini(platform::IniFilePath());
+        // 1.
+        const int width = ini.ReadInteger(kFormSize, QStringLiteral("Width"), 750);
+        const int height = ini.ReadInteger(kFormSize, QStringLiteral("Height"), 550);
+        const int top = ini.ReadInteger(kFormSize, QStringLiteral("Top"), 10);
+        const int left = ini.ReadInteger(kFormSize, QStringLiteral("Left"), 10);
+        const int state = ini.ReadInteger(kFormSize, QStringLiteral("State"), 2);
+        // The restored geometry is the one the window returns to from a maximised or minimised state.
+        setWindowState(Qt::WindowNoState);
+        resize(width, height);
+        move(left, top);
+        if (state == 1)
+            setWindowState(Qt::WindowMinimized);
+        else if (state == 2)
+            setWindowState(Qt::WindowMaximized);
+        // 2.
+        SetPanelLeftWidth(ini.ReadInteger(kFormSize, QStringLiteral("PanelLeftWidth"), 150));
+        SetPanelBottomHeight(
+            std::max(FoldedHeight, ini.ReadInteger(kFormSize, QStringLiteral("PanelBottomHeight"), 150)));
+        // 3. The download wizard opens here once it exists.
+    });
+}
+
+void TfrmMain::FormClose()
+{
+    GuardedCall("TfrmMain::FormClose -> ", [this] {
+        // 1. A pending edit of the log details page is posted here once the page exists.
+        // 2.
+        TIniFile ini(platform::IniFilePath());
+        const Qt::WindowStates state = windowState();
+        if (!(state & Qt::WindowMaximized)) {
+            const QRect frame = (state & Qt::WindowMinimized) ? normalGeometry() : geometry();
+            const QPoint place = (state & Qt::WindowMinimized) ? frame.topLeft() : pos();
+            if (frame.width() < ScreenWidth(this))
+                ini.WriteInteger(kFormSize, QStringLiteral("Width"), frame.width());
+            ini.WriteInteger(kFormSize, QStringLiteral("Height"), frame.height());
+            if (place.y() > 0)
+                ini.WriteInteger(kFormSize, QStringLiteral("Top"), place.y());
+            if (place.x() > 0)
+                ini.WriteInteger(kFormSize, QStringLiteral("Left"), place.x());
+        }
+        const int stateValue = (state & Qt::WindowMaximized) ? 2 : (state & Qt::WindowMinimized) ? 1 : 0;
+        ini.WriteInteger(kFormSize, QStringLiteral("State"), stateValue);
+        ini.WriteInteger(kFormSize, QStringLiteral("PanelLeftWidth"), PanelLeftWidth());
+        ini.WriteInteger(kFormSize, QStringLiteral("PanelBottomHeight"), PanelBottomHeight());
+        // 3. The tree panel writes Settings/ActiveNode once it exists.
+        // 4. The device combo and the chart's switches are written with their panels.
+        for (int i = 0; i < 3; ++i)
+            if (LeftPanels[i].minimised != nullptr)
+                ini.WriteInteger(kSettings, QString::fromLatin1(leftPanelKeys[i]), *LeftPanels[i].minimised);
+    });
+}

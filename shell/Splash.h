@@ -1,0 +1,26 @@
+// The window shown while the logbook program starts: the product picture with the four-part version,
+// which the start-up code writes into lblVersion. A click on the picture closes it, and a closed splash
+// frees itself, so the start-up code keeps a guarded pointer and leaves a splash alone that is gone.
+#pragma once
+
+#include <QWidget>
+
+class ClickablePicture;
+class QLabel;
+
+class TfrmSplash : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmSplash(QWidget *owner = nullptr);
+
+    ClickablePicture *imgSplash;
+    QLabel *lblVersion;
+    QLabel *Label1;
+
+    void imgSplashClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void FormClose();
+};

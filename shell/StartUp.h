@@ -1,0 +1,21 @@
+// The logbook program's start-up: the splash with the four-part version, the device library's error log,
+// the application's title and help file, the main window and the resident dialogs in their fixed order,
+// the message loop until the main window closes, and the display of an exception that reaches it.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+struct TStartUpHooks {
+    // Called after each step with its name: "splash", "error log", "title", "help file", then the instance
+    // name of each form as it is created ("frmMain", "frmLogin", "WaitForm", "frmProgress", "frmAsk"),
+    // "splash closed" and "loop ended".
+    std::function<void(const QString &step)> step;
+};
+
+// Runs the program on the application object that main created; returns 0 in every case it returns.
+int RunLogbook(const TStartUpHooks &hooks = {});
+
+// The application's title: "Varvik Abyssor " and the three-part version.
+QString ApplicationTitle();

@@ -1,0 +1,28 @@
+// A wait window with a message and a Cancel button that only sets Cancelled; the caller that owns the
+// wait polls the flag and ends the wait itself. Escape presses Cancel.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+class TWaitForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TWaitForm(QWidget *owner = nullptr);
+
+    QLabel *lblMessage;
+    QPushButton *btnCancel;
+    bool Cancelled = false;
+
+    void btnCancelClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// The resident wait window, created at start-up.
+extern TWaitForm *WaitForm;

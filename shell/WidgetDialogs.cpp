@@ -1,0 +1,134 @@
+// Qt's standard dialogs behind the dialog interface (see the header).
+#include "WidgetDialogs.h"
+
+#include "Application.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+using platform::DialogAnswer;
+using platform::DialogButtons;
+using platform::MessageIcon;
+
+namespace
+{
+
+// A message without caption carries the application's title, as the class library's boxes did.
+QString CaptionOr(const QString &caption)
+{
+    return caption.isEmpty() ? Application.Title : caption;
+}
+
+// The window the box belongs to: the active one, so that it stays in front of a modal dialog.
+QWidget *BoxOwner()
+{
+    return QApplication::activeWindow();
+}
+
+QMessageBox::Icon BoxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void TWidgetDialogs::ShowMessage(const QString &text, MessageIcon icon, const QString &caption)
+{
+    QMessageBox box(BoxIcon(icon), CaptionOr(caption), text, QMessageBox::Ok, BoxOwner());
+    box.exec();
+}
+
+DialogAnswer TWidgetDialogs::AskQuestion(const QString &text, DialogButtons buttons, MessageIcon icon,
+                                         const QString &caption)
+{
+    QMessageBox::StandardButtons shown;
+    QMessageBox::StandardButton escape = QMessageBox::Cancel;
+    switch (buttons) {
+    case DialogButtons::Ok:
+        shown = QMessageBox::Ok;
+        escape = QMessageBox::Ok;
+        break;
+    case DialogButtons::OkCancel:
+        shown = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case DialogButtons::YesNo:
+        shown = QMessageBox::Yes | QMessageBox::No;
+        escape = QMessageBox::No;
+        break;
+    case DialogButtons::YesNoCancel:
+        shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    }
+    QMessageBox box(BoxIcon(icon), CaptionOr(caption), text, shown, BoxOwner());
+    box.setEscapeButton(escape);
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return DialogAnswer::Ok;
+    case QMessageBox::Yes:
+        return DialogAnswer::Yes;
+    case QMessageBox::No:
+        return DialogAnswer::No;
+    default:
+        // Closing the box by the window manager answers as Escape does.
+        return escape == QMessageBox::No   ? DialogAnswer::No
+               : escape == QMessageBox::Ok ? DialogAnswer::Ok
+                                           : DialogAnswer::Cancel;
+    }
+}
+
+std::optional<QString> TWidgetDialogs::InputText(const QString &caption, const QString &prompt,
+                                                 const QString &defaultText, bool hidden)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(BoxOwner(), CaptionOr(caption), prompt,
+                              hidden ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> TWidgetDialogs::OpenFileName(const platform::FileOpenRequest &request)
+{
+    QFileDialog dialog(BoxOwner(), request.title, request.initialFolder, QtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QString suffix = request.defaultExtension;
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+QString TWidgetDialogs::QtFilter(const QString &classLibraryFilter)
+{
+    const QStringList parts = classLibraryFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        // Qt reads the patterns from the last brackets of an entry, separated by blanks.
+        const QString patterns =
+            parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        const QString bracketed = QLatin1Char('(') + patterns + QLatin1Char(')');
+        filters << (description.endsWith(bracketed) ? description
+                                                    : description + QLatin1Char(' ') + bracketed);
+    }
+    return filters.join(QStringLiteral(";;"));
+}

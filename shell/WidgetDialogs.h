@@ -1,0 +1,20 @@
+// The dialog interface answered on the screen: message boxes, questions, text and password input and the
+// file-open dialog as Qt's standard dialogs. The logbook program installs one at start-up; tests keep the
+// scripted double instead.
+#pragma once
+
+#include "platform/UserDialogs.h"
+
+class TWidgetDialogs : public platform::UserDialogs
+{
+public:
+    void ShowMessage(const QString &text, platform::MessageIcon icon, const QString &caption) override;
+    platform::DialogAnswer AskQuestion(const QString &text, platform::DialogButtons buttons,
+                                       platform::MessageIcon icon, const QString &caption) override;
+    std::optional<QString> InputText(const QString &caption, const QString &prompt,
+                                     const QString &defaultText, bool hidden) override;
+    std::optional<QString> OpenFileName(const platform::FileOpenRequest &request) override;
+
+    // The class library's filter "Text (*.txt)|*.txt|All|*.*" in Qt's form "Text (*.txt);;All (*.*)".
+    static QString QtFilter(const QString &classLibraryFilter);
+};

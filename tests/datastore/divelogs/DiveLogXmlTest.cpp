@@ -1,0 +1,259 @@
+// The XML dive-log message on its own: what is written, what is read back, the defaults of a message that
+// leaves elements out, and the refusal of files that are no message.
+#include "../DatastoreTestSupport.h"
+#include "DiveLogFixture.h"
+
+#include "datastore/DiveLogXml.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace
+{
+
+QByteArray Message(const char *msgBody)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><VARVIK><HEADER/><MSG>") + msgBody +
+           "</MSG></VARVIK>";
+}
+
+DiveLogXml::Message MustParse(const QByteArray &bytes)
+{
+    QString error;
+    std::optional<DiveLogXml::Message> m = DiveLogXml::Parse(bytes, &error);
+    EXPECT_TRUE(m.has_value()) << error.toStdString();
+    return m.value_or(DiveLogXml::Message{});
+}
+
+} // namespace
+
+class DiveLogXmlTest : public DatastoreTest
+{
+};
+
+TEST_F(DiveLogXmlTest, AWrittenLogReadsBackWithItsHeaderSamplesAndBookmarks)
+{
+    const FixtureDive dive = MakeFixtureDive();
+    const std::vector<Nembo9Sample> rows = MergedRows(dive);
+    const DiveLogXml::Message m = MustParse(DiveLogXml::Build(dive.log, rows));
+    const Nembo9Log &in = dive.log, &out = m.log;
+
+    EXPECT_TRUE(m.hasDate);
+    EXPECT_NEAR(out.startTime, in.startTime, 0.5 / 86400);
+    EXPECT_EQ(out.sampleCount, static_cast<int>(rows.size()));
+    EXPECT_EQ(out.serialNumber, in.serialNumber);
+    EXPECT_EQ(out.dcDiveNumber, in.dcDiveNumber);
+    EXPECT_EQ(out.title, in.title);
+    EXPECT_EQ(out.notes, in.notes) << "line breaks come back as stored";
+    EXPECT_EQ(out.location, in.location);
+    EXPECT_EQ(out.customTexts, in.customTexts);
+    EXPECT_DOUBLE_EQ(out.maxDepth, 31.46);
+    EXPECT_DOUBLE_EQ(out.meanDepth, in.meanDepth);
+    EXPECT_DOUBLE_EQ(out.waterTempAtEnd, in.waterTempAtEnd);
+    EXPECT_DOUBLE_EQ(out.po2Max, in.po2Max);
+    EXPECT_EQ(out.tissuePressures, in.tissuePressures);
+    EXPECT_EQ(out.hpTransmitter, true);
+    EXPECT_EQ(out.o2Percent3, 50);
+    EXPECT_EQ(out.surfaceTime, 3725);
+    EXPECT_EQ(out.deviceModel, in.deviceModel);
+    EXPECT_TRUE(out.gasChangeTimes.empty()) << "gas changes come back only as type 135 bookmarks";
+
+    ASSERT_EQ(m.samples.size(), dive.samples.size());
+    for (size_t i = 0; i < m.samples.size(); ++i) {
+        EXPECT_EQ(m.samples[i].sampleTime, dive.samples[i].sampleTime);
+        EXPECT_DOUBLE_EQ(m.samples[i].depth, dive.samples[i].depth);
+        EXPECT_DOUBLE_EQ(m.samples[i].temperature, dive.samples[i].temperature);
+        EXPECT_DOUBLE_EQ(m.samples[i].tankPressure, dive.samples[i].tankPressure);
+        EXPECT_DOUBLE_EQ(m.samples[i].cylinderPressure, dive.samples[i].cylinderPressure);
+        EXPECT_DOUBLE_EQ(m.samples[i].sacRate, dive.samples[i].sacRate);
+    }
+    ASSERT_EQ(m.bookmarks.size(), dive.bookmarks.size());
+    for (size_t i = 0; i < m.bookmarks.size(); ++i) {
+        EXPECT_EQ(m.bookmarks[i].sampleTime, dive.bookmarks[i].sampleTime);
+        EXPECT_EQ(m.bookmarks[i].type, dive.bookmarks[i].type);
+        EXPECT_DOUBLE_EQ(m.bookmarks[i].depth, dive.bookmarks[i].depth);
+        EXPECT_EQ(m.bookmarks[i].name, dive.bookmarks[i].name);
+        EXPECT_EQ(m.bookmarks[i].oxygenMix, dive.bookmarks[i].oxygenMix);
+    }
+}
+
+TEST_F(DiveLogXmlTest, TheFileIsInTheEncodingItDeclaresWithReferencesForWhatItCannotHold)
+{
+    const FixtureDive dive = MakeFixtureDive(3);
+    const QByteArray bytes = DiveLogXml::Build(dive.log, MergedRows(dive));
+
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>"));
+    EXPECT_TRUE(bytes.contains("<LOCATION>\xBC"
+                               "land \xA4</LOCATION>"))
+        << "Œ and € in their ISO-8859-15 bytes";
+    EXPECT_TRUE(bytes.contains("<CUSTOM5>&#26481;&#20140;</CUSTOM5>"));
+    EXPECT_TRUE(bytes.contains("Turtle &#8212; big one"));
+    EXPECT_TRUE(bytes.contains("First line&#13;\nSecond line with 50% &amp; &lt;more&gt;"));
+    for (char c : bytes)
+        EXPECT_FALSE(static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0)
+            << "no text turns into a control character";
+}
+
+TEST_F(DiveLogXmlTest, ElementsComeInTheirOrderAndFormats)
+{
+    platform::ScopedRegional comma(CommaSettings());
+    FixtureDive dive = MakeFixtureDive(1);
+    dive.log.maxDepth = 12.375;
+    dive.log.cylinderSize = 11.6;
+    dive.log.customTexts = {};
+    dive.bookmarks.clear();
+    const QByteArray bytes = DiveLogXml::Build(dive.log, MergedRows(dive));
+
+    const char *expectedInOrder[] = {"<HEADER>",
+                                     "<MSGNAME>VJB001A</MSGNAME>",
+                                     "<MSGPACKING>1</MSGPACKING>",
+                                     "<MSG>",
+                                     "<ARMVELID>40123</ARMVELID>",
+                                     "<SAMPLECNT>1</SAMPLECNT>",
+                                     "<DATE>24.12.2004</DATE>",
+                                     "<TIME>14:05:30</TIME>",
+                                     "<MAXDEPTH>12.38</MAXDEPTH>",
+                                     "<MEANDEPTH>18.25</MEANDEPTH>",
+                                     "<FOLDER></FOLDER>",
+                                     "<AIRTEMP>24</AIRTEMP>",
+                                     "<CYLINDERSIZE>12</CYLINDERSIZE>",
+                                     "<WEIGTH>6.5</WEIGTH>",
+                                     "<PO2MAX>1.4</PO2MAX>",
+                                     "<HPTRANSMITTER>1</HPTRANSMITTER>",
+                                     "<NOPROFILE>0</NOPROFILE>",
+                                     "<PREVTPRESSURE_9>1.15</PREVTPRESSURE_9>",
+                                     "<CUSTOM5></CUSTOM5>",
+                                     "<GASCHANGE>",
+                                     "<MIXTIME>0</MIXTIME>",
+                                     "<MIXVALUE>32</MIXVALUE>",
+                                     "<MIXDEPTH>0</MIXDEPTH>",
+                                     "<MIXTIME>600</MIXTIME>",
+                                     "<MIXVALUE>36</MIXVALUE>",
+                                     "<MIXDEPTH>18.5</MIXDEPTH>",
+                                     "<SAMPLE>",
+                                     "<SAMPLETIME>20</SAMPLETIME>",
+                                     "<DEPTH>",
+                                     "<PRESSURE>200000</PRESSURE>",
+                                     "<TEMPERATURE>14",
+                                     "<BOOKMARK></BOOKMARK>",
+                                     "<SACRATE>15</SACRATE>",
+                                     "<CYLPRESS>200000</CYLPRESS>",
+                                     "</SAMPLE>"};
+    qsizetype at = 0;
+    for (const char *part : expectedInOrder) {
+        qsizetype found = bytes.indexOf(part, at);
+        EXPECT_GE(found, 0) << part << " after byte " << at;
+        if (found >= 0)
+            at = found;
+    }
+    EXPECT_FALSE(bytes.contains("BOOKMARKTYPE")) << "a sample row has no type and no oxygen";
+    EXPECT_FALSE(bytes.contains("OXYGENPCT"));
+    EXPECT_FALSE(bytes.contains(",")) << "numbers are written with a point under any regional settings";
+}
+
+TEST_F(DiveLogXmlTest, AHandWrittenMessageTakesTheDefaultsOfWhatItLeavesOut)
+{
+    const DiveLogXml::Message m = MustParse(Message(
+        "<LOGTITLE></LOGTITLE><MAXDEPTH>12,38</MAXDEPTH><MEANDEPTH>7.5</MEANDEPTH><SAMPLEINTERVAL>12.7"
+        "</SAMPLEINTERVAL><HPTRANSMITTER>True</HPTRANSMITTER><NOPROFILE>2</NOPROFILE><SAMPLECNT>3</SAMPLECNT>"
+        "<SAMPLE><SAMPLETIME>10</SAMPLETIME><DEPTH>3</DEPTH><BOOKMARK>dropped</BOOKMARK></SAMPLE>"
+        "<SAMPLE><SAMPLETIME>20</SAMPLETIME><DEPTH>4,5</DEPTH><BOOKMARKTYPE>135</BOOKMARKTYPE>"
+        "<BOOKMARK>Gas change 50%</BOOKMARK><OXYGENPCT>50</OXYGENPCT></SAMPLE>"
+        "<SAMPLE><BOOKMARKTYPE>-1</BOOKMARKTYPE></SAMPLE>"));
+    EXPECT_EQ(m.log.title, QStringLiteral("No name"));
+    EXPECT_FALSE(m.hasDate);
+    EXPECT_DOUBLE_EQ(m.log.maxDepth, 12.38);
+    EXPECT_DOUBLE_EQ(m.log.meanDepth, 7.5);
+    EXPECT_EQ(m.log.sampleInterval, 12);
+    EXPECT_TRUE(m.log.hpTransmitter);
+    EXPECT_TRUE(m.log.noProfile);
+    EXPECT_EQ(m.log.serialNumber, 0);
+    EXPECT_EQ(m.log.notes, QString());
+    ASSERT_EQ(m.samples.size(), 2u);
+    EXPECT_EQ(m.samples[0].sampleTime, 10);
+    EXPECT_EQ(m.samples[0].text, QString());
+    EXPECT_EQ(m.samples[0].oxygenPercent, 0);
+    EXPECT_EQ(m.samples[1].sampleTime, 0);
+    ASSERT_EQ(m.bookmarks.size(), 1u);
+    EXPECT_EQ(m.bookmarks[0].type, 135);
+    EXPECT_EQ(m.bookmarks[0].oxygenMix, 50);
+    EXPECT_DOUBLE_EQ(m.bookmarks[0].depth, 4.5);
+    EXPECT_EQ(m.bookmarks[0].name, QStringLiteral("Gas change 50%"));
+
+    const DiveLogXml::Message none = MustParse(Message(
+        "<DATE>01.02.2005</DATE><TIME>08:30:00</TIME><SAMPLECNT>0</SAMPLECNT>"
+        "<SAMPLE><SAMPLETIME>10</SAMPLETIME></SAMPLE><SAMPLE><BOOKMARKTYPE>124</BOOKMARKTYPE></SAMPLE>"));
+    EXPECT_TRUE(none.hasDate);
+    EXPECT_NEAR(none.log.startTime, TDateTime::EncodeDate(2005, 2, 1) + 8.5 / 24, 1e-9);
+    EXPECT_TRUE(none.samples.empty()) << "SAMPLECNT 0 reads no SAMPLE";
+    EXPECT_TRUE(none.bookmarks.empty());
+}
+
+TEST_F(DiveLogXmlTest, BooleanElementsTakeNumbersAndWordsAndRefuseOtherText)
+{
+    struct Case {
+        const char *text;
+        bool value;
+    };
+    for (const Case &c : {Case{"1", true}, Case{"0", false}, Case{"-1", true}, Case{"2.5", true},
+                          Case{"TRUE", true}, Case{"false", false}, Case{"", false}}) {
+        QByteArray body = QByteArray("<NOPROFILE>") + c.text + "</NOPROFILE>";
+        EXPECT_EQ(MustParse(Message(body.constData())).log.noProfile, c.value) << c.text;
+    }
+    QString error;
+    EXPECT_FALSE(DiveLogXml::Parse(Message("<HPTRANSMITTER>yes</HPTRANSMITTER>"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("'yes' is not a valid boolean value"))) << error.toStdString();
+}
+
+TEST_F(DiveLogXmlTest, FilesThatAreNoMessageAreRefusedWithTheReason)
+{
+    const QByteArray whole = DiveLogXml::Build(MakeFixtureDive(5).log, {});
+    struct Case {
+        QByteArray bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"this is not xml", "not well-formed XML"},
+        {whole.left(whole.size() / 2), "not well-formed XML"},
+        {"<?xml version=\"1.0\"?><VARVIK><HEADER/></VARVIK>", "no MSG element"},
+        {"<?xml version=\"1.0\" encoding=\"NO-SUCH-CODE\"?><VARVIK><MSG/></VARVIK>", "encoding it declares"},
+        {QByteArray(), "not well-formed XML"},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_FALSE(DiveLogXml::Parse(c.bytes, &error).has_value()) << c.bytes.left(40).constData();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+    }
+    QString error;
+    EXPECT_FALSE(DiveLogXml::Read(Path(QStringLiteral("missing.xml")), &error).has_value());
+    EXPECT_TRUE(error.contains(QStringLiteral("Cannot open"))) << error.toStdString();
+}
+
+TEST_F(DiveLogXmlTest, AMessageWithoutDeclarationIsReadAsUtf8)
+{
+    const DiveLogXml::Message m =
+        MustParse(QByteArray("<VARVIK><MSG><LOGTITLE>") + QString::fromUtf8("Ägir €").toUtf8() +
+                  "</LOGTITLE></MSG></VARVIK>");
+    EXPECT_EQ(m.log.title, QString::fromUtf8("Ägir €"));
+}
+
+TEST_F(DiveLogXmlTest, WritingReplacesTheFileWholeOrReportsWhyItCouldNot)
+{
+    const FixtureDive dive = MakeFixtureDive(4);
+    const QString path = Path(QStringLiteral("dive.xml"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+    }
+    QString error;
+    ASSERT_TRUE(DiveLogXml::Write(path, dive.log, MergedRows(dive), &error)) << error.toStdString();
+    std::optional<DiveLogXml::Message> back = DiveLogXml::Read(path, &error);
+    ASSERT_TRUE(back.has_value()) << error.toStdString();
+    EXPECT_EQ(back->log.title, dive.log.title);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("dive.xml")})
+        << "no temporary file stays behind";
+
+    EXPECT_FALSE(DiveLogXml::Write(Path(QStringLiteral("no/such/folder/dive.xml")), dive.log, {}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("no/such/folder/dive.xml"))) << error.toStdString();
+}

@@ -1,0 +1,214 @@
+// Construction of the data module: where it finds the database, the first-start logbook, what it reports
+// when there is none, and the query data sets.
+#include "ModuleTestSupport.h"
+
+#include "datastore/FixString.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace logbook;
+
+namespace
+{
+
+// The program in one folder, the common application-data folder in another.
+class DatabaseSearchTest : public DatastoreTest
+{
+protected:
+    DatabaseSearchTest()
+        : m_program(Path(QStringLiteral("program"))), m_common(Path(QStringLiteral("common"))),
+          m_scoped(Folders(m_program, m_common))
+    {
+        QDir().mkpath(m_program);
+        QDir().mkpath(m_common);
+    }
+
+    static platform::ProgramFolders Folders(const QString &program, const QString &common)
+    {
+        platform::ProgramFolders f = platform::ProgramFolders::InFolder(program, QStringLiteral("QZ"));
+        f.commonDataFolder = common;
+        f.userDataFolder = common;
+        return f;
+    }
+
+    // A logbook with one user, so a test can tell which file was opened.
+    static void MakeLogbook(const QString &path, const QString &userName)
+    {
+        ASSERT_TRUE(TNembo9Data::CreateLogbook(path, QStringLiteral("tesmo")));
+        TADOData db;
+        ASSERT_TRUE(db.OpenDataBase(path, QStringLiteral("tesmo"), false));
+        AddItem(db, ikUser, userName, -1, -1);
+    }
+
+    static QString UserOf(TNembo9Data &db) { return ItemValue(db, 1, QStringLiteral("NAME")).toString(); }
+
+    TIniFile Ini() const { return TIniFile(platform::IniFilePath()); }
+    QString DatabaseSetting() const
+    {
+        return Ini().ReadString(QStringLiteral("Settings"), QStringLiteral("Database"),
+                                QStringLiteral("<none>"));
+    }
+
+    QString m_program;
+    QString m_common;
+    platform::ScopedFolders m_scoped;
+};
+
+TEST_F(DatabaseSearchTest, FirstStartCreatesAnEmptyLogbookBesideTheProgramWithoutAsking)
+{
+    TNembo9Data db;
+
+    EXPECT_TRUE(db.DatabaseReady());
+    EXPECT_TRUE(QFile::exists(m_program + QStringLiteral("/nembo9.mdb")));
+    EXPECT_TRUE(m_dialogs.Calls().empty());
+    EXPECT_EQ(DatabaseSetting(), QStringLiteral("<none>"));
+    EXPECT_EQ(CountRows(db, QStringLiteral("ITEMS")), 0);
+    EXPECT_GE(db.QuerySlot, 0);
+    for (int slot : {db.BookmarkQuerySlot, db.SampleQuerySlot, db.LogQuerySlot, db.LogHeaderSlot,
+                     db.DuplicateTestSlot, db.ChartSamplesSlot, db.TreeSlot, db.GearFolderId})
+        EXPECT_EQ(slot, -1);
+}
+
+TEST_F(DatabaseSearchTest, TheNewLogbookIsProtectedByTheDatabasePasswordSetting)
+{
+    {
+        TNembo9Data db(TNembo9DataSettings{QStringLiteral("reef")});
+    }
+    TADOData plain;
+    m_dialogs.AnswerInput(std::nullopt);
+
+    EXPECT_FALSE(
+        plain.OpenDataBase(m_program + QStringLiteral("/nembo9.mdb"), QStringLiteral("tesmo"), false));
+    ASSERT_EQ(m_dialogs.Calls().size(), 1u);
+    EXPECT_EQ(m_dialogs.Calls()[0].kind, platform::ScriptedDialogs::Kind::Input);
+    EXPECT_TRUE(plain.OpenDataBase(m_program + QStringLiteral("/nembo9.mdb"), QStringLiteral("reef"), false));
+}
+
+TEST_F(DatabaseSearchTest, TheFileNamedInTheSettingsIsOpenedFirst)
+{
+    const QString elsewhere = Path(QStringLiteral("elsewhere.mdb"));
+    MakeLogbook(elsewhere, QStringLiteral("Named"));
+    MakeLogbook(m_program + QStringLiteral("/nembo9.mdb"), QStringLiteral("Beside"));
+    Ini().WriteString(QStringLiteral("Settings"), QStringLiteral("Database"), elsewhere);
+
+    TNembo9Data db;
+
+    EXPECT_TRUE(db.DatabaseReady());
+    EXPECT_EQ(UserOf(db), QStringLiteral("Named"));
+    EXPECT_TRUE(m_dialogs.Calls().empty());
+}
+
+TEST_F(DatabaseSearchTest, WithoutAFileBesideTheProgramTheCommonFolderIsTriedAndTheSettingStays)
+{
+    MakeLogbook(m_common + QStringLiteral("/nembo9.mdb"), QStringLiteral("Common"));
+    Ini().WriteString(QStringLiteral("Settings"), QStringLiteral("Database"),
+                      m_program + QStringLiteral("/gone.mdb"));
+
+    TNembo9Data db;
+
+    EXPECT_TRUE(db.DatabaseReady());
+    EXPECT_EQ(UserOf(db), QStringLiteral("Common"));
+    EXPECT_EQ(m_dialogs.Messages().size(), 1); // the failed first attempt
+    EXPECT_EQ(DatabaseSetting(), m_program + QStringLiteral("/gone.mdb"));
+    EXPECT_FALSE(QFile::exists(m_program + QStringLiteral("/nembo9.mdb")));
+}
+
+TEST_F(DatabaseSearchTest, AFilePickedInTheDialogIsRememberedForTheNextStart)
+{
+    const QString picked = Path(QStringLiteral("picked.mdb"));
+    MakeLogbook(picked, QStringLiteral("Picked"));
+    Ini().WriteString(QStringLiteral("Settings"), QStringLiteral("Database"),
+                      m_program + QStringLiteral("/gone.mdb"));
+    m_dialogs.AnswerOpenFile(picked);
+
+    {
+        TNembo9Data db;
+        EXPECT_TRUE(db.DatabaseReady());
+        EXPECT_EQ(UserOf(db), QStringLiteral("Picked"));
+    }
+    const auto &calls = m_dialogs.Calls();
+    auto dialog = std::find_if(calls.begin(), calls.end(), [](const auto &c) {
+        return c.kind == platform::ScriptedDialogs::Kind::OpenFile;
+    });
+    ASSERT_NE(dialog, calls.end());
+    EXPECT_EQ(dialog->file.filter, QStringLiteral("Varvik database (*.mdb)|*.mdb"));
+    EXPECT_EQ(dialog->file.defaultExtension, QStringLiteral(".mdb"));
+    EXPECT_EQ(dialog->file.initialFolder, m_program);
+    EXPECT_EQ(DatabaseSetting(), picked);
+
+    m_dialogs.Clear();
+    TNembo9Data again;
+    EXPECT_TRUE(again.DatabaseReady());
+    EXPECT_TRUE(m_dialogs.Calls().empty());
+}
+
+TEST_F(DatabaseSearchTest, WithNoDatabaseAnywhereTheModuleSaysSoAndKeepsNoSlots)
+{
+    Ini().WriteString(QStringLiteral("Settings"), QStringLiteral("Database"),
+                      m_program + QStringLiteral("/gone.mdb"));
+    m_dialogs.AnswerOpenFile(std::nullopt);
+
+    TNembo9Data db;
+
+    EXPECT_FALSE(db.DatabaseReady());
+    EXPECT_EQ(db.QuerySlot, -1);
+    const QStringList messages = m_dialogs.Messages();
+    ASSERT_EQ(messages.size(), 4); // both attempts, the attempt after Cancel, the final word
+    EXPECT_EQ(messages.last(), FixString(13015) + QStringLiteral("Check that ") + m_common +
+                                   QStringLiteral("/ is present and writeable"));
+    EXPECT_EQ(DatabaseSetting(), m_program + QStringLiteral("/gone.mdb"));
+}
+
+TEST_F(DatabaseSearchTest, AFileWithoutTheLogbookTablesIsNotTakenForALogbook)
+{
+    const QString other = Path(QStringLiteral("other.db"));
+    ASSERT_TRUE(TADOData::CreateDatabaseFile(other));
+    {
+        TADOData plain;
+        ASSERT_TRUE(plain.OpenDataBase(other, QString(), false));
+        plain.ExecQuery(QStringLiteral("CREATE TABLE Notes (Id INTEGER PRIMARY KEY, Text TEXT)"));
+    }
+    Ini().WriteString(QStringLiteral("Settings"), QStringLiteral("Database"), other);
+
+    TNembo9Data db;
+
+    EXPECT_FALSE(db.DatabaseReady());
+    ASSERT_FALSE(m_dialogs.Messages().isEmpty());
+    EXPECT_TRUE(m_dialogs.Messages().last().startsWith(QStringLiteral("TNembo9Data::Constructor:")));
+    TADOData plain;
+    ASSERT_TRUE(plain.OpenDataBase(other, QString(), false));
+    QStringList tables;
+    plain.GetTableNames(tables);
+    EXPECT_EQ(tables, QStringList{QStringLiteral("Notes")}); // nothing was added to the other program's file
+}
+
+// ------------------------------------------------------------------------------------ query data sets
+
+class QueryDataSetTest : public ModuleTest
+{
+};
+
+TEST_F(QueryDataSetTest, EachKindKeepsOneSlotThatLaterQueriesRepoint)
+{
+    m_db->SetDataSetSQL(3, QStringLiteral("SELECT ITEMID FROM ITEMS WHERE TYPE = ?"), {int(ikUser)});
+    const int slot = m_db->LogQuerySlot;
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(m_db->GetDataSetRecordCount(slot), 1);
+
+    m_db->SetDataSetSQL(3, QStringLiteral("SELECT ITEMID FROM ITEMS WHERE PARENT = ?"), {m_user.user});
+
+    EXPECT_EQ(m_db->LogQuerySlot, slot);
+    EXPECT_EQ(m_db->GetDataSetRecordCount(slot), 5);
+    EXPECT_EQ(m_db->BookmarkQuerySlot, -1);
+    EXPECT_EQ(m_db->SampleQuerySlot, -1);
+
+    m_db->SetDataSetSQL(1, QStringLiteral("SELECT * FROM Bookmarks"));
+    m_db->SetDataSetSQL(2, QStringLiteral("SELECT * FROM TRACKPOINTS"));
+    m_db->SetDataSetSQL(4, QStringLiteral("SELECT * FROM ITEMS"));
+    EXPECT_GE(m_db->BookmarkQuerySlot, 0);
+    EXPECT_GE(m_db->SampleQuerySlot, 0);
+    EXPECT_NE(m_db->BookmarkQuerySlot, m_db->SampleQuerySlot);
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+// TfrmMain: the form as built, the sizing of the left column and the bottom panel, the first show that
+// logs a user in (or skips the login for a remembered user), the first activation that restores the
+// layout, and the close that writes it back for the next start.
+#include "ShellFixture.h"
+
+#include "datastore/FixString.h"
+#include "datastore/TNembo9Data.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTest>
+
+namespace
+{
+
+class MainWindowTest : public ShellFixture
+{
+protected:
+    // Shows the window and logs the user in with the password; waits for the first activation.
+    void ShowAndLogIn(int userId, const QString &password)
+    {
+        WhenLoginShown([userId, password](TfrmLogin &dialog) { LogIn(dialog, userId, password); });
+        ShowAndActivate();
+    }
+    void ShowAndActivate()
+    {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window->FirstActivation; }));
+    }
+    static int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
+};
+
+TEST_F(MainWindowTest, IsBuiltWithItsPanelsPagesAndStatusBar)
+{
+    CreateForms();
+    EXPECT_EQ(window->size(), QSize(1024, 734));
+    EXPECT_EQ(window->minimumSize(), QSize(800, 600));
+    EXPECT_EQ(window->PagesBottom->count(), 15);
+    EXPECT_EQ(window->ActivePage(), window->tabUser1);
+    EXPECT_EQ(window->lblBottomTitle->text(), QStringLiteral("User"));
+    EXPECT_TRUE(window->btnBack->isHidden());
+    EXPECT_EQ(window->Panel1->text(), QStringLiteral("No log selected"));
+    EXPECT_EQ(window->StatusPanels[1]->text(), QStringLiteral("Not connected"));
+    EXPECT_EQ(window->PanelLeftWidth(), 200);
+    EXPECT_EQ(window->PanelBottomHeight(), 320);
+    EXPECT_NE(window->DataModule, nullptr);
+    EXPECT_TRUE(window->DataModule->DatabaseReady());
+}
+
+TEST(MainWindowLayout, LeftColumnGivesFoldedPanelsTwentyPixelsAndSharesTheRest)
+{
+    struct Case {
+        std::array<int, 3> minimised;
+        std::array<int, 3> expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {200, 200, 200}},
+        {{1, 0, 0}, {20, 290, 290}},
+        {{0, 1, 1}, {560, 20, 20}}, // two folded: the third takes the column less 40 pixels
+        {{1, 1, 1}, {20, 20, 20}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TfrmMain::LeftFrameHeights(600, c.minimised), c.expected)
+            << c.minimised[0] << c.minimised[1] << c.minimised[2];
+    // Integer division leaves the remainder unused.
+    EXPECT_EQ(TfrmMain::LeftFrameHeights(601, {0, 0, 0}), (std::array<int, 3>{200, 200, 200}));
+}
+
+TEST_F(MainWindowTest, BottomTitleFoldsThePanelAndBackShowsTheDiveList)
+{
+    CreateForms();
+    struct Case {
+        int before;
+        int after;
+    };
+    for (const Case &c : {Case{300, 20}, Case{20, 300}, Case{150, 300}}) {
+        window->SetPanelBottomHeight(c.before);
+        QTest::mouseClick(window->lblBottomTitle, Qt::LeftButton);
+        EXPECT_EQ(window->PanelBottomHeight(), c.after) << c.before;
+    }
+    window->SetPanelBottomHeight(5);
+    EXPECT_EQ(window->PanelBottomHeight(), 20);
+
+    window->btnBack->click();
+    EXPECT_EQ(window->ActivePage(), window->tabLogList);
+}
+
+TEST_F(MainWindowTest, WithoutSettingsTheFirstStartIsMaximisedWithTheDefaultLayout)
+{
+    CreateForms();
+    const int user = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    ShowAndLogIn(user, QStringLiteral("reef"));
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    // The stored 750 x 550 within the window's minimum size.
+    EXPECT_EQ(window->normalGeometry().size(), QSize(800, 600));
+    EXPECT_EQ(window->PanelLeftWidth(), 150);
+    EXPECT_EQ(window->PanelLeft->width(), 150);
+    EXPECT_EQ(window->PanelBottomHeight(), 150);
+    EXPECT_EQ(window->panBottom->height(), 150);
+    EXPECT_EQ(window->DataModule->CurrentUserId, user);
+
+    // A maximised window keeps the stored restored geometry and writes its state and panels.
+    window->SetPanelLeftWidth(210);
+    window->SetPanelBottomHeight(260);
+    CloseAndFree();
+    const TIniFile ini = Ini();
+    EXPECT_EQ(ini.ReadInteger("FormSize", "State", -1), 2);
+    EXPECT_EQ(ini.ReadInteger("FormSize", "PanelLeftWidth", -1), 210);
+    EXPECT_EQ(ini.ReadInteger("FormSize", "PanelBottomHeight", -1), 260);
+    for (const char *key : {"Width", "Height", "Top", "Left"})
+        EXPECT_FALSE(ini.ValueExists("FormSize", key)) << key;
+}
+
+TEST_F(MainWindowTest, LayoutWrittenOnCloseIsRestoredOnTheNextStart)
+{
+    CreateForms();
+    const int user = AddUser(QStringLiteral("Anna"), QString());
+    {
+        TIniFile ini = Ini();
+        ini.WriteInteger("FormSize", "State", 0);
+        ini.WriteInteger("FormSize", "Height", 610);
+        ini.WriteInteger("FormSize", "Width", 820);
+    }
+    ShowAndLogIn(user, QString());
+    EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
+    window->SetPanelLeftWidth(230);
+    window->SetPanelBottomHeight(240);
+    window->move(30, 20);
+    const QSize size = window->size();
+    CloseAndFree();
+
+    const TIniFile ini = Ini();
+    EXPECT_EQ(ini.ReadInteger("FormSize", "State", -1), 0);
+    EXPECT_EQ(ini.ReadInteger("FormSize", "Height", -1), size.height());
+    EXPECT_EQ(ini.ReadInteger("FormSize", "Top", -1), 20);
+    EXPECT_EQ(ini.ReadInteger("FormSize", "Left", -1), 30);
+    // Only a width narrower than the screen is written.
+    EXPECT_EQ(ini.ReadInteger("FormSize", "Width", -1), size.width() < ScreenWidth() ? size.width() : 820);
+
+    // The next start logs in again (nothing remembered) and comes back as it was left.
+    CreateForms();
+    ShowAndLogIn(user, QString());
+    EXPECT_EQ(window->pos(), QPoint(30, 20));
+    EXPECT_EQ(window->height(), size.height());
+    EXPECT_EQ(window->PanelLeftWidth(), 230);
+    EXPECT_EQ(window->PanelLeft->width(), 230);
+    EXPECT_EQ(window->PanelBottomHeight(), 240);
+    EXPECT_EQ(window->panBottom->height(), 240);
+}
+
+TEST_F(MainWindowTest, StoredPositionIsKeptWhenTheWindowStandsAtTheScreenEdge)
+{
+    CreateForms();
+    const int user = AddUser(QStringLiteral("Anna"), QString());
+    {
+        TIniFile ini = Ini();
+        ini.WriteInteger("FormSize", "State", 0);
+        ini.WriteInteger("FormSize", "Top", 44);
+        ini.WriteInteger("FormSize", "Left", 55);
+        ini.WriteInteger("FormSize", "PanelBottomHeight", 5);
+    }
+    ShowAndLogIn(user, QString());
+    EXPECT_EQ(window->PanelBottomHeight(), 20);
+    window->move(0, -10);
+    CloseAndFree();
+    EXPECT_EQ(Ini().ReadInteger("FormSize", "Top", -1), 44);
+    EXPECT_EQ(Ini().ReadInteger("FormSize", "Left", -1), 55);
+}
+
+TEST_F(MainWindowTest, CancelledLoginClosesTheWindowAndWritesItsDesignLayout)
+{
+    CreateForms();
+    AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    Ini().WriteInteger("FormSize", "Top", 33);
+    WhenLoginShown([](TfrmLogin &dialog) { dialog.btnCancelLogin->click(); });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }));
+    EXPECT_TRUE(window->FirstActivation);
+    const TIniFile ini = Ini();
+    EXPECT_EQ(ini.ReadInteger("FormSize", "State", -1), 0);
+    EXPECT_EQ(ini.ReadInteger("FormSize", "Height", -1), 734);
+    EXPECT_EQ(ini.ReadInteger("FormSize", "PanelLeftWidth", -1), 200);
+    EXPECT_EQ(ini.ReadInteger("FormSize", "PanelBottomHeight", -1), 320);
+    EXPECT_EQ(ini.ReadInteger("FormSize", "Top", -1), 33);
+    EXPECT_EQ(ini.ReadInteger("FormSize", "Width", -1), 1024 < ScreenWidth() ? 1024 : -1);
+}
+
+TEST_F(MainWindowTest, RememberedUserStartsWithoutTheLoginDialog)
+{
+    CreateForms();
+    const int anna = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    const int bert = AddUser(QStringLiteral("Bert"), QStringLiteral("wreck"));
+    // The first start logs Bert in and remembers him.
+    WhenLoginShown([bert](TfrmLogin &dialog) {
+        dialog.chkRememberUser->setChecked(true);
+        LogIn(dialog, bert, QStringLiteral("wreck"));
+    });
+    ShowAndActivate();
+    CloseAndFree();
+
+    CreateForms();
+    bool loginShown = false;
+    WhenLoginShown([&](TfrmLogin &dialog) {
+        loginShown = true;
+        dialog.btnCancelLogin->click();
+    });
+    ShowAndActivate();
+    EXPECT_FALSE(loginShown);
+    EXPECT_EQ(window->DataModule->CurrentUserId, bert);
+    EXPECT_NE(window->DataModule->CurrentUserId, anna);
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, RememberedUserThatIsGoneIsReplacedByTheFirstUser)
+{
+    CreateForms();
+    const int anna = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    {
+        TIniFile ini = Ini();
+        ini.WriteBool("Settings", "Remember", true);
+        ini.WriteInteger("Settings", "UserToRemember", -1);
+    }
+    ShowAndActivate();
+    EXPECT_EQ(window->DataModule->CurrentUserId, anna);
+    EXPECT_EQ(Ini().ReadInteger("Settings", "UserToRemember", 0), anna);
+}
+
+TEST_F(MainWindowTest, ScreenshotAfterLoginShowsTheRenderedWindow)
+{
+    CreateForms();
+    const int user = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    Ini().WriteInteger("FormSize", "State", 0);
+    ShowAndLogIn(user, QStringLiteral("reef"));
+    const QImage shot = window->grab().toImage();
+    const QString file = QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath(QStringLiteral("main_window.png"));
+    ASSERT_TRUE(shot.save(file)) << file.toStdString();
+
+    // Rendered: the bottom title bar's colour and the light form colour both appear, and the picture is
+    // far from one flat colour.
+    const QPoint title = window->lblBottomTitle->mapTo(window.get(), QPoint(5, 5));
+    EXPECT_EQ(shot.pixelColor(title * shot.devicePixelRatio()), QColor(148, 143, 139));
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 4);
+}
+
+} // namespace

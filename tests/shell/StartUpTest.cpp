@@ -1,0 +1,175 @@
+// The logbook program's start-up: the splash with the four-part version comes first, the title carries
+// three parts, the forms are created in their fixed order with the main window first, the loop runs until
+// the main window closes, and a cancelled login ends the program. Without a database the program shows
+// its message and ends.
+#include "ShellFixture.h"
+
+#include "Application.h"
+#include "Ask.h"
+#include "Progress.h"
+#include "Splash.h"
+#include "StartUp.h"
+#include "VersionInfo.h"
+#include "WaitForm.h"
+#include "datastore/TNembo9Data.h"
+
+#include "Common/SDK/DiveComputer/ErrorLog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace
+{
+
+class StartUpTest : public ShellFixture
+{
+protected:
+    // What the start-up had done when each step was reported.
+    struct Seen {
+        QString step;
+        bool splashVisible = false;
+        QString splashVersion;
+        bool mainWindow = false;
+        bool loginDialog = false;
+    };
+
+    TStartUpHooks Watch()
+    {
+        TStartUpHooks hooks;
+        hooks.step = [this](const QString &step) {
+            Seen seen;
+            seen.step = step;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *splash = qobject_cast<TfrmSplash *>(widget)) {
+                    seen.splashVisible = splash->isVisible();
+                    seen.splashVersion = splash->lblVersion->text();
+                }
+            seen.mainWindow = frmMain != nullptr;
+            seen.loginDialog = frmLogin != nullptr;
+            steps.push_back(seen);
+        };
+        return hooks;
+    }
+
+    QStringList StepNames() const
+    {
+        QStringList names;
+        for (const Seen &seen : steps)
+            names << seen.step;
+        return names;
+    }
+
+    // Closes the main window once its first activation is over.
+    void CloseWhenActivated()
+    {
+        auto poll = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> self = poll;
+        QObject *context = answers.get();
+        *poll = [this, self, context] {
+            if (frmMain != nullptr && !frmMain->FirstActivation) {
+                activatedUser = frmMain->DataModule->CurrentUserId;
+                frmMain->close();
+            } else if (auto next = self.lock()) {
+                QTimer::singleShot(5, context, [next] { (*next)(); });
+            }
+        };
+        QTimer::singleShot(0, context, [poll] { (*poll)(); });
+    }
+
+    std::vector<Seen> steps;
+    int activatedUser = -2;
+    QString shownTitle;
+};
+
+TEST_F(StartUpTest, StepsRunInOrderAndTheLoopEndsWithTheMainWindow)
+{
+    // A user exists before the program starts.
+    int user = -1;
+    {
+        TNembo9Data data;
+        ASSERT_TRUE(data.DatabaseReady());
+        user = data.CreateNewUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    }
+    WhenLoginShown([user](TfrmLogin &dialog) { LogIn(dialog, user, QStringLiteral("reef")); });
+    CloseWhenActivated();
+
+    EXPECT_EQ(RunLogbook(Watch()), 0);
+
+    EXPECT_EQ(StepNames(), (QStringList{"error log", "splash", "title", "help file", "frmMain", "frmLogin",
+                                        "WaitForm", "frmProgress", "frmAsk", "splash closed", "loop ended"}));
+    const VersionInfo version;
+    ASSERT_GE(steps.size(), 5u);
+    // The splash shows four version parts before the application's title is set and the forms exist.
+    EXPECT_TRUE(steps[1].splashVisible);
+    EXPECT_EQ(steps[1].splashVersion, version.GetVersionText(true, true, true, true));
+    EXPECT_EQ(steps[1].splashVersion.count('.'), 3);
+    EXPECT_FALSE(steps[1].mainWindow);
+    // The main window is created first, before the login dialog.
+    EXPECT_TRUE(steps[4].mainWindow);
+    EXPECT_FALSE(steps[4].loginDialog);
+    EXPECT_FALSE(steps[9].splashVisible);
+
+    EXPECT_EQ(Application.Title,
+              QStringLiteral("Varvik Abyssor ") + version.GetVersionText(false, true, true, true));
+    EXPECT_EQ(Application.Title.count('.'), 2);
+    EXPECT_EQ(Application.HelpFile, QStringLiteral("QZ.hlp"));
+    EXPECT_EQ(activatedUser, user);
+    // The device library's log is QZ.log in the data folder.
+    Varvik::writeTrace("start-up test\n");
+    QFile log(folder.filePath(QStringLiteral("QZ.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("start-up test"));
+    // The application object freed its forms.
+    EXPECT_EQ(frmMain, nullptr);
+    EXPECT_EQ(frmLogin, nullptr);
+    EXPECT_EQ(frmProgress, nullptr);
+    EXPECT_EQ(WaitForm, nullptr);
+    EXPECT_EQ(frmAsk.get(), nullptr);
+}
+
+TEST_F(StartUpTest, MainWindowTakesTheApplicationTitle)
+{
+    WhenLoginShown([this](TfrmLogin &dialog) {
+        shownTitle = frmMain->windowTitle();
+        dialog.btnCancelLogin->click();
+    });
+    RunLogbook();
+    EXPECT_EQ(shownTitle, ApplicationTitle());
+}
+
+TEST_F(StartUpTest, CancelledLoginEndsTheProgramBeforeTheWindowIsActivated)
+{
+    bool activated = false;
+    WhenLoginShown([&](TfrmLogin &dialog) {
+        activated = !frmMain->FirstActivation;
+        dialog.btnCancelLogin->click();
+    });
+    EXPECT_EQ(RunLogbook(Watch()), 0);
+    EXPECT_EQ(StepNames().last(), QStringLiteral("loop ended"));
+    EXPECT_FALSE(activated);
+    // The close handler ran: the design layout was written.
+    EXPECT_EQ(Ini().ReadInteger("FormSize", "PanelBottomHeight", -1), 320);
+}
+
+using StartUpDeathTest = ShellFixture;
+
+TEST_F(StartUpDeathTest, WithoutADatabaseTheProgramShowsItsMessageAndEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A database named in the settings that is not there, and none at the common place: the headless
+    // dialogs of the child write the boxes to standard error.
+    Ini().WriteString("Settings", "Database", folder.filePath(QStringLiteral("missing/nembo9.mdb")));
+    EXPECT_EXIT(
+        {
+            platform::InstallDialogs(nullptr);
+            TfrmMain main;
+        },
+        testing::ExitedWithCode(0),
+        "Data Access Problem - Please check your MDAC -drivers. More information from Varvik helpdesk");
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// TWidgetDialogs: the dialog interface shown on the screen; a box shows its text and caption and answers
+// with the button pressed, the input box masks passwords, the class library's filters reach Qt's form.
+#include "WidgetDialogs.h"
+#include "Application.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using platform::DialogAnswer;
+using platform::DialogButtons;
+using platform::MessageIcon;
+
+namespace
+{
+
+// Runs the answer on the modal dialog once it is shown.
+template <class Dialog> void WhenShown(std::function<void(Dialog *)> answer)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [answer, poll] {
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            dialog && dialog->isVisible())
+            answer(dialog);
+        else
+            QTimer::singleShot(5, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+void Press(QMessageBox *box, QMessageBox::StandardButton button)
+{
+    box->button(button)->click();
+}
+
+TEST(WidgetDialogs, MessageShowsItsTextUnderTheApplicationTitleWhenItHasNoCaption)
+{
+    Application.Title = QStringLiteral("Varvik Abyssor 9.8.7");
+    QString shownText, shownCaption;
+    WhenShown<QMessageBox>([&](QMessageBox *box) {
+        shownText = box->text();
+        shownCaption = box->windowTitle();
+        Press(box, QMessageBox::Ok);
+    });
+    TWidgetDialogs().ShowMessage(QStringLiteral("Invalid password!"), MessageIcon::None, QString());
+    EXPECT_EQ(shownText, QStringLiteral("Invalid password!"));
+    EXPECT_EQ(shownCaption, QStringLiteral("Varvik Abyssor 9.8.7"));
+}
+
+TEST(WidgetDialogs, QuestionAnswersWithThePressedButtonAndEscapeWithTheCancellingOne)
+{
+    struct Case {
+        DialogButtons buttons;
+        QMessageBox::StandardButton pressed; // NoButton: Escape
+        DialogAnswer expected;
+    };
+    const Case cases[] = {
+        {DialogButtons::YesNo, QMessageBox::Yes, DialogAnswer::Yes},
+        {DialogButtons::YesNo, QMessageBox::No, DialogAnswer::No},
+        {DialogButtons::YesNo, QMessageBox::NoButton, DialogAnswer::No},
+        {DialogButtons::YesNoCancel, QMessageBox::NoButton, DialogAnswer::Cancel},
+        {DialogButtons::OkCancel, QMessageBox::Ok, DialogAnswer::Ok},
+        {DialogButtons::OkCancel, QMessageBox::NoButton, DialogAnswer::Cancel},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.pressed));
+        WhenShown<QMessageBox>([&](QMessageBox *box) {
+            if (c.pressed == QMessageBox::NoButton)
+                box->reject();
+            else
+                Press(box, c.pressed);
+        });
+        EXPECT_EQ(TWidgetDialogs().AskQuestion(QStringLiteral("Delete?"), c.buttons, MessageIcon::Question,
+                                               QStringLiteral("Confirm")),
+                  c.expected);
+    }
+}
+
+TEST(WidgetDialogs, InputMasksHiddenTextAndCancelGivesNoValue)
+{
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    WhenShown<QInputDialog>([&](QInputDialog *dialog) {
+        echo = dialog->textEchoMode();
+        dialog->setTextValue(QStringLiteral("secret"));
+        dialog->accept();
+    });
+    EXPECT_EQ(TWidgetDialogs().InputText(QStringLiteral("Zip"), QStringLiteral("Password"), QString(), true),
+              std::optional<QString>(QStringLiteral("secret")));
+    EXPECT_EQ(echo, QLineEdit::Password);
+
+    WhenShown<QInputDialog>([](QInputDialog *dialog) { dialog->reject(); });
+    EXPECT_EQ(TWidgetDialogs().InputText(QStringLiteral("Name"), QStringLiteral("Name"), QStringLiteral("x"),
+                                         false),
+              std::nullopt);
+}
+
+TEST(WidgetDialogs, ClassLibraryFiltersBecomeQtFilters)
+{
+    struct Case {
+        const char *filter;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Varvik database (*.mdb)|*.mdb", "Varvik database (*.mdb)"},
+        {"Pictures|*.jpg;*.bmp|All files|*.*", "Pictures (*.jpg *.bmp);;All files (*.*)"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TWidgetDialogs::QtFilter(QString::fromLatin1(c.filter)), QString::fromLatin1(c.expected))
+            << c.filter;
+}
+
+} // namespace

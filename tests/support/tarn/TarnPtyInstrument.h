@@ -1,0 +1,34 @@
+// The emulated older-family instrument behind a pseudo-terminal at a COM number, with its cable: the
+// instrument hears the port only at 2400 baud and while RTS was raised for the write, and it answers only
+// once the port has dropped RTS again (the cable then switches the line towards the port).
+#pragma once
+
+#include "PtyLink.h"
+#include "TarnEmulator.h"
+
+#include <atomic>
+
+namespace TarnTest
+{
+
+class TarnPtyInstrument
+{
+public:
+    TarnPtyInstrument(TarnEmulator &emulator, int portNumber);
+
+    ptylink::PtyLink &link() { return m_link; }
+    // Chunks the cable did not pass on: wrong line speed, or sent without RTS raised.
+    std::size_t ignoredChunks() const { return m_ignored.load(); }
+
+private:
+    void onBytes(ptylink::PtyLink &link, const ptylink::Bytes &chunk);
+    bool heardWithRts(ptylink::PtyLink &link) const;
+    bool waitForRtsLow(ptylink::PtyLink &link) const;
+
+    TarnEmulator &m_emulator;
+    ptylink::PtyLink m_link;
+    ptylink::Clock::time_point m_lastSent;
+    std::atomic<std::size_t> m_ignored{0};
+};
+
+} // namespace TarnTest
