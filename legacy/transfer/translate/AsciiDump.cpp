@@ -54,7 +54,8 @@ std::string timeText(int32_t serial)
 
 } // namespace
 
-int32_t writeAsciiDump(const TranslateQueues &queues, const std::string &path)
+int32_t writeAsciiDump(const TranslateQueues &queues, const std::string &path,
+                       const std::function<void(int)> &progress)
 {
     if (queues.DLHQ.empty())
         return 0;
@@ -75,7 +76,10 @@ int32_t writeAsciiDump(const TranslateQueues &queues, const std::string &path)
                                   << recordText(device.PERSONALDATA, sizeof device.PERSONALDATA))
                         .end());
 
+    size_t done = 0;
     for (const KVRDiveRecord &dive : queues.DHQ) {
+        if (progress)
+            progress(static_cast<int>(++done * 100 / queues.DHQ.size()));
         const KVRStartOfDive &s = dive.STARTOFDIVE;
         const KVREndOfDive &e = dive.ENDOFDIVE;
         file.appendText((DumpLine(20)

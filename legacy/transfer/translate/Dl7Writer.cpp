@@ -110,7 +110,8 @@ std::string dl7Zone(int biasMinutes)
     return text;
 }
 
-int32_t writeDl7(const TranslateQueues &queues, const std::string &path, const Dl7Moment &moment)
+int32_t writeDl7(const TranslateQueues &queues, const std::string &path, const Dl7Moment &moment,
+                 const std::function<void(int)> &progress)
 {
     const KVRDeviceRecord device = queues.DLHQ.empty() ? KVRDeviceRecord{} : queues.DLHQ.front();
     const std::string zone = dl7Zone(moment.zoneBiasMinutes);
@@ -136,7 +137,10 @@ int32_t writeDl7(const TranslateQueues &queues, const std::string &path, const D
          (model == 252 ? ", VERRIN Nitrox O2% of 99=User didn't set value" : "") + "|");
 
     int i = 0;
+    size_t done = 0;
     for (const KVRDiveRecord &dive : queues.DHQ) {
+        if (progress)
+            progress(static_cast<int>(++done * 100 / queues.DHQ.size()));
         ++i;
         const KVRStartOfDive &s = dive.STARTOFDIVE;
         const KVREndOfDive &e = dive.ENDOFDIVE;

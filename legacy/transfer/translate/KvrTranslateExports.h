@@ -4,10 +4,13 @@
 
 #include "TranslateBlocks.h"
 
-#include <cstdint>
-#include <vector>
+#include "RecordQueue.h"
 
-#define KVR_EXPORT __attribute__((visibility("default")))
+#include <cstdint>
+
+#include "KVRTRN32.h"
+
+#define KVR_EXPORT KVRTRN32_API
 
 extern "C" {
 
@@ -17,12 +20,13 @@ extern "C" {
 // or damaged for its layout); 999 an empty image; 1000 plus a file error code for the export file.
 KVR_EXPORT int32_t KVRTranslateProfMem(const KVRTranslateBlock *block);
 
-// The same translation into result queues the caller owns (the library's own queue records, in the
-// order device, dives, samples, events). With an EXPORTMODE other than 1 or 2 nothing is written and the
-// queues stay filled; after a written export they are emptied.
-KVR_EXPORT int32_t KVRTRPMI(const KVRTranslateBlock *block, std::vector<KVRDeviceRecord> *DLHQ,
-                            std::vector<KVRDiveRecord> *DHQ, std::vector<KVRSampleRecord> *DPQ,
-                            std::vector<KVREventRecord> *DAQ);
+// The same translation into result queues the caller owns (the run time's queues of the library's records, in
+// the order device, dives, samples, events; C++ callers that share the run time). With an EXPORTMODE other
+// than 1 or 2 nothing is written and the queues stay filled; after a written export they are emptied.
+KVR_EXPORT int32_t KVRTRPMI(const KVRTranslateBlock *block, legacy::RecordQueue<KVRDeviceRecord> *DLHQ,
+                            legacy::RecordQueue<KVRDiveRecord> *DHQ,
+                            legacy::RecordQueue<KVRSampleRecord> *DPQ,
+                            legacy::RecordQueue<KVREventRecord> *DAQ);
 
 // Starts (ACTION 0), resets (1), steps (3), starts a later dive (4) or stops (9) the simulation.
 KVR_EXPORT int32_t KVRSim(KVRSimBlock *block);

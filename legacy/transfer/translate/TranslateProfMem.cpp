@@ -4,48 +4,19 @@
 #include "TranslateProfMem.h"
 
 #include "KvrTranslateExports.h"
+#include "TranslateWindow.h"
 #include "TranslationWriters.h"
 
 #include "FileError.h"
+#include "FixedText.h"
+#include "RunFile.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kvr
 {
-namespace
-{
 
-legacy::FileError readImage(const std::string &path, std::vector<uint8_t> &image)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EACCES || errno == EPERM ? legacy::FileError::AccessDenied
-                                                 : legacy::FileError::NotFound;
-    legacy::FileError result = legacy::FileError::None;
-    uint8_t buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            result = legacy::FileError::ReadFailed;
-            break;
-        }
-        if (n == 0)
-            break;
-        image.insert(image.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return result;
-}
-
-} // namespace
-
-int32_t translateProfMem(const KVRTranslateBlock &block, TranslateQueues &queues, bool callerQueues,
-                         TranslateWindow *window)
+int32_t translateProfMem(const KVRTranslateBlock &block, TranslateQueues &queues, bool callerQueues)
 {
     std::unique_ptr<DCTranslator> translator = DCTranslator::forLayout(block.DCTYPE);
     const bool writes = block.EXPORTMODE == ExportDl7 || block.EXPORTMODE == ExportAsciiDump;
@@ -53,7 +24,7 @@ int32_t translateProfMem(const KVRTranslateBlock &block, TranslateQueues &queues
         return NothingToTranslate;
 
     std::vector<uint8_t> image;
-    if (const legacy::FileError error = readImage(blockText(block.FILENAME), image);
+    if (const legacy::FileError error = legacy::RunFile::readAll(legacy::blockText(block.FILENAME), image);
         error != legacy::FileError::None)
         return ImageFileFailed + legacy::code(error);
     if (image.empty())
@@ -66,27 +37,32 @@ int32_t translateProfMem(const KVRTranslateBlock &block, TranslateQueues &queues
     };
     if (!translator->begin(std::move(image), queues))
         return corrupt();
-    // One dive per tick of the window's timer.
-    while (translator->step()) {
-        if (window) {
-            window->showProgress(translator->percentDone());
-            if (window->cancelled()) {
-                queues.clear();
-                return TranslateCancelled;
-            }
-        }
-    }
-    if (translator->corrupt())
-        return corrupt();
-    if (window)
-        window->showProgress(100);
 
-    if (!writes)
-        return 0;
-    const std::string path = blockText(block.EXPFILENAME);
-    const int32_t result = block.EXPORTMODE == ExportDl7 ? writeDl7(queues, path, Dl7Moment::now())
-                                                         : writeAsciiDump(queues, path);
-    if (callerQueues)
+    const std::string path = legacy::blockText(block.EXPFILENAME);
+    // The export is written only from a walk that read the image to its end without a refused read.
+    const auto write = [&](const std::function<void(int)> &progress) -> int32_t {
+        if (translator->corrupt())
+            return corrupt();
+        if (!writes)
+            return 0;
+        return block.EXPORTMODE == ExportDl7 ? writeDl7(queues, path, Dl7Moment::now(), progress)
+                                             : writeAsciiDump(queues, path, progress);
+    };
+
+    int32_t result = 0;
+    if (legacy::ensureApplication()) {
+        TranslateWindow window(block);
+        if (!window.run(*translator, write, result)) {
+            queues.clear();
+            return TranslateCancelled;
+        }
+    } else {
+        // A host without a widget application gets the translation without its window.
+        while (translator->step()) {
+        }
+        result = write({});
+    }
+    if (callerQueues && writes)
         queues.clear();
     return result;
 }
@@ -100,22 +76,28 @@ extern "C" int32_t KVRTranslateProfMem(const KVRTranslateBlock *block)
     KVRTranslateBlock copy;
     std::memcpy(&copy, block, sizeof copy);
     kvr::TranslateQueues queues;
-    return kvr::translateProfMem(copy, queues, false, nullptr);
+    return kvr::translateProfMem(copy, queues, false);
 }
 
-extern "C" int32_t KVRTRPMI(const KVRTranslateBlock *block, std::vector<KVRDeviceRecord> *DLHQ,
-                            std::vector<KVRDiveRecord> *DHQ, std::vector<KVRSampleRecord> *DPQ,
-                            std::vector<KVREventRecord> *DAQ)
+extern "C" int32_t KVRTRPMI(const KVRTranslateBlock *block, legacy::RecordQueue<KVRDeviceRecord> *DLHQ,
+                            legacy::RecordQueue<KVRDiveRecord> *DHQ,
+                            legacy::RecordQueue<KVRSampleRecord> *DPQ,
+                            legacy::RecordQueue<KVREventRecord> *DAQ)
 {
     if (!block || !DLHQ || !DHQ || !DPQ || !DAQ)
         return kvr::NothingToTranslate;
     KVRTranslateBlock copy;
     std::memcpy(&copy, block, sizeof copy);
     kvr::TranslateQueues queues;
-    const int32_t result = kvr::translateProfMem(copy, queues, true, nullptr);
-    *DLHQ = std::move(queues.DLHQ);
-    *DHQ = std::move(queues.DHQ);
-    *DPQ = std::move(queues.DPQ);
-    *DAQ = std::move(queues.DAQ);
+    const int32_t result = kvr::translateProfMem(copy, queues, true);
+    // The caller's queues hold this translation's records alone.
+    DLHQ->free();
+    DHQ->free();
+    DPQ->free();
+    DAQ->free();
+    DLHQ->addAll(queues.DLHQ);
+    DHQ->addAll(queues.DHQ);
+    DPQ->addAll(queues.DPQ);
+    DAQ->addAll(queues.DAQ);
     return result;
 }

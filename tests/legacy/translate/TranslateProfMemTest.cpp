@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "RunClock.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
 #include <cstring>
 
 using namespace translate_test;
@@ -50,9 +56,17 @@ std::vector<uint8_t> layout1Image()
     return oldimages::buildLayout1(device, {dive, dive});
 }
 
+// The translation window's timer and pauses at ten times the wall clock's pace.
+class TranslateCall : public testing::Test
+{
+protected:
+    void SetUp() override { legacy::setClockPace(10); }
+    void TearDown() override { legacy::setClockPace(1); }
+};
+
 } // namespace
 
-TEST(KVRTranslateProfMem, WritesTheDumpOfAnImageAndLeavesTheBlockAsItWas)
+TEST_F(TranslateCall, WritesTheDumpOfAnImageAndLeavesTheBlockAsItWas)
 {
     TempFolder folder;
     writeFile(folder / "PROFILE.CVN", layout1Image());
@@ -69,7 +83,7 @@ TEST(KVRTranslateProfMem, WritesTheDumpOfAnImageAndLeavesTheBlockAsItWas)
     EXPECT_EQ(lines[4], "40,127,0");
 }
 
-TEST(KVRTranslateProfMem, WritesDl7InExportMode1)
+TEST_F(TranslateCall, WritesDl7InExportMode1)
 {
     TempFolder folder;
     writeFile(folder / "PROFILE.CVN", layout1Image());
@@ -82,7 +96,7 @@ TEST(KVRTranslateProfMem, WritesDl7InExportMode1)
     EXPECT_EQ(lines.back().substr(0, 8), "ZDT|2|1|");
 }
 
-TEST(KVRTranslateProfMem, FileNamesEndAtANulAndLoseTrailingBlanks)
+TEST_F(TranslateCall, FileNamesEndAtANulAndLoseTrailingBlanks)
 {
     TempFolder folder;
     writeFile(folder / "PROFILE.CVN", layout1Image());
@@ -95,7 +109,7 @@ TEST(KVRTranslateProfMem, FileNamesEndAtANulAndLoseTrailingBlanks)
 
 // An old dump must never pass for the result of a call that did not write one: every failure is a
 // result code, and the old file is left as it was.
-TEST(KVRTranslateProfMem, FailuresReturnACodeAndWriteNoDump)
+TEST_F(TranslateCall, FailuresReturnACodeAndWriteNoDump)
 {
     TempFolder folder;
     writeFile(folder / "PROFILE.CVN", layout1Image());
@@ -127,25 +141,55 @@ TEST(KVRTranslateProfMem, FailuresReturnACodeAndWriteNoDump)
     EXPECT_EQ(KVRTranslateProfMem(&block), 1000 + legacy::code(legacy::FileError::NotFound));
 }
 
-TEST(KVRTRPMI, FillsTheCallersQueuesAndEmptiesThemAfterAWrittenExport)
+TEST_F(TranslateCall, FillsTheCallersQueuesAndEmptiesThemAfterAWrittenExport)
 {
     TempFolder folder;
     writeFile(folder / "PROFILE.CVN", layout1Image());
-    std::vector<KVRDeviceRecord> dlhq;
-    std::vector<KVRDiveRecord> dhq;
-    std::vector<KVRSampleRecord> dpq;
-    std::vector<KVREventRecord> daq;
+    legacy::RecordQueue<KVRDeviceRecord> dlhq;
+    legacy::RecordQueue<KVRDiveRecord> dhq;
+    legacy::RecordQueue<KVRSampleRecord> dpq;
+    legacy::RecordQueue<KVREventRecord> daq;
 
     KVRTranslateBlock keep = blockFor(1, 0, folder / "PROFILE.CVN", folder / "none.txt");
     ASSERT_EQ(KVRTRPMI(&keep, &dlhq, &dhq, &dpq, &daq), 0);
-    EXPECT_EQ(dlhq.size(), 1u);
-    EXPECT_EQ(dhq.size(), 2u);
-    EXPECT_EQ(dpq.size(), 6u);
-    EXPECT_EQ(daq.size(), 2u);
+    EXPECT_EQ(dlhq.records(), 1u);
+    EXPECT_EQ(dhq.records(), 2u);
+    EXPECT_EQ(dpq.records(), 6u);
+    EXPECT_EQ(daq.records(), 2u);
     EXPECT_FALSE(std::filesystem::exists(folder / "none.txt"));
 
     KVRTranslateBlock write = blockFor(1, 2, folder / "PROFILE.CVN", folder / "dump.txt");
     ASSERT_EQ(KVRTRPMI(&write, &dlhq, &dhq, &dpq, &daq), 0);
     EXPECT_TRUE(dlhq.empty() && dhq.empty() && dpq.empty() && daq.empty());
     EXPECT_TRUE(std::filesystem::exists(folder / "dump.txt"));
+}
+
+TEST_F(TranslateCall, CancelInTheWindowWritesNothing)
+{
+    legacy::setClockPace(1);
+    TempFolder folder;
+    oldimages::Device device;
+    device.model = 10;
+    oldimages::Dive dive;
+    dive.samples = {{10, {}}, {20, {}}};
+    writeFile(folder / "PROFILE.CVN",
+              oldimages::buildLayout34(device, std::vector<oldimages::Dive>(400, dive)));
+    std::ofstream(folder / "varvikdevice.txt") << "old dump";
+
+    // Press Cancel as soon as the window shows.
+    bool pressed = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *cancel = w->findChild<QPushButton *>("cancelButton");
+                cancel && w->isVisible() && !pressed) {
+                pressed = true;
+                cancel->click();
+            }
+    });
+    driver.start(1);
+    KVRTranslateBlock block = blockFor(3, 2, folder / "PROFILE.CVN", folder / "varvikdevice.txt");
+    EXPECT_EQ(KVRTranslateProfMem(&block), 102);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(readFile(folder / "varvikdevice.txt"), "old dump");
 }
