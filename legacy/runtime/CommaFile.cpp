@@ -1,5 +1,6 @@
 // Writing comma-delimited files for the legacy libraries' exports.
 #include "CommaFile.h"
+#include "RunFile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -12,23 +13,6 @@ namespace
 {
 
 constexpr size_t FlushSize = 64 * 1024;
-
-FileError errorFromErrno(int e)
-{
-    switch (e) {
-    case ENOENT:
-    case ENOTDIR:
-        return FileError::NotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ELOOP:
-    case EISDIR:
-        return FileError::AccessDenied;
-    default:
-        return FileError::WriteFailed;
-    }
-}
 
 } // namespace
 
@@ -95,7 +79,7 @@ FileError CommaFile::create(const std::string &path)
     error_ = FileError::None;
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0)
-        error_ = errorFromErrno(errno);
+        error_ = fileErrorOf(errno, FileError::WriteFailed);
     return error_;
 }
 
@@ -105,14 +89,6 @@ bool CommaFile::append(const CommaRecord &record)
         return false;
     buffer_ += record.line();
     buffer_ += "\r\n";
-    return buffer_.size() < FlushSize || flush();
-}
-
-bool CommaFile::appendText(std::string_view text)
-{
-    if (fd_ < 0 || error_ != FileError::None)
-        return false;
-    buffer_ += text;
     return buffer_.size() < FlushSize || flush();
 }
 

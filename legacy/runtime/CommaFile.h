@@ -50,8 +50,6 @@ public:
 
     // Appends the record and CR LF; false (and error() set) when the file cannot be written.
     bool append(const CommaRecord &record);
-    // Appends text as it stands, line ends included: for exports whose lines follow rules of their own.
-    bool appendText(std::string_view text);
     FileError close();
     // Closes the file and deletes it: for output that must not look complete after a failure.
     void discard();

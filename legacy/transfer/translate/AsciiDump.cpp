@@ -3,8 +3,6 @@
 #include "ExportFile.h"
 #include "TranslationWriters.h"
 
-#include "CommaFile.h"
-
 #include <map>
 #include <string>
 #include <vector>
@@ -59,7 +57,7 @@ int32_t writeAsciiDump(const TranslateQueues &queues, const std::string &path,
 {
     if (queues.DLHQ.empty())
         return 0;
-    legacy::CommaFile file;
+    ExportFile file;
     if (const legacy::FileError error = file.create(path); error != legacy::FileError::None)
         return exportFailure(error);
 
@@ -71,10 +69,10 @@ int32_t writeAsciiDump(const TranslateQueues &queues, const std::string &path,
         eventsOfSample[e.DPQSYSID].push_back(&e);
 
     const KVRDeviceRecord &device = queues.DLHQ.front();
-    file.appendText((DumpLine(10) << device.DEVICEMODEL << device.DEVICEVERSION
-                                  << recordText(device.SERIALNUMBER, sizeof device.SERIALNUMBER)
-                                  << recordText(device.PERSONALDATA, sizeof device.PERSONALDATA))
-                        .end());
+    file.write((DumpLine(10) << device.DEVICEMODEL << device.DEVICEVERSION
+                             << recordText(device.SERIALNUMBER, sizeof device.SERIALNUMBER)
+                             << recordText(device.PERSONALDATA, sizeof device.PERSONALDATA))
+                   .end());
 
     size_t done = 0;
     for (const KVRDiveRecord &dive : queues.DHQ) {
@@ -82,28 +80,23 @@ int32_t writeAsciiDump(const TranslateQueues &queues, const std::string &path,
             progress(static_cast<int>(++done * 100 / queues.DHQ.size()));
         const KVRStartOfDive &s = dive.STARTOFDIVE;
         const KVREndOfDive &e = dive.ENDOFDIVE;
-        file.appendText((DumpLine(20)
-                         << s.SURFTIMEMIN << s.SURFTIMEHRS << s.DIVENUMBER << s.SAMPLERATE << s.ALTITUDEMODE
-                         << s.PERSONALSET << s.DEVICEMODE << s.CYLINDERPRESSUREPSI << s.O2PERCENT
-                         << s.RGBMDATA << s.TEMPF << dateDigits(s.DATE) << timeText(s.TIME) << s.RGBMADJPCT
-                         << s.HPTRANSMITTERENABLED << meanDepthText(dive.MEANDEPTHFEET) << dive.MAXDEPTHFEET
-                         << e.WATERTEMPATMAXDEPTHF << e.WATERTEMPATENDF << e.CYLINDERPRESSUREPSI << e.MAXOLF
-                         << e.CNSCRITICAL << e.VRNDIVETIMEADJBYTE << e.DIVETIMESEC)
-                            .end());
+        file.write((DumpLine(20) << s.SURFTIMEMIN << s.SURFTIMEHRS << s.DIVENUMBER << s.SAMPLERATE
+                                 << s.ALTITUDEMODE << s.PERSONALSET << s.DEVICEMODE << s.CYLINDERPRESSUREPSI
+                                 << s.O2PERCENT << s.RGBMDATA << s.TEMPF << dateDigits(s.DATE)
+                                 << timeText(s.TIME) << s.RGBMADJPCT << s.HPTRANSMITTERENABLED
+                                 << meanDepthText(dive.MEANDEPTHFEET) << dive.MAXDEPTHFEET
+                                 << e.WATERTEMPATMAXDEPTHF << e.WATERTEMPATENDF << e.CYLINDERPRESSUREPSI
+                                 << e.MAXOLF << e.CNSCRITICAL << e.VRNDIVETIMEADJBYTE << e.DIVETIMESEC)
+                       .end());
         for (const KVRSampleRecord *sample : samplesOfDive[dive.SYSID]) {
-            file.appendText((DumpLine(30) << sample->SEGMENTNUMBER << sample->DEPTHFEET).end());
+            file.write((DumpLine(30) << sample->SEGMENTNUMBER << sample->DEPTHFEET).end());
             for (const KVREventRecord *event : eventsOfSample[sample->SYSID])
-                file.appendText(
-                    (DumpLine(40) << event->ALARM << (event->ALARM == 135 ? event->VALUE : 0)).end());
+                file.write((DumpLine(40) << event->ALARM << (event->ALARM == 135 ? event->VALUE : 0)).end());
         }
     }
 
-    // Every line is checked through the close: a dump cut short must not pass for a complete one.
-    if (const legacy::FileError error = file.close(); error != legacy::FileError::None) {
-        file.discard();
-        return exportFailure(error);
-    }
-    return 0;
+    // Every line is checked: a dump cut short must not pass for a complete one.
+    return file.close();
 }
 
 } // namespace kvr

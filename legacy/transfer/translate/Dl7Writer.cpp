@@ -3,8 +3,6 @@
 #include "ExportFile.h"
 #include "TranslationWriters.h"
 
-#include "CommaFile.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -118,10 +116,10 @@ int32_t writeDl7(const TranslateQueues &queues, const std::string &path, const D
     const int model = device.DEVICEMODEL;
     const std::string serial = recordText(device.SERIALNUMBER, sizeof device.SERIALNUMBER);
 
-    legacy::CommaFile file;
+    ExportFile file;
     if (const legacy::FileError error = file.create(path); error != legacy::FileError::None)
         return exportFailure(error);
-    auto line = [&](const std::string &text) { file.appendText(text + "\r"); };
+    auto line = [&](const std::string &text) { file.write(text + "\r"); };
 
     std::map<uint16_t, std::vector<const KVRSampleRecord *>> samplesOfDive;
     for (const KVRSampleRecord &s : queues.DPQ)
@@ -170,11 +168,7 @@ int32_t writeDl7(const TranslateQueues &queues, const std::string &path, const D
              std::to_string(e.WATERTEMPATMAXDEPTHF) + "||");
     }
 
-    if (const legacy::FileError error = file.close(); error != legacy::FileError::None) {
-        file.discard();
-        return exportFailure(error);
-    }
-    return 0;
+    return file.close();
 }
 
 } // namespace kvr

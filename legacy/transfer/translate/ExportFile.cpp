@@ -1,4 +1,4 @@
-// The date, time and zone texts of the translation's writers.
+// The export file and the date, time and zone texts of the translation's writers.
 #include "ExportFile.h"
 
 #include <cstdio>
@@ -7,6 +7,30 @@
 
 namespace kvr
 {
+
+legacy::FileError ExportFile::create(const std::string &path)
+{
+    m_path = path;
+    m_error = m_file.create(path);
+    return m_error;
+}
+
+void ExportFile::write(const std::string &text)
+{
+    if (m_error == legacy::FileError::None)
+        m_error = m_file.write(text.data(), text.size());
+}
+
+int32_t ExportFile::close()
+{
+    const legacy::FileError closed = m_file.close();
+    if (m_error == legacy::FileError::None)
+        m_error = closed;
+    if (m_error == legacy::FileError::None)
+        return 0;
+    std::remove(m_path.c_str());
+    return exportFailure(m_error);
+}
 
 std::string recordText(const char *text, size_t size)
 {

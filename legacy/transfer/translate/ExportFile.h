@@ -4,6 +4,7 @@
 
 #include "DateTimeSerial.h"
 #include "FileError.h"
+#include "RunFile.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,22 @@ inline int32_t exportFailure(legacy::FileError error)
 {
     return ExportFileFailed + legacy::code(error);
 }
+
+// The export file: text written as it stands (each writer has its own line ends). The first failed write
+// is kept; a file that failed is deleted on close, so a half-written export never passes for a whole one.
+class ExportFile
+{
+public:
+    legacy::FileError create(const std::string &path);
+    void write(const std::string &text);
+    // 0, or 1000 plus the first file error of the writes or the close.
+    int32_t close();
+
+private:
+    legacy::RunFile m_file;
+    std::string m_path;
+    legacy::FileError m_error = legacy::FileError::None;
+};
 
 // A text field of a result record: up to its NUL, without trailing blanks.
 std::string recordText(const char *text, size_t size);

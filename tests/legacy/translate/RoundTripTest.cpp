@@ -6,8 +6,6 @@
 #include "TransferFixture.h"
 #include "TranslateTestSupport.h"
 
-#include "FixedText.h"
-
 #include <cstring>
 
 using namespace translate_test;
@@ -60,15 +58,7 @@ protected:
 
     int32_t translate(int family, int mode, const std::string &out)
     {
-        KVRTranslateBlock block;
-        std::memset(&block, ' ', sizeof block);
-        block.DCTYPE = family;
-        block.EXPORTMODE = mode;
-        block.FONTSIZE = 8;
-        block.FONTSTYLE = 0;
-        block.FONTCHARSET = 0;
-        legacy::putBlockText(block.FILENAME, "PROFILE.CVN");
-        legacy::putBlockText(block.EXPFILENAME, out);
+        const KVRTranslateBlock block = blockFor(family, mode, "PROFILE.CVN", out);
         return KVRTranslateProfMem(&block);
     }
 

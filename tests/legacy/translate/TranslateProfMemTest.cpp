@@ -19,27 +19,6 @@ using namespace translate_test;
 namespace
 {
 
-template <size_t N> void setText(char (&field)[N], const std::string &text)
-{
-    std::memset(field, ' ', N);
-    std::memcpy(field, text.data(), std::min(N, text.size()));
-}
-
-KVRTranslateBlock blockFor(int dctype, int mode, const std::filesystem::path &image,
-                           const std::filesystem::path &out)
-{
-    KVRTranslateBlock b;
-    std::memset(&b, ' ', sizeof b);
-    b.DCTYPE = dctype;
-    b.EXPORTMODE = mode;
-    b.FONTSIZE = 8;
-    b.FONTSTYLE = 0;
-    b.FONTCHARSET = 0;
-    setText(b.FILENAME, image.string());
-    setText(b.EXPFILENAME, out.string());
-    return b;
-}
-
 void writeFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes)
 {
     std::ofstream out(path, std::ios::binary);

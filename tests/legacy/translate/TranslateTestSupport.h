@@ -6,6 +6,8 @@
 #include "DateTimeSerial.h"
 #include "ExportFile.h"
 #include "FileError.h"
+#include "FixedText.h"
+#include "TranslateBlocks.h"
 
 #include <string>
 #include <vector>
@@ -51,6 +53,7 @@ inline int32_t timeSerial(int h, int m)
 } // namespace translate_test
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,6 +95,22 @@ inline std::vector<std::string> fieldsOf(const std::string &line, char separator
         fields.push_back(line.substr(start, at - start));
     fields.push_back(line.substr(start));
     return fields;
+}
+
+// A translation block as a caller fills it: texts blank-padded.
+inline KVRTranslateBlock blockFor(int dctype, int mode, const std::filesystem::path &image,
+                                  const std::filesystem::path &out)
+{
+    KVRTranslateBlock b;
+    std::memset(&b, ' ', sizeof b);
+    b.DCTYPE = dctype;
+    b.EXPORTMODE = mode;
+    b.FONTSIZE = 8;
+    b.FONTSTYLE = 0;
+    b.FONTCHARSET = 0;
+    legacy::putBlockText(b.FILENAME, image.string());
+    legacy::putBlockText(b.EXPFILENAME, out.string());
+    return b;
 }
 
 // A fresh folder per test, removed afterwards.
