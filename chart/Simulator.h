@@ -174,6 +174,9 @@ private:
 
 namespace SimulatorMath
 {
-// Rounds to the given number of decimals, halves away from zero.
+// Rounds to the given number of decimals, halves away from zero (-2.5 -> -3), in double precision and
+// over the whole double range. Not the data store's RoundToDecimals: that one rounds halves upwards
+// (-2.5 -> -2), works in long double and passes through an int, so it clamps large scaled values; the
+// model's gas and tissue figures (negative gas use included) rely on this one.
 double RoundToDecimals(int decimals, double value);
 } // namespace SimulatorMath

@@ -1,6 +1,8 @@
 // SQLite connection set up with Jet's comparison, date functions and transaction nesting.
 #include "datastore/SqliteConnection.h"
 
+#include "platform/PasswordHash.h"
+#include "platform/SecretBox.h"
 #include "platform/TDateTime.h"
 
 #include <QDate>
@@ -9,7 +11,6 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <cmath>
-#include <sodium.h>
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -542,17 +543,6 @@ QString SqliteConnection::QuoteIdentifier(const QString &name)
 
 // ------------------------------------------------------------------------------------------ password
 
-namespace
-{
-
-bool SodiumReady()
-{
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
-
-} // namespace
-
 bool SqliteConnection::PasswordMatches(sqlite3 *db, const QString &password)
 {
     SqliteStatement exists(
@@ -564,10 +554,12 @@ bool SqliteConnection::PasswordMatches(sqlite3 *db, const QString &password)
     SqliteStatement s(db, QStringLiteral("SELECT Hash FROM \"%1\"").arg(QLatin1String(kProtectionTable)));
     if (!s.Step())
         return true;
-    QByteArray hash = s.Value(0).toString().toUtf8();
-    QByteArray given = password.toUtf8();
-    return SodiumReady() && crypto_pwhash_str_verify(hash.constData(), given.constData(),
-                                                     static_cast<unsigned long long>(given.size())) == 0;
+    // The stored value is the password-hash text of platform::HashPassword.
+    try {
+        return platform::VerifyPassword(s.Value(0).toString(), password);
+    } catch (const platform::ESecretError &) {
+        return false; // no cryptography library: the file stays shut as for a wrong password
+    }
 }
 
 void SqliteConnection::SetPassword(const QString &password)
@@ -577,19 +569,17 @@ void SqliteConnection::SetPassword(const QString &password)
         Execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
         return;
     }
-    if (!SodiumReady())
-        throw EDatabaseError(QStringLiteral("The password hash is not available."));
-    char hash[crypto_pwhash_STRBYTES];
-    QByteArray given = password.toUtf8();
-    if (crypto_pwhash_str(hash, given.constData(), static_cast<unsigned long long>(given.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw EDatabaseError(QStringLiteral("Out of memory while hashing the password."));
+    QString hash;
+    try {
+        hash = platform::HashPassword(password);
+    } catch (const platform::ESecretError &e) {
+        throw EDatabaseError(e.Message());
+    }
     BeginTrans();
     try {
         Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (Hash TEXT)"));
         Execute(QStringLiteral("DELETE FROM ") + table);
-        Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (Hash) VALUES (?)"),
-                {QString::fromLatin1(hash)});
+        Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (Hash) VALUES (?)"), {hash});
         CommitTrans();
     } catch (...) {
         RollbackTrans();

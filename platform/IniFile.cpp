@@ -227,7 +227,7 @@ QStringList TIniFile::ReadSections() const
     return result;
 }
 
-QStringList TIniFile::ReadSection(const QString &section) const
+QStringList TIniFile::SectionEntries(const QString &section, bool withValues) const
 {
     Reload();
     int header, end;
@@ -235,20 +235,18 @@ QStringList TIniFile::ReadSection(const QString &section) const
     QStringList result;
     for (int i = header < 0 ? end : header + 1; i < end; ++i)
         if (!m_lines[i].key.isEmpty())
-            result << m_lines[i].key;
+            result << (withValues ? m_lines[i].key + QLatin1Char('=') + m_lines[i].value : m_lines[i].key);
     return result;
+}
+
+QStringList TIniFile::ReadSection(const QString &section) const
+{
+    return SectionEntries(section, false);
 }
 
 QStringList TIniFile::ReadSectionValues(const QString &section) const
 {
-    Reload();
-    int header, end;
-    FindSection(section, header, end);
-    QStringList result;
-    for (int i = header < 0 ? end : header + 1; i < end; ++i)
-        if (!m_lines[i].key.isEmpty())
-            result << m_lines[i].key + QLatin1Char('=') + m_lines[i].value;
-    return result;
+    return SectionEntries(section, true);
 }
 
 bool TIniFile::EraseSection(const QString &section)

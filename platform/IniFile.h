@@ -49,6 +49,8 @@ private:
     // Index range [begin, end) of the section's lines after its header; begin = -1 when missing.
     void FindSection(const QString &section, int &header, int &end) const;
     int FindKey(int header, int end, const QString &ident) const;
+    // The keys of the section's entries in file order, or with withValues their "key=value" lines.
+    QStringList SectionEntries(const QString &section, bool withValues) const;
 
     QString m_fileName;
     mutable std::vector<Line> m_lines;

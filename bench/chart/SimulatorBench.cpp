@@ -1,13 +1,12 @@
 // Cost of the decompression model's per-sample step over a one-hour dive sampled every second, beside
 // the bare exponential updates of its nine compartments for the same samples; prints their ratio.
+#include "RatioReporter.h"
 #include "Simulator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace
@@ -93,20 +92,6 @@ void BM_CompartmentExponentialsOnly(benchmark::State &state)
 }
 BENCHMARK(BM_CompartmentExponentialsOnly)->Unit(benchmark::kMicrosecond);
 
-// Keeps the console output and remembers each benchmark's real time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -116,10 +101,8 @@ int main(int argc, char **argv)
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto full = reporter.times.find("BM_ProcessSample");
-    const auto bare = reporter.times.find("BM_CompartmentExponentialsOnly");
-    if (full != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-        std::printf("ProcessSample / compartment exponentials: %.2f\n", full->second / bare->second);
+    if (const auto ratio = reporter.Ratio("BM_ProcessSample", "BM_CompartmentExponentialsOnly"))
+        std::printf("ProcessSample / compartment exponentials: %.2f\n", *ratio);
     benchmark::Shutdown();
     return 0;
 }

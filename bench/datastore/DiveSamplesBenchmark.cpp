@@ -1,14 +1,13 @@
 // One dive of 3,600 samples stored through the insert buffer and read back through a data set, beside the
 // same rows written and read with plain prepared SQLite statements in one transaction; prints the ratio
 // of the two times after the runs.
+#include "RatioReporter.h"
 #include "datastore/TADOData.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
-#include <string>
 
 namespace
 {
@@ -131,20 +130,6 @@ void PlainSqlite(benchmark::State &state)
 BENCHMARK(ThroughTheLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainSqlite)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's mean real time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,10 +137,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("ThroughTheLayer") && reporter.times.count("PlainSqlite") &&
-        reporter.times["PlainSqlite"] > 0)
-        std::printf("layer / plain SQLite time ratio for a %d-sample dive: %.2f\n", kSamples,
-                    reporter.times["ThroughTheLayer"] / reporter.times["PlainSqlite"]);
+    if (const auto ratio = reporter.Ratio("ThroughTheLayer", "PlainSqlite"))
+        std::printf("layer / plain SQLite time ratio for a %d-sample dive: %.2f\n", kSamples, *ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -17,6 +17,7 @@ FileError fileErrorOf(int systemError, FileError otherwise)
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ELOOP: // a link where a file is created without following links
     case EBUSY:
     case ETXTBSY:
         return FileError::AccessDenied;

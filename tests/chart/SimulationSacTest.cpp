@@ -153,8 +153,9 @@ TEST(SimulationSac, UnusableCylinderOrIntervalGivesNoSacAndNoRisingPressure)
             EXPECT_LE(v.pressureMbar, previous) << c.name;
             previous = v.pressureMbar;
         }
-        if (c.size < 0 || c.units != 0)
+        if (c.size < 0 || c.units != 0) {
             EXPECT_EQ(values[10].sac, 0) << c.name;
+        }
     }
 }
 

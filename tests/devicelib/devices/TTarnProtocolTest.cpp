@@ -47,8 +47,8 @@ TEST_F(TarnProtocol, ReadRequestIsAddressedBigEndianAndSealedWithXor)
     unsigned char byte = 0;
     ASSERT_TRUE(m_protocol.readFrom(&byte, 300, 1));
     // 300 lies in the block that starts at 297 = 11 * 27.
-    ASSERT_EQ(m_channel.written().size(), 1u);
-    EXPECT_THAT(m_channel.written()[0], ElementsAre(0x05, 0x01, 0x29, 27, 0x05 ^ 0x01 ^ 0x29 ^ 27));
+    ASSERT_EQ(m_channel.writes().size(), 1u);
+    EXPECT_THAT(m_channel.writes()[0], ElementsAre(0x05, 0x01, 0x29, 27, 0x05 ^ 0x01 ^ 0x29 ^ 27));
     EXPECT_EQ(byte, memoryAt(300, 1)[0]);
 }
 
@@ -99,7 +99,7 @@ TEST_F(TarnProtocol, RefusesAddressesOutsideTheMemoryAndNullBuffersWithoutSendin
     EXPECT_FALSE(m_protocol.writeTo(8192, &byte, 1));
     EXPECT_FALSE(m_protocol.writeTo(0, nullptr, 1));
     EXPECT_FALSE(m_protocol.writeTo(0, &byte, 0));
-    EXPECT_TRUE(m_channel.written().empty());
+    EXPECT_TRUE(m_channel.writes().empty());
 }
 
 TEST_F(TarnProtocol, ChecksumErrorsAreRetriedUpToFiveAttempts)
@@ -138,9 +138,9 @@ TEST_F(TarnProtocol, WritesEnterCommandModeOnceAndGoInPiecesOfAtMost27Bytes)
     ASSERT_TRUE(m_protocol.writeTo(44, text.data(), 30));
     ASSERT_TRUE(m_protocol.writeTo(10, text.data(), 2));
     EXPECT_THAT(m_emulator.commands(), ElementsAre(0x07, 0x06, 0x06, 0x06));
-    EXPECT_THAT(m_channel.written()[0], ElementsAre(0x07, GUARD_BYTE, 0x07 ^ GUARD_BYTE));
-    EXPECT_EQ(m_channel.written()[1].size(), 27u + 5);
-    EXPECT_EQ(m_channel.written()[2].size(), 3u + 5);
+    EXPECT_THAT(m_channel.writes()[0], ElementsAre(0x07, GUARD_BYTE, 0x07 ^ GUARD_BYTE));
+    EXPECT_EQ(m_channel.writes()[1].size(), 27u + 5);
+    EXPECT_EQ(m_channel.writes()[2].size(), 3u + 5);
     EXPECT_EQ(memoryAt(44, 30), text);
 
     // What was written is in the image: reading it back costs nothing.
@@ -203,8 +203,8 @@ TEST_F(TarnProtocol, ProfilesComeOneByOneUntilAnEmptyFirstBlock)
     EXPECT_EQ(reason, ReasonNone);
     // The first request starts over.
     EXPECT_EQ(m_protocol.readProfile(true, buffer.data(), buffer.size(), reason), 20u);
-    EXPECT_THAT(m_channel.written()[0], ElementsAre(0x08, GUARD_BYTE, 0x08 ^ GUARD_BYTE));
-    EXPECT_THAT(m_channel.written()[1], ElementsAre(0x09, GUARD_BYTE, 0x09 ^ GUARD_BYTE));
+    EXPECT_THAT(m_channel.writes()[0], ElementsAre(0x08, GUARD_BYTE, 0x08 ^ GUARD_BYTE));
+    EXPECT_THAT(m_channel.writes()[1], ElementsAre(0x09, GUARD_BYTE, 0x09 ^ GUARD_BYTE));
 }
 
 // Answers the first write with a fixed byte stream and records the time-outs asked for.

@@ -85,4 +85,9 @@ void ProgressManager::shutdown()
     m_impl->m_closed.store(true, std::memory_order_release);
 }
 
+void publishProgress(std::size_t count, bool finished)
+{
+    SwToolkit::raiseEvent(ProgressEvent(ProgressManager::Data{static_cast<std::int32_t>(count), finished}));
+}
+
 } // namespace Varvik

@@ -7,6 +7,7 @@
 #include "Common/SDK/DiveComputer/Events.h"
 #include "Common/SDK/DiveComputer/Singleton.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -65,5 +66,8 @@ private:
 // Raised by the device classes' readHeaders: {dives so far, false} after each dive, {count, true} at the
 // end. Carries a copy of the data.
 using ProgressEvent = SwToolkit::TValueEvent<ProgressManager::Data, Os::TMutex>;
+
+// Raises the ProgressEvent {count, finished}: what every device class's readHeaders publishes.
+void publishProgress(std::size_t count, bool finished);
 
 } // namespace Varvik

@@ -32,11 +32,6 @@ std::int32_t le16(const std::uint8_t *bytes)
     return bytes[0] | bytes[1] << 8;
 }
 
-void publishProgress(std::size_t count, bool finished)
-{
-    SwToolkit::raiseEvent(ProgressEvent(ProgressManager::Data{static_cast<std::int32_t>(count), finished}));
-}
-
 } // namespace
 
 int NemboSeriesDevice::readHeaders()

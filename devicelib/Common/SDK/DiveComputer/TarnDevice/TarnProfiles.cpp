@@ -43,11 +43,6 @@ std::int32_t gasModeOf(std::uint8_t modelCode, std::uint8_t flags, std::int32_t 
     return gaugeOrFree ? 2 : 0;
 }
 
-void publishProgress(std::size_t count, bool finished)
-{
-    SwToolkit::raiseEvent(ProgressEvent(ProgressManager::Data{static_cast<std::int32_t>(count), finished}));
-}
-
 } // namespace
 
 int TarnDevice::readHeaders()
