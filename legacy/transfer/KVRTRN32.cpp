@@ -5,12 +5,12 @@
 
 #include "CableProbe.h"
 #include "DCTransfer.h"
+#include "ExportGuard.h"
 #include "RunWindow.h"
 #include "TransferWindow.h"
 #include "kvrcom32/kvrcom32.h"
 
 #include <cstring>
-#include <new>
 
 namespace kvrtrn32
 {
@@ -78,17 +78,6 @@ std::uint8_t acceptedBits(std::int32_t dcType)
     }
 }
 
-template <typename Run> std::int32_t guarded(Run run)
-{
-    try {
-        return run();
-    } catch (const std::bad_alloc &) {
-        return kvrcom32::NoMemory;
-    } catch (...) {
-        return kvrcom32::OtherCommError;
-    }
-}
-
 std::int32_t transferProMem(const KVRTransferBlock &caller)
 {
     const KVRTransferBlock block = copyOf(caller);
@@ -142,5 +131,5 @@ extern "C" int32_t KVRTestPCIF(const KVRTestPCIFBlock *caller)
         if (!legacy::ensureApplication())
             return -kvrcom32::OtherCommError;
         return kvrtrn32::probeCable(block.FIRSTCOMPORT, block.LASTCOMPORT);
-    });
+    }, kvrtrn32::FailureSign::Negative);
 }

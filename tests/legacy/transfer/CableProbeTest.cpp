@@ -3,10 +3,13 @@
 #include "TransferFixture.h"
 
 #include "CableProbe.h"
+#include "ExportGuard.h"
 #include "OldInstruments.h"
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace transfertest
@@ -79,6 +82,18 @@ TEST_F(CableProbeTest, SendsAtTwiceWithRtsHighOnASilentPort)
     for (const auto &change : silent.line().lines().changes(ptylink::LineRecorder::Line::Rts))
         rts.push_back(change.level);
     EXPECT_EQ(rts, (std::vector<bool>{true, false, true, false}));
+}
+
+// The probe answers a port number for success, so an exception inside it must never read as a port.
+TEST(ExportGuardTest, AnExceptionIsAFailureCodeOfTheExportsOwnSign)
+{
+    const auto throwsError = []() -> std::int32_t { throw std::runtime_error("broken"); };
+    const auto throwsNoMemory = []() -> std::int32_t { throw std::bad_alloc(); };
+    EXPECT_EQ(kvrtrn32::guarded(throwsError), kvrcom32::OtherCommError);
+    EXPECT_EQ(kvrtrn32::guarded(throwsNoMemory), kvrcom32::NoMemory);
+    EXPECT_EQ(kvrtrn32::guarded(throwsError, kvrtrn32::FailureSign::Negative), -kvrcom32::OtherCommError);
+    EXPECT_EQ(kvrtrn32::guarded(throwsNoMemory, kvrtrn32::FailureSign::Negative), -kvrcom32::NoMemory);
+    EXPECT_EQ(kvrtrn32::guarded([] { return std::int32_t{3}; }, kvrtrn32::FailureSign::Negative), 3);
 }
 
 } // namespace
