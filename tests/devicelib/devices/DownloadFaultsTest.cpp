@@ -72,6 +72,20 @@ TEST_F(NemboFaults, HangUpDuringTheDiveListEndsTheReadWithACommunicationFailure)
     EXPECT_EQ(computer.getStatus(), 4);
 }
 
+TEST_F(NemboFaults, RingHeaderWithAWrongSumIsAFailedReadEachTimeNeverAnEmptyLog)
+{
+    NemboTest::NemboRingBuilder broken = m_log;
+    broken.corruptHeaderSum(1);
+    m_emulator.poke(0, broken.image());
+    DiveComputer computer(kPort, "Nembo9");
+    ASSERT_TRUE(computer.isConnected());
+    EXPECT_EQ(load(computer), 0);
+    EXPECT_EQ(computer.getStatus(), 4);
+    // The failed walk is not kept as an empty list: asking again reads the ring again and fails again.
+    EXPECT_EQ(computer.readDiveHeaders(), 0);
+    EXPECT_EQ(computer.getStatus(), 4);
+}
+
 TEST_F(NemboFaults, CancelledDiveListIsForgottenAndReadAgainNextTime)
 {
     DiveComputer computer(kPort, "Nembo9");

@@ -43,10 +43,15 @@ int NemboSeriesDevice::readHeaders()
         m_profiles.clear();
         const bool nembo4 = m_modelCode == NEMBO4_MODEL_CODE;
         bool cancelled = false;
+        // A ring header that cannot be read or whose sum does not match is a failed read, not an empty
+        // log: the walk is not taken as done, so the next call reads the ring again.
+        bool ringFailed = false;
         try {
-            if (!persRingStartup() && persLastError() == PersError::CommFailure)
+            if (!persRingStartup() && persLastError() == PersError::CommFailure) {
                 setStatus(StatusCommunication);
-            const std::uint16_t count = diveLogCount();
+                ringFailed = true;
+            }
+            const std::uint16_t count = ringFailed ? 0 : diveLogCount();
             for (std::uint16_t i = 0; i < count; ++i) {
                 if (progress->isClosed()) {
                     cancelled = true;
@@ -79,7 +84,7 @@ int NemboSeriesDevice::readHeaders()
         } catch (...) {
             setStatus(StatusCommunication); // the headers read so far are kept
         }
-        if (cancelled) {
+        if (cancelled || ringFailed) {
             m_headers.clear();
             m_profiles.clear();
         } else {
