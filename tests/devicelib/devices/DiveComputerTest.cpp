@@ -158,7 +158,7 @@ TEST_F(Facade, EveryCallWithoutDeviceGivesANeutralResultAndClearedRecords)
     EXPECT_FALSE(computer.resetMaxDepth());
     EXPECT_FALSE(computer.resetFreeDiveHistory(15));
     devtest::ProgressRecorder progress;
-    computer.startLoading(&progress);
+    EXPECT_FALSE(computer.startLoading(&progress));
     EXPECT_EQ(time, DiveTime{});
     EXPECT_EQ(info, DiveInfo{});
     EXPECT_EQ(device, DeviceInfo{});

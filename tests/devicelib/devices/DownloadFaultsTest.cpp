@@ -31,7 +31,7 @@ protected:
     static int load(DiveComputer &computer)
     {
         ProgressRecorder progress;
-        computer.startLoading(&progress);
+        EXPECT_TRUE(computer.startLoading(&progress));
         EXPECT_TRUE(progress.waitFinished());
         return progress.seen().empty() ? -1 : progress.seen().back().count;
     }

@@ -68,13 +68,14 @@ const char *DiveComputer::getModelName() const
     }
 }
 
-void DiveComputer::startLoading(ProgressManager::IObserver *observer)
+bool DiveComputer::startLoading(ProgressManager::IObserver *observer)
 {
     if (!m_device)
-        return;
+        return false;
     try {
-        LoadingManager::instance()->load(m_device.get(), observer);
+        return LoadingManager::instance()->load(m_device.get(), observer);
     } catch (...) {
+        return false;
     }
 }
 

@@ -35,8 +35,10 @@ public:
     int getPortNumber() const { return m_portNumber; }
 
     // Reads the dive list on the loading thread with progress to the observer; the caller makes no
-    // other call until the observer was told that the read finished.
-    void startLoading(ProgressManager::IObserver *observer);
+    // other call until the observer was told that the read finished. False when no read was queued (no
+    // device, or the loading thread cannot run): then the observer hears nothing and no progress window
+    // may wait for it.
+    bool startLoading(ProgressManager::IObserver *observer);
     int readDiveHeaders();
     bool getDiveTime(DiveTime &time, int index);
     bool getDiveInfo(DiveInfo &info, int index);

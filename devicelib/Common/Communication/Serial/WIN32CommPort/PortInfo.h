@@ -19,7 +19,7 @@ struct PortInfo {
 
 // Empties `ports`, fills it with the present ports in ascending number order and returns their count.
 // With `onlyFree` only the ports that can be opened for exclusive use at this moment are listed.
-int getPortInfos(std::vector<PortInfo> &ports, bool onlyFree);
+int getPortInfos(std::vector<PortInfo> &ports, bool onlyFree = false);
 
 } // namespace Communication
 } // namespace Varvik
