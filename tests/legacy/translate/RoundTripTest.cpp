@@ -16,21 +16,21 @@ namespace
 
 constexpr int Port = 2; // COM3
 
-struct DiveSpec {
+struct PlannedDive {
     int number;
     std::vector<int> depths;
 };
 
-std::vector<oldimages::Dive> divesOf(const std::vector<DiveSpec> &specs, bool wideBand)
+std::vector<oldimages::Dive> divesOf(const std::vector<PlannedDive> &planned, bool wideBand)
 {
     std::vector<oldimages::Dive> dives;
     int minute = 0;
-    for (const DiveSpec &spec : specs) {
+    for (const PlannedDive &dive : planned) {
         oldimages::Dive d;
-        d.number = static_cast<uint8_t>(spec.number);
+        d.number = static_cast<uint8_t>(dive.number);
         d.sampleRate = 20;
         d.minute = minute += 7;
-        for (int depth : spec.depths)
+        for (int depth : dive.depths)
             d.samples.push_back({depth, {}});
         dives.push_back(d);
     }
@@ -39,7 +39,7 @@ std::vector<oldimages::Dive> divesOf(const std::vector<DiveSpec> &specs, bool wi
     return dives;
 }
 
-const std::vector<DiveSpec> Specs{{1, {10, 30, 60, 66, 40, 12}}, {2, {5, 25, 20, 3}}, {3, {15, 45, 15}}};
+const std::vector<PlannedDive> Planned{{1, {10, 30, 60, 66, 40, 12}}, {2, {5, 25, 20, 3}}, {3, {15, 45, 15}}};
 
 Bytes slice(const Bytes &image, size_t from, size_t to)
 {
@@ -117,7 +117,7 @@ Bytes imageOf(int family, const std::vector<oldimages::Dive> &dives)
 TEST_P(RoundTrip, TheDumpAndDl7GiveBackTheDivesTheInstrumentHeld)
 {
     const int family = GetParam();
-    const std::vector<oldimages::Dive> dives = divesOf(Specs, family >= 3);
+    const std::vector<oldimages::Dive> dives = divesOf(Planned, family >= 3);
     ASSERT_NO_FATAL_FAILURE(transferImage(family, imageOf(family, dives)));
 
     ASSERT_EQ(translate(family, 2, "varvikdevice.txt"), 0);
@@ -137,12 +137,12 @@ TEST_P(RoundTrip, TheDumpAndDl7GiveBackTheDivesTheInstrumentHeld)
         }
     }
     // The ring of family 0 keeps an extra dive for its unused remainder.
-    ASSERT_GE(dumpDives.size(), Specs.size());
-    for (size_t i = 0; i < Specs.size(); ++i) {
-        EXPECT_EQ(std::stoi(dumpDives[i][3]), Specs[i].number) << i;
-        EXPECT_EQ(depths[i], Specs[i].depths) << i;
+    ASSERT_GE(dumpDives.size(), Planned.size());
+    for (size_t i = 0; i < Planned.size(); ++i) {
+        EXPECT_EQ(std::stoi(dumpDives[i][3]), Planned[i].number) << i;
+        EXPECT_EQ(depths[i], Planned[i].depths) << i;
         const int rate = family == 0 ? 180 : 20;
-        EXPECT_EQ(std::stoi(dumpDives[i][24]), static_cast<int>(Specs[i].depths.size()) * rate) << i;
+        EXPECT_EQ(std::stoi(dumpDives[i][24]), static_cast<int>(Planned[i].depths.size()) * rate) << i;
         if (family != 0) {
             EXPECT_EQ(dumpDives[i][12], "20010305");
             EXPECT_EQ(std::stoi(dumpDives[i][13]), 1400 + 7 * static_cast<int>(i + 1));
