@@ -142,6 +142,9 @@ public:
     int CreateNewUser(const QString &name, const QString &password);
     // Whether the password is the user's login password.
     bool IsValidPassword(int userId, const QString &password);
+    // Stores the typed password as the current user's login password (hashed); the user page calls it in
+    // place of writing T_CUSTOM1. False after an error or without a current user row.
+    bool SetLoginPassword(const QString &password);
     // Writes the converter's seven unit codes to the current user's keys of the INI file.
     void UpdateIniFile();
     void PostUserItems();
@@ -272,8 +275,9 @@ public:
     bool SaveGasChanges(const std::vector<QZCylinderInfo> &cylinders, int &insertResult);
     // A whole dive in one transaction: header, samples, bookmarks and cylinders (their logId set to the
     // new log) are stored together or not at all. 0 with newItemId set, or -1 with nothing stored.
-    int SaveLog(Nembo9Log &log, const std::vector<Nembo9Sample> &samples, std::vector<Nembo9Bookmark> &bookmarks,
-                std::vector<QZCylinderInfo> &cylinders, int &newItemId);
+    int SaveLog(Nembo9Log &log, const std::vector<Nembo9Sample> &samples,
+                std::vector<Nembo9Bookmark> &bookmarks, std::vector<QZCylinderInfo> &cylinders,
+                int &newItemId);
 
     // --- loading (TNembo9DataLogLoad.cpp)
 
@@ -289,8 +293,8 @@ public:
 
     // The new Bookmarks row's ItemID, or -1. type is a stored type or a device event code; oxygen is
     // stored only between 1 and 999; a negative sample time is stored as 0.
-    int AddBookmarkToChart(int logId, const QString &name, int sampleTime, double depth, int type, bool refresh,
-                           int oxygen);
+    int AddBookmarkToChart(int logId, const QString &name, int sampleTime, double depth, int type,
+                           bool refresh, int oxygen);
     // Renames the one annotation or bookmark (type 150 or 124) of the log at that time and depth; the name
     // "0" keeps the name. 0 when the row was found, else -1.
     int UpdateBookmarkToChart(int logId, const QString &name, int sampleTime, double depth);
