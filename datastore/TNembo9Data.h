@@ -314,6 +314,8 @@ public:
     void OnUpdateSamples(const UpdateSamplesEvent &event);
 
     // --- the XML dive-log message (TNembo9DataXml.cpp; the document in DiveLogXml.h)
+    // Their failures go to the layer's error reporter (Report), not to a message box of their own, so a
+    // caller that reads many files (the archive import) can collect them.
 
     // Writes the stored log as a message file, replacing the file only with a whole message. 0, or -1
     // when the log cannot be loaded or the file cannot be written (reported).
@@ -339,6 +341,8 @@ private:
     // ----- construction
     void ShowFailure(const QString &prefix, const QString &message) const;
     void ShowFailure(const QString &prefix, const std::exception &error) const;
+    // The message of an error of the class library, else its what().
+    static QString ErrorMessage(const std::exception &error);
 
     // ----- schema
     bool RunUpgradeStep(const std::function<bool()> &step); // in a transaction; false when undone
