@@ -26,6 +26,11 @@
 #include <memory>
 #include <vector>
 
+namespace pugi
+{
+class xml_node;
+}
+
 // Values of ITEMS.TYPE.
 enum ItemKind : int {
     ikUser = 0,
@@ -316,6 +321,14 @@ public:
     // --- the XML dive-log message (TNembo9DataXml.cpp; the document in DiveLogXml.h)
     // Their failures go to the layer's error reporter (Report), not to a message box of their own, so a
     // caller that reads many files (the archive import) can collect them.
+
+    // The element readers of the message (DiveLogXml::GetXmlString and its kin): the text of parent's
+    // first child with the tag read as its kind, the default when there is none or it is empty; a boolean
+    // that is neither a number nor "True" or "False" throws EConvertError.
+    static QString GetXmlString(const pugi::xml_node &parent, const char *tag, const QString &defaultValue);
+    static int GetXmlInteger(const pugi::xml_node &parent, const char *tag, int defaultValue);
+    static double GetXmlDouble(const pugi::xml_node &parent, const char *tag, double defaultValue);
+    static bool GetXmlBoolean(const pugi::xml_node &parent, const char *tag, bool defaultValue);
 
     // Writes the stored log as a message file, replacing the file only with a whole message. 0, or -1
     // when the log cannot be loaded or the file cannot be written (reported).

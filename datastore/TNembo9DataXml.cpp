@@ -66,3 +66,23 @@ int TNembo9Data::Import_DiveLogAsXML(const QString &fileName, bool checkExisting
         return -1;
     }
 }
+
+QString TNembo9Data::GetXmlString(const pugi::xml_node &parent, const char *tag, const QString &defaultValue)
+{
+    return DiveLogXml::GetXmlString(parent, tag, defaultValue);
+}
+
+int TNembo9Data::GetXmlInteger(const pugi::xml_node &parent, const char *tag, int defaultValue)
+{
+    return DiveLogXml::GetXmlInteger(parent, tag, defaultValue);
+}
+
+double TNembo9Data::GetXmlDouble(const pugi::xml_node &parent, const char *tag, double defaultValue)
+{
+    return DiveLogXml::GetXmlDouble(parent, tag, defaultValue);
+}
+
+bool TNembo9Data::GetXmlBoolean(const pugi::xml_node &parent, const char *tag, bool defaultValue)
+{
+    return DiveLogXml::GetXmlBoolean(parent, tag, defaultValue);
+}
