@@ -3,6 +3,8 @@
 
 #include "Simulator.h"
 
+#include "datastore/TADOData.h"
+
 #include <array>
 #include <cstddef>
 
@@ -92,4 +94,42 @@ std::vector<SimulationSacValue> RecalculateSimulationSac(const SimulationSacInpu
         values.push_back({smoothed, pressure * 1000});
     }
     return values;
+}
+
+int WriteSimulationSac(TADOData &db, int slot, int logId, SimulationSacInput input)
+{
+    const int count = db.RefreshDataSet2(
+        slot, QStringLiteral("SELECT * FROM TRACKPOINTS WHERE LOGID = ? ORDER BY SAMPLETIME"), {logId});
+    input.samples.clear();
+    input.samples.reserve(count);
+    db.FirstDataSetRecord(slot);
+    for (int i = 0; i < count; ++i) {
+        input.samples.push_back({db.ReadField(slot, QStringLiteral("ALTITUDE")).toDouble(),
+                                 db.ReadField(slot, QStringLiteral("TEMPERATURE")).toDouble()});
+        db.NextDataSetRecord(slot);
+    }
+
+    const std::vector<SimulationSacValue> values = RecalculateSimulationSac(input);
+    // One transaction for the posts, so an hour of samples is not one disk sync per row; it is committed
+    // also when the last post fails, so the rows written before stay written.
+    const bool inTransaction = db.BeginTransaction();
+    try {
+        // Moving to the next row posts the one edited before.
+        db.FirstDataSetRecord(slot);
+        for (const SimulationSacValue &value : values) {
+            db.EditDataSetField(slot, QStringLiteral("D_CUSTOM2"), value.sac);
+            db.EditDataSetField(slot, QStringLiteral("D_CUSTOM3"), value.pressureMbar);
+            db.NextDataSetRecord(slot);
+        }
+        TADODataSet *rows = db.GetDataSet(slot);
+        if (rows != nullptr && rows->State() == dsEdit)
+            rows->Post();
+    } catch (...) {
+        if (inTransaction)
+            db.CommitTransaction();
+        throw;
+    }
+    if (inTransaction)
+        db.CommitTransaction();
+    return static_cast<int>(values.size());
 }

@@ -1,9 +1,12 @@
 // Recalculation of a simulation's tank pressures and smoothed SAC, sample by sample, from its cylinder
-// settings. The simulation details page reads the inputs from the simulation's ITEMS row and samples and
-// writes each result back: Sac into TRACKPOINTS.D_CUSTOM2, PressureMbar into TRACKPOINTS.D_CUSTOM3.
+// settings, and its write-back into the simulation's samples: sac into TRACKPOINTS.D_CUSTOM2, pressureMbar
+// into TRACKPOINTS.D_CUSTOM3. The simulation details page reads the settings from the simulation's ITEMS
+// row.
 #pragma once
 
 #include <vector>
+
+class TADOData;
 
 struct SimulationSacSample {
     double depth = 0;       // metres (ALTITUDE)
@@ -31,3 +34,11 @@ struct SimulationSacValue {
 // a SAC that is negative or above 500 is dropped for 0. Each stored SAC is the mean of the current value
 // and the smoothed values before it: four of them at 5 s sampling or slower, nine at 4 s or faster.
 std::vector<SimulationSacValue> RecalculateSimulationSac(const SimulationSacInput &input);
+
+// Recalculates the stored simulation logId with the settings of input and writes the results into its
+// samples. The log's TRACKPOINTS rows are read into the slot (the data module's shared query slot; its
+// previous query is replaced) in SAMPLETIME order and give input's samples (what the caller put there is
+// not used); each row gets its SAC and tank pressure and is posted. The number of rows written. Failures
+// of the data layer are reported by the layer; a failed last post throws, and the rows written before it
+// stay written.
+int WriteSimulationSac(TADOData &db, int slot, int logId, SimulationSacInput input);

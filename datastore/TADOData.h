@@ -142,9 +142,10 @@ public:
 
 protected:
     SqliteConnection &Connection() { return *m_connection; }
+    // Hands the text to the installed error reporter (by default the message box of ShowError).
+    void Report(const QString &text);
 
 private:
-    void Report(const QString &text);
     TADODataSet &SlotDataSet(int slot); // throws for a free or invalid slot
     QVariant ConvertForField(TFieldType fieldType, const QVariant &value); // throws EConvertError
 

@@ -121,8 +121,12 @@ void TNembo9Data::ShowFailure(const QString &prefix, const QString &message) con
 
 void TNembo9Data::ShowFailure(const QString &prefix, const std::exception &error) const
 {
+    ShowFailure(prefix, ErrorMessage(error));
+}
+
+QString TNembo9Data::ErrorMessage(const std::exception &error)
+{
     if (const auto *e = dynamic_cast<const Exception *>(&error))
-        ShowFailure(prefix, e->Message());
-    else
-        ShowFailure(prefix, QString::fromUtf8(error.what()));
+        return e->Message();
+    return QString::fromUtf8(error.what());
 }

@@ -26,6 +26,11 @@
 #include <memory>
 #include <vector>
 
+namespace pugi
+{
+class xml_node;
+}
+
 // Values of ITEMS.TYPE.
 enum ItemKind : int {
     ikUser = 0,
@@ -142,6 +147,9 @@ public:
     int CreateNewUser(const QString &name, const QString &password);
     // Whether the password is the user's login password.
     bool IsValidPassword(int userId, const QString &password);
+    // Stores the typed password as the current user's login password (hashed); the user page calls it in
+    // place of writing T_CUSTOM1. False after an error or without a current user row.
+    bool SetLoginPassword(const QString &password);
     // Writes the converter's seven unit codes to the current user's keys of the INI file.
     void UpdateIniFile();
     void PostUserItems();
@@ -272,8 +280,9 @@ public:
     bool SaveGasChanges(const std::vector<QZCylinderInfo> &cylinders, int &insertResult);
     // A whole dive in one transaction: header, samples, bookmarks and cylinders (their logId set to the
     // new log) are stored together or not at all. 0 with newItemId set, or -1 with nothing stored.
-    int SaveLog(Nembo9Log &log, const std::vector<Nembo9Sample> &samples, std::vector<Nembo9Bookmark> &bookmarks,
-                std::vector<QZCylinderInfo> &cylinders, int &newItemId);
+    int SaveLog(Nembo9Log &log, const std::vector<Nembo9Sample> &samples,
+                std::vector<Nembo9Bookmark> &bookmarks, std::vector<QZCylinderInfo> &cylinders,
+                int &newItemId);
 
     // --- loading (TNembo9DataLogLoad.cpp)
 
@@ -289,8 +298,8 @@ public:
 
     // The new Bookmarks row's ItemID, or -1. type is a stored type or a device event code; oxygen is
     // stored only between 1 and 999; a negative sample time is stored as 0.
-    int AddBookmarkToChart(int logId, const QString &name, int sampleTime, double depth, int type, bool refresh,
-                           int oxygen);
+    int AddBookmarkToChart(int logId, const QString &name, int sampleTime, double depth, int type,
+                           bool refresh, int oxygen);
     // Renames the one annotation or bookmark (type 150 or 124) of the log at that time and depth; the name
     // "0" keeps the name. 0 when the row was found, else -1.
     int UpdateBookmarkToChart(int logId, const QString &name, int sampleTime, double depth);
@@ -310,6 +319,16 @@ public:
     void OnUpdateSamples(const UpdateSamplesEvent &event);
 
     // --- the XML dive-log message (TNembo9DataXml.cpp; the document in DiveLogXml.h)
+    // Their failures go to the layer's error reporter (Report), not to a message box of their own, so a
+    // caller that reads many files (the archive import) can collect them.
+
+    // The element readers of the message (DiveLogXml::GetXmlString and its kin): the text of parent's
+    // first child with the tag read as its kind, the default when there is none or it is empty; a boolean
+    // that is neither a number nor "True" or "False" throws EConvertError.
+    static QString GetXmlString(const pugi::xml_node &parent, const char *tag, const QString &defaultValue);
+    static int GetXmlInteger(const pugi::xml_node &parent, const char *tag, int defaultValue);
+    static double GetXmlDouble(const pugi::xml_node &parent, const char *tag, double defaultValue);
+    static bool GetXmlBoolean(const pugi::xml_node &parent, const char *tag, bool defaultValue);
 
     // Writes the stored log as a message file, replacing the file only with a whole message. 0, or -1
     // when the log cannot be loaded or the file cannot be written (reported).
@@ -335,6 +354,8 @@ private:
     // ----- construction
     void ShowFailure(const QString &prefix, const QString &message) const;
     void ShowFailure(const QString &prefix, const std::exception &error) const;
+    // The message of an error of the class library, else its what().
+    static QString ErrorMessage(const std::exception &error);
 
     // ----- schema
     bool RunUpgradeStep(const std::function<bool()> &step); // in a transaction; false when undone

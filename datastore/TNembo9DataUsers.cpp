@@ -299,6 +299,20 @@ bool TNembo9Data::IsValidPassword(int userId, const QString &password)
     }
 }
 
+bool TNembo9Data::SetLoginPassword(const QString &password)
+{
+    try {
+        // Written straight to the row, like the community password: the item data set posts only the
+        // columns that a page changed, so its older copy of the column is never written back, and the
+        // check at log-in reads the row itself.
+        return ExecQuery(QStringLiteral("UPDATE ITEMS SET T_CUSTOM1 = ? WHERE ITEMID = ? AND TYPE = 0"),
+                         {platform::HashPassword(password), CurrentUserId}) == 1;
+    } catch (const std::exception &e) {
+        ShowFailure(QStringLiteral("TNembo9Data::SetLoginPassword :"), e);
+        return false;
+    }
+}
+
 // ------------------------------------------------------------------------------------ units and posting
 
 void TNembo9Data::UpdateIniFile()

@@ -14,12 +14,12 @@ int TNembo9Data::Export_DiveLogAsXML(const int &logId, const QString &fileName)
             return -1;
         QString error;
         if (!DiveLogXml::Write(fileName, log, rows, &error)) {
-            ShowFailure(prefix, error);
+            Report(prefix + error);
             return -1;
         }
         return 0;
     } catch (const std::exception &e) {
-        ShowFailure(prefix, e);
+        Report(prefix + ErrorMessage(e));
         return -1;
     }
 }
@@ -31,7 +31,7 @@ int TNembo9Data::Import_DiveLogAsXML(const QString &fileName, bool checkExisting
         QString error;
         std::optional<DiveLogXml::Message> message = DiveLogXml::Read(fileName, &error);
         if (!message) {
-            ShowFailure(prefix, error);
+            Report(prefix + error);
             return -1;
         }
         Nembo9Log &log = message->log;
@@ -50,9 +50,9 @@ int TNembo9Data::Import_DiveLogAsXML(const QString &fileName, bool checkExisting
             case LogExistence::Exists:
                 return -1;
             case LogExistence::CouldNotTell:
-                ShowFailure(prefix, QStringLiteral("Cannot tell whether the logbook holds the dive of '%1' "
-                                                   "already; it was not imported.")
-                                        .arg(fileName));
+                Report(prefix + QStringLiteral("Cannot tell whether the logbook holds the dive of '%1' "
+                                               "already; it was not imported.")
+                                    .arg(fileName));
                 return -1;
             case LogExistence::DoesNotExist:
                 break;
@@ -62,7 +62,27 @@ int TNembo9Data::Import_DiveLogAsXML(const QString &fileName, bool checkExisting
         int newId = -1;
         return SaveLog(log, message->samples, message->bookmarks, noCylinders, newId);
     } catch (const std::exception &e) {
-        ShowFailure(prefix, e);
+        Report(prefix + ErrorMessage(e));
         return -1;
     }
+}
+
+QString TNembo9Data::GetXmlString(const pugi::xml_node &parent, const char *tag, const QString &defaultValue)
+{
+    return DiveLogXml::GetXmlString(parent, tag, defaultValue);
+}
+
+int TNembo9Data::GetXmlInteger(const pugi::xml_node &parent, const char *tag, int defaultValue)
+{
+    return DiveLogXml::GetXmlInteger(parent, tag, defaultValue);
+}
+
+double TNembo9Data::GetXmlDouble(const pugi::xml_node &parent, const char *tag, double defaultValue)
+{
+    return DiveLogXml::GetXmlDouble(parent, tag, defaultValue);
+}
+
+bool TNembo9Data::GetXmlBoolean(const pugi::xml_node &parent, const char *tag, bool defaultValue)
+{
+    return DiveLogXml::GetXmlBoolean(parent, tag, defaultValue);
 }

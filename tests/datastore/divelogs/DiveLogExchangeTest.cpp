@@ -116,11 +116,13 @@ TEST_F(DiveLogExchangeTest, AFileThatIsNoMessageIsRefusedAndStoresNothing)
     const int samples = Count(QStringLiteral("TRACKPOINTS"));
     const QByteArray broken[] = {"not xml at all", whole.left(whole.size() * 2 / 3),
                                  QByteArray(whole).replace("<HPTRANSMITTER>1<", "<HPTRANSMITTER>maybe<")};
+    // The texts go to the installed reporter (the archive import collects them), not to a box per file.
     for (const QByteArray &bytes : broken) {
-        m_dialogs.Clear();
+        m_reports.clear();
         EXPECT_EQ(m_data->Import_DiveLogAsXML(WriteFile(QStringLiteral("bad.xml"), bytes), false), -1);
-        ASSERT_EQ(m_dialogs.Messages().size(), 1);
-        EXPECT_TRUE(m_dialogs.Messages()[0].startsWith(QStringLiteral("TNembo9Data::Import_DiveLogAsXML :")));
+        ASSERT_EQ(m_reports.size(), 1);
+        EXPECT_TRUE(m_reports[0].startsWith(QStringLiteral("TNembo9Data::Import_DiveLogAsXML :")));
+        EXPECT_TRUE(m_dialogs.Calls().empty()) << m_dialogs.Messages().join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_EQ(Count(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33")), logs);
     EXPECT_EQ(Count(QStringLiteral("TRACKPOINTS")), samples);
@@ -128,10 +130,19 @@ TEST_F(DiveLogExchangeTest, AFileThatIsNoMessageIsRefusedAndStoresNothing)
     EXPECT_EQ(m_data->Export_DiveLogAsXML(999999, Path(QStringLiteral("none.xml"))), -1);
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("none.xml"))));
     m_dialogs.Clear();
+    m_reports.clear();
     FixtureDive dive = MakeFixtureDive(1);
     const int id = SaveDive(dive);
     EXPECT_EQ(m_data->Export_DiveLogAsXML(id, Path(QStringLiteral("missing/folder/x.xml"))), -1);
-    EXPECT_EQ(m_dialogs.Messages().size(), 1) << "a failed write is reported";
+    ASSERT_EQ(m_reports.size(), 1) << "a failed write is reported";
+    EXPECT_TRUE(m_reports[0].startsWith(QStringLiteral("TNembo9Data::Export_DiveLogAsXML :")));
+    EXPECT_TRUE(m_dialogs.Calls().empty());
+
+    // Without a reporter of its own the caller gets the layer's default, a message box.
+    m_data->SetErrorReporter(nullptr);
+    EXPECT_EQ(m_data->Import_DiveLogAsXML(WriteFile(QStringLiteral("bad.xml"), "not xml at all"), false), -1);
+    ASSERT_EQ(m_dialogs.Messages().size(), 1);
+    EXPECT_TRUE(m_dialogs.Messages()[0].startsWith(QStringLiteral("TNembo9Data::Import_DiveLogAsXML :")));
 }
 
 TEST_F(DiveLogExchangeTest, CopyToClipboardPutsTheSummaryThereOrKeepsWhatWasThere)

@@ -4,6 +4,8 @@
 #include "DiveLogFixture.h"
 
 #include "datastore/DiveLogXml.h"
+#include "datastore/TNembo9Data.h"
+#include "platform/ClassLibraryErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,6 +205,35 @@ TEST_F(DiveLogXmlTest, BooleanElementsTakeNumbersAndWordsAndRefuseOtherText)
     QString error;
     EXPECT_FALSE(DiveLogXml::Parse(Message("<HPTRANSMITTER>yes</HPTRANSMITTER>"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("'yes' is not a valid boolean value"))) << error.toStdString();
+}
+
+// The data module's element readers, as the archive import and the community messages call them.
+TEST_F(DiveLogXmlTest, TheDataModuleReadsElementsAsTheirKindOrTakesTheDefault)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<MSG><SITE> Blue Hole </SITE><EMPTY></EMPTY><DIVENO>12.9</DIVENO>"
+                                "<DROP>-7.6</DROP><HUGE>1e12</HUGE><DEPTH>3,5</DEPTH><TEMP>21.25</TEMP>"
+                                "<ON>True</ON><OFF>0</OFF><MAYBE>maybe</MAYBE></MSG>"));
+    const pugi::xml_node msg = doc.child("MSG");
+    const QString none = QStringLiteral("none");
+
+    EXPECT_EQ(TNembo9Data::GetXmlString(msg, "SITE", none), QStringLiteral(" Blue Hole "));
+    EXPECT_EQ(TNembo9Data::GetXmlString(msg, "EMPTY", none), none);
+    EXPECT_EQ(TNembo9Data::GetXmlString(msg, "MISSING", none), none);
+
+    const std::pair<const char *, int> integers[] = {
+        {"DIVENO", 12}, {"DROP", -7}, {"HUGE", 0}, {"EMPTY", 5}, {"MISSING", 5}};
+    for (const auto &[tag, value] : integers)
+        EXPECT_EQ(TNembo9Data::GetXmlInteger(msg, tag, 5), value) << tag;
+
+    const std::pair<const char *, double> reals[] = {{"DEPTH", 3.5}, {"TEMP", 21.25}, {"MISSING", -1}};
+    for (const auto &[tag, value] : reals)
+        EXPECT_DOUBLE_EQ(TNembo9Data::GetXmlDouble(msg, tag, -1), value) << tag;
+
+    EXPECT_TRUE(TNembo9Data::GetXmlBoolean(msg, "ON", false));
+    EXPECT_FALSE(TNembo9Data::GetXmlBoolean(msg, "OFF", true));
+    EXPECT_TRUE(TNembo9Data::GetXmlBoolean(msg, "MISSING", true));
+    EXPECT_THROW(TNembo9Data::GetXmlBoolean(msg, "MAYBE", false), EConvertError);
 }
 
 TEST_F(DiveLogXmlTest, FilesThatAreNoMessageAreRefusedWithTheReason)

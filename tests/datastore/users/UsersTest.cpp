@@ -244,6 +244,30 @@ TEST_F(UsersTest, AnOlderUserWithoutPasswordLogsInWithAnEmptyOne)
     }
 }
 
+TEST_F(UsersTest, AChangedLoginPasswordIsStoredHashedAndReplacesTheOldOne)
+{
+    const int anna = m_data->CreateNewUser(QStringLiteral("Anna"), QStringLiteral("Reef-2004"));
+    const int ben = m_data->CreateNewUser(QStringLiteral("Ben"), QStringLiteral("Wreck-99"));
+    ASSERT_EQ(m_data->CreateItems(anna), 0);
+
+    ASSERT_TRUE(m_data->SetLoginPassword(QStringLiteral("Nudibranch!3")));
+    const QString stored = StoredPassword(anna);
+    EXPECT_TRUE(platform::IsPasswordHash(stored)) << stored.toStdString();
+    EXPECT_TRUE(m_data->IsValidPassword(anna, QStringLiteral("Nudibranch!3")));
+    EXPECT_FALSE(m_data->IsValidPassword(anna, QStringLiteral("Reef-2004")));
+    EXPECT_FALSE(DatabaseBytes().contains("Nudibranch!3"));
+    EXPECT_TRUE(m_data->IsValidPassword(ben, QStringLiteral("Wreck-99"))) << "another user keeps theirs";
+
+    // The user page goes on editing the user row in the tree data set: its post keeps the new password.
+    ASSERT_TRUE(Tree().Locate(QStringLiteral("ITEMID"), anna, 0));
+    m_data->EditDataSetField(m_data->TreeSlot, QStringLiteral("I_CUSTOM1"), 182);
+    m_data->PostUserItems();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT I_CUSTOM1 FROM ITEMS WHERE ITEMID = ?"), {anna}).toInt(), 182);
+    EXPECT_EQ(StoredPassword(anna), stored);
+    EXPECT_TRUE(m_data->IsValidPassword(anna, QStringLiteral("Nudibranch!3")));
+    EXPECT_THAT(m_dialogs.Messages(), testing::IsEmpty());
+}
+
 TEST_F(UsersTest, LogInShowsTheUsersOwnRowsWithoutIgnoredLogsAndHiddenKinds)
 {
     const int anna = m_data->CreateNewUser(QStringLiteral("Anna"), QString());
