@@ -442,6 +442,8 @@ void TTreeFrameBase::DragMove(QDragMoveEvent *event)
 
 void TTreeFrameBase::Drop(QDropEvent *event)
 {
+    // A drop ends the drag over this tree, and Qt sends no drag-leave after it.
+    OnDragOverNode(false);
     const QModelIndex node = m_tree->indexAt(event->position().toPoint()).siblingAtColumn(0);
     TTreeFrameBase *source = SourceOf(event->mimeData());
     if (!node.isValid() || source == nullptr) {
