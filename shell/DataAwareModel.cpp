@@ -390,6 +390,21 @@ int TDataAwareModel::columnCount(const QModelIndex &) const
 
 QVariant TDataAwareModel::data(const QModelIndex &index, int role) const
 {
+    // The views ask while they paint: a cell that cannot be read (a display handler that throws, an icon
+    // index that is no number) shows empty and goes to the program's log, never to a message box.
+    try {
+        return CellData(index, role);
+    } catch (...) {
+        try {
+            qWarning("TDataAwareModel::data -> %s", qPrintable(CurrentExceptionMessage()));
+        } catch (...) {
+        }
+        return QVariant();
+    }
+}
+
+QVariant TDataAwareModel::CellData(const QModelIndex &index, int role) const
+{
     const int recNo = RecNoOf(index);
     if (recNo == 0)
         return QVariant();
