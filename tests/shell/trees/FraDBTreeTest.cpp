@@ -161,6 +161,26 @@ TEST_F(FraDBTreeTest, ANodeOfAnotherTypeIsRefusedAndTheFocusReturnsToTheFirstSel
     EXPECT_EQ(DataSet().FieldByName(QStringLiteral("ITEMID"))->AsInteger(), m_log1);
 }
 
+TEST_F(FraDBTreeTest, AnOwnerThatFailsToAnswerIsReportedAndTheSelectionStaysAsItWas)
+{
+    Click(Tree(), Node("Dive 1"));
+    m_notifier.failSelect = QStringLiteral("no answer");
+    Click(Tree(), Node("Dive 2"), Qt::ControlModifier);
+    Key(Tree(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(m_dialogs.Messages(),
+              (QStringList{QStringLiteral("TTreeSelectionModel::select -> no answer"),
+                           QStringLiteral("TTreeSelectionModel::select -> no answer")}));
+    EXPECT_EQ(Tree().selectionModel()->selectedRows(0), QModelIndexList{Node("Dive 1")});
+
+    // The tree goes on once the owner answers again.
+    m_notifier.failSelect.clear();
+    Click(Tree(), Node("Dive 2"), Qt::ControlModifier);
+    Tick();
+    ASSERT_FALSE(m_notifier.selections.empty());
+    EXPECT_EQ(m_notifier.selections.back().records,
+              (std::vector<Reported>{{m_log1, 33, "Dive 1"}, {m_log2, 33, "Dive 2"}}));
+}
+
 TEST_F(FraDBTreeTest, RenamingInPlacePostsTheTitleOrCancelsABlankOne)
 {
     for (const char *text : {"  ", "Holidays"}) {
