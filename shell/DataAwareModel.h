@@ -131,8 +131,9 @@ private:
     void Rebuild();
     void SortChildren(Node &node);
     void NumberChildren(Node &node);
-    // Runs change between layoutAboutToBeChanged and layoutChanged and moves the persistent indexes to
-    // their nodes' new places (an index of a node that is gone becomes invalid).
+    // Runs change between layoutAboutToBeChanged and layoutChanged, numbers the rows again and moves the
+    // persistent indexes to their nodes' new places (an index of a node that is gone becomes invalid);
+    // also when change throws, which it then passes on.
     void ChangeLayout(const std::function<void()> &change);
     Node *NodeOf(const QModelIndex &index) const;
     QModelIndex IndexOf(const Node *node, int column) const;

@@ -6,7 +6,9 @@
 #include "TreeFixture.h"
 
 #include "LogbookFixture.h"
+#include "datastore/TADODataSet.h"
 #include "datastore/TNembo9Data.h"
+#include "platform/ClassLibraryErrors.h"
 #include "platform/IniFile.h"
 
 #include <QCoreApplication>
@@ -188,6 +190,50 @@ TEST_F(FraLogsTest, TheSortButtonsSwapAndTurnTheOrderOfDatedItems)
     m_panel->btnSortUp->click();
     EXPECT_EQ(Children(m_user.allDives), QStringLiteral("Blue Hole,Canyon,Wreck[Turtle.jpg]"));
     EXPECT_TRUE(m_panel->btnSortDown->isVisible());
+}
+
+TEST_F(FraLogsTest, ASortThatFailsIsReportedAndLeavesTheTreeWhole)
+{
+    // Enough siblings that the sort merges runs; the titles fail part way through it.
+    for (int i = 0; i < 30; ++i)
+        logbook::AddDiveLog(*m_db, m_user, QStringLiteral("Log %1").arg(i, 2, 10, QLatin1Char('0')), 10 + i,
+                            Day(10 + i));
+    m_db->RefreshDataSet1(m_db->TreeSlot);
+    const QString before = Outline(Model());
+    // Every node's title, in no order.
+    std::function<void(QStringList &, const QModelIndex &)> collect = [&](QStringList &titles,
+                                                                          const QModelIndex &parent) {
+        for (int r = 0; r < Model().rowCount(parent); ++r) {
+            titles << Model().index(r, 0, parent).data().toString();
+            collect(titles, Model().index(r, 0, parent));
+        }
+    };
+    auto titles = [&] {
+        QStringList all;
+        collect(all, {});
+        all.sort();
+        return all;
+    };
+    const QStringList nodes = titles();
+    TField *name = m_db->GetDataSet(m_db->TreeSlot)->FieldByName(QStringLiteral("NAME"));
+    for (const int failAfter : {0, 40, 120}) {
+        int calls = 0;
+        name->OnGetText = [&calls, failAfter](TField *field, QString &text, bool) {
+            if (++calls > failAfter)
+                throw EConvertError(QStringLiteral("no title"));
+            text = field->AsString();
+        };
+        m_panel->btnSortDown->click();
+        name->OnGetText = nullptr;
+        EXPECT_EQ(m_dialogs.Messages(), QStringList{QStringLiteral("TfraLogs::btnSortDownClick -> no title")})
+            << failAfter;
+        m_dialogs.Clear();
+        EXPECT_EQ(titles(), nodes) << failAfter; // every node once, wherever the sort stopped
+        // The panel goes on.
+        m_panel->btnSortUp->click();
+        EXPECT_EQ(Outline(Model()), before) << failAfter;
+        EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << failAfter;
+    }
 }
 
 TEST_F(FraLogsTest, TheLogbookActionEventReSortsOnActionOneOnly)
