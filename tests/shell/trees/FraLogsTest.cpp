@@ -1,5 +1,5 @@
-// The logbook tree panel on the data module: loading a user's tree and selecting the stored active node
-// again, the sort buttons, re-sorting on the logbook-action event, selection reports to the main window,
+// The logbook tree panel on the data module: loading a user's tree, storing the active node, the sort
+// buttons, re-sorting on the logbook-action event, selection reports to the main window,
 // the parent of an attached file, folding, and a picture of the panel as drawn.
 #include "FraLogs.h"
 #include "DataAwareModel.h"
@@ -142,8 +142,9 @@ TEST_F(FraLogsTest, ThePanelShowsTheUsersTreeInTheLogbookOrder)
               m_panel->imgItemTypes.Icon(3).cacheKey());
 }
 
-TEST_F(FraLogsTest, TheStoredActiveNodeIsSelectedAgainAfterTheNextLogIn)
+TEST_F(FraLogsTest, TheFocusedNodeIsStoredAsTheActiveNodeAndNothingIsStoredWithoutOne)
 {
+    // The main window reads it at the next start (its own test runs the round trip).
     ASSERT_TRUE(m_db->LocateDataSetRecord(m_db->TreeSlot, QStringLiteral("ITEMID"), m_log2, false, false));
     m_panel->SelectFocusedNode();
     Tick();
@@ -151,24 +152,6 @@ TEST_F(FraLogsTest, TheStoredActiveNodeIsSelectedAgainAfterTheNextLogIn)
     EXPECT_EQ(TIniFile(platform::IniFilePath())
                   .ReadString(QStringLiteral("Settings"), QStringLiteral("ActiveNode"), {}),
               QString::number(m_log2));
-    m_panel.reset();
-
-    // The next start: a new panel on the logged-in user's tree, the stored node located and selected.
-    ASSERT_EQ(m_db->CreateItems(m_user.user), 0);
-    m_panel = std::make_unique<TfraLogs>(nullptr);
-    m_panel->SetDB(m_db.get(), &m_owner);
-    m_owner.calls.clear();
-    int active = TIniFile(platform::IniFilePath())
-                     .ReadInteger(QStringLiteral("Settings"), QStringLiteral("ActiveNode"), -1);
-    ASSERT_TRUE(m_db->LocateDataSetRecord(m_db->TreeSlot, QStringLiteral("ITEMID"), active, false, false));
-    m_panel->SelectFocusedNode();
-    EXPECT_TRUE(m_panel->IsFocusedSelected());
-    Tick();
-    EXPECT_EQ(m_owner.calls, (std::vector<Notified>{{NotifyCode::SelectionChanged, ikDiveLog, 0}}));
-    QStringList ids, types, links, titles;
-    m_panel->GetSelectedItems(ids, types, links, titles);
-    EXPECT_EQ(ids, QStringList{QString::number(m_log2)});
-    EXPECT_EQ(titles, QStringList{QStringLiteral("Canyon")});
 
     // Closing with nothing focused keeps the stored node.
     m_db->RefreshDataSet2(m_db->TreeSlot, QStringLiteral("SELECT * FROM ITEMS WHERE ITEMID = -5"));
