@@ -284,25 +284,39 @@ TEST_F(MainWindowTest, RememberedUserThatIsGoneIsReplacedByTheFirstUser)
     EXPECT_EQ(Ini().ReadInteger("Settings", "UserToRemember", 0), anna);
 }
 
-TEST_F(MainWindowTest, ScreenshotAfterLoginShowsTheRenderedWindow)
+TEST_F(MainWindowTest, ScreenshotAfterLoginShowsTheRenderedWindowWithTheUsersTree)
 {
     CreateForms();
     const int user = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    const std::vector<int> logs =
+        AddDiveLogs(user, {QStringLiteral("Blue Hole"), QStringLiteral("Canyon"), QStringLiteral("Wreck")});
+    logbook::AddItem(*window->DataModule, ikFolder, QStringLiteral("Red Sea 2023"), user, user,
+                     {{QStringLiteral("ICONID"), 2}});
     Ini().WriteInteger("FormSize", "State", 0);
+    Ini().WriteInteger("Settings", "ActiveNode", logs[1]);
     ShowAndLogIn(user, QStringLiteral("reef"));
+    ASSERT_TRUE(SelectionSettled());
+    QCoreApplication::processEvents();
     const QImage shot = window->grab().toImage();
     const QString file = QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath(QStringLiteral("main_window.png"));
     ASSERT_TRUE(shot.save(file)) << file.toStdString();
 
-    // Rendered: the bottom title bar's colour and the light form colour both appear, and the picture is
-    // far from one flat colour.
+    // Rendered: the bottom title bar's colour, and the user's tree inside the window with the stored
+    // node's row highlighted.
+    const double ratio = shot.devicePixelRatio();
     const QPoint title = window->lblBottomTitle->mapTo(window.get(), QPoint(5, 5));
-    EXPECT_EQ(shot.pixelColor(title * shot.devicePixelRatio()), QColor(148, 143, 139));
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 7)
-        for (int x = 0; x < shot.width(); x += 7)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 4);
+    EXPECT_EQ(shot.pixelColor(title * ratio), QColor(148, 143, 139));
+    // The left column may be narrower than the panel: look near the visible right edge of the rows.
+    const QRect visible = Tree().viewport()->visibleRegion().boundingRect();
+    auto rowPixel = [&](int itemId) {
+        const QRect row = Tree().visualRect(Node(itemId));
+        EXPECT_TRUE(visible.contains(QPoint(visible.right() - 4, row.center().y()))) << itemId;
+        const QPoint inRow =
+            Tree().viewport()->mapTo(window.get(), QPoint(visible.right() - 4, row.center().y()));
+        return shot.pixelColor(inRow * ratio);
+    };
+    EXPECT_EQ(rowPixel(logs[1]), Tree().palette().color(QPalette::Highlight));
+    EXPECT_EQ(rowPixel(logs[0]), Tree().palette().color(QPalette::Base)); // the row above it
 }
 
 } // namespace
