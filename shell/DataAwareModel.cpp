@@ -148,13 +148,24 @@ void TDataAwareModel::ChangeLayout(const std::function<void()> &change)
     places.reserve(before.size());
     for (const QModelIndex &index : before)
         places.emplace_back(NodeOf(index), index.column());
-    change();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const auto &[node, column] : places)
-        after << (node != nullptr && node->alive ? IndexOf(node, column) : QModelIndex());
-    changePersistentIndexList(before, after);
-    emit layoutChanged();
+    // A change that throws (a compare that cannot read a row) still ends the layout change over rows as
+    // it left them, so that the views never hold indexes of a half-done change.
+    auto finish = [&] {
+        NumberChildren(*m_root);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const auto &[node, column] : places)
+            after << (node != nullptr && node->alive ? IndexOf(node, column) : QModelIndex());
+        changePersistentIndexList(before, after);
+        emit layoutChanged();
+    };
+    try {
+        change();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
 }
 
 void TDataAwareModel::Rebuild()
@@ -221,7 +232,6 @@ void TDataAwareModel::Rebuild()
             (node->parent != nullptr ? node->parent : m_root.get())->children.push_back(node.get());
         if (m_sorted)
             SortChildren(*m_root);
-        NumberChildren(*m_root);
     });
     // previous now holds only the rows that are gone; they and their attachments go with it.
     emit CurrentRowChanged(CurrentIndex());
@@ -229,9 +239,13 @@ void TDataAwareModel::Rebuild()
 
 void TDataAwareModel::SortChildren(Node &node)
 {
-    if (m_compare && node.children.size() > 1)
-        std::stable_sort(node.children.begin(), node.children.end(),
+    if (m_compare && node.children.size() > 1) {
+        // Sorted in a copy: a compare that throws part way leaves every sibling once, in the old order.
+        std::vector<Node *> sorted = node.children;
+        std::stable_sort(sorted.begin(), sorted.end(),
                          [this](const Node *a, const Node *b) { return m_compare(a->recNo, b->recNo) < 0; });
+        node.children = std::move(sorted);
+    }
     for (Node *child : node.children)
         SortChildren(*child);
 }
@@ -253,10 +267,7 @@ void TDataAwareModel::SetSorted(bool sorted)
 
 void TDataAwareModel::Resort()
 {
-    ChangeLayout([this] {
-        SortChildren(*m_root);
-        NumberChildren(*m_root);
-    });
+    ChangeLayout([this] { SortChildren(*m_root); });
 }
 
 void TDataAwareModel::sort(int, Qt::SortOrder)
@@ -389,6 +400,21 @@ int TDataAwareModel::columnCount(const QModelIndex &) const
 }
 
 QVariant TDataAwareModel::data(const QModelIndex &index, int role) const
+{
+    // The views ask while they paint: a cell that cannot be read (a display handler that throws, an icon
+    // index that is no number) shows empty and goes to the program's log, never to a message box.
+    try {
+        return CellData(index, role);
+    } catch (...) {
+        try {
+            qWarning("TDataAwareModel::data -> %s", qPrintable(CurrentExceptionMessage()));
+        } catch (...) {
+        }
+        return QVariant();
+    }
+}
+
+QVariant TDataAwareModel::CellData(const QModelIndex &index, int role) const
 {
     const int recNo = RecNoOf(index);
     if (recNo == 0)

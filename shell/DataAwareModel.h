@@ -10,7 +10,8 @@
 // - Cells read the data set without moving its cursor (TADODataSet::TRowPeek): the display role is the
 //   field's DisplayText, the edit role its Text, so per-field OnGetText / OnSetText handlers show and
 //   take the user's units. The first column's icon is the state image whose index the state-index field
-//   holds (ICONID in the logbook).
+//   holds (ICONID in the logbook). A cell that cannot be read shows empty (the views ask while they
+//   paint); the failure goes to Qt's message log.
 // - The model follows the data set: a re-query, filter, post or delete rebuilds the rows as a layout
 //   change, and rows keep their identity by key, so views keep expansion, selection and current node
 //   across it. Edits of the current row repaint it. Between DisableControls and EnableControls the model
@@ -126,11 +127,13 @@ private:
     struct Node;
 
     void OnDataEvent(TDataEvent event);
+    QVariant CellData(const QModelIndex &index, int role) const; // data() without its guard
     void Rebuild();
     void SortChildren(Node &node);
     void NumberChildren(Node &node);
-    // Runs change between layoutAboutToBeChanged and layoutChanged and moves the persistent indexes to
-    // their nodes' new places (an index of a node that is gone becomes invalid).
+    // Runs change between layoutAboutToBeChanged and layoutChanged, numbers the rows again and moves the
+    // persistent indexes to their nodes' new places (an index of a node that is gone becomes invalid);
+    // also when change throws, which it then passes on.
     void ChangeLayout(const std::function<void()> &change);
     Node *NodeOf(const QModelIndex &index) const;
     QModelIndex IndexOf(const Node *node, int column) const;

@@ -310,18 +310,22 @@ void TfraLogs::DeleteNodes(QObject *, TTreeDataList &, bool &) {}
 
 void TfraLogs::btnSortDownClick()
 {
-    LogbookTree->SetSortOrder(5, nullptr);
-    btnSortDown->hide();
-    btnSortUp->show();
-    LogbookTree->Resort();
+    GuardedCall("TfraLogs::btnSortDownClick -> ", [&] {
+        LogbookTree->SetSortOrder(5, nullptr);
+        btnSortDown->hide();
+        btnSortUp->show();
+        LogbookTree->Resort();
+    });
 }
 
 void TfraLogs::btnSortUpClick()
 {
-    LogbookTree->SetSortOrder(4, nullptr);
-    btnSortDown->show();
-    btnSortUp->hide();
-    LogbookTree->Resort();
+    GuardedCall("TfraLogs::btnSortUpClick -> ", [&] {
+        LogbookTree->SetSortOrder(4, nullptr);
+        btnSortDown->show();
+        btnSortUp->hide();
+        LogbookTree->Resort();
+    });
 }
 
 void TfraLogs::lblTitleClick()

@@ -167,30 +167,34 @@ QModelIndex TTreeSelectionModel::FocusCandidate() const
 
 void TTreeSelectionModel::select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command)
 {
-    if (!(command & (QItemSelectionModel::Select | QItemSelectionModel::Toggle))) {
-        QItemSelectionModel::select(selection, command);
-        return;
-    }
-    const bool clearing = (command & QItemSelectionModel::Clear) != 0;
-    QItemSelection allowed;
-    bool focusedRefused = false;
-    for (const QItemSelectionRange &range : selection) {
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            QModelIndex node = model()->index(row, 0, range.parent());
-            auto keep = [&] {
-                allowed.select(node.siblingAtColumn(range.left()), node.siblingAtColumn(range.right()));
-            };
-            if (!clearing && isRowSelected(row, range.parent())) {
-                keep(); // already selected: staying or toggled off needs no question
-                continue;
-            }
-            bool nothingSelected = clearing || !hasSelection();
-            if (m_frame->CanSelect(node, nothingSelected, focusedRefused))
-                keep();
+    // Qt's mouse and key handling select through here: the owner's answer and the frame's follow-up may
+    // throw, and nothing may leave for the event dispatch. A failed question leaves the selection as it was.
+    GuardedCall("TTreeSelectionModel::select -> ", [&] {
+        if (!(command & (QItemSelectionModel::Select | QItemSelectionModel::Toggle))) {
+            QItemSelectionModel::select(selection, command);
+            return;
         }
-    }
-    QItemSelectionModel::select(allowed, command);
-    m_frame->AfterSelect(focusedRefused);
+        const bool clearing = (command & QItemSelectionModel::Clear) != 0;
+        QItemSelection allowed;
+        bool focusedRefused = false;
+        for (const QItemSelectionRange &range : selection) {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                QModelIndex node = model()->index(row, 0, range.parent());
+                auto keep = [&] {
+                    allowed.select(node.siblingAtColumn(range.left()), node.siblingAtColumn(range.right()));
+                };
+                if (!clearing && isRowSelected(row, range.parent())) {
+                    keep(); // already selected: staying or toggled off needs no question
+                    continue;
+                }
+                bool nothingSelected = clearing || !hasSelection();
+                if (m_frame->CanSelect(node, nothingSelected, focusedRefused))
+                    keep();
+            }
+        }
+        QItemSelectionModel::select(allowed, command);
+        m_frame->AfterSelect(focusedRefused);
+    });
 }
 
 void TTreeSelectionModel::Remember(const QItemSelection &selected, const QItemSelection &deselected)
@@ -442,6 +446,8 @@ void TTreeFrameBase::DragMove(QDragMoveEvent *event)
 
 void TTreeFrameBase::Drop(QDropEvent *event)
 {
+    // A drop ends the drag over this tree, and Qt sends no drag-leave after it.
+    OnDragOverNode(false);
     const QModelIndex node = m_tree->indexAt(event->position().toPoint()).siblingAtColumn(0);
     TTreeFrameBase *source = SourceOf(event->mimeData());
     if (!node.isValid() || source == nullptr) {

@@ -1,8 +1,11 @@
 // TfrmMain: the form as built, the sizing of the left column and the bottom panel, the first show that
 // logs a user in (or skips the login for a remembered user), the first activation that restores the
-// layout, and the close that writes it back for the next start.
+// layout, and the close that writes it and the logbook tree's active node back for the next start.
 #include "ShellFixture.h"
 
+#include "DataAwareModel.h"
+#include "FraLogs.h"
+#include "LogbookFixture.h"
 #include "datastore/FixString.h"
 #include "datastore/TNembo9Data.h"
 
@@ -36,6 +39,25 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return !window->FirstActivation; }));
     }
     static int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
+
+    // Dive logs in the "All dives" folder of the user made last, a day apart; their ITEMIDs.
+    std::vector<int> AddDiveLogs(int user, const QStringList &titles)
+    {
+        std::vector<int> ids;
+        for (int i = 0; i < titles.size(); ++i)
+            ids.push_back(logbook::AddItem(
+                *window->DataModule, ikDiveLog, titles[i], window->DataModule->NewUserAllDivesFolderId, user,
+                {{QStringLiteral("ICONID"), 3}, {QStringLiteral("STARTTIME"), 45000 + i}}));
+        return ids;
+    }
+    TTreeList &Tree() { return *window->fraLogs1->LogbookTree->GetTreeList(); }
+    QModelIndex Node(int itemId) { return window->fraLogs1->LogbookTree->Model()->IndexOfKey(itemId); }
+    // Waits until the logbook tree has reported its selection.
+    bool SelectionSettled()
+    {
+        return QTest::qWaitFor(
+            [this] { return !window->fraLogs1->LogbookTree->SelectionTimer().isActive(); });
+    }
 };
 
 TEST_F(MainWindowTest, IsBuiltWithItsPanelsPagesAndStatusBar)
@@ -156,6 +178,35 @@ TEST_F(MainWindowTest, LayoutWrittenOnCloseIsRestoredOnTheNextStart)
     EXPECT_EQ(window->panBottom->height(), 240);
 }
 
+TEST_F(MainWindowTest, TheNodeSelectedAtCloseIsSelectedAgainAfterTheNextLogIn)
+{
+    CreateForms();
+    const int user = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    const std::vector<int> logs =
+        AddDiveLogs(user, {QStringLiteral("Blue Hole"), QStringLiteral("Canyon"), QStringLiteral("Wreck")});
+    ShowAndLogIn(user, QStringLiteral("reef"));
+    Tree().expandAll();
+    Tree().scrollTo(Node(logs[1]));
+    const QRect row = Tree().visualRect(Node(logs[1]));
+    QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, QPoint(row.left() + 24, row.center().y()));
+    ASSERT_TRUE(SelectionSettled());
+    CloseAndFree();
+    EXPECT_EQ(Ini().ReadInteger("Settings", "ActiveNode", -1), logs[1]);
+
+    CreateForms();
+    ShowAndLogIn(user, QStringLiteral("reef"));
+    EXPECT_EQ(Tree().currentIndex().siblingAtColumn(0), Node(logs[1]));
+    EXPECT_TRUE(window->fraLogs1->IsFocusedSelected());
+    ASSERT_TRUE(SelectionSettled());
+    QStringList ids, types, links, titles;
+    window->fraLogs1->GetSelectedItems(ids, types, links, titles);
+    EXPECT_EQ(ids, QStringList{QString::number(logs[1])});
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Canyon")});
+    EXPECT_EQ(window->DataModule->ReadField(window->DataModule->TreeSlot, QStringLiteral("ITEMID")).toInt(),
+              logs[1]);
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
+}
+
 TEST_F(MainWindowTest, StoredPositionIsKeptWhenTheWindowStandsAtTheScreenEdge)
 {
     CreateForms();
@@ -233,25 +284,39 @@ TEST_F(MainWindowTest, RememberedUserThatIsGoneIsReplacedByTheFirstUser)
     EXPECT_EQ(Ini().ReadInteger("Settings", "UserToRemember", 0), anna);
 }
 
-TEST_F(MainWindowTest, ScreenshotAfterLoginShowsTheRenderedWindow)
+TEST_F(MainWindowTest, ScreenshotAfterLoginShowsTheRenderedWindowWithTheUsersTree)
 {
     CreateForms();
     const int user = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    const std::vector<int> logs =
+        AddDiveLogs(user, {QStringLiteral("Blue Hole"), QStringLiteral("Canyon"), QStringLiteral("Wreck")});
+    logbook::AddItem(*window->DataModule, ikFolder, QStringLiteral("Red Sea 2023"), user, user,
+                     {{QStringLiteral("ICONID"), 2}});
     Ini().WriteInteger("FormSize", "State", 0);
+    Ini().WriteInteger("Settings", "ActiveNode", logs[1]);
     ShowAndLogIn(user, QStringLiteral("reef"));
+    ASSERT_TRUE(SelectionSettled());
+    QCoreApplication::processEvents();
     const QImage shot = window->grab().toImage();
     const QString file = QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath(QStringLiteral("main_window.png"));
     ASSERT_TRUE(shot.save(file)) << file.toStdString();
 
-    // Rendered: the bottom title bar's colour and the light form colour both appear, and the picture is
-    // far from one flat colour.
+    // Rendered: the bottom title bar's colour, and the user's tree inside the window with the stored
+    // node's row highlighted.
+    const double ratio = shot.devicePixelRatio();
     const QPoint title = window->lblBottomTitle->mapTo(window.get(), QPoint(5, 5));
-    EXPECT_EQ(shot.pixelColor(title * shot.devicePixelRatio()), QColor(148, 143, 139));
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 7)
-        for (int x = 0; x < shot.width(); x += 7)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 4);
+    EXPECT_EQ(shot.pixelColor(title * ratio), QColor(148, 143, 139));
+    // The left column may be narrower than the panel: look near the visible right edge of the rows.
+    const QRect visible = Tree().viewport()->visibleRegion().boundingRect();
+    auto rowPixel = [&](int itemId) {
+        const QRect row = Tree().visualRect(Node(itemId));
+        EXPECT_TRUE(visible.contains(QPoint(visible.right() - 4, row.center().y()))) << itemId;
+        const QPoint inRow =
+            Tree().viewport()->mapTo(window.get(), QPoint(visible.right() - 4, row.center().y()));
+        return shot.pixelColor(inRow * ratio);
+    };
+    EXPECT_EQ(rowPixel(logs[1]), Tree().palette().color(QPalette::Highlight));
+    EXPECT_EQ(rowPixel(logs[0]), Tree().palette().color(QPalette::Base)); // the row above it
 }
 
 } // namespace

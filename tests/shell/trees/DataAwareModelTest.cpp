@@ -5,6 +5,7 @@
 #include "TreeFixture.h"
 
 #include "datastore/TADODataSet.h"
+#include "platform/ClassLibraryErrors.h"
 
 #include <QTreeView>
 
@@ -66,6 +67,50 @@ TEST_F(DataAwareModelTest, CellsShowTheFieldsDisplayTextsAndTheStateImage)
     m_db->ExecQuery(QStringLiteral("UPDATE ITEMS SET ICONID = 99"));
     m_db->RefreshDataSet1(slot);
     EXPECT_FALSE(m_model.index(0, 0).data(Qt::DecorationRole).isValid()); // no such image
+}
+
+namespace
+{
+QStringList s_warnings;
+void RecordWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        s_warnings << text;
+}
+} // namespace
+
+TEST_F(DataAwareModelTest, ACellThatCannotBeReadShowsEmptyAndIsLoggedWhileTheViewPaints)
+{
+    Add(0, QStringLiteral("Diver"), -1);
+    Add(3, QStringLiteral("Trips"), 1);
+    m_db->ExecQuery(QStringLiteral("UPDATE ITEMS SET ICONID = 'abc' WHERE NAME = 'Diver'"));
+    int slot = OpenItems();
+    TField *name = m_db->GetDataSet(slot)->FieldByName(QStringLiteral("NAME"));
+    name->OnGetText = [](TField *f, QString &text, bool) {
+        if (f->AsString() == QStringLiteral("Trips"))
+            throw EConvertError(QStringLiteral("no text for Trips"));
+        text = f->AsString();
+    };
+    Bind(slot);
+    s_warnings.clear();
+    QtMessageHandler previous = qInstallMessageHandler(RecordWarning);
+    const QModelIndex diver = Find(m_model, QStringLiteral("Diver"));
+    const QModelIndex trips = m_model.index(0, 0, diver);
+    EXPECT_FALSE(diver.data(Qt::DecorationRole).isValid());
+    EXPECT_EQ(diver.data(Qt::DisplayRole).toString(), QStringLiteral("Diver"));
+    EXPECT_FALSE(trips.data(Qt::DisplayRole).isValid());
+    EXPECT_FALSE(trips.data(Qt::EditRole).isValid());
+    QTreeView view;
+    view.setModel(&m_model);
+    view.expandAll();
+    view.resize(200, 100);
+    EXPECT_FALSE(view.grab().isNull());
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(s_warnings.contains(QStringLiteral("TDataAwareModel::data -> no text for Trips")));
+    EXPECT_TRUE(
+        s_warnings.contains(QStringLiteral("TDataAwareModel::data -> 'abc' is not a valid integer value")))
+        << s_warnings.join('\n').toStdString();
 }
 
 TEST_F(DataAwareModelTest, ARequeryKeepsNodesByKeySoViewsKeepExpansionAndSelection)

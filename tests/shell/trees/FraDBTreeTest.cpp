@@ -1,13 +1,17 @@
 // The database tree frame over a fixture logbook: the logbook's order in every sort mode, selection
 // reports with their repeat suppression and the focus entry, type-anchored selection, in-place renaming
-// that reaches the data set, the Delete key and the strict reading of the id cells.
+// that reaches the data set, the Delete key, drops from another tree and the strict reading of the id
+// cells.
 #include "FraDBTree.h"
 #include "DataAwareModel.h"
+#include "FraTree.h"
 #include "TreeFixture.h"
 
 #include "datastore/TADODataSet.h"
 
+#include <QDragMoveEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 namespace
@@ -157,6 +161,26 @@ TEST_F(FraDBTreeTest, ANodeOfAnotherTypeIsRefusedAndTheFocusReturnsToTheFirstSel
     EXPECT_EQ(DataSet().FieldByName(QStringLiteral("ITEMID"))->AsInteger(), m_log1);
 }
 
+TEST_F(FraDBTreeTest, AnOwnerThatFailsToAnswerIsReportedAndTheSelectionStaysAsItWas)
+{
+    Click(Tree(), Node("Dive 1"));
+    m_notifier.failSelect = QStringLiteral("no answer");
+    Click(Tree(), Node("Dive 2"), Qt::ControlModifier);
+    Key(Tree(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(m_dialogs.Messages(),
+              (QStringList{QStringLiteral("TTreeSelectionModel::select -> no answer"),
+                           QStringLiteral("TTreeSelectionModel::select -> no answer")}));
+    EXPECT_EQ(Tree().selectionModel()->selectedRows(0), QModelIndexList{Node("Dive 1")});
+
+    // The tree goes on once the owner answers again.
+    m_notifier.failSelect.clear();
+    Click(Tree(), Node("Dive 2"), Qt::ControlModifier);
+    Tick();
+    ASSERT_FALSE(m_notifier.selections.empty());
+    EXPECT_EQ(m_notifier.selections.back().records,
+              (std::vector<Reported>{{m_log1, 33, "Dive 1"}, {m_log2, 33, "Dive 2"}}));
+}
+
 TEST_F(FraDBTreeTest, RenamingInPlacePostsTheTitleOrCancelsABlankOne)
 {
     for (const char *text : {"  ", "Holidays"}) {
@@ -218,4 +242,32 @@ TEST_F(FraDBTreeTest, ACellThatIsNoNumberEndsTheReportWithAConversionError)
     ASSERT_EQ(m_notifier.selections.size(), 1u);
     EXPECT_EQ(m_notifier.selections[0].records, (std::vector<Reported>{{m_log1, 33, "Dive 1"}}));
     EXPECT_EQ(m_dialogs.Messages(), QStringList{QStringLiteral("'abc' is not a valid integer value")});
+}
+
+TEST_F(FraDBTreeTest, AfterADropFromAnotherTreeSelectionsAreReportedAgain)
+{
+    // Qt sends no drag-leave after a drop: the drop itself ends the drag over this tree.
+    RecordingNotifier sourceNotifier;
+    TfraTree source(nullptr, &sourceNotifier);
+    source.SetTreeName(TreeName::DeviceTree);
+    source.resize(200, 100);
+    source.show();
+    source.AddNode(7, 33, 0, QStringLiteral("Downloaded"), 1, -1, nullptr);
+    Click(*source.GetTreeList(), source.Model()->index(0, 0));
+    std::unique_ptr<QMimeData> data(source.MakeDragData());
+
+    const QPoint onTrips = Tree().visualRect(Node("Trips")).center();
+    QDragMoveEvent move(onTrips, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    m_frame->DragMove(&move);
+    EXPECT_TRUE(m_frame->DragMark());
+    QDropEvent drop(onTrips, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    m_frame->Drop(&drop);
+    EXPECT_FALSE(m_frame->DragMark());
+    ASSERT_EQ(m_notifier.drops, (std::vector<std::vector<Reported>>{{{7, 33, "Downloaded"}}}));
+    EXPECT_EQ(m_notifier.lastSource, TreeName::DeviceTree);
+
+    Click(Tree(), Node("Dive 1"));
+    Tick();
+    ASSERT_EQ(m_notifier.selections.size(), 1u);
+    EXPECT_EQ(m_notifier.selections[0].records, (std::vector<Reported>{{m_log1, 33, "Dive 1"}}));
 }

@@ -1,12 +1,14 @@
-// The logbook tree panel on the data module: loading a user's tree and selecting the stored active node
-// again, the sort buttons, re-sorting on the logbook-action event, selection reports to the main window,
+// The logbook tree panel on the data module: loading a user's tree, storing the active node, the sort
+// buttons, re-sorting on the logbook-action event, selection reports to the main window,
 // the parent of an attached file, folding, and a picture of the panel as drawn.
 #include "FraLogs.h"
 #include "DataAwareModel.h"
 #include "TreeFixture.h"
 
 #include "LogbookFixture.h"
+#include "datastore/TADODataSet.h"
 #include "datastore/TNembo9Data.h"
+#include "platform/ClassLibraryErrors.h"
 #include "platform/IniFile.h"
 
 #include <QCoreApplication>
@@ -140,8 +142,9 @@ TEST_F(FraLogsTest, ThePanelShowsTheUsersTreeInTheLogbookOrder)
               m_panel->imgItemTypes.Icon(3).cacheKey());
 }
 
-TEST_F(FraLogsTest, TheStoredActiveNodeIsSelectedAgainAfterTheNextLogIn)
+TEST_F(FraLogsTest, TheFocusedNodeIsStoredAsTheActiveNodeAndNothingIsStoredWithoutOne)
 {
+    // The main window reads it at the next start (its own test runs the round trip).
     ASSERT_TRUE(m_db->LocateDataSetRecord(m_db->TreeSlot, QStringLiteral("ITEMID"), m_log2, false, false));
     m_panel->SelectFocusedNode();
     Tick();
@@ -149,24 +152,6 @@ TEST_F(FraLogsTest, TheStoredActiveNodeIsSelectedAgainAfterTheNextLogIn)
     EXPECT_EQ(TIniFile(platform::IniFilePath())
                   .ReadString(QStringLiteral("Settings"), QStringLiteral("ActiveNode"), {}),
               QString::number(m_log2));
-    m_panel.reset();
-
-    // The next start: a new panel on the logged-in user's tree, the stored node located and selected.
-    ASSERT_EQ(m_db->CreateItems(m_user.user), 0);
-    m_panel = std::make_unique<TfraLogs>(nullptr);
-    m_panel->SetDB(m_db.get(), &m_owner);
-    m_owner.calls.clear();
-    int active = TIniFile(platform::IniFilePath())
-                     .ReadInteger(QStringLiteral("Settings"), QStringLiteral("ActiveNode"), -1);
-    ASSERT_TRUE(m_db->LocateDataSetRecord(m_db->TreeSlot, QStringLiteral("ITEMID"), active, false, false));
-    m_panel->SelectFocusedNode();
-    EXPECT_TRUE(m_panel->IsFocusedSelected());
-    Tick();
-    EXPECT_EQ(m_owner.calls, (std::vector<Notified>{{NotifyCode::SelectionChanged, ikDiveLog, 0}}));
-    QStringList ids, types, links, titles;
-    m_panel->GetSelectedItems(ids, types, links, titles);
-    EXPECT_EQ(ids, QStringList{QString::number(m_log2)});
-    EXPECT_EQ(titles, QStringList{QStringLiteral("Canyon")});
 
     // Closing with nothing focused keeps the stored node.
     m_db->RefreshDataSet2(m_db->TreeSlot, QStringLiteral("SELECT * FROM ITEMS WHERE ITEMID = -5"));
@@ -188,6 +173,50 @@ TEST_F(FraLogsTest, TheSortButtonsSwapAndTurnTheOrderOfDatedItems)
     m_panel->btnSortUp->click();
     EXPECT_EQ(Children(m_user.allDives), QStringLiteral("Blue Hole,Canyon,Wreck[Turtle.jpg]"));
     EXPECT_TRUE(m_panel->btnSortDown->isVisible());
+}
+
+TEST_F(FraLogsTest, ASortThatFailsIsReportedAndLeavesTheTreeWhole)
+{
+    // Enough siblings that the sort merges runs; the titles fail part way through it.
+    for (int i = 0; i < 30; ++i)
+        logbook::AddDiveLog(*m_db, m_user, QStringLiteral("Log %1").arg(i, 2, 10, QLatin1Char('0')), 10 + i,
+                            Day(10 + i));
+    m_db->RefreshDataSet1(m_db->TreeSlot);
+    const QString before = Outline(Model());
+    // Every node's title, in no order.
+    std::function<void(QStringList &, const QModelIndex &)> collect = [&](QStringList &titles,
+                                                                          const QModelIndex &parent) {
+        for (int r = 0; r < Model().rowCount(parent); ++r) {
+            titles << Model().index(r, 0, parent).data().toString();
+            collect(titles, Model().index(r, 0, parent));
+        }
+    };
+    auto titles = [&] {
+        QStringList all;
+        collect(all, {});
+        all.sort();
+        return all;
+    };
+    const QStringList nodes = titles();
+    TField *name = m_db->GetDataSet(m_db->TreeSlot)->FieldByName(QStringLiteral("NAME"));
+    for (const int failAfter : {0, 40, 120}) {
+        int calls = 0;
+        name->OnGetText = [&calls, failAfter](TField *field, QString &text, bool) {
+            if (++calls > failAfter)
+                throw EConvertError(QStringLiteral("no title"));
+            text = field->AsString();
+        };
+        m_panel->btnSortDown->click();
+        name->OnGetText = nullptr;
+        EXPECT_EQ(m_dialogs.Messages(), QStringList{QStringLiteral("TfraLogs::btnSortDownClick -> no title")})
+            << failAfter;
+        m_dialogs.Clear();
+        EXPECT_EQ(titles(), nodes) << failAfter; // every node once, wherever the sort stopped
+        // The panel goes on.
+        m_panel->btnSortUp->click();
+        EXPECT_EQ(Outline(Model()), before) << failAfter;
+        EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << failAfter;
+    }
 }
 
 TEST_F(FraLogsTest, TheLogbookActionEventReSortsOnActionOneOnly)

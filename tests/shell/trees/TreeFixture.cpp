@@ -1,6 +1,8 @@
 // Fixtures of the tree tests.
 #include "TreeFixture.h"
 
+#include "platform/ClassLibraryErrors.h"
+
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
@@ -33,6 +35,8 @@ void RecordingNotifier::SelectionChanged(QObject *, TTreeDataList &records, unsi
 void RecordingNotifier::CanSelectNode(QObject *, int type, bool &allow)
 {
     askedTypes.push_back(type);
+    if (!failSelect.isEmpty())
+        throw Exception(failSelect);
     if (allowSelect)
         allow = true;
 }

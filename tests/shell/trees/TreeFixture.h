@@ -43,6 +43,7 @@ public:
     std::vector<int> askedTypes;
     QString lastSource;
     bool allowSelect = false; // forces CanSelectNode to allow
+    QString failSelect;       // when set, CanSelectNode throws it as the class library's error
     bool allowDrag = true;
     bool acceptDrop = true;
     bool confirmDelete = false;
