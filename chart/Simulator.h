@@ -168,6 +168,23 @@ public:
     double SimPressure = 0; // psi
     int CylinderVolume = 0;
 
+protected:
+    // What a model derived from this one does otherwise in the per-sample step; the defaults are the
+    // logbook's.
+    struct StepRules {
+        // The bits the ceiling counter keeps.
+        int CeilingCounterMask = ~0;
+        // No tissue, no-decompression, ascent, air-time or safety-stop update while the diver is above
+        // the ceiling or after a latched violation.
+        bool FrozenAboveCeiling = false;
+        // The oxygen exposure once per sample with the sample's interval, surface samples included,
+        // instead of in the surface step and the diving step.
+        bool OxygenEverySample = false;
+    };
+    // The per-sample step (SimulatorStep.h) through the operations of Model, which this object is: a
+    // derived model's own operations, hiding ones included, are the ones called.
+    template <StepRules Rules, class Model> void StepSample(SimulatorSample &sample);
+
 private:
     double PressureDropPerSample(double depth) const;
 };

@@ -2,6 +2,7 @@
 // no-decompression time and simulated ascent, ceiling violations, safety stop, oxygen exposure,
 // the repetitive-dive reduction of the M-values and the no-fly time.
 #include "Simulator.h"
+#include "SimulatorStep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +21,6 @@ constexpr std::array<double, 12> CnsRatesType5{0.14, 0.18, 0.23, 0.28, 0.34, 0.4
 constexpr std::array<double, 12> OtuRatesType5{0.09, 0.16, 0.22, 0.28, 0.34, 0.40,
                                                0.45, 0.51, 0.56, 0.61, 0.66, 0.68};
 
-// Seconds above the ceiling after which the violation latches.
-constexpr int CeilingGraceSeconds = 180;
-
 // A model without its SimInit constants (no ascent step, no step time) would climb for ever; no
 // ascent with the constants of a model type comes near this many steps (the 200 min cap ends it first).
 constexpr int AscentStepLimit = 100000;
@@ -38,55 +36,7 @@ double PercentOf(double load, double mValue)
 
 int TSimulator::ProcessSample(SimulatorSample &sample)
 {
-    if (sample.Depth > MaxDepth)
-        MaxDepth = sample.Depth;
-    UpdateAscentRate(sample);
-    sample.NoDecoTime = 200;
-
-    const bool diving = !(sample.Depth < DiveStartDepth);
-    if (!diving) {
-        SurfaceTime += sample.Interval;
-    } else {
-        SurfaceTime = 0;
-        SurfaceApplied = 0;
-        SurfaceStarted = 0;
-        DiveTime += sample.Interval;
-        if (CheckCeiling(sample)) {
-            CeilingSeconds += sample.Interval;
-            if (CeilingSeconds > CeilingGraceSeconds)
-                ViolationTime = DiveTime;
-        } else if (ViolationTime == 0) {
-            CeilingSeconds = 0;
-        }
-    }
-
-    if (SurfaceTime >= SurfaceEndTime) {
-        // The surface interval has ended the dive: apply the surface time not yet applied in one step.
-        int step = SurfaceTime - SurfaceApplied;
-        if (SurfaceStarted == 0) {
-            step -= SurfaceEndTime;
-            SurfaceStarted = 1;
-        }
-        const int interval = sample.Interval;
-        sample.Interval = step;
-        UpdateTissues(sample, sample.Depth);
-        RepetitiveFactors();
-        SurfaceApplied += step;
-        if (O2Percent != 0)
-            UpdateOxygenExposure(step, sample.Depth);
-        NoFlyTime = CalcNoFlyTime();
-        sample.Interval = interval;
-    } else if (diving) {
-        const double ambient = EquivalentAirDepth(sample.Depth);
-        UpdateTissues(sample, ambient);
-        CalcNoDecoTime(sample, ambient);
-        if (sample.DecoRequired)
-            CalcAscent(sample);
-        AirTime = CalcAirTime(sample);
-        UpdateSafetyStop(sample);
-        if (O2Percent != 0)
-            UpdateOxygenExposure(sample.Interval, sample.Depth);
-    }
+    StepSample<StepRules{}, TSimulator>(sample);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The older model's operations. Each one either calls the logbook's TSimulator operation as it stands
 // or states its difference; the comments name what differs.
 #include "KvrSimulation.h"
+#include "SimulatorStep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,6 @@ namespace kvr
 namespace
 {
 
-// Seconds above the ceiling after which the violation latches; the counter is one byte wide.
-constexpr int CeilingGraceSeconds = 180;
 constexpr int ReservePsi = 290;
 
 } // namespace
@@ -120,57 +119,14 @@ int KvrSimulation::SetMValues()
 
 int KvrSimulation::ProcessSample(KVRSimBlock &block)
 {
+    // The ceiling counter is eight bits wide, so it counts modulo 256. A diver above the ceiling
+    // freezes the model until the counter is back at 0, and a latched violation until the next full
+    // reset. The oxygen exposure is applied once per step, surface samples included, with the step's own
+    // interval.
+    static constexpr StepRules OlderRules{
+        .CeilingCounterMask = 0xFF, .FrozenAboveCeiling = true, .OxygenEverySample = true};
     SimulatorSample sample = sampleOf(block);
-    if (sample.Depth > MaxDepth)
-        MaxDepth = sample.Depth;
-    UpdateAscentRate(sample);
-    sample.NoDecoTime = 200;
-
-    const bool diving = !(sample.Depth < DiveStartDepth);
-    if (!diving) {
-        SurfaceTime += sample.Interval;
-    } else {
-        SurfaceTime = 0;
-        SurfaceApplied = 0;
-        SurfaceStarted = 0;
-        DiveTime += sample.Interval;
-        if (CheckCeiling(sample) == 1) {
-            // Eight bits wide: the counter counts modulo 256.
-            CeilingSeconds = (CeilingSeconds + sample.Interval) & 0xFF;
-            if (CeilingSeconds > CeilingGraceSeconds)
-                ViolationTime = DiveTime;
-        } else if (ViolationTime == 0) {
-            CeilingSeconds = 0;
-        }
-    }
-
-    if (SurfaceTime >= SurfaceEndTime) {
-        int step = SurfaceTime - SurfaceApplied;
-        if (SurfaceStarted == 0) {
-            step -= SurfaceEndTime;
-            SurfaceStarted = 1;
-        }
-        const int interval = sample.Interval;
-        sample.Interval = step;
-        UpdateTissues(sample, sample.Depth);
-        RepetitiveFactors();
-        SurfaceApplied += step;
-        NoFlyTime = CalcNoFlyTime();
-        sample.Interval = interval;
-    } else if (diving && CeilingSeconds == 0 && ViolationTime == 0) {
-        // A diver above the ceiling freezes the model until the counter is back at 0, and a latched
-        // violation until the next full reset.
-        const double ambient = EquivalentAirDepth(sample.Depth);
-        UpdateTissues(sample, ambient);
-        CalcNoDecoTime(sample, ambient);
-        if (sample.DecoRequired)
-            CalcAscent(sample);
-        AirTime = CalcAirTime(sample);
-        UpdateSafetyStop(sample);
-    }
-    // Once per step, surface samples included, with the step's own interval.
-    if (O2Percent != 0)
-        UpdateOxygenExposure(sample.Interval, sample.Depth);
+    StepSample<OlderRules, KvrSimulation>(sample);
     storeSample(sample, block);
     return 0;
 }

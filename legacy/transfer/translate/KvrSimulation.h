@@ -33,7 +33,7 @@ public:
     virtual void NewDive();
     // 2: M-values by altitude and personal mode; a row outside the table leaves them as they are.
     virtual int SetMValues();
-    // 3: one sample.
+    // 3: one sample: the logbook's step with this class's operations and the older rules.
     int ProcessSample(KVRSimBlock &block);
     // 6: the tissue update through the older half-time rule (slot 7); no percentages are kept.
     void UpdateTissues(const SimulatorSample &sample, double ambient);
