@@ -69,6 +69,7 @@ void TSimulator::SimInit(int modelType)
 {
     ModelType = modelType;
     RGBMFactor = 0;
+    m_altitudeTable = modelType == 2;
     // The type is taken as unsigned, so a negative type falls to the last row like any type above 4.
     const unsigned row = static_cast<unsigned>(modelType) < 5 ? static_cast<unsigned>(modelType) : 5;
     const ModelConstants &c = ModelTable[row];
@@ -120,12 +121,14 @@ void TSimulator::InitTissues(SimulatorSample &sample)
     SafetyStopBandTime = 0;
     PrevMaxDepth = 131.2;
     NoFlyTime = 0;
+    SkippedSamples = 0;
 
     OffGasFactor = DefaultOffGasFactors;
     HalfTimeOn = DefaultHalfTimes;
     HalfTimeOff = DefaultHalfTimes;
 
     // The sample's model type chooses the tables, not the one given to SimInit.
+    m_altitudeTable = sample.ModelType == 2;
     switch (sample.ModelType) {
     case 2:
         SurfaceEndTime = 1200;
@@ -144,6 +147,7 @@ void TSimulator::InitTissues(SimulatorSample &sample)
         SetMValues();
         break;
     }
+    m_intervalMValue = MValue;
 }
 
 void TSimulator::NewDive()
@@ -160,7 +164,12 @@ void TSimulator::NewDive()
     SafetyStopTime = 0;
     SafetyStopBandTime = 0;
     NoFlyTime = 0;
-    SetMValues();
+    // The table of the series' model type: a type-2 series at altitude stays on the altitude table.
+    if (m_altitudeTable)
+        SetMValuesByAltitudeMode();
+    else
+        SetMValues();
+    m_intervalMValue = MValue;
 }
 
 int TSimulator::SetMValues()

@@ -134,6 +134,9 @@ public:
     int NoFlyTime = 0;
     int AltitudeMode = 0;
     int PersonalMode = 0;
+    // Samples that the step skipped because their depth was not a finite number, since InitTissues; a
+    // caller that counts more than 0 knows that its profile had holes.
+    int SkippedSamples = 0;
 
     // Oxygen.
     int O2Percent = 0;
@@ -185,8 +188,23 @@ protected:
     // derived model's own operations, hiding ones included, are the ones called.
     template <StepRules Rules, class Model> void StepSample(SimulatorSample &sample);
 
+    // The day factor into RepFactor and the depth and time factors of the surface time so far; false
+    // while the surface time has not passed the repetitive delay.
+    bool RepetitiveTerms(double &depthFactor, double &timeFactor);
+    // The factors of a combined reduction r into MValueFactor, and the M-values of the surface interval's
+    // start reduced by them once.
+    void ReduceMValues(double r);
+    // The M-values from which the surface interval's reduction is taken: each surface step sets the
+    // M-values to these times the factors of the whole interval so far, so that an interval passed in one
+    // step and in many samples of any rate ends on the same M-values. Taken when an interval begins and
+    // when InitTissues or NewDive restores the tables.
+    Values m_intervalMValue{};
+
 private:
     double PressureDropPerSample(double depth) const;
+
+    // NewDive restores the table that InitTissues chose: the altitude table for a type-2 series.
+    bool m_altitudeTable = false;
 };
 
 namespace SimulatorMath

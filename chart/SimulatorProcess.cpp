@@ -226,8 +226,22 @@ void TSimulator::OxygenRates(int po2Centibar, double &cnsRate, double &otuRate) 
 
 void TSimulator::RepetitiveFactors()
 {
-    if (ModelType < 3 || ModelType > 5 || SurfaceTime <= RepetitiveDelay)
+    if (ModelType < 3 || ModelType > 5)
         return;
+    double depthFactor = 1;
+    double timeFactor = 1;
+    if (!RepetitiveTerms(depthFactor, timeFactor))
+        return;
+    double r = CombineFactors(RepFactor, depthFactor, timeFactor);
+    if (RGBMFactor > 0 && RGBMFactor < 1)
+        r = 1 - (1 - r) * RGBMFactor;
+    ReduceMValues(r);
+}
+
+bool TSimulator::RepetitiveTerms(double &depthFactor, double &timeFactor)
+{
+    if (SurfaceTime <= RepetitiveDelay)
+        return false;
     const double s = SurfaceTime - RepetitiveDelay;
     const double m = s / 60;
     const double h = m / 60;
@@ -236,13 +250,13 @@ void TSimulator::RepetitiveFactors()
     const double owed = SafetyStopTime - SafetyStopBandTime;
     const double x = owed > 180 ? (owed - 180) / 60 : 0;
     const double a = 0.52 * (1 - 0.43 * std::exp(-0.69315 * x));
-    const double f1 = 1 - a * std::exp(-std::pow((m - 30) / 60, 2));
+    timeFactor = 1 - a * std::exp(-std::pow((m - 30) / 60, 2));
 
     const double d = MaxDepth - 0.75 * PrevMaxDepth;
-    double f2 = 1;
+    depthFactor = 1;
     if (d > 0) {
         const double b = 0.4 * (1 - std::exp(-d / (PrevMaxDepth + 33)));
-        f2 = 1 - b * std::exp(-std::pow((m - 60) / 120, 2));
+        depthFactor = 1 - b * std::exp(-std::pow((m - 60) / 120, 2));
     }
 
     if (RepFactorStart == 0)
@@ -253,15 +267,17 @@ void TSimulator::RepetitiveFactors()
         RepFactor = 0.75;
     if (SurfaceTime >= 360000)
         RepFactor = 1;
+    return true;
+}
 
-    double r = CombineFactors(RepFactor, f2, f1);
-    if (RGBMFactor > 0 && RGBMFactor < 1)
-        r = 1 - (1 - r) * RGBMFactor;
-
-    // The reduction accumulates over the surface steps; NewDive and InitTissues restore the tables.
+void TSimulator::ReduceMValues(double r)
+{
+    // The factors stand for the whole surface time so far, so they reduce the interval's starting
+    // M-values, not the last step's: otherwise every surface sample would reduce them again and a
+    // dive followed by an interval in 20 s samples would end with M-values near 0 ft.
     for (int i = 0; i < Compartments; ++i) {
         MValueFactor[i] = HalfTimeOn[i] < 119 ? r + (1 - r) * (HalfTimeOn[i] - 1) / 119 : 1;
-        MValue[i] *= MValueFactor[i];
+        MValue[i] = m_intervalMValue[i] * MValueFactor[i];
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "Simulator.h"
 
+#include <cmath>
+
 namespace SimulatorStepLimits
 {
 // Seconds above the ceiling after which the violation latches.
@@ -16,6 +18,18 @@ template <TSimulator::StepRules Rules, class Model> void TSimulator::StepSample(
     // State is this object's; the operations are Model's, so a derived model's hiding ones are called.
     Model &model = static_cast<Model &>(*this);
 
+    // A depth that is not a number would make every load NaN for the rest of the run (and the ascent
+    // rate and PO2 undefined conversions): the sample is left out, the model and the record as they were.
+    if (!std::isfinite(sample.Depth)) {
+        ++SkippedSamples;
+        return;
+    }
+    // Above the surface, as an instrument's pressure offset can report, is the surface; the caller's
+    // depth is given back unchanged.
+    const double givenDepth = sample.Depth;
+    if (sample.Depth < 0)
+        sample.Depth = 0;
+
     if (sample.Depth > MaxDepth)
         MaxDepth = sample.Depth;
     model.UpdateAscentRate(sample);
@@ -23,6 +37,9 @@ template <TSimulator::StepRules Rules, class Model> void TSimulator::StepSample(
 
     const bool diving = !(sample.Depth < DiveStartDepth);
     if (!diving) {
+        // The first surface sample begins the interval whose reduction the surface steps apply.
+        if (SurfaceTime == 0)
+            m_intervalMValue = MValue;
         SurfaceTime += sample.Interval;
     } else {
         SurfaceTime = 0;
@@ -72,4 +89,5 @@ template <TSimulator::StepRules Rules, class Model> void TSimulator::StepSample(
     if constexpr (Rules.OxygenEverySample)
         if (O2Percent != 0)
             model.UpdateOxygenExposure(sample.Interval, sample.Depth);
+    sample.Depth = givenDepth;
 }

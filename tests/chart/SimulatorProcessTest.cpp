@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -471,6 +473,196 @@ TEST(RepetitiveDive, SurfaceIntervalStepOfTheCallerReducesTheMValuesAndNewDiveRe
     run.sim.NewDive();
     EXPECT_EQ(run.sim.MValue, Row0);
 }
+
+// Type 3: 20 minutes at 99 ft, a slow ascent to 5 ft, then the next dive of the series after 40 minutes at
+// the surface, passed as the callers' one step or as samples of 20, 60 and 120 s. The factors stand for the
+// whole interval (35 min beyond the delay, no stop owed, no deeper dive: R 0.857045), so every rate ends on
+// the table's M-values reduced once, and the next dive's limit comes from those M-values. The loads off-gas
+// for the time the step applies: the whole interval in samples, the time beyond the surface end time in
+// one step.
+struct IntervalCase {
+    const char *name;
+    int rate;
+    int applied;
+};
+
+void PrintTo(const IntervalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SurfaceIntervalRate : public testing::TestWithParam<IntervalCase>
+{
+};
+
+TEST_P(SurfaceIntervalRate, ReducesTheMValuesOnceForTheWholeInterval)
+{
+    const IntervalCase &c = GetParam();
+    constexpr int interval = 2400;
+    ModelRun run(3);
+    for (int n = 0; n < 20; ++n)
+        run.Step(99, 60);
+    for (const double depth : {66.0, 33.0, 15.0, 15.0, 15.0, 15.0, 5.0})
+        run.Step(depth, 60);
+    const Values atTheEnd = run.sim.Load;
+    run.sim.NewDive();
+    for (int t = 0; t < interval; t += c.rate)
+        run.Step(0, c.rate);
+    EXPECT_EQ(run.sim.SurfaceApplied, c.applied);
+
+    const Values reduced{101.343975298627,
+                         78.428395348008,
+                         60.749989888166,
+                         43.993499927381,
+                         31.636359959333,
+                         24.750647984895,
+                         20.5,
+                         19,
+                         19};
+    const Values offGas{1.3333, 1.3333, 1.3333, 1.3333, 1.3333, 1, 1, 1, 1};
+    Values expectedLoads{};
+    for (int i = 0; i < TSimulator::Compartments; ++i) {
+        EXPECT_NEAR(run.sim.MValue[i], reduced[i], 1e-9) << "compartment " << i;
+        const double h = run.sim.HalfTimeOff[i] * offGas[i];
+        expectedLoads[i] = atTheEnd[i] * std::exp(-(c.applied / 60.0 * 0.69315) / h);
+        EXPECT_NEAR(run.sim.Load[i], expectedLoads[i], 1e-9) << "compartment " << i;
+    }
+
+    // One minute at 99 ft, then the limit of the compartments whose reduced M-value lies below 99 ft.
+    run.Step(99, 60);
+    double limit = 200;
+    for (int i = 0; i < TSimulator::Compartments; ++i) {
+        const double h = run.sim.HalfTimeOn[i];
+        const double load = expectedLoads[i] + (99 - expectedLoads[i]) * (1 - std::exp(-0.69315 / h));
+        if (reduced[i] < 99)
+            limit = std::min(limit, h * std::log((99 - load) / (99 - reduced[i])) / 0.69315);
+    }
+    EXPECT_FALSE(run.sample.DecoRequired);
+    EXPECT_NEAR(run.sample.NoDecoTime, limit, 1e-6);
+    EXPECT_GT(run.sample.NoDecoTime, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneStepAndSamples, SurfaceIntervalRate,
+    testing::Values(IntervalCase{"one_step", 2400, 2100}, IntervalCase{"every_20_s", 20, 2400},
+                    IntervalCase{"every_60_s", 60, 2400}, IntervalCase{"every_120_s", 120, 2400}),
+    [](const testing::TestParamInfo<IntervalCase> &info) { return std::string(info.param.name); });
+
+TEST(RepetitiveDive, TheNextIntervalReducesTheMValuesTheDiveBeganWith)
+{
+    // Without NewDive between them, the second interval reduces the M-values that the first left.
+    ModelRun run(3);
+    run.Step(99, 600);
+    run.Step(0, 2400);
+    const Values afterFirst = run.sim.MValue;
+    ASSERT_LT(afterFirst[0], 118);
+    run.Step(20, 600);
+    EXPECT_EQ(run.sim.MValue, afterFirst);
+    run.Step(0, 2400);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(run.sim.MValue[i], afterFirst[i] * run.sim.MValueFactor[i], 1e-12) << "compartment " << i;
+}
+
+// A sample whose depth is not a finite number leaves the model and the record as they were: every later
+// sample gives what the same dive without it gives, and the step counts it.
+class NonFiniteDepth : public testing::TestWithParam<double>
+{
+};
+
+TEST_P(NonFiniteDepth, IsSkippedAndCounted)
+{
+    const std::vector<double> dive{20, 60, 99, 99, 99, 99, 60, 40, 20, 15, 15, 0, 0, 0, 0, 0, 0, 0};
+    constexpr size_t badAt = 4;
+    ModelRun with(3);
+    ModelRun without(3);
+    for (ModelRun *run : {&with, &without})
+        run->sim.O2Percent = 32;
+    for (size_t n = 0; n < dive.size(); ++n) {
+        if (n == badAt) {
+            const SimulatorSample before = with.sample;
+            const Values loads = with.sim.Load;
+            with.Step(GetParam(), 60);
+            EXPECT_EQ(with.sim.Load, loads);
+            EXPECT_EQ(with.sample.StopDepth, before.StopDepth);
+            EXPECT_EQ(with.sample.NoDecoTime, before.NoDecoTime);
+            EXPECT_EQ(with.sim.SkippedSamples, 1);
+        }
+        with.Step(dive[n], 60);
+        without.Step(dive[n], 60);
+        ASSERT_EQ(with.sim.Load, without.sim.Load) << "sample " << n;
+        ASSERT_EQ(with.sim.LoadPercent, without.sim.LoadPercent) << "sample " << n;
+        ASSERT_EQ(with.sample.NoDecoTime, without.sample.NoDecoTime) << "sample " << n;
+        ASSERT_EQ(with.sample.DecoRequired, without.sample.DecoRequired) << "sample " << n;
+        ASSERT_EQ(with.sim.AscentRate, without.sim.AscentRate) << "sample " << n;
+        ASSERT_EQ(with.sim.PO2, without.sim.PO2) << "sample " << n;
+        ASSERT_EQ(with.sim.CNS, without.sim.CNS) << "sample " << n;
+        ASSERT_EQ(with.sim.DiveTime, without.sim.DiveTime) << "sample " << n;
+    }
+    EXPECT_EQ(with.sim.MValue, without.sim.MValue);
+    EXPECT_EQ(with.sim.NoFlyTime, without.sim.NoFlyTime);
+    EXPECT_EQ(with.sim.SkippedSamples, 1);
+    EXPECT_EQ(without.sim.SkippedSamples, 0);
+    with.sim.InitTissues(with.sample);
+    EXPECT_EQ(with.sim.SkippedSamples, 0);
+}
+
+std::string NonFiniteName(const testing::TestParamInfo<double> &info)
+{
+    if (std::isnan(info.param))
+        return "nan";
+    return info.param > 0 ? "plus_infinity" : "minus_infinity";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NonFiniteDepth, testing::Values(std::nan(""), HUGE_VAL, -HUGE_VAL),
+                         NonFiniteName);
+
+// A depth above the surface (1 m above, as an instrument's pressure offset can report, or less) behaves as
+// the surface in every figure, with oxygen on; the caller's depth comes back as it was given.
+class AboveTheSurface : public testing::TestWithParam<double>
+{
+};
+
+TEST_P(AboveTheSurface, BehavesAsTheSurface)
+{
+    const double above = GetParam();
+    ModelRun negative(3);
+    ModelRun surface(3);
+    for (ModelRun *run : {&negative, &surface}) {
+        run->sim.O2Percent = 32;
+        run->sim.CNS = 10;
+        run->sim.OTU = 5;
+    }
+    std::vector<double> dive{-1, -1, 30, 60, 60, 60, 30, 15, 15, 15, 10};
+    dive.insert(dive.end(), 40, -1);
+    for (size_t n = 0; n < dive.size(); ++n) {
+        negative.Step(dive[n] < 0 ? above : dive[n], 30);
+        surface.Step(dive[n] < 0 ? 0 : dive[n], 30);
+        if (dive[n] < 0) {
+            ASSERT_EQ(negative.sample.Depth, above);
+        }
+        ASSERT_EQ(negative.sim.Load, surface.sim.Load) << "sample " << n;
+        ASSERT_EQ(negative.sim.MValue, surface.sim.MValue) << "sample " << n;
+        ASSERT_EQ(negative.sample.NoDecoTime, surface.sample.NoDecoTime) << "sample " << n;
+        ASSERT_EQ(negative.sim.AscentRate, surface.sim.AscentRate) << "sample " << n;
+        ASSERT_EQ(negative.sim.PrevDepth, surface.sim.PrevDepth) << "sample " << n;
+        ASSERT_EQ(negative.sim.SafetyStopTime, surface.sim.SafetyStopTime) << "sample " << n;
+        ASSERT_EQ(negative.sim.PO2, surface.sim.PO2) << "sample " << n;
+        ASSERT_EQ(negative.sim.CNS, surface.sim.CNS) << "sample " << n;
+        ASSERT_EQ(negative.sim.OTU, surface.sim.OTU) << "sample " << n;
+    }
+    EXPECT_EQ(negative.sim.NoFlyTime, surface.sim.NoFlyTime);
+    EXPECT_GE(negative.sim.Load[0], 0);
+    EXPECT_EQ(negative.sim.MaxDepth, 60);
+}
+
+std::string AboveTheSurfaceName(const testing::TestParamInfo<double> &info)
+{
+    const char *names[] = {"one_metre", "quarter_foot", "far_above"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, AboveTheSurface, testing::Values(-1 / 0.3048, -0.25, -1e6),
+                         AboveTheSurfaceName);
 
 TEST(NoFlyTime, SlowestLoadGivesTheTimeToFallToOneFoot)
 {

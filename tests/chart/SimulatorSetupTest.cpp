@@ -317,12 +317,50 @@ TEST(NewDive, StartsTheNextDiveOfASeriesKeepingLoadsAndSurfaceCounters)
     EXPECT_EQ(sim.SafetyStopTime, 0);
     EXPECT_EQ(sim.SafetyStopBandTime, 0);
     EXPECT_EQ(sim.NoFlyTime, 0);
-    // Every type, type 2 included, takes the altitude-plus-personal table here.
-    EXPECT_EQ(sim.MValue, (Values{112, 85, 64, 44, 31, 23, 18, 17, 17}));
+    // A type-2 series stays on the altitude table that InitTissues loaded.
+    EXPECT_EQ(sim.MValue, (Values{112, 85, 64, 44, 29, 22.5, 17.5, 16, 16}));
     EXPECT_EQ(sim.Load[0], 30);
     EXPECT_EQ(sim.SurfaceTime, 700);
     EXPECT_EQ(sim.ViolationTime, 300);
     EXPECT_EQ(sim.HalfTimeOn[0], 2.47);
+}
+
+// The second dive of a series restores the table of the series' model type: the altitude table (by the
+// altitude mode alone) for type 2, the altitude-plus-personal table for every other type.
+TEST(NewDive, RestoresTheTableOfTheSeriesModelType)
+{
+    struct Case {
+        int type;
+        int altitudeMode;
+        int personalMode;
+        Values mValues;
+    };
+    const std::vector<Case> cases{
+        {2, 0, 1, {118, 91, 70, 50, 35, 26.5, 21.5, 20, 20}},
+        {2, 1, 1, {112, 85, 64, 44, 29, 22.5, 17.5, 16, 16}},
+        {2, 2, 0, {106, 79, 58, 38, 27, 18.5, 13.5, 12, 12}},
+        {0, 1, 1, {106, 79, 58, 38, 27, 20, 16, 15, 15}},
+        {3, 2, 0, {106, 79, 58, 38, 27, 20, 16, 15, 15}},
+    };
+    for (const Case &c : cases) {
+        TSimulator sim;
+        sim.SimInit(c.type);
+        sim.AltitudeMode = c.altitudeMode;
+        sim.PersonalMode = c.personalMode;
+        SimulatorSample sample;
+        sample.ModelType = c.type;
+        sim.InitTissues(sample);
+        ASSERT_EQ(sim.MValue, c.mValues) << "type " << c.type << ", altitude " << c.altitudeMode;
+        // The first dive and its surface interval; M-values of 1 ft stand for whatever the dive left.
+        for (const double depth : {60.0, 60.0, 20.0, 0.0, 0.0}) {
+            sample.Depth = depth;
+            sample.Interval = 600;
+            sim.ProcessSample(sample);
+        }
+        sim.MValue.fill(1);
+        sim.NewDive();
+        EXPECT_EQ(sim.MValue, c.mValues) << "type " << c.type << ", altitude " << c.altitudeMode;
+    }
 }
 
 struct NameCase {

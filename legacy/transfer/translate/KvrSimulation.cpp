@@ -88,6 +88,7 @@ void KvrSimulation::InitTissues(KVRSimBlock &block)
     HalfTimeOff = HalfTimeOn;
     MValue.fill(0);
     SetMValues();
+    m_intervalMValue = MValue;
     storeSample(sample, block);
 }
 
@@ -106,6 +107,7 @@ void KvrSimulation::NewDive()
     WaterTempF = 0;
     MValue = mValue;
     SetMValues();
+    m_intervalMValue = MValue;
 }
 
 int KvrSimulation::SetMValues()
@@ -361,6 +363,7 @@ void KvrSimulation3::InitTissues(KVRSimBlock &block)
     MValueFactor.fill(1.0);
     for (int i = 0; i < Compartments; ++i)
         MValue[i] *= MValueFactor[i];
+    m_intervalMValue = MValue;
 }
 
 void KvrSimulation3::NewDive()
@@ -373,41 +376,20 @@ void KvrSimulation3::NewDive()
         MValueFactor.fill(1.0);
     for (int i = 0; i < Compartments; ++i)
         MValue[i] *= MValueFactor[i];
+    // The next surface interval reduces the carried M-values once more, from here.
+    m_intervalMValue = MValue;
     SafetyStopTime = 0;
     SafetyStopBandTime = 0;
 }
 
 void KvrSimulation3::RepetitiveFactors()
 {
-    // The logbook's repetitive step with the combination of the factors as a slot of its own (20).
-    if (SurfaceTime <= RepetitiveDelay)
-        return;
-    const double m = (SurfaceTime - RepetitiveDelay) / 60.0;
-    const double h = m / 60;
-
-    const double owed = SafetyStopTime - SafetyStopBandTime;
-    const double x = owed > 180 ? (owed - 180) / 60 : 0;
-    const double a = 0.52 * (1 - 0.43 * std::exp(-0.69315 * x));
-    const double timeFactor = 1 - a * std::exp(-std::pow((m - 30) / 60, 2));
-
-    const double d = MaxDepth - 0.75 * PrevMaxDepth;
+    // The logbook's repetitive step with the combination of the factors as a slot of its own (20), and
+    // the same one reduction per surface interval.
     double depthFactor = 1;
-    if (d > 0)
-        depthFactor =
-            1 - 0.4 * (1 - std::exp(-d / (PrevMaxDepth + 33))) * std::exp(-std::pow((m - 60) / 120, 2));
-
-    if (RepFactorStart == 0)
-        RepFactorStart = 1;
-    const double g = RepFactorStart;
-    RepFactor = std::max(0.75, 1 + (2 * g - (g - 2) * std::exp(-h / 72) - 3) * std::exp(-h / 36));
-    if (SurfaceTime >= 360000)
-        RepFactor = 1;
-
-    const double r = CombineFactors(RepFactor, depthFactor, timeFactor);
-    for (int i = 0; i < Compartments; ++i) {
-        MValueFactor[i] = HalfTimeOn[i] < 119 ? r + (1 - r) * (HalfTimeOn[i] - 1) / 119 : 1;
-        MValue[i] *= MValueFactor[i];
-    }
+    double timeFactor = 1;
+    if (RepetitiveTerms(depthFactor, timeFactor))
+        ReduceMValues(CombineFactors(RepFactor, depthFactor, timeFactor));
 }
 
 double KvrSimulation3::CombineFactors(double repFactor, double depthFactor, double timeFactor) const

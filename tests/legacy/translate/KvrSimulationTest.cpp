@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using kvr::KvrSimulation;
@@ -417,4 +418,57 @@ TEST(OlderModel, TheRecordOfEachVariantHoldsItsConstants)
     }
     EXPECT_EQ(KvrSimulation::create(5), nullptr);
     EXPECT_EQ(KvrSimulation::create(-1), nullptr);
+}
+
+TEST(OlderModel, ASurfaceIntervalReducesTheMValuesOnceWhateverTheSampleRate)
+{
+    // The same 40 minutes at the surface after a dive, in one step and in samples of 20, 60 and 120 s: the
+    // factors stand for the whole interval, so the M-values at its end and those carried into the next
+    // dive agree.
+    for (const int dctype : {3, 4}) {
+        std::vector<TSimulator::Values> mValues;
+        for (const int rate : {2400, 20, 60, 120}) {
+            Older older(dctype);
+            for (const double depth : squareDive(100, 30, 0))
+                older.step(depth, 20);
+            older.step(5, 60);
+            for (int t = 0; t < 2400; t += rate)
+                older.step(0, rate);
+            mValues.push_back(older.model->MValue);
+            older.model->NewDive();
+            mValues.push_back(older.model->MValue);
+        }
+        for (size_t n = 2; n < mValues.size(); ++n)
+            for (int c = 0; c < TSimulator::Compartments; ++c)
+                EXPECT_DOUBLE_EQ(mValues[n][c], mValues[n % 2][c])
+                    << dctype << ", rate " << n / 2 << (n % 2 ? " after NewDive" : "") << ", compartment "
+                    << c;
+        EXPECT_LT(mValues[0][0], 118);
+        EXPECT_GT(mValues[0][0], 95);
+    }
+}
+
+TEST(OlderModel, ASampleWithoutAFiniteDepthIsSkippedAndOneAboveTheSurfaceIsTheSurface)
+{
+    const std::vector<double> dive{20, 60, 99, 99, 60, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (const int dctype : {0, 1, 3}) {
+        Older plain(dctype);
+        Older skipped(dctype);
+        Older above(dctype);
+        for (size_t n = 0; n < dive.size(); ++n) {
+            if (n == 3) {
+                skipped.step(std::nan(""), 20);
+                EXPECT_EQ(skipped.model->SkippedSamples, 1);
+            }
+            plain.step(dive[n], 20);
+            skipped.step(dive[n], 20);
+            above.step(dive[n] == 0 ? -3.28 : dive[n], 20);
+            if (dive[n] == 0) {
+                EXPECT_EQ(above.block.DEPTHFEET, -3.28);
+            }
+            ASSERT_EQ(skipped.model->record(), plain.model->record()) << dctype << ", sample " << n;
+            ASSERT_EQ(above.model->record(), plain.model->record()) << dctype << ", sample " << n;
+            ASSERT_EQ(above.block.TIMEREMAIN, plain.block.TIMEREMAIN);
+        }
+    }
 }
