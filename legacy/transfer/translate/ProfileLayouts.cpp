@@ -63,12 +63,17 @@ private:
             done_ = true;
             return;
         }
+        // Read backwards, a dive is its three header bytes, its profile, the 0x80 that ends the profile
+        // and one end byte. The first 0x80 behind the write address ends the dive that the instrument is
+        // overwriting, so the walk starts behind it and behind that dive's end byte: the next byte is the
+        // oldest whole dive's first header byte.
         int p = tail_;
         do
             p = previous(p);
         while (at(p) != 0x80 && p != tail_);
         position_ = p;
         NextByte(); // the end marker found
+        NextByte(); // the end byte of its dive
     }
 
     uint8_t NextByte() override
@@ -123,6 +128,9 @@ protected:
     {
         tail_ = size_;
         position_ = size_;
+        // A log without dives: the image ends with the header.
+        if (size_ <= headerBytes())
+            done_ = true;
     }
 
     uint8_t NextByte() override
@@ -210,6 +218,10 @@ public:
     DCTranslator1() : BackwardTranslator({15, 2, 3, 4, 23, 30, 9, 6, 15, 16, 55, 0}) {}
 
 private:
+    // The transfer writes the 22 header bytes and the 32-byte personal text; the layout's end-of-header
+    // position is the first profile byte behind them.
+    int headerBytes() const override { return 54; }
+
     void ReadSerialNumber() override
     {
         // Two bytes of two decimal digits, then one big-endian number of four.

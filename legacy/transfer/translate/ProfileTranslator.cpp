@@ -82,7 +82,7 @@ bool DCTranslator::begin(std::vector<uint8_t> image, TranslateQueues &queues)
     done_ = false;
     corrupt_ = false;
     // Every fixed field of the device record lies inside the header.
-    if (size_ < c_.ENDOFHEADEROFFSET) {
+    if (size_ < headerBytes()) {
         corrupt_ = true;
         done_ = true;
         return false;

@@ -45,7 +45,7 @@ public:
     virtual ~DCTranslator() = default;
 
     // Reads the device record into the queues and finds the start of the profiles. False when the image
-    // is too short for its layout or its write address points outside it: the image is corrupt.
+    // is shorter than its layout's header or its write address points outside it: the image is corrupt.
     bool begin(std::vector<uint8_t> image, TranslateQueues &queues);
     // Translates one dive; false once the image is read to its end (or found corrupt).
     bool step();
@@ -67,6 +67,9 @@ protected:
     virtual void FindProfileStart() = 0;
     virtual uint8_t NextByte() = 0;
     virtual int ToFahrenheit(uint8_t value) const = 0;
+    // The bytes in front of the profile area as the transfer writes them: an image of this many bytes
+    // holds the whole device record and no dives.
+    virtual int headerBytes() const { return c_.ENDOFHEADEROFFSET; }
 
     // The byte at an image position; a position outside the image marks the image corrupt, ends the walk
     // and gives 0, so nothing is ever read past the data.

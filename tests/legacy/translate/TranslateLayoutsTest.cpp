@@ -274,6 +274,48 @@ TEST(TranslateLayout0, WalksTheRingFromItsWriteAddress)
     }
 }
 
+// Read backwards from the write address, the ring first holds the end of the dive being overwritten: its
+// 0x80 and its end byte (7 here, a value no header field of the oldest dive has). Every header field of
+// the oldest dive differs from its neighbours, so a walk that started one byte off would shift them all.
+TEST(TranslateLayout0, TheOldestDiveStartsBehindTheEndByteOfTheDiveBeingOverwritten)
+{
+    Device device;
+    device.overwrittenDiveEnd = 0x07;
+    Dive oldest;
+    oldest.surfaceMinutes = 17;
+    oldest.surfaceHours = 2;
+    oldest.number = 9;
+    oldest.samples = samplesAt({33, 66, 40, 12});
+    oldest.adjust = 0x04; // four minutes more
+    Dive newer;
+    newer.surfaceMinutes = 50;
+    newer.surfaceHours = 1;
+    newer.number = 10;
+    newer.samples = samplesAt({25, 5});
+    newer.adjust = 0x01;
+
+    for (const bool full : {false, true}) {
+        const oldimages::Layout0Image image = oldimages::buildLayout0(device, {oldest, newer}, full);
+        const Translation t = translate(0, image.bytes);
+        ASSERT_FALSE(t.corrupt) << full;
+        ASSERT_EQ(t.queues.DHQ.size(), image.fillerDive ? 3u : 2u) << full;
+        const KVRDiveRecord &a = t.queues.DHQ[0];
+        EXPECT_EQ(a.STARTOFDIVE.SURFTIMEMIN, 17) << full;
+        EXPECT_EQ(a.STARTOFDIVE.SURFTIMEHRS, 2) << full;
+        EXPECT_EQ(a.STARTOFDIVE.DIVENUMBER, 9) << full;
+        EXPECT_EQ(depthsOfDive(t.queues, 1), (std::vector<int>{33, 66, 40, 12})) << full;
+        EXPECT_EQ(a.MAXDEPTHFEET, 66) << full;
+        EXPECT_EQ(a.ENDOFDIVE.VRNDIVETIMEADJBYTE, 0x04) << full;
+        EXPECT_EQ(a.ENDOFDIVE.DIVETIMESEC, 4 * 180 + 4 * 60) << full;
+        const KVRDiveRecord &b = t.queues.DHQ[1];
+        EXPECT_EQ(b.STARTOFDIVE.SURFTIMEMIN, 50) << full;
+        EXPECT_EQ(b.STARTOFDIVE.SURFTIMEHRS, 1) << full;
+        EXPECT_EQ(b.STARTOFDIVE.DIVENUMBER, 10) << full;
+        EXPECT_EQ(depthsOfDive(t.queues, 2), (std::vector<int>{25, 5})) << full;
+        EXPECT_EQ(b.ENDOFDIVE.DIVETIMESEC, 2 * 180 + 60) << full;
+    }
+}
+
 TEST(TranslateProfile, QueuesEventsForTheNextSampleAndClampsDepthAtTheSurface)
 {
     Device device;
@@ -342,7 +384,7 @@ TEST(TranslateDamage, ShortAndDamagedImagesAreRefused)
     wideRing[7] = 0x7F; // a write address far larger than the ring
     const std::vector<Case> cases{
         {"layout 0 header cut", 0, std::vector<uint8_t>(30, 1)},
-        {"layout 1 header cut", 1, std::vector<uint8_t>(54, 1)},
+        {"layout 1 header cut", 1, std::vector<uint8_t>(53, 1)},
         {"layout 2 without ring", 2, std::vector<uint8_t>(257, 1)},
         {"layout 3 header cut", 3, std::vector<uint8_t>(75, 1)},
         {"layout 0 tail in header", 0, badTail},

@@ -75,6 +75,73 @@ TEST_F(TranslateCall, WritesDl7InExportMode1)
     EXPECT_EQ(lines.back().substr(0, 8), "ZDT|2|1|");
 }
 
+// The oldest dive of a layout-0 ring, with a value of its own in every header field, reaches the dump and
+// DL7 unshifted: surface interval, dive number, samples and dive time.
+TEST_F(TranslateCall, TheFirstDiveOfALayout0RingReachesBothExportsUnshifted)
+{
+    TempFolder folder;
+    oldimages::Device device;
+    oldimages::Dive dive;
+    dive.surfaceMinutes = 17;
+    dive.surfaceHours = 2;
+    dive.number = 9;
+    dive.samples = {{33, {}}, {66, {}}, {12, {}}};
+    dive.adjust = 0x04;
+    writeFile(folder / "PROFILE.CVN", oldimages::buildLayout0(device, {dive}).bytes);
+
+    KVRTranslateBlock dump = blockFor(0, 2, folder / "PROFILE.CVN", folder / "varvikdevice.txt");
+    ASSERT_EQ(KVRTranslateProfMem(&dump), 0);
+    const std::vector<std::string> lines = splitAt(readFile(folder / "varvikdevice.txt"), "\r\n");
+    ASSERT_EQ(lines.size(), 1u + 1 + 3);
+    EXPECT_TRUE(lines[1].starts_with("20,17,2,9,180,")) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(",66,0,0,0,0,0,4,780")) << lines[1];
+    EXPECT_EQ(lines[2], "30,1,33");
+    EXPECT_EQ(lines[3], "30,2,66");
+    EXPECT_EQ(lines[4], "30,3,12");
+
+    KVRTranslateBlock dl7 = blockFor(0, 1, folder / "PROFILE.CVN", folder / "out.zxu");
+    ASSERT_EQ(KVRTranslateProfMem(&dl7), 0);
+    const std::vector<std::string> segments = splitAt(readFile(folder / "out.zxu"), "\r");
+    ASSERT_EQ(segments.size(), 3u + 7);
+    EXPECT_TRUE(segments[3].starts_with("ZDH|1|9|U|Q180S|")) << segments[3];
+    EXPECT_TRUE(segments[5].starts_with("|3.00|33|")) << segments[5];
+    EXPECT_TRUE(segments[9].starts_with("ZDT|1|9|66|")) << segments[9];
+}
+
+// An instrument without dives: the transfer writes the 22 header bytes and the 32-byte personal text
+// alone. The dump is the device line, DL7 its file and device headers, and the caller's queues hold the
+// device record.
+TEST_F(TranslateCall, AnEmptyLayout1LogGivesTheDeviceAndNoDives)
+{
+    TempFolder folder;
+    oldimages::Device device;
+    device.model = 20;
+    device.version = 3;
+    device.serial = {12, 34, 0x16, 0x2E}; // 12, 34, 5678
+    const std::vector<uint8_t> image = oldimages::buildLayout1(device, {});
+    ASSERT_EQ(image.size(), 54u);
+    writeFile(folder / "PROFILE.CVN", image);
+
+    KVRTranslateBlock dump = blockFor(1, 2, folder / "PROFILE.CVN", folder / "varvikdevice.txt");
+    ASSERT_EQ(KVRTranslateProfMem(&dump), 0);
+    EXPECT_EQ(readFile(folder / "varvikdevice.txt"), "10,20,3,12345678,\r\n");
+
+    KVRTranslateBlock dl7 = blockFor(1, 1, folder / "PROFILE.CVN", folder / "out.zxu");
+    ASSERT_EQ(KVRTranslateProfMem(&dl7), 0);
+    const std::vector<std::string> segments = splitAt(readFile(folder / "out.zxu"), "\r");
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_TRUE(segments[1].starts_with("ZRH|^~<>{}|VRV103|12345678|")) << segments[1];
+
+    legacy::RecordQueue<KVRDeviceRecord> dlhq;
+    legacy::RecordQueue<KVRDiveRecord> dhq;
+    legacy::RecordQueue<KVRSampleRecord> dpq;
+    legacy::RecordQueue<KVREventRecord> daq;
+    KVRTranslateBlock keep = blockFor(1, 0, folder / "PROFILE.CVN", folder / "none.txt");
+    ASSERT_EQ(KVRTRPMI(&keep, &dlhq, &dhq, &dpq, &daq), 0);
+    EXPECT_EQ(dlhq.records(), 1u);
+    EXPECT_TRUE(dhq.empty() && dpq.empty() && daq.empty());
+}
+
 TEST_F(TranslateCall, FileNamesEndAtANulAndLoseTrailingBlanks)
 {
     TempFolder folder;

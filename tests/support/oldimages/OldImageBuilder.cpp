@@ -140,11 +140,11 @@ Layout0Image buildLayout0(const Device &device, const std::vector<Dive> &dives, 
     }
 
     Layout0Image result;
-    // The ring holds the end mark before the write address and the dives behind it, less the write
-    // address itself.
-    const int ring = fullRing ? 255 - ringStart + 1 : static_cast<int>(stream.size()) + 2;
+    // The ring holds, before the write address, the end of the dive being overwritten (its end mark and
+    // end byte) and the dives behind it, less the write address itself.
+    const int ring = fullRing ? 255 - ringStart + 1 : static_cast<int>(stream.size()) + 3;
     const int size = ringStart - 1 + ring;
-    int spare = ring - 2 - static_cast<int>(stream.size());
+    int spare = ring - 3 - static_cast<int>(stream.size());
     if (spare < 0)
         throw std::invalid_argument("dives do not fit the ring");
     if (spare >= 4) {
@@ -174,6 +174,8 @@ Layout0Image buildLayout0(const Device &device, const std::vector<Dive> &dives, 
         put(image, 29 + static_cast<int>(i), device.serial[i]);
     int p = previous(tail);
     put(image, p, 0x80);
+    p = previous(p);
+    put(image, p, device.overwrittenDiveEnd);
     for (uint8_t b : stream) {
         p = previous(p);
         put(image, p, b);
@@ -193,7 +195,8 @@ std::vector<uint8_t> buildLayout1(const Device &device, const std::vector<Dive> 
     put(header, 15, device.model);
     put(header, 16, device.systemInfo);
     putText(header, 23, device.personal, 30);
-    return backwardImage(header, 55, dives, device.model);
+    // The 22 header bytes and the 32-byte personal text, as the transfer writes them.
+    return backwardImage(header, 54, dives, device.model);
 }
 
 std::vector<uint8_t> buildLayout34(const Device &device, const std::vector<Dive> &dives)

@@ -54,11 +54,14 @@ struct Device {
     uint8_t altitude = 0;       // layout 0: the altitude mode byte
     uint8_t rgbmDevice = 0;     // layouts 3, 4: the device's RGBM byte
     uint8_t writeAddress = 200; // layout 0 with a full ring: where the ring's write pointer stands
+    // Layout 0: the end byte of the dive being overwritten, just behind its end mark before the oldest
+    // whole dive; a value of its own, so that a walk that starts on it reads the dives shifted.
+    uint8_t overwrittenDiveEnd = 0x07;
 };
 
-// Layout 0: a ring of positions 32.. read backwards. With fullRing false the image ends just behind the
-// dives; with fullRing true it is the 255 bytes of the instrument and the ring's unused remainder is one
-// extra dive numbered 0 (fillerDive tells whether it was needed).
+// Layout 0: a ring of positions 32.. read backwards from its write address. With fullRing false the image
+// ends just behind the dives; with fullRing true it is the 255 bytes of the instrument and the ring's unused
+// remainder is one extra dive numbered 0 (fillerDive tells whether it was needed).
 struct Layout0Image {
     std::vector<uint8_t> bytes;
     bool fillerDive = false;
