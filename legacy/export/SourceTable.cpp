@@ -1,7 +1,6 @@
 // Reading the previous version's tables by field name.
 #include "SourceTable.h"
 
-#include <algorithm>
 #include <set>
 
 namespace qzexport

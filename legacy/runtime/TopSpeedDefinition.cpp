@@ -1,7 +1,6 @@
 // Table look-up by name and the parsing of a table's definition (fields, memos, keys), joined from its parts.
 #include "TopSpeedContent.h"
 
-#include <set>
 
 namespace legacy
 {

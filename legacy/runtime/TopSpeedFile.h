@@ -8,7 +8,6 @@
 #include "FileError.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>

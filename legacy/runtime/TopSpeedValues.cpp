@@ -3,7 +3,6 @@
 #include "TopSpeedContent.h"
 
 #include <bit>
-#include <cmath>
 
 namespace legacy
 {

@@ -6,7 +6,6 @@
 #include "TranslateBlocks.h"
 
 #include <cstdint>
-#include <string>
 
 namespace kvr
 {
