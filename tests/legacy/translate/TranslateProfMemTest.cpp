@@ -35,6 +35,16 @@ std::vector<uint8_t> layout1Image()
     return oldimages::buildLayout1(device, {dive, dive});
 }
 
+// The four queues a caller of KVRTRPMI supplies.
+struct CallerQueues {
+    legacy::RecordQueue<KVRDeviceRecord> dlhq;
+    legacy::RecordQueue<KVRDiveRecord> dhq;
+    legacy::RecordQueue<KVRSampleRecord> dpq;
+    legacy::RecordQueue<KVREventRecord> daq;
+
+    int32_t translate(const KVRTranslateBlock &block) { return KVRTRPMI(&block, &dlhq, &dhq, &dpq, &daq); }
+};
+
 // The translation window's timer and pauses at ten times the wall clock's pace.
 class TranslateCall : public testing::Test
 {
@@ -132,14 +142,10 @@ TEST_F(TranslateCall, AnEmptyLayout1LogGivesTheDeviceAndNoDives)
     ASSERT_EQ(segments.size(), 3u);
     EXPECT_TRUE(segments[1].starts_with("ZRH|^~<>{}|VRV103|12345678|")) << segments[1];
 
-    legacy::RecordQueue<KVRDeviceRecord> dlhq;
-    legacy::RecordQueue<KVRDiveRecord> dhq;
-    legacy::RecordQueue<KVRSampleRecord> dpq;
-    legacy::RecordQueue<KVREventRecord> daq;
-    KVRTranslateBlock keep = blockFor(1, 0, folder / "PROFILE.CVN", folder / "none.txt");
-    ASSERT_EQ(KVRTRPMI(&keep, &dlhq, &dhq, &dpq, &daq), 0);
-    EXPECT_EQ(dlhq.records(), 1u);
-    EXPECT_TRUE(dhq.empty() && dpq.empty() && daq.empty());
+    CallerQueues q;
+    ASSERT_EQ(q.translate(blockFor(1, 0, folder / "PROFILE.CVN", folder / "none.txt")), 0);
+    EXPECT_EQ(q.dlhq.records(), 1u);
+    EXPECT_TRUE(q.dhq.empty() && q.dpq.empty() && q.daq.empty());
 }
 
 TEST_F(TranslateCall, FileNamesEndAtANulAndLoseTrailingBlanks)
@@ -191,22 +197,17 @@ TEST_F(TranslateCall, FillsTheCallersQueuesAndEmptiesThemAfterAWrittenExport)
 {
     TempFolder folder;
     writeFile(folder / "PROFILE.CVN", layout1Image());
-    legacy::RecordQueue<KVRDeviceRecord> dlhq;
-    legacy::RecordQueue<KVRDiveRecord> dhq;
-    legacy::RecordQueue<KVRSampleRecord> dpq;
-    legacy::RecordQueue<KVREventRecord> daq;
+    CallerQueues q;
 
-    KVRTranslateBlock keep = blockFor(1, 0, folder / "PROFILE.CVN", folder / "none.txt");
-    ASSERT_EQ(KVRTRPMI(&keep, &dlhq, &dhq, &dpq, &daq), 0);
-    EXPECT_EQ(dlhq.records(), 1u);
-    EXPECT_EQ(dhq.records(), 2u);
-    EXPECT_EQ(dpq.records(), 6u);
-    EXPECT_EQ(daq.records(), 2u);
+    ASSERT_EQ(q.translate(blockFor(1, 0, folder / "PROFILE.CVN", folder / "none.txt")), 0);
+    EXPECT_EQ(q.dlhq.records(), 1u);
+    EXPECT_EQ(q.dhq.records(), 2u);
+    EXPECT_EQ(q.dpq.records(), 6u);
+    EXPECT_EQ(q.daq.records(), 2u);
     EXPECT_FALSE(std::filesystem::exists(folder / "none.txt"));
 
-    KVRTranslateBlock write = blockFor(1, 2, folder / "PROFILE.CVN", folder / "dump.txt");
-    ASSERT_EQ(KVRTRPMI(&write, &dlhq, &dhq, &dpq, &daq), 0);
-    EXPECT_TRUE(dlhq.empty() && dhq.empty() && dpq.empty() && daq.empty());
+    ASSERT_EQ(q.translate(blockFor(1, 2, folder / "PROFILE.CVN", folder / "dump.txt")), 0);
+    EXPECT_TRUE(q.dlhq.empty() && q.dhq.empty() && q.dpq.empty() && q.daq.empty());
     EXPECT_TRUE(std::filesystem::exists(folder / "dump.txt"));
 }
 
