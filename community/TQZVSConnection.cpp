@@ -135,18 +135,28 @@ int TQZVSConnection::requestList(int listCode, int communityId)
     return result;
 }
 
+QString TQZVSConnection::ItemMessage(int itemType, bool deletion)
+{
+    if (itemType == 33)
+        return deletion ? QStringLiteral("VJB004A") : QStringLiteral("VJB003A");
+    if (itemType == 32)
+        return deletion ? QStringLiteral("VRV005A") : QStringLiteral("VRV012A");
+    return QString();
+}
+
+int TQZVSConnection::PostItemRequest(const QString &message, int vsid)
+{
+    WriteRequest(message, [vsid](pugi::xml_node msg) { AppendInteger(msg, "VSID", vsid); });
+    return PostRequest(message, true, true);
+}
+
 int TQZVSConnection::RequestItem(int vsid, int itemType)
 {
     return Operation(-1, [&] {
-        QString message;
-        if (itemType == 33)
-            message = QStringLiteral("VJB003A");
-        else if (itemType == 32)
-            message = QStringLiteral("VRV012A");
-        else
+        const QString message = ItemMessage(itemType, false);
+        if (message.isEmpty())
             return -1;
-        WriteRequest(message, [vsid](pugi::xml_node msg) { AppendInteger(msg, "VSID", vsid); });
-        const int posted = PostRequest(message, true, true);
+        const int posted = PostItemRequest(message, vsid);
         if (posted != 0 || m_answerText.isEmpty())
             return posted;
         return CheckResponse();
@@ -156,15 +166,10 @@ int TQZVSConnection::RequestItem(int vsid, int itemType)
 int TQZVSConnection::DeleteItem(int vsid, int itemType)
 {
     return Operation(1, [&] {
-        QString message;
-        if (itemType == 33)
-            message = QStringLiteral("VJB004A");
-        else if (itemType == 32)
-            message = QStringLiteral("VRV005A");
-        else
+        const QString message = ItemMessage(itemType, true);
+        if (message.isEmpty())
             return -1;
-        WriteRequest(message, [vsid](pugi::xml_node msg) { AppendInteger(msg, "VSID", vsid); });
-        if (PostRequest(message, true, true) != 0 || m_answerText.isEmpty())
+        if (PostItemRequest(message, vsid) != 0 || m_answerText.isEmpty())
             return 1;
         ShowProgress(FixString(903), true);
         return CheckResponse();

@@ -64,6 +64,8 @@ public:
 
     // List codes and their messages; an empty name for a code outside the table.
     static QString ListMessage(int listCode);
+    // The single-item or delete message of an item type (33 or 32); empty for any other type.
+    static QString ItemMessage(int itemType, bool deletion);
 
 protected:
     // The request envelope with the user's community account, as the request document to post.
@@ -75,6 +77,8 @@ private:
     template <typename Body> auto Operation(decltype(std::declval<Body>()()) refused, Body &&body);
 
     int requestList(int listCode, int communityId);
+    // A request whose MSG holds the VSID alone, posted packed.
+    int PostItemRequest(const QString &message, int vsid);
 
     TNembo9Data *m_db = nullptr;
     std::unique_ptr<TWaitForm> m_waitForm;
