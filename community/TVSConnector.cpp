@@ -166,7 +166,7 @@ int TVSConnector::PostRequest(const QString &messageName, bool pack, bool unpack
             contentType = QStringLiteral("application/zip");
         }
         ok = Transfer(RequestUrl(messageName, dataType), body, contentType, failure);
-        Wipe(body);
+        body.clear(); // drops the shared reference, so the wipe below reaches the one copy
         if (ok) {
             m_answerText = kReplyWithoutDocument;
             if (unpack)

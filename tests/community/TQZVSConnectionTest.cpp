@@ -394,9 +394,10 @@ TEST_F(ConnectionTest, TextsOutsideTheDeclaredEncodingBecomeCharacterReferences)
 
 TEST_F(ConnectionTest, AReplyInIso885915IsReadInItsEncoding)
 {
-    Answer("VJB002A", "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<VARVIK><HEADER><ERRNUMBER>0</ERRNUMBER>"
-                      "<ERRDESC>OK</ERRDESC></HEADER><MSG><NAME>\xa4 dive at B\xe4ren</NAME><VSID>3</VSID>"
-                      "<DATE>x</DATE><PUBLISHED>0</PUBLISHED></MSG></VARVIK>");
+    Answer("VJB002A",
+           "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<VARVIK><HEADER><ERRNUMBER>0</ERRNUMBER>"
+           "<ERRDESC>OK</ERRDESC></HEADER><MSG><NAME>\xa4 dive at B\xe4ren</NAME><VSID>3</VSID>"
+           "<DATE>x</DATE><PUBLISHED>0</PUBLISHED></MSG></VARVIK>");
     EXPECT_EQ(m_connection->RequestList(33, 0), 0);
     ASSERT_EQ(m_entries.size(), 1u);
     EXPECT_EQ(m_entries[0].Name, QStringLiteral("\u20ac dive at B\u00e4ren"));

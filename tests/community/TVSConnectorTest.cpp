@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -29,6 +32,49 @@ const QByteArray kRequest =
 
 const QByteArray kReplyDocument = loopback::HeaderDocument(
     QStringLiteral("VJB002A"), QStringLiteral("0"), QStringLiteral("OK"), "<MSG><VSID>17</VSID></MSG>");
+
+// An https server on 127.0.0.1 with a certificate that no one signed; counts the requests it decrypts.
+class UntrustedTlsServer : public QTcpServer
+{
+public:
+    explicit UntrustedTlsServer(const QString &folder)
+    {
+        const QString key = folder + QStringLiteral("/key.pem");
+        const QString certificate = folder + QStringLiteral("/cert.pem");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                       "/CN=127.0.0.1", "-keyout", key, "-out", certificate});
+        openssl.waitForFinished(30000);
+        QFile keyFile(key);
+        QFile certificateFile(certificate);
+        if (keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly)) {
+            m_key = QSslKey(keyFile.readAll(), QSsl::Rsa);
+            m_certificate = QSslCertificate(certificateFile.readAll());
+        }
+        listen(QHostAddress::LocalHost, 0);
+    }
+    bool Ready() const { return !m_key.isNull() && !m_certificate.isNull() && isListening(); }
+    int requests = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setPrivateKey(m_key);
+        socket->setLocalCertificate(m_certificate);
+        connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+            if (socket->readAll().startsWith("POST"))
+                ++requests;
+        });
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslKey m_key;
+    QSslCertificate m_certificate;
+};
 
 class ConnectorTest : public CommunityTest
 {
@@ -303,6 +349,8 @@ TEST_F(ConnectorTest, EveryBrokenReplyHasItsResultAnswerAndMessage)
         {"wrong archive password", reply(Fault::WrongPassword), true, 0, kReplyWithoutDocument, {}},
         {"oversized body", reply(Fault::OversizedBody), true, -1, "0",
          NetworkFailure("The reply of the community service is larger than 64 MiB")},
+        {"oversized body declared", reply(Fault::OversizedDeclared), true, -1, "0",
+         NetworkFailure("The reply of the community service is larger than 64 MiB")},
         {"oversized document", reply(Fault::OversizedDocument), true, -1, "0",
          NetworkFailure("The reply document of the community service is larger than 64 MiB")},
         {"redirect to another host", reply(Fault::RedirectElsewhere), true, -1, "0",
@@ -374,6 +422,22 @@ TEST_F(ConnectorTest, ABrokenConnectionFailsThePostWithTheNetworkMessage)
             EXPECT_EQ(m_asks.texts[0], NetworkFailure(c.reason));
         }
     }
+}
+
+TEST_F(ConnectorTest, AnUntrustedCertificateFailsThePost)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    QTemporaryDir keys;
+    UntrustedTlsServer server(keys.path());
+    ASSERT_TRUE(server.Ready());
+    Set(Key::Address, QStringLiteral("https://127.0.0.1:%1/msgcenter/default.asp").arg(server.serverPort()));
+    TVSConnector connector;
+    EXPECT_EQ(Post(connector), -1);
+    EXPECT_EQ(connector.AnswerText(), QStringLiteral("0"));
+    ASSERT_EQ(m_asks.texts.size(), 1);
+    EXPECT_TRUE(m_asks.texts[0].endsWith(QStringLiteral(".\nPlease check your network connection.")));
+    EXPECT_EQ(server.requests, 0);
 }
 
 TEST_F(ConnectorTest, NothingOfARequestIsWrittenToDiskOrLogged)

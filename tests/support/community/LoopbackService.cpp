@@ -306,6 +306,10 @@ private:
             socket->abort();
             return;
         }
+        case Fault::OversizedDeclared:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
+                          QByteArray::number(kLimit + 1) + "\r\n\r\n");
+            return; // the client has to refuse it from the headers alone
         case Fault::OversizedBody: {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nConnection: close\r\n\r\n");
             socket->write(QByteArray(kLimit + 1, 'x'));

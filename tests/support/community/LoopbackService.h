@@ -28,6 +28,7 @@ enum class Fault {
     NoAnswer,          // the request is read and never answered
     CloseMidway,       // headers announce a body that stops halfway, then the connection closes
     OversizedBody,     // a body one byte beyond 64 MiB, ended by closing the connection
+    OversizedDeclared, // headers announce a body beyond 64 MiB, of which nothing follows
     OversizedDocument, // a small archive whose document inflates to more than 64 MiB
     RedirectElsewhere, // status 302 to redirectTarget
 };
