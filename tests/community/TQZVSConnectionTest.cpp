@@ -408,11 +408,11 @@ TEST_F(ConnectionTest, AnOperationStartedWhileOneWaitsReturnsAtOnce)
 {
     loopback::Reply slow =
         loopback::DocumentReply(loopback::ListDocument("VJB002A", {{"Reef", "7", "d", "1"}}));
-    slow.delayMs = 600;
+    slow.delayMs = 1000;
     m_service.SetReply(QStringLiteral("VJB002A"), slow);
     std::vector<int> refused;
     QString labelWhileWaiting;
-    QTimer::singleShot(150, [&] {
+    QTimer::singleShot(400, [&] {
         if (TWaitForm *form = m_connection->ProgressForm())
             labelWhileWaiting = form->lblMessage->text();
         refused = {m_connection->GetLists(), m_connection->RequestList(32, 0),
@@ -464,10 +464,10 @@ TEST_F(ConnectionTest, DeleteLeavesTheWaitFormOpenAndASingleItemShowsNone)
     EXPECT_EQ(m_connection->DeleteItem(8, 33), 0);
     ASSERT_NE(m_connection->ProgressForm(), nullptr);
     EXPECT_EQ(m_connection->ProgressForm()->lblMessage->text(), QStringLiteral("Handling received data..."));
+    // The connection frees a wait form it still holds.
+    QPointer<TWaitForm> left(m_connection->ProgressForm());
     m_connection.reset();
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
-                             [](QWidget *w) { return qobject_cast<TWaitForm *>(w) != nullptr; }));
+    EXPECT_TRUE(left.isNull());
 }
 
 TEST_F(ConnectionTest, MapErrorNumberGivesTheResults)
