@@ -88,7 +88,8 @@ TVSConnector::TVSConnector() : m_http(std::make_unique<QNetworkAccessManager>())
         break;
     }
     const int timeout = ini.ReadInteger(kSettingsSection, Key::ReplyTimeout, kDefaultReplyTimeoutSeconds);
-    m_replyTimeoutSeconds = timeout > 0 ? timeout : kDefaultReplyTimeoutSeconds;
+    // A day at most: the wait is a timer in milliseconds.
+    m_replyTimeoutSeconds = timeout > 0 && timeout <= 86400 ? timeout : kDefaultReplyTimeoutSeconds;
 }
 
 TVSConnector::~TVSConnector()
