@@ -3,16 +3,14 @@
 #include "datastore/DiveLogXml.h"
 
 #include "datastore/MQZDataConverter.h"
+#include "datastore/XmlText.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
-#include "platform/TextEncoding.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
-#include <sstream>
 #include <variant>
 
 namespace DiveLogXml
@@ -21,7 +19,7 @@ namespace DiveLogXml
 namespace
 {
 
-constexpr const char *FileEncoding = "ISO-8859-15";
+constexpr const char *FileEncoding = XmlText::kDocumentEncoding;
 
 enum class Kind { Integer, Real, Text, Boolean };
 
@@ -145,15 +143,6 @@ std::optional<QString> ChildText(const pugi::xml_node &parent, const char *tag)
     return QString::fromUtf8(text);
 }
 
-// The encoding named in the XML declaration; empty when there is none.
-QByteArray DeclaredEncoding(const QByteArray &bytes)
-{
-    static const QRegularExpression declaration(
-        QStringLiteral("^\\s*<\\?xml[^>]*?encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
-    QRegularExpressionMatch m = declaration.match(QString::fromLatin1(bytes.left(256)));
-    return m.hasMatch() ? m.captured(1).toLatin1().toUpper() : QByteArray();
-}
-
 } // namespace
 
 QString RealText(double value, int decimals)
@@ -219,16 +208,7 @@ QByteArray Build(const Nembo9Log &log, const std::vector<Nembo9Sample> &rows)
             AppendInteger(sample, "OXYGENPCT", row.oxygenPercent);
     }
 
-    std::ostringstream out;
-    doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    QByteArray utf8 = QByteArray::fromStdString(out.str());
-    // The layout writes only line feeds, so every carriage return is one of a text; as a reference it
-    // survives the line-end normalisation of readers.
-    utf8.replace('\r', "&#13;");
-    std::optional<QByteArray> encoded = platform::EncodeFromUtf8(utf8, FileEncoding, [](char32_t codePoint) {
-        return QByteArray("&#") + QByteArray::number(static_cast<quint32>(codePoint)) + ';';
-    });
-    return encoded.value_or(QByteArray());
+    return XmlText::SaveIso885915(doc);
 }
 
 bool Write(const QString &fileName, const Nembo9Log &log, const std::vector<Nembo9Sample> &rows,
@@ -263,15 +243,11 @@ std::optional<Message> Parse(const QByteArray &bytes, QString *error)
             *error = why;
         return std::nullopt;
     };
-    QByteArray utf8 = bytes;
-    const QByteArray encoding = DeclaredEncoding(bytes);
-    if (!encoding.isEmpty() && encoding != "UTF-8" && encoding != "UTF8") {
-        std::optional<QByteArray> decoded = platform::DecodeToUtf8(bytes, encoding.constData());
-        if (!decoded)
-            return fail(QStringLiteral("The text is not in the encoding it declares (%1).")
-                            .arg(QString::fromLatin1(encoding)));
-        utf8 = *decoded;
-    }
+    QString why;
+    std::optional<QByteArray> converted = XmlText::ToUtf8(bytes, &why);
+    if (!converted)
+        return fail(why);
+    const QByteArray &utf8 = *converted;
     pugi::xml_document doc;
     pugi::xml_parse_result parsed =
         doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),

@@ -1,0 +1,46 @@
+// Encoding of the logbook's XML messages (see the header), through iconv.
+#include "datastore/XmlText.h"
+
+#include "platform/TextEncoding.h"
+
+#include <QRegularExpression>
+#include <sstream>
+
+namespace XmlText
+{
+
+QByteArray SaveIso885915(const pugi::xml_document &doc, const char *indent)
+{
+    std::ostringstream out;
+    doc.save(out, indent, pugi::format_default, pugi::encoding_utf8);
+    QByteArray utf8 = QByteArray::fromStdString(out.str());
+    // The layout writes only line feeds, so every carriage return is one of a text.
+    utf8.replace('\r', "&#13;");
+    std::optional<QByteArray> encoded =
+        platform::EncodeFromUtf8(utf8, kDocumentEncoding, [](char32_t codePoint) {
+            return QByteArray("&#") + QByteArray::number(static_cast<quint32>(codePoint)) + ';';
+        });
+    return encoded.value_or(QByteArray());
+}
+
+QByteArray DeclaredEncoding(const QByteArray &bytes)
+{
+    static const QRegularExpression declaration(
+        QStringLiteral("^\\s*<\\?xml[^>]*?encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    QRegularExpressionMatch m = declaration.match(QString::fromLatin1(bytes.left(256)));
+    return m.hasMatch() ? m.captured(1).toLatin1().toUpper() : QByteArray();
+}
+
+std::optional<QByteArray> ToUtf8(const QByteArray &bytes, QString *error)
+{
+    const QByteArray encoding = DeclaredEncoding(bytes);
+    if (encoding.isEmpty() || encoding == "UTF-8" || encoding == "UTF8")
+        return bytes;
+    std::optional<QByteArray> decoded = platform::DecodeToUtf8(bytes, encoding.constData());
+    if (!decoded && error != nullptr)
+        *error = QStringLiteral("The text is not in the encoding it declares (%1).")
+                     .arg(QString::fromLatin1(encoding));
+    return decoded;
+}
+
+} // namespace XmlText

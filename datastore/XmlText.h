@@ -1,0 +1,28 @@
+// XML documents as the logbook's messages carry them: written in ISO-8859-15 with character references
+// for what it cannot hold, read back from whatever encoding their declaration names. The dive-log message
+// and the community requests and replies rely on both directions agreeing.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <pugixml.hpp>
+
+namespace XmlText
+{
+
+// The encoding the logbook writes and declares.
+inline constexpr const char *kDocumentEncoding = "ISO-8859-15";
+
+// The document's text in ISO-8859-15 (its declaration should name that encoding): a character that the
+// encoding cannot hold becomes a character reference, and so does a carriage return inside a text, so
+// that line breaks survive the line-end normalisation of readers. Empty when the text cannot be encoded.
+QByteArray SaveIso885915(const pugi::xml_document &doc, const char *indent = "\t");
+
+// The encoding named in the XML declaration, upper-cased; empty when there is none.
+QByteArray DeclaredEncoding(const QByteArray &bytes);
+// The bytes as UTF-8, converted from the encoding their declaration names (UTF-8 when it names none).
+// No value, with *error telling why, when the bytes are not in that encoding.
+std::optional<QByteArray> ToUtf8(const QByteArray &bytes, QString *error = nullptr);
+
+} // namespace XmlText

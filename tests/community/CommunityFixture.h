@@ -1,0 +1,62 @@
+// Fixture of the community client's tests: a program folder of its own with the INI file pointing at a
+// loopback service, the platform's dialogs scripted, the resident message dialog answered and recorded,
+// and Qt's own messages captured (no password may ever reach a log).
+#pragma once
+
+#include "LoopbackService.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolders.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class TfrmAsk;
+
+// Answers every message of the resident TfrmAsk with OK and keeps its texts.
+class AskRecorder : public QObject
+{
+public:
+    AskRecorder();
+    ~AskRecorder() override;
+    QStringList texts;
+    QStringList captions;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TfrmAsk *m_dialog;
+};
+
+class CommunityTest : public testing::Test
+{
+protected:
+    CommunityTest();
+    ~CommunityTest() override;
+
+    TIniFile Ini() const { return TIniFile(platform::IniFilePath()); }
+    void Set(const QString &key, const QString &value);
+    // AddressType 3 with the service's address, replies awaited 10 s at most.
+    void PointAt(const loopback::LoopbackService &target);
+    QString ProgramFolder() const { return m_folder.path(); }
+    // Every file below the folder with its size, to see what a request left behind.
+    static QStringList FilesIn(const QString &folder);
+    // True when any file below the folder or any captured Qt message holds the text.
+    bool Leaked(const QByteArray &secret) const;
+
+    QTemporaryDir m_folder;
+    platform::ScopedFolders m_folders;
+    platform::ScriptedDialogs m_dialogs;
+    platform::ScopedDialogs m_answering{m_dialogs};
+    AskRecorder m_asks;
+    loopback::LoopbackService m_service;
+};
+
+// The message box text of a failed post: the reason, ".\n" and text 600.
+QString NetworkFailure(const QString &reason);
