@@ -264,12 +264,22 @@ std::optional<Message> Parse(const QByteArray &bytes, QString *error)
         return std::nullopt;
     };
     QByteArray utf8 = bytes;
-    const QByteArray encoding = DeclaredEncoding(bytes);
-    if (!encoding.isEmpty() && encoding != "UTF-8" && encoding != "UTF8") {
+    QByteArray encoding = DeclaredEncoding(bytes);
+    auto notInEncoding = [&] {
+        return fail(QStringLiteral("The text is not in the encoding it declares (%1).")
+                        .arg(QString::fromLatin1(encoding)));
+    };
+    if (encoding.isEmpty() || encoding == "UTF-8" || encoding == "UTF8") {
+        // A byte that is not UTF-8 would be read as a replacement character and stored so; refused
+        // like a text in an unknown encoding, before anything reaches the logbook.
+        if (!QByteArrayView(bytes).isValidUtf8()) {
+            encoding = "UTF-8";
+            return notInEncoding();
+        }
+    } else {
         std::optional<QByteArray> decoded = platform::DecodeToUtf8(bytes, encoding.constData());
         if (!decoded)
-            return fail(QStringLiteral("The text is not in the encoding it declares (%1).")
-                            .arg(QString::fromLatin1(encoding)));
+            return notInEncoding();
         utf8 = *decoded;
     }
     pugi::xml_document doc;
