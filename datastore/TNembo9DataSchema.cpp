@@ -590,6 +590,10 @@ QString BuildLogbook(const QString &path, const QString &password)
     if (!db.OpenDataBase(path, QString(), false))
         return failure.isEmpty() ? QStringLiteral("Cannot open the new logbook ") + path : failure;
     SchemaDb s{db, db.Connection(), [&db](const QString &text) { db.Report(text); }};
+    // The file is no logbook until it is renamed into place, and is synced once before: its many small
+    // transactions need neither a journal file nor a sync each (a failed step still rolls back).
+    db.ExecQuery(QStringLiteral("PRAGMA synchronous=OFF"));
+    db.ExecQuery(QStringLiteral("PRAGMA journal_mode=MEMORY"));
     try {
         db.BeginTransaction();
         db.ExecQuery(ItemsTableStatement());
