@@ -124,6 +124,18 @@ protected:
                   {{"Owner", m_user.user}, {"Name", "Steel"}, {"Capacity", 15}}, QStringLiteral("ID"));
     }
 
+    // A logbook in place of the one before; one that makes none leaves the making to the first start.
+    struct Making {
+        const char *logbook;
+        std::function<void()> make;
+    };
+    void MakeAfresh(const Making &making)
+    {
+        for (const char *suffix : {"", "-lock"})
+            QFile::remove(File() + QLatin1String(suffix));
+        making.make();
+    }
+
     UserTree m_user;
     int m_log = -1;
     int m_highPressure = -1;
@@ -287,6 +299,13 @@ QStringList TableRows(TADOData &db, const QString &table)
     return rows;
 }
 
+double PressureOf(TADOData &db, int sample)
+{
+    return ValueOf(db, QStringLiteral("TRACKPOINTS"), QStringLiteral("D_CUSTOM3"),
+                   QStringLiteral("TRACKPOINTID"), sample)
+        .toDouble();
+}
+
 QStringList SchemaObjectsOf(const QString &path, const char *table)
 {
     QStringList names =
@@ -299,11 +318,7 @@ QStringList SchemaObjectsOf(const QString &path, const char *table)
 
 TEST_F(UpgradeTest, TextsThatLookLikeNumbersComeBackAsTheyWereInEveryTextColumnOfEveryTable)
 {
-    struct Case {
-        const char *logbook;
-        std::function<void()> make;
-    };
-    const Case cases[] = {
+    const Making cases[] = {
         {"new", [] {}}, // made by the first start
         {"an earlier build's", [this] { MakeEarlierBuildsLogbook(File()); }},
         {"the previous program's",
@@ -319,11 +334,9 @@ TEST_F(UpgradeTest, TextsThatLookLikeNumbersComeBackAsTheyWereInEveryTextColumnO
     };
     const QString values[] = {QStringLiteral("007"), QStringLiteral("1e3"), QStringLiteral("0x10"),
                               QStringLiteral(" 12 ")};
-    for (const Case &c : cases) {
+    for (const Making &c : cases) {
         SCOPED_TRACE(c.logbook);
-        for (const char *suffix : {"", "-lock"})
-            QFile::remove(File() + QLatin1String(suffix));
-        c.make();
+        MakeAfresh(c);
         TNembo9Data db;
         ASSERT_TRUE(db.DatabaseReady());
         EXPECT_TRUE(m_dialogs.Messages().isEmpty())
@@ -468,11 +481,7 @@ TEST_F(UpgradeTest, AFailedRebuildLeavesTheTableAndTheVersionAndLaterVersionsWai
             << "the foreign keys did not fire while the table was away";
         EXPECT_TRUE(SchemaObjectsOf(File(), "TRACKPOINTS").filter(QStringLiteral("OldPressure")).isEmpty())
             << "version 3 waits for version 2";
-        EXPECT_EQ(ValueOf(db, QStringLiteral("TRACKPOINTS"), QStringLiteral("D_CUSTOM3"),
-                          QStringLiteral("TRACKPOINTID"), oldScale)
-                      .toDouble(),
-                  200.0)
-            << "the every-start rescan still ran";
+        EXPECT_EQ(PressureOf(db, oldScale), 200.0) << "the every-start rescan still ran";
         db.ExecQuery(QStringLiteral("DROP TABLE ITEMS_upgrade"));
     }
 
@@ -488,19 +497,13 @@ TEST_F(UpgradeTest, AFailedRebuildLeavesTheTableAndTheVersionAndLaterVersionsWai
 
 TEST_F(UpgradeTest, ThePressureRescanReadsOnlyTheOldScaleSamplesAndStillFindsEveryOne)
 {
-    struct Case {
-        const char *logbook;
-        std::function<void()> make;
-    };
-    const Case cases[] = {
+    const Making cases[] = {
         {"new", [] {}},
         {"the previous program's", [this] { BuildOldLogbook(true); }},
     };
-    for (const Case &c : cases) {
+    for (const Making &c : cases) {
         SCOPED_TRACE(c.logbook);
-        for (const char *suffix : {"", "-lock"})
-            QFile::remove(File() + QLatin1String(suffix));
-        c.make();
+        MakeAfresh(c);
         {
             TNembo9Data db;
             ASSERT_TRUE(db.DatabaseReady());
@@ -523,14 +526,8 @@ TEST_F(UpgradeTest, ThePressureRescanReadsOnlyTheOldScaleSamplesAndStillFindsEve
             m_limitPressure = AddSample(plain, log, 20, 5.0, 1000000.0);
         }
         TNembo9Data db;
-        EXPECT_EQ(ValueOf(db, QStringLiteral("TRACKPOINTS"), QStringLiteral("D_CUSTOM3"),
-                          QStringLiteral("TRACKPOINTID"), m_highPressure)
-                      .toDouble(),
-                  150.0);
-        EXPECT_EQ(ValueOf(db, QStringLiteral("TRACKPOINTS"), QStringLiteral("D_CUSTOM3"),
-                          QStringLiteral("TRACKPOINTID"), m_limitPressure)
-                      .toDouble(),
-                  1000000.0);
+        EXPECT_EQ(PressureOf(db, m_highPressure), 150.0);
+        EXPECT_EQ(PressureOf(db, m_limitPressure), 1000000.0);
     }
 }
 
