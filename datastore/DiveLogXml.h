@@ -40,7 +40,8 @@ struct Message {
 };
 
 // No value, with *error telling why, for bytes that are not a well-formed message in an encoding that
-// can be read (or not in the encoding declared), for a document without MSG and for a boolean element that holds no boolean.
+// can be read (or are not in the encoding declared), for a document without MSG and for a boolean element
+// that holds no boolean.
 std::optional<Message> Parse(const QByteArray &bytes, QString *error);
 std::optional<Message> Read(const QString &fileName, QString *error);
 
