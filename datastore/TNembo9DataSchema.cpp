@@ -391,36 +391,44 @@ std::optional<QString> RetypedStatement(const QString &create, const QString &te
     return QStringLiteral("CREATE TABLE %1 ").arg(SqliteConnection::QuoteIdentifier(temporary)) + body;
 }
 
-// Every table whose text columns lack text affinity (MEMO and NOTES of earlier builds' ITEMS, and any
-// such declaration in older files) is rebuilt with them declared as text. Values that SQLite already
+// Every logbook table whose text columns lack text affinity (MEMO and NOTES of earlier builds' ITEMS, and
+// any such declaration in older files) is rebuilt with them declared as text. Values that SQLite already
 // turned into numbers cannot be told from numbers that were typed; they are copied as they are.
 bool TextColumnsKeepText(SchemaDb &s)
 {
+    // The logbook's own tables; a table that another program keeps in the file is not ours to rebuild.
+    static const QStringList logbookTables = {QStringLiteral("ITEMS"),     QStringLiteral("TRACKPOINTS"),
+                                              QStringLiteral("Bookmarks"), QStringLiteral("GasChanges"),
+                                              QStringLiteral("Cylinders"), QStringLiteral("Lists"),
+                                              QStringLiteral("DivePlans")};
     for (const QString &table : s.connection.TableNames()) {
+        if (!Contains(logbookTables, table))
+            continue;
         QList<Retype> retypes;
         for (const ColumnInfo &column : s.connection.Columns(table))
             if (IsStringType(column.type) && !HasTextAffinity(column.declaredType))
                 retypes << TextRetype(column);
         if (retypes.isEmpty())
             continue;
-        const QString create =
-            s.Scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                     {table})
-                .toString();
-        std::optional<QString> retyped;
+        // Names that are no plain identifiers cannot be written into the statements (QuoteIdentifier
+        // throws); such a table is left alone like one whose definition is not understood.
         try {
-            retyped = RetypedStatement(create, table + QStringLiteral("_upgrade"), retypes);
-        } catch (const EDatabaseError &) {
-            // a table name that is no plain identifier: left alone, and reported below
-        }
-        if (!retyped) {
-            s.report(QStringLiteral("The text columns of the table %1 cannot be declared as text: its "
-                                    "definition is not understood. The table stays as it is.")
-                         .arg(table));
+            const QString create =
+                s.Scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                         {table})
+                    .toString();
+            const std::optional<QString> retyped =
+                RetypedStatement(create, table + QStringLiteral("_upgrade"), retypes);
+            if (!retyped)
+                throw EDatabaseError(QStringLiteral("its definition is not understood"));
+            if (!ReplaceTable(s, table, *retyped, StoredColumns(s, table)))
+                return false;
+        } catch (const EDatabaseError &e) {
+            s.report(QStringLiteral("The text columns of the table %1 cannot be declared as text (%2); the "
+                                    "table stays as it is.")
+                         .arg(table, e.Message()));
             return false;
         }
-        if (!ReplaceTable(s, table, *retyped, StoredColumns(s, table)))
-            return false;
     }
     return true;
 }

@@ -427,6 +427,8 @@ TEST_F(UpgradeTest, TheRebuildOfAnEarlierBuildsTablesKeepsEveryRowKeyAndLink)
                   {{"LogID", log}, {"UserId", m_user.user}, {"FileName", "a.vqb"}});
         removed = AddItem(db, ikSite, QStringLiteral("Gone"), m_user.user, m_user.user);
         db.ExecQuery(QStringLiteral("DELETE FROM ITEMS WHERE ITEMID = ?"), {removed});
+        // A table of another program in the same file is not the logbook's to rebuild.
+        db.ExecQuery(QStringLiteral("CREATE TABLE OtherNotes (Id INTEGER PRIMARY KEY, Body MEMO)"));
         for (const char *table : tables)
             before[QLatin1String(table)] = TableRows(db, QLatin1String(table));
         ASSERT_EQ(ItemValue(db, log, QStringLiteral("MEMO")).toString(), QStringLiteral("123"));
@@ -442,6 +444,7 @@ TEST_F(UpgradeTest, TheRebuildOfAnEarlierBuildsTablesKeepsEveryRowKeyAndLink)
     for (const char *table : tables)
         EXPECT_EQ(TableRows(db, QLatin1String(table)), before[QLatin1String(table)]) << table;
     EXPECT_EQ(SchemaObjectsOf(File(), "ITEMS"), itemsObjects);
+    EXPECT_EQ(ColumnType(db, QStringLiteral("OtherNotes"), QStringLiteral("Body")), QStringLiteral("MEMO"));
     EXPECT_EQ(RawQuery(File(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
     EXPECT_TRUE(RawQuery(File(), QStringLiteral("PRAGMA foreign_key_check")).isEmpty());
 
