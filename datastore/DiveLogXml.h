@@ -6,8 +6,9 @@
 //
 // The file declares "ISO-8859-15" and is written in it: a character that ISO-8859-15 cannot hold is
 // written as a character reference, carriage returns as "&#13;" so that line breaks come back as stored.
-// The reader converts from the encoding the file declares (UTF-8 when it declares none). Reals are written
-// with a point whatever the regional settings; the reader takes a point or a comma.
+// The reader converts from the encoding the file declares (UTF-8 when it declares none) and refuses a file
+// whose bytes are not in it. Reals are written with a point whatever the regional settings; the reader
+// takes a point or a comma.
 #pragma once
 
 #include "datastore/Nembo9Log.h"
@@ -39,7 +40,8 @@ struct Message {
 };
 
 // No value, with *error telling why, for bytes that are not a well-formed message in an encoding that
-// can be read, for a document without MSG and for a boolean element that holds no boolean.
+// can be read (or are not in the encoding declared), for a document without MSG and for a boolean element
+// that holds no boolean.
 std::optional<Message> Parse(const QByteArray &bytes, QString *error);
 std::optional<Message> Read(const QString &fileName, QString *error);
 

@@ -167,14 +167,23 @@ public:
 
     // ============================================================ schema (TNembo9DataSchema.cpp)
 
-    // PRAGMA user_version of a file brought up to date by UpgradeDatabase.
-    static constexpr int SchemaVersion = 1;
+    // PRAGMA user_version of a file brought up to date by UpgradeDatabase: 1 the tables of the previous
+    // program's files (which carry no version), 2 text columns declared as text, 3 the index of the
+    // pressure rescan.
+    static constexpr int SchemaVersion = 3;
+    // The pressure rescan that runs at every start: values above 1000000 are old ones 10000 times too large.
+    static constexpr const char *OldPressureRescan =
+        "UPDATE TRACKPOINTS SET D_CUSTOM3 = D_CUSTOM3/10000 WHERE D_CUSTOM3>1000000";
 
-    // Creates a new logbook file with every table, protected by the password (empty: unprotected).
+    // Creates a new logbook file with every table and the schema version, protected by the password
+    // (empty: unprotected). The file is built beside path and renamed into place whole, so that path
+    // either does not exist or holds the whole logbook; false with *error when path exists already or
+    // the file cannot be made (nothing is left at path).
     static bool CreateLogbook(const QString &path, const QString &password, QString *error = nullptr);
-    // Brings the schema of the open database up to date; each step in its own transaction, rolled back
-    // when one of its statements fails (the step is tried again at the next start). Throws EDatabaseError
-    // when the file is no logbook (no ITEMS or TRACKPOINTS).
+    // Brings the schema of the open database up to date: the steps of every version above the stored
+    // PRAGMA user_version, in order, each in its own transaction and rolled back when one of its
+    // statements fails (it is tried again at the next start, and later versions wait for it); then the
+    // pressure rescan. Throws EDatabaseError when the file is no logbook (no ITEMS or TRACKPOINTS).
     void UpgradeDatabase();
     // Adds the pick-list texts of the stored logs and boats to Lists; a positive user id restricts it to
     // that user, -1 takes every user. Returns 1. Texts already listed are added again.
@@ -356,9 +365,6 @@ private:
     void ShowFailure(const QString &prefix, const std::exception &error) const;
     // The message of an error of the class library, else its what().
     static QString ErrorMessage(const std::exception &error);
-
-    // ----- schema
-    bool RunUpgradeStep(const std::function<bool()> &step); // in a transaction; false when undone
 
     // ----- tree
     // Inserts one ITEMS row through the insert buffer, leaving out empty values; the new ITEMID or -1.

@@ -3,6 +3,7 @@
 
 #include "platform/TextEncoding.h"
 
+#include <QByteArrayView>
 #include <QRegularExpression>
 #include <sstream>
 
@@ -33,10 +34,17 @@ QByteArray DeclaredEncoding(const QByteArray &bytes)
 
 std::optional<QByteArray> ToUtf8(const QByteArray &bytes, QString *error)
 {
-    const QByteArray encoding = DeclaredEncoding(bytes);
-    if (encoding.isEmpty() || encoding == "UTF-8" || encoding == "UTF8")
-        return bytes;
-    std::optional<QByteArray> decoded = platform::DecodeToUtf8(bytes, encoding.constData());
+    QByteArray encoding = DeclaredEncoding(bytes);
+    std::optional<QByteArray> decoded;
+    if (encoding.isEmpty() || encoding == "UTF-8" || encoding == "UTF8") {
+        // A byte that is not UTF-8 would be read as a replacement character and stored so; refused
+        // like a text in an unknown encoding, before anything reaches the logbook.
+        encoding = "UTF-8";
+        if (QByteArrayView(bytes).isValidUtf8())
+            decoded = bytes;
+    } else {
+        decoded = platform::DecodeToUtf8(bytes, encoding.constData());
+    }
     if (!decoded && error != nullptr)
         *error = QStringLiteral("The text is not in the encoding it declares (%1).")
                      .arg(QString::fromLatin1(encoding));

@@ -1,6 +1,8 @@
-// An open POSIX file descriptor that is closed on every way out of its scope.
+// An open POSIX file descriptor that is closed on every way out of its scope, and the flush of a file or
+// folder to the disk that the atomic replacements of files rely on.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform
@@ -30,5 +32,12 @@ public:
 private:
     int m_fd;
 };
+
+// Flushes a file's contents, or a folder's entries (after a rename into it), to the disk.
+inline bool SyncPath(const char *path, bool directory)
+{
+    FileDescriptor fd(::open(path, (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC));
+    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
+}
 
 } // namespace platform

@@ -114,8 +114,12 @@ TEST_F(DiveLogExchangeTest, AFileThatIsNoMessageIsRefusedAndStoresNothing)
     }();
     const int logs = Count(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33"));
     const int samples = Count(QStringLiteral("TRACKPOINTS"));
+    // The exported file is Latin-9; declared as UTF-8 its letter \xC4 is not UTF-8.
+    QByteArray notUtf8 = QByteArray(whole).replace("ISO-8859-15", "UTF-8");
+    notUtf8.replace("<LOGTITLE>", "<LOGTITLE>\xC4");
     const QByteArray broken[] = {"not xml at all", whole.left(whole.size() * 2 / 3),
-                                 QByteArray(whole).replace("<HPTRANSMITTER>1<", "<HPTRANSMITTER>maybe<")};
+                                 QByteArray(whole).replace("<HPTRANSMITTER>1<", "<HPTRANSMITTER>maybe<"),
+                                 notUtf8};
     // The texts go to the installed reporter (the archive import collects them), not to a box per file.
     for (const QByteArray &bytes : broken) {
         m_reports.clear();

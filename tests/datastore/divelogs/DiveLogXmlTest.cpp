@@ -248,6 +248,14 @@ TEST_F(DiveLogXmlTest, FilesThatAreNoMessageAreRefusedWithTheReason)
         {whole.left(whole.size() / 2), "not well-formed XML"},
         {"<?xml version=\"1.0\"?><VARVIK><HEADER/></VARVIK>", "no MSG element"},
         {"<?xml version=\"1.0\" encoding=\"NO-SUCH-CODE\"?><VARVIK><MSG/></VARVIK>", "encoding it declares"},
+        // Bytes that are not UTF-8 where UTF-8 is declared or meant: a Latin-9 letter, a cut sequence, an
+        // overlong form and an encoded surrogate.
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><VARVIK><MSG><LOGTITLE>\xC4gir</LOGTITLE></MSG></VARVIK>",
+         "encoding it declares (UTF-8)"},
+        {"<?xml version=\"1.0\" encoding=\"utf8\"?><VARVIK><MSG><LOGTITLE>\xE2\x82</LOGTITLE></MSG></VARVIK>",
+         "encoding it declares (UTF-8)"},
+        {"<VARVIK><MSG><LOGTITLE>\xC0\xAF</LOGTITLE></MSG></VARVIK>", "encoding it declares (UTF-8)"},
+        {"<VARVIK><MSG><SITE>\xED\xA0\x80</SITE></MSG></VARVIK>", "encoding it declares (UTF-8)"},
         {QByteArray(), "not well-formed XML"},
     };
     for (const Case &c : cases) {

@@ -27,3 +27,11 @@ protected:
     std::unique_ptr<TNembo9Data> m_db;
     logbook::UserTree m_user;
 };
+
+// The first column of every row of a query through the layer, as texts.
+QStringList FirstColumn(TADOData &db, const QString &sql, const QVariantList &params = {});
+
+// The file seen without the layer, as another program sees it: the statements run straight on SQLite
+// (several separated by ';'), and the texts of one column of a query's rows. False or empty on failure.
+bool RawExec(const QString &path, const QString &sql);
+QStringList RawQuery(const QString &path, const QString &sql, int column = 0);

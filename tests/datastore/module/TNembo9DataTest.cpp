@@ -3,9 +3,18 @@
 #include "ModuleTestSupport.h"
 
 #include "datastore/FixString.h"
+#include "datastore/SqliteConnection.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace logbook;
 
@@ -181,6 +190,86 @@ TEST_F(DatabaseSearchTest, AFileWithoutTheLogbookTablesIsNotTakenForALogbook)
     QStringList tables;
     plain.GetTableNames(tables);
     EXPECT_EQ(tables, QStringList{QStringLiteral("Notes")}); // nothing was added to the other program's file
+}
+
+// What a whole new logbook holds, read without the layer: every table, the password's hash, the schema
+// version, and pages that pass SQLite's check.
+void ExpectWholeLogbook(const QString &path)
+{
+    const QStringList tables =
+        RawQuery(path, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    for (const char *table : {"ITEMS", "TRACKPOINTS", "Bookmarks", "GasChanges", "Cylinders", "Lists",
+                              "DivePlans", kProtectionTable})
+        EXPECT_TRUE(tables.contains(QLatin1String(table))) << table;
+    EXPECT_EQ(RawQuery(path, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(kProtectionTable))),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(RawQuery(path, QStringLiteral("PRAGMA user_version")),
+              QStringList{QString::number(TNembo9Data::SchemaVersion)});
+    EXPECT_EQ(RawQuery(path, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+}
+
+constexpr int kKilled = -1;
+
+// The program's start (the data module's construction) in a child process, killed after the delay unless
+// it ended before; kKilled, or the child's exit status (0 when the module was ready).
+int StartInAChild(std::optional<std::chrono::microseconds> killAfter)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool ready = false;
+        {
+            TNembo9Data db;
+            ready = db.DatabaseReady();
+        }
+        ::_exit(ready ? 0 : 1);
+    }
+    if (child < 0)
+        return 2;
+    if (killAfter) {
+        std::this_thread::sleep_for(*killAfter);
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kKilled;
+}
+
+TEST_F(DatabaseSearchTest, AFirstStartKilledAtAnyMomentLeavesNoLogbookOrAWholeOne)
+{
+    const QString logbook = m_program + QStringLiteral("/nembo9.mdb");
+    auto startAfresh = [&] {
+        QDir(m_program).removeRecursively();
+        QDir().mkpath(m_program);
+    };
+    // How long a whole first start takes on this machine, to spread the kills over it.
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(StartInAChild(std::nullopt), 0);
+    const auto whole = std::chrono::steady_clock::now() - begin;
+    startAfresh();
+
+    // Denser at the start, where the schema is built; the last one lets the start end.
+    constexpr int kills = 14;
+    for (int i = 0; i <= kills; ++i) {
+        const auto delay =
+            std::chrono::duration_cast<std::chrono::microseconds>(whole * i * i / (kills * kills));
+        SCOPED_TRACE(testing::Message() << "killed after " << delay.count() << " us");
+        const int outcome = StartInAChild(delay);
+        EXPECT_TRUE(outcome == kKilled || outcome == 0) << outcome;
+        if (QFileInfo::exists(logbook))
+            ExpectWholeLogbook(logbook);
+
+        m_dialogs.Clear();
+        {
+            TNembo9Data next;
+            EXPECT_TRUE(next.DatabaseReady());
+            EXPECT_TRUE(m_dialogs.Messages().isEmpty())
+                << m_dialogs.Messages().join(QLatin1Char('\n')).toStdString();
+        }
+        ExpectWholeLogbook(logbook);
+        EXPECT_EQ(QDir(m_program).entryList({QStringLiteral("*_new*")}, QDir::Files), QStringList())
+            << "no temporary file stays beside the logbook";
+        startAfresh();
+    }
 }
 
 // ------------------------------------------------------------------------------------ query data sets
