@@ -18,7 +18,6 @@
 #include <QStatusBar>
 
 #include <algorithm>
-#include <cstdlib>
 
 TfrmMain *frmMain = nullptr;
 
@@ -90,20 +89,20 @@ TfrmMain::TfrmMain(QWidget *owner) : QMainWindow(owner)
     // 12.
     SetActivePage(tabUser1);
     // 13. Functors that worker threads post run on this window's thread.
-    FunctorReceiver = new TFunctorReceiver(this);
+    FunctorReceiver = std::make_unique<TFunctorReceiver>();
     FunctorReceiver->Install();
 }
 
 TfrmMain::~TfrmMain()
 {
+    // No functor posted from now on reaches a window that is losing its data module.
+    FunctorReceiver.reset();
     GuardedCall("TfrmMain::~TfrmMain -> ", [this] {
         SelectedIds.clear();
         SelectedTypes.clear();
         SelectedLinkIds.clear();
         SelectedTitles.clear();
-        TNembo9Data *data = DataModule;
-        DataModule = nullptr;
-        delete data;
+        DataModule.reset();
     });
     if (frmMain == this)
         frmMain = nullptr;
@@ -113,16 +112,18 @@ void TfrmMain::CreateDataModule()
 {
     bool ready = false;
     try {
-        DataModule = new TNembo9Data();
+        DataModule = std::make_unique<TNembo9Data>();
         ready = DataModule->DatabaseReady();
     } catch (...) {
         ready = false;
     }
     if (!ready) {
-        // Without a database nothing of the program can work: the message, then the process ends.
-        platform::ShowMessage(QStringLiteral(
-            "Data Access Problem - Please check your MDAC -drivers. More information from Varvik helpdesk"));
-        std::exit(0);
+        // Without a database nothing of the program can work: the message, then the start-up ends the
+        // program with a failure status; the half-built window and its data module are freed on the way.
+        const QString message = QStringLiteral(
+            "Data Access Problem - Please check your MDAC -drivers. More information from Varvik helpdesk");
+        platform::ShowMessage(message);
+        throw TStartAborted(message.toStdString());
     }
 }
 
@@ -367,5 +368,5 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 void TfrmMain::SetDBs()
 {
     // Every frame that works on the data module receives it here, as the frames land.
-    fraLogs1->SetDB(DataModule, this);
+    fraLogs1->SetDB(DataModule.get(), this);
 }

@@ -75,7 +75,7 @@ void TfrmMain::FormShow()
         fraLogs1->RefreshHold = true;
         // 2.
         if (frmLogin != nullptr)
-            frmLogin->SetDB(DataModule);
+            frmLogin->SetDB(DataModule.get());
         // 3.
         TIniFile ini(platform::IniFilePath());
         const bool remember = ini.ReadBool(kSettings, QStringLiteral("Remember"), false);

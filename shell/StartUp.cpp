@@ -52,6 +52,7 @@ int RunLogbook(const TStartUpHooks &hooks)
     // The forms the application object owns, freed after the loop, the last created first.
     std::vector<std::unique_ptr<QWidget>> forms;
     QPointer<TfrmSplash> frmSplash;
+    int status = 0;
     try {
         // 1.
         frmSplash = new TfrmSplash;
@@ -103,9 +104,14 @@ int RunLogbook(const TStartUpHooks &hooks)
         frmMain->show();
         QApplication::exec();
         Report(hooks, "loop ended");
+    } catch (const TStartAborted &) {
+        // The main window has told the user why; the program ends without its message loop.
+        status = StartFailedStatus;
     } catch (...) {
-        // No exception ends the program unexplained: its message is shown once, then the program ends.
+        // No exception ends the program unexplained: its message is shown once, then the program ends,
+        // and its exit status says that it failed.
         ShowException(CurrentExceptionMessage());
+        status = StartFailedStatus;
     }
     delete frmSplash.data();
     // The application object frees its forms: the resident dialogs, then the main window, whose
@@ -114,5 +120,5 @@ int RunLogbook(const TStartUpHooks &hooks)
         forms.pop_back();
     frmProgress = nullptr;
     WaitForm = nullptr;
-    return 0;
+    return status;
 }

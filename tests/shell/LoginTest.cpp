@@ -24,7 +24,7 @@ protected:
         CreateForms();
         anna = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
         bert = AddUser(QStringLiteral("Bert"), QString());
-        login->SetDB(window->DataModule);
+        login->SetDB(window->DataModule.get());
         login->GetUserList(-1);
     }
     int anna = -1;
@@ -101,7 +101,7 @@ TEST_F(LoginTest, SuccessfulLoginWritesTheRememberKeysAndAWrongOneNothing)
 
     // The box shows the stored choice when the dialog gets its data module.
     login->chkRememberUser->setChecked(false);
-    login->SetDB(window->DataModule);
+    login->SetDB(window->DataModule.get());
     EXPECT_TRUE(login->chkRememberUser->isChecked());
     EXPECT_EQ(login->SelectedUserId, -1);
 }

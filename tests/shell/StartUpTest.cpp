@@ -1,7 +1,7 @@
 // The logbook program's start-up: the splash with the four-part version comes first, the title carries
 // three parts, the forms are created in their fixed order with the main window first, the loop runs until
 // the main window closes, and a cancelled login ends the program. Without a database the program shows
-// its message and ends.
+// its message and ends with a failure status, its forms freed.
 #include "ShellFixture.h"
 
 #include "Application.h"
@@ -155,21 +155,72 @@ TEST_F(StartUpTest, CancelledLoginEndsTheProgramBeforeTheWindowIsActivated)
     EXPECT_EQ(Ini().ReadInteger("FormSize", "PanelBottomHeight", -1), 320);
 }
 
-using StartUpDeathTest = ShellFixture;
-
-TEST_F(StartUpDeathTest, WithoutADatabaseTheProgramShowsItsMessageAndEnds)
+QString DataAccessProblem()
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // A database named in the settings that is not there, and none at the common place: the headless
-    // dialogs of the child write the boxes to standard error.
-    Ini().WriteString("Settings", "Database", folder.filePath(QStringLiteral("missing/nembo9.mdb")));
-    EXPECT_EXIT(
-        {
-            platform::InstallDialogs(nullptr);
-            TfrmMain main;
-        },
-        testing::ExitedWithCode(0),
+    return QStringLiteral(
         "Data Access Problem - Please check your MDAC -drivers. More information from Varvik helpdesk");
+}
+
+TEST_F(StartUpTest, WithoutADatabaseTheProgramShowsItsMessageAndEndsWithAFailureStatus)
+{
+    // A database named in the settings that is not there, and none at the common place.
+    Ini().WriteString("Settings", "Database", folder.filePath(QStringLiteral("missing/nembo9.mdb")));
+    bool loginShown = false;
+    WhenLoginShown([&](TfrmLogin &dialog) {
+        loginShown = true;
+        dialog.btnCancelLogin->click();
+    });
+
+    EXPECT_EQ(RunLogbook(Watch()), StartFailedStatus);
+
+    // The window's message once, after the data module's own; no message loop, no form after the main
+    // window, and nothing left on the screen.
+    const QStringList messages = dialogs.Messages();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), DataAccessProblem()) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.count(DataAccessProblem()), 1);
+    EXPECT_EQ(StepNames(), (QStringList{"error log", "splash", "title", "help file"}));
+    EXPECT_FALSE(loginShown);
+    EXPECT_EQ(frmMain, nullptr);
+    EXPECT_EQ(frmLogin, nullptr);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_TRUE(qobject_cast<TfrmMain *>(widget) == nullptr &&
+                    qobject_cast<TfrmSplash *>(widget) == nullptr)
+            << widget->metaObject()->className();
+}
+
+TEST_F(StartUpTest, AnExceptionWhileTheFormsAreCreatedIsShownOnceAndEndsWithAFailureStatus)
+{
+    TStartUpHooks hooks = Watch();
+    const auto watch = hooks.step;
+    hooks.step = [watch](const QString &step) {
+        watch(step);
+        if (step == QStringLiteral("WaitForm"))
+            throw std::runtime_error("no wait form today");
+    };
+    bool loginShown = false;
+    WhenLoginShown([&](TfrmLogin &dialog) {
+        loginShown = true;
+        dialog.btnCancelLogin->click();
+    });
+
+    EXPECT_EQ(RunLogbook(hooks), StartFailedStatus);
+
+    EXPECT_EQ(dialogs.Messages(), QStringList{QStringLiteral("no wait form today")});
+    EXPECT_EQ(StepNames().last(), QStringLiteral("WaitForm"));
+    EXPECT_FALSE(loginShown);
+    // The forms created so far were freed.
+    EXPECT_EQ(frmMain, nullptr);
+    EXPECT_EQ(frmLogin, nullptr);
+    EXPECT_EQ(WaitForm, nullptr);
+}
+
+TEST_F(StartUpTest, MainWindowWithoutADatabaseTellsTheUserAndThrows)
+{
+    Ini().WriteString("Settings", "Database", folder.filePath(QStringLiteral("missing/nembo9.mdb")));
+    EXPECT_THROW(TfrmMain(), TStartAborted);
+    ASSERT_FALSE(dialogs.Messages().isEmpty());
+    EXPECT_EQ(dialogs.Messages().last(), DataAccessProblem());
 }
 
 } // namespace
