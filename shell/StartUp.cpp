@@ -59,11 +59,12 @@ int RunLogbook(const TStartUpHooks &hooks)
         // 2. The log lands in the data folder, beside the INI file and the database.
         Varvik::setErrorLogFile(platform::ProgramDataFile(QStringLiteral(".log")).toLocal8Bit().constData());
         Report(hooks, "error log");
-        // The serial layer remembers which device had which COM number across starts.
-        const QString userData = platform::Folders().userDataFolder;
-        QDir().mkpath(userData);
+        // The serial layer remembers which device had which COM number across starts, in the data folder
+        // beside the INI file and the log; it writes the file when it first gives a device a number.
+        const QString dataFolder = platform::Folders().dataFolder;
+        QDir().mkpath(dataFolder);
         Varvik::Communication::PortTable::instance().setNumberFile(
-            QDir(userData).filePath(QStringLiteral("ports.ini")).toLocal8Bit().toStdString());
+            QDir(dataFolder).filePath(QStringLiteral("ports.ini")).toLocal8Bit().toStdString());
         // 3.
         {
             const VersionInfo version;
