@@ -9,7 +9,6 @@
 #include "datastore/TNembo9Data.h"
 #include "platform/UserDialogs.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -71,7 +70,8 @@ TfrmMain::TfrmMain(QWidget *owner) : QMainWindow(owner)
 {
     // 1. The form and its controls.
     BuildForm();
-    // 2, 3. The page frames take their tab sheets as their issues land.
+    // 2, 3. The tab sheets hold no page frame here: each stands empty, and the bottom panel shows its
+    // title alone.
     // 4.
     ReLoginActive = false;
     FirstActivation = true;
@@ -79,7 +79,8 @@ TfrmMain::TfrmMain(QWidget *owner) : QMainWindow(owner)
     setWindowTitle(Application.Title);
     // 6.
     CreateDataModule();
-    // 7 to 10: the frames' image lists and callbacks join with the frames.
+    // 7 to 10. Of the frames that take image lists and callbacks, the window has the logbook tree panel,
+    // whose resize callback BuildForm installed; the one sizing of the left column follows.
     ResizeLeftFrames(this);
     // 11.
     SelectedIds.clear();
@@ -224,7 +225,7 @@ void TfrmMain::BuildForm()
 
 void TfrmMain::Notify(QObject *, const unsigned int, const int, const int)
 {
-    // The reporters join with their issues; the window ignores codes it has no page or panel for.
+    // The window ignores the codes for which it has no page or panel to show.
 }
 
 QWidget *TfrmMain::ActivePage() const
@@ -367,6 +368,6 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmMain::SetDBs()
 {
-    // Every frame that works on the data module receives it here, as the frames land.
+    // Every frame that works on the data module receives it here.
     fraLogs1->SetDB(DataModule.get(), this);
 }

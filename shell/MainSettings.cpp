@@ -162,14 +162,14 @@ void TfrmMain::FormActivate()
         SetPanelLeftWidth(ini.ReadInteger(kFormSize, QStringLiteral("PanelLeftWidth"), 150));
         SetPanelBottomHeight(
             std::max(FoldedHeight, ini.ReadInteger(kFormSize, QStringLiteral("PanelBottomHeight"), 150)));
-        // 3. The download wizard opens here once it exists.
+        // 3. The window has no download wizard to open.
     });
 }
 
 void TfrmMain::FormClose()
 {
     GuardedCall("TfrmMain::FormClose -> ", [this] {
-        // 1. A pending edit of the log details page is posted here once the page exists.
+        // 1. The window has no log details page whose pending edit would be posted.
         // 2.
         TIniFile ini(platform::IniFilePath());
         const Qt::WindowStates state = windowState();

@@ -13,7 +13,6 @@
 
 #include "Common/Include/Communication/Serial/PortTable.h"
 #include "Common/SDK/DiveComputer/ErrorLog.h"
-#include "platform/ClassLibraryErrors.h"
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"
 

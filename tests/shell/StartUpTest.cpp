@@ -149,6 +149,7 @@ TEST_F(StartUpTest, CancelledLoginEndsTheProgramBeforeTheWindowIsActivated)
         dialog.btnCancelLogin->click();
     });
     EXPECT_EQ(RunLogbook(Watch()), 0);
+    ASSERT_FALSE(steps.empty());
     EXPECT_EQ(StepNames().last(), QStringLiteral("loop ended"));
     EXPECT_FALSE(activated);
     // The close handler ran: the design layout was written.
@@ -207,6 +208,7 @@ TEST_F(StartUpTest, AnExceptionWhileTheFormsAreCreatedIsShownOnceAndEndsWithAFai
     EXPECT_EQ(RunLogbook(hooks), StartFailedStatus);
 
     EXPECT_EQ(dialogs.Messages(), QStringList{QStringLiteral("no wait form today")});
+    ASSERT_FALSE(steps.empty());
     EXPECT_EQ(StepNames().last(), QStringLiteral("WaitForm"));
     EXPECT_FALSE(loginShown);
     // The forms created so far were freed.
