@@ -13,9 +13,12 @@
 #include "WaitForm.h"
 #include "datastore/TNembo9Data.h"
 
+#include "Common/Include/Communication/Serial/PortTable.h"
 #include "Common/SDK/DiveComputer/ErrorLog.h"
+#include "SystemTree.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -154,6 +157,34 @@ TEST_F(StartUpTest, CancelledLoginEndsTheProgramBeforeTheWindowIsActivated)
     EXPECT_FALSE(activated);
     // The close handler ran: the design layout was written.
     EXPECT_EQ(Ini().ReadInteger("FormSize", "PanelBottomHeight", -1), 320);
+}
+
+TEST_F(StartUpTest, PortNumbersAreWrittenToTheDataFolderWhenAPortFirstGetsOne)
+{
+    // The per-user folder apart from the data folder, as when a data folder is named for the program.
+    QTemporaryDir elsewhere;
+    platform::ProgramFolders apart = platform::Folders();
+    apart.userDataFolder = elsewhere.path();
+    const platform::ScopedFolders scoped(apart);
+    WhenLoginShown([](TfrmLogin &dialog) { dialog.btnCancelLogin->click(); });
+    RunLogbook();
+    // Nothing was numbered: no file yet.
+    const QString numbers = folder.filePath(QStringLiteral("ports.ini"));
+    EXPECT_FALSE(QFile::exists(numbers));
+
+    using Varvik::Communication::PortTable;
+    support::SystemTree machine;
+    machine.usbAcm("ttyACM0", "1-2", "166:0");
+    PortTable::instance().setSystemRoots(machine.roots());
+    const auto ports = PortTable::instance().ports();
+    PortTable::instance().setSystemRoots({});
+    PortTable::instance().setNumberFile("");
+    ASSERT_EQ(ports.size(), 1u);
+    QFile file(numbers);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << numbers.toStdString();
+    // One "number<TAB>identity" line for the device.
+    EXPECT_TRUE(file.readAll().startsWith(QByteArray::number(ports[0].number) + '\t'));
+    EXPECT_FALSE(QFile::exists(QDir(elsewhere.path()).filePath(QStringLiteral("ports.ini"))));
 }
 
 QString DataAccessProblem()
