@@ -1,5 +1,6 @@
 // What the class library's application object kept for the whole program: its title (the main window's
-// caption and the caption of boxes without one) and the name of its help file. Set by the start-up code.
+// caption and the caption of boxes without one) and the name of its help file. Set by the start-up code;
+// read and written on the main thread only.
 #pragma once
 
 #include <QString>

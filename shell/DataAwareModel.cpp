@@ -448,7 +448,7 @@ bool TDataAwareModel::setData(const QModelIndex &index, const QVariant &value, i
 {
     if (role != Qt::EditRole || RecNoOf(index) == 0)
         return false;
-    return GuardedCall("", false, [&] {
+    return GuardedCall("TDataAwareModel::setData -> ", false, [&] {
         WriteCell(index, value.toString());
         return true;
     });
@@ -499,7 +499,7 @@ void TCurrentRowLink::FollowView(const QModelIndex &current)
     if (m_busy || !current.isValid())
         return;
     m_busy = true;
-    GuardedCall("", [&] { m_model->SetCurrentIndex(current); });
+    GuardedCall("TCurrentRowLink::FollowView -> ", [&] { m_model->SetCurrentIndex(current); });
     m_busy = false;
     // Where the data set refused the move, the view goes back to its row.
     FollowDataSet(m_model->CurrentIndex());

@@ -7,7 +7,6 @@
 #include "platform/ClassLibraryErrors.h"
 
 #include <QDropEvent>
-#include <QHeaderView>
 
 namespace
 {

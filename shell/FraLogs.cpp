@@ -10,7 +10,6 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>

@@ -7,12 +7,16 @@
 
 #include <QObject>
 
+// Threads: created, installed, destroyed and run on the main thread; receive is the one member that a
+// worker thread calls, and it touches no member of this object (Qt's postEvent may be called from any
+// thread). The functor passes from the posting thread to the main thread inside its event.
 class TFunctorReceiver : public QObject, public Varvik::IFunctorReceiver
 {
     Q_OBJECT
 public:
     explicit TFunctorReceiver(QObject *parent = nullptr);
-    // Removes FunctorMgr's receiver when this object installed itself (the last installation wins).
+    // Removes FunctorMgr's receiver when this object installed itself (the last installation wins). Once
+    // that returns no worker thread calls receive any more, so the object may go.
     ~TFunctorReceiver() override;
 
     // Makes this object FunctorMgr's receiver; functors posted meanwhile follow in order.
@@ -27,5 +31,5 @@ protected:
 private:
     void OnFunctorMessage(Varvik::SwToolkit::FunctorAbs *functor);
 
-    bool m_installed = false;
+    bool m_installed = false; // main thread only: set by Install, read by the destructor
 };

@@ -224,8 +224,9 @@ void TfrmLogin::ShowLoginPage()
 void TfrmLogin::txtNewUserChange(const QString &text)
 {
     GuardedCall("Login::txtNewUserChange -> ", [&] {
+        // The name is counted as it will be stored, without its surrounding blanks.
         if (PageControl1->currentWidget() == tabNewUser)
-            btnCreate->setDefault(text.size() > 1);
+            btnCreate->setDefault(text.trimmed().size() > 1);
     });
 }
 

@@ -9,7 +9,6 @@
 #include "datastore/TNembo9Data.h"
 #include "platform/UserDialogs.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,7 +17,6 @@
 #include <QStatusBar>
 
 #include <algorithm>
-#include <cstdlib>
 
 TfrmMain *frmMain = nullptr;
 
@@ -72,7 +70,8 @@ TfrmMain::TfrmMain(QWidget *owner) : QMainWindow(owner)
 {
     // 1. The form and its controls.
     BuildForm();
-    // 2, 3. The page frames take their tab sheets as their issues land.
+    // 2, 3. The tab sheets hold no page frame here: each stands empty, and the bottom panel shows its
+    // title alone.
     // 4.
     ReLoginActive = false;
     FirstActivation = true;
@@ -80,7 +79,8 @@ TfrmMain::TfrmMain(QWidget *owner) : QMainWindow(owner)
     setWindowTitle(Application.Title);
     // 6.
     CreateDataModule();
-    // 7 to 10: the frames' image lists and callbacks join with the frames.
+    // 7 to 10. Of the frames that take image lists and callbacks, the window has the logbook tree panel,
+    // whose resize callback BuildForm installed; the one sizing of the left column follows.
     ResizeLeftFrames(this);
     // 11.
     SelectedIds.clear();
@@ -90,20 +90,20 @@ TfrmMain::TfrmMain(QWidget *owner) : QMainWindow(owner)
     // 12.
     SetActivePage(tabUser1);
     // 13. Functors that worker threads post run on this window's thread.
-    FunctorReceiver = new TFunctorReceiver(this);
+    FunctorReceiver = std::make_unique<TFunctorReceiver>();
     FunctorReceiver->Install();
 }
 
 TfrmMain::~TfrmMain()
 {
+    // No functor posted from now on reaches a window that is losing its data module.
+    FunctorReceiver.reset();
     GuardedCall("TfrmMain::~TfrmMain -> ", [this] {
         SelectedIds.clear();
         SelectedTypes.clear();
         SelectedLinkIds.clear();
         SelectedTitles.clear();
-        TNembo9Data *data = DataModule;
-        DataModule = nullptr;
-        delete data;
+        DataModule.reset();
     });
     if (frmMain == this)
         frmMain = nullptr;
@@ -113,16 +113,18 @@ void TfrmMain::CreateDataModule()
 {
     bool ready = false;
     try {
-        DataModule = new TNembo9Data();
+        DataModule = std::make_unique<TNembo9Data>();
         ready = DataModule->DatabaseReady();
     } catch (...) {
         ready = false;
     }
     if (!ready) {
-        // Without a database nothing of the program can work: the message, then the process ends.
-        platform::ShowMessage(QStringLiteral(
-            "Data Access Problem - Please check your MDAC -drivers. More information from Varvik helpdesk"));
-        std::exit(0);
+        // Without a database nothing of the program can work: the message, then the start-up ends the
+        // program with a failure status; the half-built window and its data module are freed on the way.
+        const QString message = QStringLiteral(
+            "Data Access Problem - Please check your MDAC -drivers. More information from Varvik helpdesk");
+        platform::ShowMessage(message);
+        throw TStartAborted(message.toStdString());
     }
 }
 
@@ -223,7 +225,7 @@ void TfrmMain::BuildForm()
 
 void TfrmMain::Notify(QObject *, const unsigned int, const int, const int)
 {
-    // The reporters join with their issues; the window ignores codes it has no page or panel for.
+    // The window ignores the codes for which it has no page or panel to show.
 }
 
 QWidget *TfrmMain::ActivePage() const
@@ -366,6 +368,6 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmMain::SetDBs()
 {
-    // Every frame that works on the data module receives it here, as the frames land.
-    fraLogs1->SetDB(DataModule, this);
+    // Every frame that works on the data module receives it here.
+    fraLogs1->SetDB(DataModule.get(), this);
 }

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
+#include <stdexcept>
 
 class QLabel;
 class QPushButton;
@@ -29,10 +31,21 @@ struct TLeftColumnPanel {
     int *minimised = nullptr;
 };
 
+// Thrown by the main window's constructor when the logbook cannot be opened, after the window has told
+// the user why: the start-up ends the program with a failure status and shows nothing more.
+class TStartAborted : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Belongs to the main thread, as every form does; worker threads reach it only through the functor
+// receiver's posted events.
 class TfrmMain : public QMainWindow, public MNotifier
 {
     Q_OBJECT
 public:
+    // Throws TStartAborted when the data module cannot open the logbook.
     explicit TfrmMain(QWidget *owner = nullptr);
     ~TfrmMain() override;
 
@@ -95,8 +108,9 @@ public:
     std::array<QLabel *, 3> StatusPanels;
 
     // --- owned
-    TNembo9Data *DataModule = nullptr;
-    TFunctorReceiver *FunctorReceiver = nullptr;
+    std::unique_ptr<TNembo9Data> DataModule;
+    // FunctorMgr's receiver while the window lives; removed before the data module goes.
+    std::unique_ptr<TFunctorReceiver> FunctorReceiver;
     QStringList SelectedIds;
     QStringList SelectedTypes;
     QStringList SelectedLinkIds;

@@ -75,7 +75,7 @@ void TfrmMain::FormShow()
         fraLogs1->RefreshHold = true;
         // 2.
         if (frmLogin != nullptr)
-            frmLogin->SetDB(DataModule);
+            frmLogin->SetDB(DataModule.get());
         // 3.
         TIniFile ini(platform::IniFilePath());
         const bool remember = ini.ReadBool(kSettings, QStringLiteral("Remember"), false);
@@ -149,10 +149,11 @@ void TfrmMain::FormActivate()
         const int top = ini.ReadInteger(kFormSize, QStringLiteral("Top"), 10);
         const int left = ini.ReadInteger(kFormSize, QStringLiteral("Left"), 10);
         const int state = ini.ReadInteger(kFormSize, QStringLiteral("State"), 2);
-        // The restored geometry is the one the window returns to from a maximised or minimised state.
+        // The restored geometry is the one the window returns to from a maximised or minimised state. It
+        // is the client area's, as the close writes it: the window frame is the desktop's to draw, and its
+        // size is not known reliably before the window manager has framed the window.
         setWindowState(Qt::WindowNoState);
-        resize(width, height);
-        move(left, top);
+        setGeometry(left, top, width, height);
         if (state == 1)
             setWindowState(Qt::WindowMinimized);
         else if (state == 2)
@@ -161,27 +162,27 @@ void TfrmMain::FormActivate()
         SetPanelLeftWidth(ini.ReadInteger(kFormSize, QStringLiteral("PanelLeftWidth"), 150));
         SetPanelBottomHeight(
             std::max(FoldedHeight, ini.ReadInteger(kFormSize, QStringLiteral("PanelBottomHeight"), 150)));
-        // 3. The download wizard opens here once it exists.
+        // 3. The window has no download wizard to open.
     });
 }
 
 void TfrmMain::FormClose()
 {
     GuardedCall("TfrmMain::FormClose -> ", [this] {
-        // 1. A pending edit of the log details page is posted here once the page exists.
+        // 1. The window has no log details page whose pending edit would be posted.
         // 2.
         TIniFile ini(platform::IniFilePath());
         const Qt::WindowStates state = windowState();
         if (!(state & Qt::WindowMaximized)) {
-            const QRect frame = (state & Qt::WindowMinimized) ? normalGeometry() : geometry();
-            const QPoint place = (state & Qt::WindowMinimized) ? frame.topLeft() : pos();
-            if (frame.width() < ScreenWidth(this))
-                ini.WriteInteger(kFormSize, QStringLiteral("Width"), frame.width());
-            ini.WriteInteger(kFormSize, QStringLiteral("Height"), frame.height());
-            if (place.y() > 0)
-                ini.WriteInteger(kFormSize, QStringLiteral("Top"), place.y());
-            if (place.x() > 0)
-                ini.WriteInteger(kFormSize, QStringLiteral("Left"), place.x());
+            // The client area's place and size, the measure the first activation restores.
+            const QRect client = (state & Qt::WindowMinimized) ? normalGeometry() : geometry();
+            if (client.width() < ScreenWidth(this))
+                ini.WriteInteger(kFormSize, QStringLiteral("Width"), client.width());
+            ini.WriteInteger(kFormSize, QStringLiteral("Height"), client.height());
+            if (client.top() > 0)
+                ini.WriteInteger(kFormSize, QStringLiteral("Top"), client.top());
+            if (client.left() > 0)
+                ini.WriteInteger(kFormSize, QStringLiteral("Left"), client.left());
         }
         const int stateValue = (state & Qt::WindowMaximized) ? 2 : (state & Qt::WindowMinimized) ? 1 : 0;
         ini.WriteInteger(kFormSize, QStringLiteral("State"), stateValue);

@@ -13,7 +13,6 @@
 
 #include "Common/Include/Communication/Serial/PortTable.h"
 #include "Common/SDK/DiveComputer/ErrorLog.h"
-#include "platform/ClassLibraryErrors.h"
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"
 
@@ -52,17 +51,19 @@ int RunLogbook(const TStartUpHooks &hooks)
     // The forms the application object owns, freed after the loop, the last created first.
     std::vector<std::unique_ptr<QWidget>> forms;
     QPointer<TfrmSplash> frmSplash;
+    int status = 0;
     try {
         // 1.
         frmSplash = new TfrmSplash;
         // 2. The log lands in the data folder, beside the INI file and the database.
         Varvik::setErrorLogFile(platform::ProgramDataFile(QStringLiteral(".log")).toLocal8Bit().constData());
         Report(hooks, "error log");
-        // The serial layer remembers which device had which COM number across starts.
-        const QString userData = platform::Folders().userDataFolder;
-        QDir().mkpath(userData);
+        // The serial layer remembers which device had which COM number across starts, in the data folder
+        // beside the INI file and the log; it writes the file when it first gives a device a number.
+        const QString dataFolder = platform::Folders().dataFolder;
+        QDir().mkpath(dataFolder);
         Varvik::Communication::PortTable::instance().setNumberFile(
-            QDir(userData).filePath(QStringLiteral("ports.ini")).toLocal8Bit().toStdString());
+            QDir(dataFolder).filePath(QStringLiteral("ports.ini")).toLocal8Bit().toStdString());
         // 3.
         {
             const VersionInfo version;
@@ -103,9 +104,14 @@ int RunLogbook(const TStartUpHooks &hooks)
         frmMain->show();
         QApplication::exec();
         Report(hooks, "loop ended");
+    } catch (const TStartAborted &) {
+        // The main window has told the user why; the program ends without its message loop.
+        status = StartFailedStatus;
     } catch (...) {
-        // No exception ends the program unexplained: its message is shown once, then the program ends.
+        // No exception ends the program unexplained: its message is shown once, then the program ends,
+        // and its exit status says that it failed.
         ShowException(CurrentExceptionMessage());
+        status = StartFailedStatus;
     }
     delete frmSplash.data();
     // The application object frees its forms: the resident dialogs, then the main window, whose
@@ -114,5 +120,5 @@ int RunLogbook(const TStartUpHooks &hooks)
         forms.pop_back();
     frmProgress = nullptr;
     WaitForm = nullptr;
-    return 0;
+    return status;
 }

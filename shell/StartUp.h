@@ -14,7 +14,12 @@ struct TStartUpHooks {
     std::function<void(const QString &step)> step;
 };
 
-// Runs the program on the application object that main created; returns 0 in every case it returns.
+// The exit status of a program that could not start or was ended by an exception.
+constexpr int StartFailedStatus = 1;
+
+// Runs the program on the application object that main created; returns its exit status: 0 when the
+// main window closed, StartFailedStatus when the logbook could not be opened or an exception ended the
+// program. Either way the forms it created are freed before it returns.
 int RunLogbook(const TStartUpHooks &hooks = {});
 
 // The application's title: "Varvik Abyssor " and the three-part version.

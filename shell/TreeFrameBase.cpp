@@ -49,7 +49,7 @@ public:
             return;
         QPersistentModelIndex node(index);
         QString text = line->text();
-        GuardedCall("", [&] { m_frame->OnEditDone(node, text); });
+        GuardedCall("TTreeDelegate::setModelData -> ", [&] { m_frame->OnEditDone(node, text); });
     }
 
 private:
@@ -79,43 +79,43 @@ TTreeList::TTreeList(TTreeFrameBase *frame) : QTreeView(frame), m_frame(frame)
 void TTreeList::mouseReleaseEvent(QMouseEvent *event)
 {
     QTreeView::mouseReleaseEvent(event);
-    GuardedCall("", [&] { m_frame->Click(); });
+    GuardedCall("TTreeList::mouseReleaseEvent -> ", [&] { m_frame->Click(); });
 }
 
 void TTreeList::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);
-    GuardedCall("", [&] { m_frame->DoubleClick(); });
+    GuardedCall("TTreeList::mouseDoubleClickEvent -> ", [&] { m_frame->DoubleClick(); });
 }
 
 void TTreeList::keyPressEvent(QKeyEvent *event)
 {
-    if (!GuardedCall("", false, [&] { return m_frame->KeyDown(event); }))
+    if (!GuardedCall("TTreeList::keyPressEvent -> ", false, [&] { return m_frame->KeyDown(event); }))
         QTreeView::keyPressEvent(event);
 }
 
 void TTreeList::keyReleaseEvent(QKeyEvent *event)
 {
-    GuardedCall("", [&] { m_frame->KeyUp(event); });
+    GuardedCall("TTreeList::keyReleaseEvent -> ", [&] { m_frame->KeyUp(event); });
     QTreeView::keyReleaseEvent(event);
 }
 
 void TTreeList::focusInEvent(QFocusEvent *event)
 {
     QTreeView::focusInEvent(event);
-    GuardedCall("", [&] { m_frame->OnFocusIn(); });
+    GuardedCall("TTreeList::focusInEvent -> ", [&] { m_frame->OnFocusIn(); });
 }
 
 void TTreeList::focusOutEvent(QFocusEvent *event)
 {
     QTreeView::focusOutEvent(event);
-    GuardedCall("", [&] { m_frame->OnFocusOut(); });
+    GuardedCall("TTreeList::focusOutEvent -> ", [&] { m_frame->OnFocusOut(); });
 }
 
 void TTreeList::startDrag(Qt::DropActions)
 {
     m_dragging = true;
-    GuardedCall("", [&] { m_frame->StartDrag(); });
+    GuardedCall("TTreeList::startDrag -> ", [&] { m_frame->StartDrag(); });
     m_dragging = false;
 }
 
@@ -130,18 +130,18 @@ void TTreeList::dragEnterEvent(QDragEnterEvent *event)
 void TTreeList::dragMoveEvent(QDragMoveEvent *event)
 {
     startAutoScroll();
-    GuardedCall("", [&] { m_frame->DragMove(event); });
+    GuardedCall("TTreeList::dragMoveEvent -> ", [&] { m_frame->DragMove(event); });
 }
 
 void TTreeList::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    GuardedCall("", [&] { m_frame->OnDragOverNode(false); });
+    GuardedCall("TTreeList::dragLeaveEvent -> ", [&] { m_frame->OnDragOverNode(false); });
     QTreeView::dragLeaveEvent(event);
 }
 
 void TTreeList::dropEvent(QDropEvent *event)
 {
-    GuardedCall("", [&] { m_frame->Drop(event); });
+    GuardedCall("TTreeList::dropEvent -> ", [&] { m_frame->Drop(event); });
 }
 
 // ---------------------------------------------------------------------------------- selection model
@@ -242,7 +242,7 @@ TTreeFrameBase::~TTreeFrameBase()
 
 void TTreeFrameBase::SelectionTimerTick()
 {
-    GuardedCall("", [this] { OnSelectionTimer(); });
+    GuardedCall("TTreeFrameBase::SelectionTimerTick -> ", [this] { OnSelectionTimer(); });
 }
 
 void TTreeFrameBase::InstallModel(QAbstractItemModel *model)
@@ -334,7 +334,7 @@ void TTreeFrameBase::DoubleClick()
 bool TTreeFrameBase::CanSelect(const QModelIndex &index, bool nothingSelected, bool &focusedRefused)
 {
     const bool focused = index.siblingAtColumn(0) == m_selection->FocusCandidate();
-    const int type = GuardedCall("", INT_MIN, [&] { return TypeOf(index); });
+    const int type = GuardedCall("TTreeFrameBase::CanSelect -> ", INT_MIN, [&] { return TypeOf(index); });
     if (type == INT_MIN)
         return false; // a node whose type cannot be read is not selected
     if (focused && nothingSelected && !m_shiftHeld) {

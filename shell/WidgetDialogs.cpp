@@ -5,9 +5,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 using platform::DialogAnswer;
 using platform::DialogButtons;
@@ -28,7 +33,9 @@ QWidget *BoxOwner()
     return QApplication::activeWindow();
 }
 
-QMessageBox::Icon BoxIcon(MessageIcon icon)
+// A box asked for no icon gets the standard one of its kind (a message informs, a question asks), as the
+// desktop's own boxes always show one.
+QMessageBox::Icon BoxIcon(MessageIcon icon, QMessageBox::Icon ofTheKind)
 {
     switch (icon) {
     case MessageIcon::Information:
@@ -42,14 +49,36 @@ QMessageBox::Icon BoxIcon(MessageIcon icon)
     case MessageIcon::None:
         break;
     }
-    return QMessageBox::NoIcon;
+    return ofTheKind;
+}
+
+// Room for the window icon and the window manager's three buttons beside the title in the title bar.
+constexpr int titleBarAllowance = 120;
+
+// A box is laid out for its text and buttons, and Qt leaves only a little room beside a long caption, so
+// the window manager would cut it to a few characters: the box is widened to the caption in a title
+// bar's bold font, with room for the title bar's icon and buttons (within the screen).
+void FitTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (grid == nullptr)
+        return;
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + titleBarAllowance;
+    if (const QScreen *screen = box.screen(); screen != nullptr)
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
 }
 
 } // namespace
 
 void TWidgetDialogs::ShowMessage(const QString &text, MessageIcon icon, const QString &caption)
 {
-    QMessageBox box(BoxIcon(icon), CaptionOr(caption), text, QMessageBox::Ok, BoxOwner());
+    QMessageBox box(BoxIcon(icon, QMessageBox::Information), CaptionOr(caption), text, QMessageBox::Ok,
+                    BoxOwner());
+    FitTitle(box);
     box.exec();
 }
 
@@ -74,8 +103,9 @@ DialogAnswer TWidgetDialogs::AskQuestion(const QString &text, DialogButtons butt
         shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     }
-    QMessageBox box(BoxIcon(icon), CaptionOr(caption), text, shown, BoxOwner());
+    QMessageBox box(BoxIcon(icon, QMessageBox::Question), CaptionOr(caption), text, shown, BoxOwner());
     box.setEscapeButton(escape);
+    FitTitle(box);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return DialogAnswer::Ok;

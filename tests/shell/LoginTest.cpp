@@ -24,7 +24,7 @@ protected:
         CreateForms();
         anna = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
         bert = AddUser(QStringLiteral("Bert"), QString());
-        login->SetDB(window->DataModule);
+        login->SetDB(window->DataModule.get());
         login->GetUserList(-1);
     }
     int anna = -1;
@@ -101,7 +101,7 @@ TEST_F(LoginTest, SuccessfulLoginWritesTheRememberKeysAndAWrongOneNothing)
 
     // The box shows the stored choice when the dialog gets its data module.
     login->chkRememberUser->setChecked(false);
-    login->SetDB(window->DataModule);
+    login->SetDB(window->DataModule.get());
     EXPECT_TRUE(login->chkRememberUser->isChecked());
     EXPECT_EQ(login->SelectedUserId, -1);
 }
@@ -166,8 +166,18 @@ TEST_F(LoginTest, NewUserNeedsANameThatIsNotTaken)
 TEST_F(LoginTest, EnterCreatesAUserOnlyForANameOfTwoCharactersOrMore)
 {
     login->btnNewUser->click();
-    login->txtNewUser->setText(QStringLiteral("C"));
-    EXPECT_FALSE(login->btnCreate->isDefault());
+    // The name counts as it will be stored, without its surrounding blanks.
+    struct Case {
+        const char *typed;
+        bool enterCreates;
+    };
+    const Case cases[] = {
+        {"C", false}, {"Ca", true}, {" B", false}, {"B  ", false}, {"   ", false}, {" B C ", true},
+    };
+    for (const Case &c : cases) {
+        login->txtNewUser->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(login->btnCreate->isDefault(), c.enterCreates) << '"' << c.typed << '"';
+    }
     login->txtNewUser->setText(QStringLiteral("Ca"));
     EXPECT_TRUE(login->btnCreate->isDefault());
 

@@ -39,6 +39,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return !window->FirstActivation; }));
     }
     static int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
+    static std::string Place(const QRect &r)
+    {
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(r.left())
+            .arg(r.top())
+            .arg(r.width())
+            .arg(r.height())
+            .toStdString();
+    }
 
     // Dive logs in the "All dives" folder of the user made last, a day apart; their ITEMIDs.
     std::vector<int> AddDiveLogs(int user, const QStringList &titles)
@@ -155,7 +164,8 @@ TEST_F(MainWindowTest, LayoutWrittenOnCloseIsRestoredOnTheNextStart)
     EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
     window->SetPanelLeftWidth(230);
     window->SetPanelBottomHeight(240);
-    window->move(30, 20);
+    // Places are the client area's, as the window stores them.
+    window->setGeometry(QRect(QPoint(30, 20), window->size()));
     const QSize size = window->size();
     CloseAndFree();
 
@@ -170,12 +180,46 @@ TEST_F(MainWindowTest, LayoutWrittenOnCloseIsRestoredOnTheNextStart)
     // The next start logs in again (nothing remembered) and comes back as it was left.
     CreateForms();
     ShowAndLogIn(user, QString());
-    EXPECT_EQ(window->pos(), QPoint(30, 20));
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(30, 20));
     EXPECT_EQ(window->height(), size.height());
     EXPECT_EQ(window->PanelLeftWidth(), 230);
     EXPECT_EQ(window->PanelLeft->width(), 230);
     EXPECT_EQ(window->PanelBottomHeight(), 240);
     EXPECT_EQ(window->panBottom->height(), 240);
+}
+
+TEST_F(MainWindowTest, TenStartsLeaveTheWindowWhereItWas)
+{
+    // The place written on close and the place restored are one measure: a window that comes back a
+    // frame's width off walks across the screen, one start at a time.
+    CreateForms();
+    const int user = AddUser(QStringLiteral("Anna"), QString());
+    const QRect stored(39, 27, 820, 610);
+    {
+        TIniFile ini = Ini();
+        ini.WriteInteger("FormSize", "State", 0);
+        ini.WriteInteger("FormSize", "Left", stored.left());
+        ini.WriteInteger("FormSize", "Top", stored.top());
+        ini.WriteInteger("FormSize", "Width", stored.width());
+        ini.WriteInteger("FormSize", "Height", stored.height());
+    }
+    QPoint firstFrame;
+    for (int start = 1; start <= 10; ++start) {
+        SCOPED_TRACE(start);
+        if (start > 1)
+            CreateForms();
+        ShowAndLogIn(user, QString());
+        EXPECT_EQ(Place(window->geometry()), Place(stored));
+        if (start == 1)
+            firstFrame = window->frameGeometry().topLeft();
+        EXPECT_EQ(window->frameGeometry().topLeft(), firstFrame);
+        CloseAndFree();
+        const TIniFile ini = Ini();
+        EXPECT_EQ(
+            Place(QRect(ini.ReadInteger("FormSize", "Left", -1), ini.ReadInteger("FormSize", "Top", -1),
+                        ini.ReadInteger("FormSize", "Width", -1), ini.ReadInteger("FormSize", "Height", -1))),
+            Place(stored));
+    }
 }
 
 TEST_F(MainWindowTest, TheNodeSelectedAtCloseIsSelectedAgainAfterTheNextLogIn)
@@ -220,7 +264,7 @@ TEST_F(MainWindowTest, StoredPositionIsKeptWhenTheWindowStandsAtTheScreenEdge)
     }
     ShowAndLogIn(user, QString());
     EXPECT_EQ(window->PanelBottomHeight(), 20);
-    window->move(0, -10);
+    window->setGeometry(QRect(QPoint(0, -10), window->size()));
     CloseAndFree();
     EXPECT_EQ(Ini().ReadInteger("FormSize", "Top", -1), 44);
     EXPECT_EQ(Ini().ReadInteger("FormSize", "Left", -1), 55);
@@ -240,7 +284,10 @@ TEST_F(MainWindowTest, CancelledLoginClosesTheWindowAndWritesItsDesignLayout)
     EXPECT_EQ(ini.ReadInteger("FormSize", "Height", -1), 734);
     EXPECT_EQ(ini.ReadInteger("FormSize", "PanelLeftWidth", -1), 200);
     EXPECT_EQ(ini.ReadInteger("FormSize", "PanelBottomHeight", -1), 320);
-    EXPECT_EQ(ini.ReadInteger("FormSize", "Top", -1), 33);
+    // The design place is the frame's at the screen's corner; the client area below the frame is the
+    // place stored, unless the desktop draws no frame there.
+    const int top = window->geometry().top();
+    EXPECT_EQ(ini.ReadInteger("FormSize", "Top", -1), top > 0 ? top : 33);
     EXPECT_EQ(ini.ReadInteger("FormSize", "Width", -1), 1024 < ScreenWidth() ? 1024 : -1);
 }
 

@@ -1,7 +1,7 @@
 // The logbook program's start-up: the splash with the four-part version comes first, the title carries
 // three parts, the forms are created in their fixed order with the main window first, the loop runs until
 // the main window closes, and a cancelled login ends the program. Without a database the program shows
-// its message and ends.
+// its message and ends with a failure status, its forms freed.
 #include "ShellFixture.h"
 
 #include "Application.h"
@@ -13,9 +13,12 @@
 #include "WaitForm.h"
 #include "datastore/TNembo9Data.h"
 
+#include "Common/Include/Communication/Serial/PortTable.h"
 #include "Common/SDK/DiveComputer/ErrorLog.h"
+#include "SystemTree.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -149,27 +152,108 @@ TEST_F(StartUpTest, CancelledLoginEndsTheProgramBeforeTheWindowIsActivated)
         dialog.btnCancelLogin->click();
     });
     EXPECT_EQ(RunLogbook(Watch()), 0);
+    ASSERT_FALSE(steps.empty());
     EXPECT_EQ(StepNames().last(), QStringLiteral("loop ended"));
     EXPECT_FALSE(activated);
     // The close handler ran: the design layout was written.
     EXPECT_EQ(Ini().ReadInteger("FormSize", "PanelBottomHeight", -1), 320);
 }
 
-using StartUpDeathTest = ShellFixture;
-
-TEST_F(StartUpDeathTest, WithoutADatabaseTheProgramShowsItsMessageAndEnds)
+TEST_F(StartUpTest, PortNumbersAreWrittenToTheDataFolderWhenAPortFirstGetsOne)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // A database named in the settings that is not there, and none at the common place: the headless
-    // dialogs of the child write the boxes to standard error.
-    Ini().WriteString("Settings", "Database", folder.filePath(QStringLiteral("missing/nembo9.mdb")));
-    EXPECT_EXIT(
-        {
-            platform::InstallDialogs(nullptr);
-            TfrmMain main;
-        },
-        testing::ExitedWithCode(0),
+    // The per-user folder apart from the data folder, as when a data folder is named for the program.
+    QTemporaryDir elsewhere;
+    platform::ProgramFolders apart = platform::Folders();
+    apart.userDataFolder = elsewhere.path();
+    const platform::ScopedFolders scoped(apart);
+    WhenLoginShown([](TfrmLogin &dialog) { dialog.btnCancelLogin->click(); });
+    RunLogbook();
+    // Nothing was numbered: no file yet.
+    const QString numbers = folder.filePath(QStringLiteral("ports.ini"));
+    EXPECT_FALSE(QFile::exists(numbers));
+
+    using Varvik::Communication::PortTable;
+    support::SystemTree machine;
+    machine.usbAcm("ttyACM0", "1-2", "166:0");
+    PortTable::instance().setSystemRoots(machine.roots());
+    const auto ports = PortTable::instance().ports();
+    PortTable::instance().setSystemRoots({});
+    PortTable::instance().setNumberFile("");
+    ASSERT_EQ(ports.size(), 1u);
+    QFile file(numbers);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << numbers.toStdString();
+    // One "number<TAB>identity" line for the device.
+    EXPECT_TRUE(file.readAll().startsWith(QByteArray::number(ports[0].number) + '\t'));
+    EXPECT_FALSE(QFile::exists(QDir(elsewhere.path()).filePath(QStringLiteral("ports.ini"))));
+}
+
+QString DataAccessProblem()
+{
+    return QStringLiteral(
         "Data Access Problem - Please check your MDAC -drivers. More information from Varvik helpdesk");
+}
+
+TEST_F(StartUpTest, WithoutADatabaseTheProgramShowsItsMessageAndEndsWithAFailureStatus)
+{
+    // A database named in the settings that is not there, and none at the common place.
+    Ini().WriteString("Settings", "Database", folder.filePath(QStringLiteral("missing/nembo9.mdb")));
+    bool loginShown = false;
+    WhenLoginShown([&](TfrmLogin &dialog) {
+        loginShown = true;
+        dialog.btnCancelLogin->click();
+    });
+
+    EXPECT_EQ(RunLogbook(Watch()), StartFailedStatus);
+
+    // The window's message once, after the data module's own; no message loop, no form after the main
+    // window, and nothing left on the screen.
+    const QStringList messages = dialogs.Messages();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), DataAccessProblem()) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.count(DataAccessProblem()), 1);
+    EXPECT_EQ(StepNames(), (QStringList{"error log", "splash", "title", "help file"}));
+    EXPECT_FALSE(loginShown);
+    EXPECT_EQ(frmMain, nullptr);
+    EXPECT_EQ(frmLogin, nullptr);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_TRUE(qobject_cast<TfrmMain *>(widget) == nullptr &&
+                    qobject_cast<TfrmSplash *>(widget) == nullptr)
+            << widget->metaObject()->className();
+}
+
+TEST_F(StartUpTest, AnExceptionWhileTheFormsAreCreatedIsShownOnceAndEndsWithAFailureStatus)
+{
+    TStartUpHooks hooks = Watch();
+    const auto watch = hooks.step;
+    hooks.step = [watch](const QString &step) {
+        watch(step);
+        if (step == QStringLiteral("WaitForm"))
+            throw std::runtime_error("no wait form today");
+    };
+    bool loginShown = false;
+    WhenLoginShown([&](TfrmLogin &dialog) {
+        loginShown = true;
+        dialog.btnCancelLogin->click();
+    });
+
+    EXPECT_EQ(RunLogbook(hooks), StartFailedStatus);
+
+    EXPECT_EQ(dialogs.Messages(), QStringList{QStringLiteral("no wait form today")});
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(StepNames().last(), QStringLiteral("WaitForm"));
+    EXPECT_FALSE(loginShown);
+    // The forms created so far were freed.
+    EXPECT_EQ(frmMain, nullptr);
+    EXPECT_EQ(frmLogin, nullptr);
+    EXPECT_EQ(WaitForm, nullptr);
+}
+
+TEST_F(StartUpTest, MainWindowWithoutADatabaseTellsTheUserAndThrows)
+{
+    Ini().WriteString("Settings", "Database", folder.filePath(QStringLiteral("missing/nembo9.mdb")));
+    EXPECT_THROW(TfrmMain(), TStartAborted);
+    ASSERT_FALSE(dialogs.Messages().isEmpty());
+    EXPECT_EQ(dialogs.Messages().last(), DataAccessProblem());
 }
 
 } // namespace

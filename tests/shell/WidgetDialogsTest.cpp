@@ -54,6 +54,51 @@ TEST(WidgetDialogs, MessageShowsItsTextUnderTheApplicationTitleWhenItHasNoCaptio
     EXPECT_EQ(shownCaption, QStringLiteral("Varvik Abyssor 9.8.7"));
 }
 
+TEST(WidgetDialogs, EveryKindOfBoxShowsItsStandardIconAndItsWholeTitle)
+{
+    // A short text under a long caption: the box is laid out for the text, the caption must fit too.
+    const QString caption = QStringLiteral("Varvik Abyssor 2.0.0 - the logbook database could not be opened");
+    struct Case {
+        const char *name;
+        bool question;
+        MessageIcon asked;
+        QMessageBox::Icon shown;
+    };
+    const Case cases[] = {
+        {"plain_message", false, MessageIcon::None, QMessageBox::Information},
+        {"information", false, MessageIcon::Information, QMessageBox::Information},
+        {"warning", false, MessageIcon::Warning, QMessageBox::Warning},
+        {"error", false, MessageIcon::Error, QMessageBox::Critical},
+        {"plain_question", true, MessageIcon::None, QMessageBox::Question},
+        {"question", true, MessageIcon::Question, QMessageBox::Question},
+        {"warning_question", true, MessageIcon::Warning, QMessageBox::Warning},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool iconDrawn = false;
+        int width = 0, titleWidth = 0;
+        WhenShown<QMessageBox>([&](QMessageBox *box) {
+            icon = box->icon();
+            iconDrawn = !box->iconPixmap().isNull();
+            width = box->width();
+            QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+            titleFont.setBold(true);
+            titleWidth = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle());
+            box->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/message_box_%1.png").arg(c.name));
+            box->reject();
+        });
+        if (c.question)
+            TWidgetDialogs().AskQuestion(QStringLiteral("Delete?"), DialogButtons::YesNo, c.asked, caption);
+        else
+            TWidgetDialogs().ShowMessage(QStringLiteral("Saved."), c.asked, caption);
+        EXPECT_EQ(icon, c.shown);
+        EXPECT_TRUE(iconDrawn);
+        // The title bar also holds the window's icon and the window manager's buttons.
+        EXPECT_GE(width, titleWidth + 100) << "title " << titleWidth;
+    }
+}
+
 TEST(WidgetDialogs, QuestionAnswersWithThePressedButtonAndEscapeWithTheCancellingOne)
 {
     struct Case {

@@ -241,7 +241,10 @@ TEST_F(FraDBTreeTest, ACellThatIsNoNumberEndsTheReportWithAConversionError)
     Tick();
     ASSERT_EQ(m_notifier.selections.size(), 1u);
     EXPECT_EQ(m_notifier.selections[0].records, (std::vector<Reported>{{m_log1, 33, "Dive 1"}}));
-    EXPECT_EQ(m_dialogs.Messages(), QStringList{QStringLiteral("'abc' is not a valid integer value")});
+    // The box names the handler that the error ended.
+    EXPECT_EQ(m_dialogs.Messages(),
+              QStringList{QStringLiteral("TTreeFrameBase::SelectionTimerTick -> 'abc' is "
+                                         "not a valid integer value")});
 }
 
 TEST_F(FraDBTreeTest, AfterADropFromAnotherTreeSelectionsAreReportedAgain)

@@ -130,6 +130,7 @@ TEST_F(FraLogsTest, ThePanelShowsTheUsersTreeInTheLogbookOrder)
     QStringList below;
     for (int r = 0; r < Model().rowCount(Node(m_user.user)); ++r)
         below << Model().index(r, 0, Node(m_user.user)).data().toString();
+    ASSERT_FALSE(below.isEmpty());
     EXPECT_EQ(below.first(), Node(m_user.allDives).data().toString());
     QStringList folders = below.mid(1);
     QStringList sorted = folders;
