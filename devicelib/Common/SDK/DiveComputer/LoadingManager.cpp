@@ -4,6 +4,7 @@
 #include "Common/SDK/DiveComputer/LoadingManager.h"
 
 #include "Common/OS/FunctorMgr.h"
+#include "Common/SDK/DiveComputer/DeviceGuard.h"
 #include "Common/SDK/DiveComputer/Functor.h"
 
 #include <cstdlib>
@@ -78,13 +79,13 @@ void LoadingManager::doLoad(DiveComputerAbs *device, ProgressManager::IObserver 
         }
     } endOfRead{progress, observer};
     progress->open();
-    try {
-        device->readHeaders();
-    } catch (...) {
-        if (observer != nullptr && !m_thread.stopRequested())
-            observer->update(ProgressManager::Data{0, true});
-        throw; // the dispatch loop drops it; the device's status byte tells what failed
-    }
+    deviceGuarded(
+        "LoadingManager::doLoad", 0, [device] { return device->readHeaders(); },
+        [&] {
+            markFailedByException(*device);
+            if (observer != nullptr && !m_thread.stopRequested())
+                observer->update(ProgressManager::Data{0, true});
+        });
 }
 
 } // namespace Varvik

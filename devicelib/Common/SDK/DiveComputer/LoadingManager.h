@@ -33,8 +33,8 @@ public:
     bool load(DiveComputerAbs *device, ProgressManager::IObserver *observer);
 
     // One queued read, run on the loading thread: attach the observer, open the progress, read, close
-    // the progress and detach the observer. The last two happen on every way out, also when the read
-    // throws; the observer then receives a final {0, finished} so that its window does not wait forever.
+    // the progress and detach the observer. A read that throws ends there (the device's status tells a
+    // failure) and its observer receives a final {0, finished}, so that its window does not wait forever.
     void doLoad(DiveComputerAbs *device, ProgressManager::IObserver *observer);
 
     // The loading thread itself, for work that must run after the reads queued so far.

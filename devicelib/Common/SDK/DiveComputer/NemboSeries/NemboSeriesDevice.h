@@ -52,7 +52,8 @@ public:
     bool resetFreeDiveHistory(int bits) override;
     bool sleep() override;
 
-    // Device memory for the log reader; a failure sets status 4 and throws, which ends the running walk.
+    // Device memory for the log reader. A failure sets status 4 and answers false; the reader then ends
+    // the running walk and keeps the communication failure as its last error (persLastError).
     bool readMemory(std::uint16_t offset, std::uint8_t *target, std::uint8_t size);
     static bool readMemoryHook(std::uint16_t offset, std::uint8_t *target, std::uint8_t size);
 
@@ -60,6 +61,8 @@ public:
     std::uint32_t cspErrorCount() const { return m_cspErrorCount; }
 
 private:
+    enum class Walk { Complete, Cancelled, Failed };
+    Walk walkHeaders();
     bool validDive(int index) const;
     DiveTime startTimeOf(const DiveLogHeader &header) const;
     std::shared_ptr<DiveProfile> readProfile(const DiveLogHeader &header);

@@ -85,6 +85,8 @@ private:
     Communication::TTarnProtocol<unsigned char> m_protocol;
     std::vector<std::shared_ptr<DiveProfile>> m_profiles;
     bool m_profilesRead = false;
+    // The status the last failed dive-list read ended with; StatusOk once a read succeeded.
+    std::uint8_t m_failedReadStatus = StatusOk;
     std::uint8_t m_modelCode = 0;
 };
 

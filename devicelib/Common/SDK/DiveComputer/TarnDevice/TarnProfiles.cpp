@@ -45,13 +45,31 @@ std::int32_t gasModeOf(std::uint8_t modelCode, std::uint8_t flags, std::int32_t 
 
 } // namespace
 
+// A read runs only while the progress is open; the background read closes it when it ends. A call after
+// a failed background read could therefore only end early with an empty list that looks like an
+// instrument without dives: it answers the failure instead, without going to the line, until a new
+// read succeeds.
 int TarnDevice::readHeaders()
 {
     if (!m_profilesRead) {
-        m_profilesRead = readAllProfiles();
-        if (!m_profilesRead)
-            m_profiles.clear();
+        if (m_failedReadStatus != StatusOk && ProgressManager::instance()->isClosed()) {
+            setStatus(m_failedReadStatus);
+        } else {
+            setStatus(StatusOk); // what an earlier operation left is not this read's result
+            m_profilesRead = readAllProfiles();
+            if (m_profilesRead) {
+                m_failedReadStatus = StatusOk;
+            } else {
+                m_profiles.clear();
+                if (status() != StatusOk)
+                    m_failedReadStatus = status();
+                else
+                    setStatus(m_failedReadStatus); // cancelled: an earlier failure still stands
+            }
+        }
     }
+    if (m_profilesRead)
+        setStatus(StatusOk);
     publishProgress(m_profiles.size(), true);
     return static_cast<int>(m_profiles.size());
 }
