@@ -47,6 +47,7 @@ private:
     void shutdown();
     static void shutdownAtExit();
 
+    // Reads are queued from the main thread and run on this thread; its queue has its own lock.
     Os::FunctorThread<20> m_thread;
 
     // Set while the manager exists, so the exit hook never rebuilds a manager that is already gone.

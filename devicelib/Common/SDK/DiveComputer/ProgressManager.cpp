@@ -29,8 +29,13 @@ public:
             m_observers[i]->update(event.value);
     }
 
+    // Set once by the constructor.
     SwToolkit::TPublisher<const ProgressEvent &> *m_publisher;
+    // The cancel flag: closed from the main thread (the progress window), tested by the loading thread
+    // between dives; changed under m_lock, read without it where a late answer does no harm.
     std::atomic<bool> m_closed{false};
+    // Attach and detach run on the main and the loading thread, notifications on the loading thread:
+    // m_shutDown and m_observers only under m_lock, which update holds while the observers run.
     bool m_shutDown = false;
     mutable Os::TMutex m_lock;
     std::vector<ProgressManager::IObserver *> m_observers;

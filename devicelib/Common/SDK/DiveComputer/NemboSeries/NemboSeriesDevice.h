@@ -78,6 +78,8 @@ private:
     void onBookMark(const BookMarkEvent &event);
     void onAlarm(const AlarmEvent &event);
 
+    // Every member, the log reader's process-wide state included, is used by one thread at a time: the
+    // loading thread while a background read runs, the owner's thread otherwise (DiveComputerAbs).
     std::unique_ptr<Communication::IChannel> m_channel;
     Communication::TCachingCspProtocol<unsigned char> m_protocol;
     const char *m_modelName = nullptr;
@@ -90,6 +92,8 @@ private:
     std::int32_t m_interval = 0;
     std::int32_t m_modelCode = 0;
 
+    // Set and cleared by construction and destruction on the owner's thread, read by the read hook on
+    // the thread of the running walk; no walk runs while a device is built or destroyed.
     static NemboSeriesDevice *s_this;
 };
 

@@ -80,6 +80,8 @@ private:
     bool readSysData(TarnSysData &sysData);
     bool readAllProfiles();
 
+    // Used by one thread at a time: the loading thread while a background read runs, the owner's thread
+    // otherwise (DiveComputerAbs).
     const char *m_modelName = nullptr;
     Communication::TarnPort m_port;
     Communication::TTarnProtocol<unsigned char> m_protocol;
