@@ -325,6 +325,24 @@ TEST_F(HalfDuplex, EchoedBytesAreCheckedAndRtsIsLowWhileSending)
     EXPECT_EQ(m_port.read(&byte, 1, 0), 0u);
 }
 
+// The event thread reads the line speed after each half-duplex write while the owner's thread may
+// configure the port; under ThreadSanitizer this shows whether the settings are read unguarded.
+TEST_F(HalfDuplex, ConfiguringWhileTheEventThreadReadsTheSettingsKeepsEveryWriteWhole)
+{
+    m_link.setEcho(true);
+    std::atomic<bool> writing{true};
+    std::thread configurer([&] {
+        for (int i = 0; writing.load(); ++i)
+            EXPECT_TRUE(m_port.configure(i % 2 ? 19200 : 9600, 8, CommPort::ParNone, CommPort::Stop1));
+    });
+    const unsigned char data[] = {0x11, 0x22};
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(m_port.write(data, sizeof data)) << "write " << i;
+    writing = false;
+    configurer.join();
+    EXPECT_EQ(m_link.received().size(), 40u);
+}
+
 TEST_F(HalfDuplex, OneByteGoesOutAsTheLastByteAlone)
 {
     m_link.setEcho(true);
