@@ -8,6 +8,7 @@
 #include "Common/SDK/DiveComputer/Functor.h"
 
 #include <cstdlib>
+#include <thread>
 
 namespace Varvik
 {
@@ -47,6 +48,12 @@ void LoadingManager::shutdownAtExit()
 {
     if (LoadingManager *manager = s_this.load(std::memory_order_acquire))
         manager->shutdown();
+}
+
+bool LoadingManager::onLoadingThread()
+{
+    const LoadingManager *manager = s_this.load(std::memory_order_acquire);
+    return manager != nullptr && manager->m_thread.threadId() == std::this_thread::get_id();
 }
 
 bool LoadingManager::load(DiveComputerAbs *device, ProgressManager::IObserver *observer)

@@ -40,6 +40,10 @@ public:
     // The loading thread itself, for work that must run after the reads queued so far.
     Os::TFunctorThread &thread() { return m_thread; }
 
+    // True on the loading thread, where the background reads run; false elsewhere and when no manager
+    // exists.
+    static bool onLoadingThread();
+
 private:
     friend class SwToolkit::TSingleton<LoadingManager>;
     LoadingManager();

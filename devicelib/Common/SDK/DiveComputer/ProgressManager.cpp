@@ -90,8 +90,13 @@ void ProgressManager::shutdown()
     m_impl->m_closed.store(true, std::memory_order_release);
 }
 
+// The loading thread publishes while it reads, and a device asked for its dive list on the owner's
+// thread publishes too, possibly while the loading thread's last notification is still unwinding; a
+// publisher's walk over its observers is not made for two threads. The event's own lock (recursive, and
+// built before the loading thread) keeps the raises one at a time.
 void publishProgress(std::size_t count, bool finished)
 {
+    SwToolkit::TLock<Os::TMutex> lock(*SwToolkit::getLock<ProgressEvent>());
     SwToolkit::raiseEvent(ProgressEvent(ProgressManager::Data{static_cast<std::int32_t>(count), finished}));
 }
 

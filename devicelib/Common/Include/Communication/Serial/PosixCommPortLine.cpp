@@ -70,10 +70,11 @@ bool PosixCommPort::storeSettings(const termios &settings)
     return true;
 }
 
-// A pseudo-terminal (a test link) keeps the parity the port asks for only in part (this kernel drops
-// PARENB but keeps PARODD and CMSPAR) and holds nothing but 8 data bits: its tcsetattr fails on a request
-// for fewer. The port asks for what the caller set and, only where the device refused that, for what a
-// pseudo-terminal holds; what the device kept is then read back, so that a peer can check the line.
+// A pseudo-terminal (a test link) keeps the parity the port asks for only in part (it drops PARENB but
+// keeps PARODD and CMSPAR) and holds 8 data bits only; its tcsetattr refuses a request that it can only
+// partly keep when that would change nothing (odd parity asked twice, even parity, fewer data bits). The
+// port asks for what the caller set and, only where the device refused that, for what a pseudo-terminal
+// holds, so that a peer reading the line settings sees the parity asked for as far as the line keeps it.
 bool PosixCommPort::doConfigurate()
 {
     termios settings{};
@@ -132,7 +133,7 @@ bool PosixCommPort::doConfigurate()
             m_lastError = CommPort::NoError;
             return true;
         }
-        settings.c_cflag = (settings.c_cflag & ~CSIZE) | CS8;
+        settings.c_cflag = (settings.c_cflag & ~(CSIZE | PARENB)) | CS8;
     }
     if (!storeSettings(settings))
         return false;

@@ -58,8 +58,10 @@ int NemboSeriesDevice::readHeaders()
     if (m_numProfiles != -1)
         setStatus(StatusOk);
     progress->open();
-    publishProgress(m_headers.size(), true);
-    return static_cast<int>(m_headers.size());
+    // The final notification hands the device back to the owner's thread: nothing of it is touched after.
+    const std::size_t count = m_headers.size();
+    publishProgress(count, true);
+    return static_cast<int>(count);
 }
 
 // Dives whose entry is not laid out as a dive are skipped; a read that fails ends the walk as failed.
