@@ -143,7 +143,7 @@ TEST_F(SerialPort, ConfigureOnAnOpenPortAppliesAtOnce)
 
 // The port asks every device for the parity the caller set; a pseudo-terminal keeps PARODD and CMSPAR
 // of it (not PARENB), so the peer can tell odd from even, mark and space. Only a request the device
-// refuses outright (fewer than 8 data bits on a pseudo-terminal) falls back, and keeps the parity.
+// refuses (one that changes nothing it keeps, or fewer than 8 data bits) falls back to what it holds.
 TEST_F(SerialPort, ParityIsAskedAsSetAndWhatTheLineKeptCanBeReadBack)
 {
     struct Case {
@@ -151,10 +151,18 @@ TEST_F(SerialPort, ParityIsAskedAsSetAndWhatTheLineKeptCanBeReadBack)
         std::uint8_t dataBits, parity;
         tcflag_t kept; // of PARODD and CMSPAR
     };
+    // In this order on one port: asking again for what the line already has is a request that changes
+    // nothing the pseudo-terminal keeps.
     const Case cases[] = {
-        {"none", 8, CommPort::ParNone, 0},        {"odd", 8, CommPort::ParOdd, PARODD},
-        {"even", 8, CommPort::ParEven, 0},        {"mark", 8, CommPort::ParMark, PARODD | CMSPAR},
-        {"space", 8, CommPort::ParSpace, CMSPAR}, {"odd with seven data bits", 7, CommPort::ParOdd, PARODD}};
+        {"none", 8, CommPort::ParNone, 0},
+        {"odd", 8, CommPort::ParOdd, PARODD},
+        {"odd, asked again", 8, CommPort::ParOdd, PARODD},
+        {"even", 8, CommPort::ParEven, 0},
+        {"even, asked again", 8, CommPort::ParEven, 0},
+        {"mark", 8, CommPort::ParMark, PARODD | CMSPAR},
+        {"space", 8, CommPort::ParSpace, CMSPAR},
+        {"odd with seven data bits", 7, CommPort::ParOdd, PARODD},
+    };
     CommPort port;
     ASSERT_TRUE(port.open(kPort));
     for (const Case &c : cases) {
