@@ -1,5 +1,6 @@
 // The device interface's shared behaviour: status codes the download code shows, the base refusals of
-// the free-dive operations, the dive-index check, and how the personal text is built.
+// the free-dive operations, the dive-index check, the layer's exception guard, and how the personal text
+// is built.
 #include "Common/SDK/DiveComputer/DiveComputerAbs.h"
 
 #include "Common/SDK/DiveComputer/DeviceGuard.h"
