@@ -27,6 +27,7 @@ public:
     bool wait(std::chrono::milliseconds timeout);
 
 private:
+    // Set from one thread and waited for on another: m_signalled only under m_lock.
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_signalled = false;

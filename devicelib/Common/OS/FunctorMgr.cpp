@@ -15,12 +15,6 @@ FunctorMgr *FunctorMgr::instance()
     return SwToolkit::TSingleton<FunctorMgr>::instance();
 }
 
-FunctorMgr::~FunctorMgr()
-{
-    for (SwToolkit::FunctorAbs *functor : m_pending)
-        delete functor;
-}
-
 void FunctorMgr::setReceiver(IFunctorReceiver *receiver)
 {
     Lock lock(m_mutex);
@@ -28,9 +22,9 @@ void FunctorMgr::setReceiver(IFunctorReceiver *receiver)
     if (!m_receiver)
         return;
     while (!m_pending.empty()) {
-        SwToolkit::FunctorAbs *functor = m_pending.front();
+        std::unique_ptr<SwToolkit::FunctorAbs> functor = std::move(m_pending.front());
         m_pending.pop_front();
-        m_receiver->receive(functor);
+        m_receiver->receive(functor.release());
     }
 }
 
@@ -44,8 +38,7 @@ void FunctorMgr::post(SwToolkit::FunctorAbs *functor)
         m_receiver->receive(held.release());
         return;
     }
-    m_pending.push_back(held.get());
-    held.release();
+    m_pending.push_back(std::move(held));
 }
 
 void FunctorMgr::execute(bool owned, SwToolkit::FunctorAbs *functor)

@@ -8,6 +8,7 @@
 #include "Common/SDK/DiveComputer/Singleton.h"
 
 #include <deque>
+#include <memory>
 
 namespace Varvik
 {
@@ -46,12 +47,13 @@ public:
 private:
     friend class SwToolkit::TSingleton<FunctorMgr>;
     FunctorMgr() = default;
-    // At exit, deletes the functors that never found a receiver, without running them.
-    ~FunctorMgr();
+    ~FunctorMgr() = default;
 
+    // Posting threads and the main thread (setReceiver) meet here: both members only under m_mutex.
     Os::TMutex m_mutex;
     IFunctorReceiver *m_receiver = nullptr;
-    std::deque<SwToolkit::FunctorAbs *> m_pending;
+    // Posted while there was no receiver, in order; deleted unrun at exit when none came.
+    std::deque<std::unique_ptr<SwToolkit::FunctorAbs>> m_pending;
 };
 
 } // namespace Varvik

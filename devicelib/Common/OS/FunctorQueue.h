@@ -74,6 +74,8 @@ public:
 private:
     Msg takeFront();
 
+    // Posting threads push and the worker pops: m_queue only under m_mutex. The semaphore counts the
+    // queued messages; a push releases it under m_mutex, the worker waits for it without m_mutex.
     mutable TMutex m_mutex;
     TSemaphore m_semaphore;
     std::deque<QueueNode> m_queue;

@@ -55,6 +55,7 @@ public:
     };
 
 private:
+    // Released and waited for from any threads: m_count only under m_lock.
     std::mutex m_lock;
     std::condition_variable m_available;
     long m_count = 0;

@@ -68,15 +68,20 @@ private:
 
     void trampoline();
 
+    // Set by the owner's thread, read by the body: atomic.
     std::atomic<bool> m_stop{false};
+    // Set by the body's thread as it starts and ends, read by the owner's: atomic.
     std::atomic<bool> m_running{false};
+    // Written once by the constructor, before the body can run.
     std::thread::id m_id;
     int m_priority;
 
+    // The hand-over between resume (owner's thread) and the suspended body: m_start under m_startLock.
     std::mutex m_startLock;
     std::condition_variable m_startChanged;
     Start m_start = Start::Suspended;
 
+    // Owner's thread only (created, joined, detached there).
     std::thread m_thread;
 };
 

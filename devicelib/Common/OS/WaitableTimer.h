@@ -32,6 +32,7 @@ private:
 
     bool takeSignal(std::unique_lock<std::mutex> &lock, Clock::time_point limit);
 
+    // Armed and waited for from any threads: the three fields only under m_lock.
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_armed = false;

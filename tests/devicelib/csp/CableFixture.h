@@ -4,6 +4,7 @@
 
 #include "Common/SDK/DiveComputer/NemboSeries/NemboSeriesChannel.h"
 #include "Common/SDK/DiveComputer/NemboSeries/TCachingCspProtocol.h"
+#include "Common/SDK/DiveComputer/NemboSeries/persMemory.h"
 
 #include "NemboPtyInstrument.h"
 #include "NemboRingBuilder.h"
@@ -15,13 +16,32 @@ namespace CableFixture
 
 using Protocol = Varvik::Communication::TCachingCspProtocol<unsigned char>;
 
-inline Protocol *g_protocol = nullptr;
-
-// A read hook for the log modules that goes through g_protocol.
-inline bool protocolRead(std::uint16_t address, std::uint8_t *destination, std::uint8_t count)
+// The log modules reach memory through one process-wide hook: while a ProtocolReads lives, their reads
+// go through its protocol. It puts the default hook back and forgets the protocol when it goes, also when
+// a failed assertion leaves the test early, so no later read can reach a protocol that is gone.
+class ProtocolReads
 {
-    return g_protocol->readFrom(destination, address, count);
-}
+public:
+    explicit ProtocolReads(Protocol &protocol)
+    {
+        s_protocol = &protocol;
+        Varvik::NemboSeries::persSetReadHook(read);
+    }
+    ~ProtocolReads()
+    {
+        Varvik::NemboSeries::persSetReadHook(nullptr);
+        s_protocol = nullptr;
+    }
+    ProtocolReads(const ProtocolReads &) = delete;
+    ProtocolReads &operator=(const ProtocolReads &) = delete;
+
+private:
+    static bool read(std::uint16_t address, std::uint8_t *destination, std::uint8_t count)
+    {
+        return s_protocol != nullptr && s_protocol->readFrom(destination, address, count);
+    }
+    static inline Protocol *s_protocol = nullptr;
+};
 
 inline NemboTest::NemboRingBuilder divesFor(std::uint8_t model, std::uint8_t dives)
 {

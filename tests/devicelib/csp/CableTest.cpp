@@ -33,18 +33,18 @@ TEST(PlainCable, VersionAndLogWalkGoOverTheEchoingWire)
     ASSERT_TRUE(cable.protocol.command(GET_DEVICEVERSION, nullptr, 0, 0, version, 4));
     EXPECT_THAT(version, ElementsAre(14, 1, 2, 3));
 
-    g_protocol = &cable.protocol;
-    persSetReadHook(protocolRead);
-    diveLogSetModel(DIVELOG_MAGIC, 0);
-    ASSERT_TRUE(persRingStartup());
-    ASSERT_EQ(diveLogCount(), 3);
-    for (std::uint16_t i = 0; i < 3; ++i) {
-        std::uint8_t number = 0;
-        ASSERT_TRUE(diveLogOpenProfile(i));
-        ASSERT_TRUE(diveLogReadData(5, &number, 1));
-        EXPECT_EQ(number, i + 1);
+    {
+        ProtocolReads reads(cable.protocol);
+        diveLogSetModel(DIVELOG_MAGIC, 0);
+        ASSERT_TRUE(persRingStartup());
+        ASSERT_EQ(diveLogCount(), 3);
+        for (std::uint16_t i = 0; i < 3; ++i) {
+            std::uint8_t number = 0;
+            ASSERT_TRUE(diveLogOpenProfile(i));
+            ASSERT_TRUE(diveLogReadData(5, &number, 1));
+            EXPECT_EQ(number, i + 1);
+        }
     }
-    persSetReadHook(nullptr);
 
     // One read per 120-byte chunk of the image, each chunk once, every request byte echoed.
     std::size_t chunks = 0;
@@ -73,11 +73,9 @@ TEST(PlainCable, AnInstrumentThatGoesAwayIsACommunicationFailure)
     CableLink cable(14, divesFor(14, 1), kPlainPort, true);
     cable.protocol.setTimeout(200);
     cable.emulator.setFault(Fault::HangUp);
-    g_protocol = &cable.protocol;
-    persSetReadHook(protocolRead);
+    ProtocolReads reads(cable.protocol);
     EXPECT_FALSE(persRingStartup());
     EXPECT_EQ(persLastError(), PersError::CommFailure);
-    persSetReadHook(nullptr);
     EXPECT_EQ(cable.errors, 3u);
 }
 

@@ -65,7 +65,7 @@ TEST_F(NemboFaults, HangUpDuringTheDiveListEndsTheReadWithACommunicationFailure)
     DiveComputer computer(kPort, "Nembo9");
     ASSERT_TRUE(computer.isConnected());
     m_emulator.setFault(Fault::HangUp, 1000, 4);
-    EXPECT_LT(load(computer), 5); // the dives read before stay
+    EXPECT_EQ(load(computer), 0); // a walk that ended early is no dive list
     EXPECT_EQ(computer.getStatus(), 4);
     DeviceInfo info;
     EXPECT_FALSE(computer.getDeviceInfo(info));
@@ -84,6 +84,52 @@ TEST_F(NemboFaults, RingHeaderWithAWrongSumIsAFailedReadEachTimeNeverAnEmptyLog)
     // The failed walk is not kept as an empty list: asking again reads the ring again and fails again.
     EXPECT_EQ(computer.readDiveHeaders(), 0);
     EXPECT_EQ(computer.getStatus(), 4);
+}
+
+// The instrument goes away after a few exchanges: at the ring header or part way through the entries.
+// Whichever read fails, the walk is no dive list, and asking again asks the instrument again.
+TEST_F(NemboFaults, HangUpAnywhereInTheWalkIsAFailedReadNeverAnEmptyOrShortList)
+{
+    for (unsigned after : {0u, 1u, 3u}) {
+        SCOPED_TRACE(after);
+        NemboEmulator emulator(14, m_log.image());
+        NemboPtyInstrument instrument(emulator, kPort + 1);
+        DiveComputer computer(kPort + 1, "Nembo9");
+        ASSERT_TRUE(computer.isConnected());
+        emulator.setFault(Fault::HangUp, 1000, after);
+        EXPECT_EQ(load(computer), 0);
+        EXPECT_EQ(computer.getStatus(), 4);
+        EXPECT_EQ(computer.readDiveHeaders(), 0);
+        EXPECT_EQ(computer.getStatus(), 4);
+        DiveTime time;
+        EXPECT_FALSE(computer.getDiveTime(time, 0));
+    }
+}
+
+TEST_F(NemboFaults, RingHeaderThatCouldNotBeReadIsReadAgainByTheNextCall)
+{
+    DiveComputer computer(kPort, "Nembo9");
+    ASSERT_TRUE(computer.isConnected());
+    m_emulator.setFault(Fault::Silence, 3); // every attempt at the block that holds the ring header
+    EXPECT_EQ(load(computer), 0);
+    EXPECT_EQ(computer.getStatus(), 4);
+    const std::size_t before = m_emulator.counters().transactions;
+    EXPECT_EQ(computer.readDiveHeaders(), 5);
+    EXPECT_EQ(computer.getStatus(), 0);
+    EXPECT_GT(m_emulator.counters().transactions, before);
+}
+
+// The status after a dive-list read is that read's, not what an earlier operation left.
+TEST_F(NemboFaults, SuccessfulDiveListReadClearsAnEarlierFailure)
+{
+    DiveComputer computer(kPort, "Nembo9");
+    ASSERT_TRUE(computer.isConnected());
+    m_emulator.setFault(Fault::Silence, 3);
+    DiveHistory history;
+    EXPECT_FALSE(computer.getDiveHistory(history));
+    EXPECT_EQ(computer.getStatus(), 4);
+    EXPECT_EQ(load(computer), 5);
+    EXPECT_EQ(computer.getStatus(), 0);
 }
 
 TEST_F(NemboFaults, CancelledDiveListIsForgottenAndReadAgainNextTime)
@@ -138,6 +184,42 @@ TEST_F(TarnFaults, HangUpDuringTheDiveListEndsTheReadWithACommunicationFailure)
     EXPECT_EQ(load(computer), 0);
     EXPECT_EQ(computer.getStatus(), 4);
     EXPECT_EQ(computer.readDiveHeaders(), 0);
+    EXPECT_EQ(computer.getStatus(), 4);
+}
+
+// After the background read failed, the dive list is asked for as the download wizard does: the answer
+// is the failure, without a word on the line, until a new read succeeds.
+TEST_F(TarnFaults, FailedBackgroundReadStaysFailedUntilANewReadSucceeds)
+{
+    DiveComputer computer(kPort, "Sparrel");
+    ASSERT_TRUE(computer.isConnected());
+    m_emulator.setFault(TarnFault::CutAfterBlock, 1, 3); // the second dive's stream stops part way
+    EXPECT_EQ(load(computer), 0);
+    EXPECT_EQ(computer.getStatus(), 4);
+
+    const std::size_t before = m_emulator.counters().transactions;
+    EXPECT_EQ(computer.readDiveHeaders(), 0);
+    EXPECT_EQ(computer.getStatus(), 4);
+    DiveTime time;
+    EXPECT_FALSE(computer.getDiveTime(time, 0));
+    EXPECT_EQ(m_emulator.counters().transactions, before);
+
+    EXPECT_EQ(load(computer), 3);
+    EXPECT_EQ(computer.getStatus(), 0);
+    EXPECT_EQ(computer.readDiveHeaders(), 3);
+    EXPECT_EQ(computer.getStatus(), 0);
+}
+
+TEST_F(TarnFaults, SuccessfulDiveListReadClearsAnEarlierFailure)
+{
+    DiveComputer computer(kPort, "Sparrel");
+    ASSERT_TRUE(computer.isConnected());
+    m_emulator.setFault(TarnFault::Silence, 5); // every attempt at the free-dive history's block
+    DiveHistory history;
+    EXPECT_FALSE(computer.getDiveHistory(history));
+    EXPECT_EQ(computer.getStatus(), 4);
+    EXPECT_EQ(load(computer), 3);
+    EXPECT_EQ(computer.getStatus(), 0);
 }
 
 TEST_F(TarnFaults, CancelledDiveListIsReadAgainFromTheFirstProfile)
@@ -199,5 +281,91 @@ TEST_F(TarnFaults, ProfileStreamThatStopsAfterAWholeBlockFailsTheRead)
     EXPECT_EQ(load(computer), 0);
     EXPECT_EQ(computer.getStatus(), 4);
 }
+
+// ---- older family, replies that come late ----
+
+// How late the instrument answers each request, in seconds at the channels' real timing (a memory reply
+// is awaited 1.2 s after the request: 200 ms of RTS hold and the 1000 ms time-out).
+struct LateCase {
+    const char *name;
+    double seconds;
+};
+
+void PrintTo(const LateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+constexpr double kLateScale = 0.25;
+constexpr const char *kOwnerText = "Ada Diver, Fjordgata 7, Bergen";
+
+class TarnLateReplies : public TarnFaults, public ::testing::WithParamInterface<LateCase>
+{
+protected:
+    TarnLateReplies()
+    {
+        // Every block of the memory differs from every other, so a reply taken for the wrong request
+        // shows in the data.
+        TarnTest::Bytes memory(TarnEmulator::MEMORY);
+        for (std::size_t i = 0; i < memory.size(); ++i)
+            memory[i] = static_cast<std::uint8_t>(i * 7 + i / 256 + 3);
+        m_emulator.poke(0, memory);
+        m_emulator.poke(36, {1});
+        m_emulator.setProfileLengths(14, 5);
+        m_emulator.setPersonalText(kOwnerText);
+        m_emulator.pokeWord(92, 0x0280);
+        m_emulator.pokeWord(94, 1);
+    }
+
+    devtest::TimeScale m_scale{kLateScale};
+};
+
+// Each call gives the instrument's data or fails with a communication failure; never another block's
+// bytes, another request's reply, or success with an empty list.
+TEST_P(TarnLateReplies, EveryCallGivesTheRightDataOrFails)
+{
+    DiveComputer computer(kPort, "Sparrel");
+    ASSERT_TRUE(computer.isConnected());
+    m_instrument.setReplyDelay(
+        std::chrono::milliseconds(static_cast<long>(GetParam().seconds * 1000 * kLateScale)));
+
+    PersonalInfo personal;
+    if (computer.getPersonalInfo(personal))
+        EXPECT_STREQ(personal.c_str(), kOwnerText);
+    else
+        EXPECT_EQ(computer.getStatus(), 4);
+
+    const int dives = load(computer);
+    if (dives != 0) {
+        EXPECT_EQ(dives, 3);
+        EXPECT_EQ(computer.getStatus(), 0);
+        const std::vector<TarnTest::TarnDive> expected = devtest::tarnDives(3);
+        for (int i = 0; i < dives; ++i) {
+            DiveInfo info;
+            ASSERT_TRUE(computer.getDiveInfo(info, i));
+            EXPECT_EQ(info.day, expected[2 - i].day);
+            EXPECT_EQ(info.seriesDiveNumber, expected[2 - i].seriesNumber);
+        }
+    } else {
+        EXPECT_EQ(computer.getStatus(), 4);
+    }
+
+    DiveHistory history;
+    if (computer.getDiveHistory(history)) {
+        EXPECT_EQ(history.freeMaxDepth, 0x0280 * 0.3048 / 128);
+        EXPECT_EQ(history.freeDiveTime, 60);
+        EXPECT_EQ(history.maxDepth, m_emulator.word(30) * 0.3048 / 128);
+    } else {
+        EXPECT_EQ(computer.getStatus(), 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, TarnLateReplies,
+                         ::testing::Values(LateCase{"JustInTime_1_1s", 1.1},
+                                           LateCase{"JustTooLate_1_25s", 1.25},
+                                           LateCase{"DuringTheQuietTime_1_5s", 1.5},
+                                           LateCase{"DuringTheNextAttempt_2_0s", 2.0},
+                                           LateCase{"LateForTheNextAttemptToo_2_6s", 2.6}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -130,6 +130,24 @@ TEST_F(TarnProtocol, StaleBytesBeforeARequestAreNotTakenForItsReply)
               Bytes({memoryAt(0, 1)[0], memoryAt(27, 1)[0], memoryAt(54, 1)[0]}));
 }
 
+// Every reply comes only with the next request, so each first attempt meets the reply that the last
+// attempt of the exchange before gave up on: another block, or another command. None of them is taken.
+TEST_F(TarnProtocol, ReplyThatBelongsToAnEarlierRequestIsNeverTakenForThisOnesReply)
+{
+    m_emulator.setFault(TarnFault::Late);
+    Bytes got(27 * 3);
+    for (std::uint32_t block = 0; block < 3; ++block)
+        ASSERT_TRUE(m_protocol.readFrom(got.data() + 27 * block, 27 * block, 27)) << "block " << block;
+    EXPECT_EQ(got, memoryAt(0, 27 * 3));
+
+    const unsigned char text[] = {'x', 'y'};
+    ASSERT_TRUE(m_protocol.writeTo(200, text, sizeof text)); // command mode meets a read's reply
+    EXPECT_EQ(memoryAt(200, 2), Bytes(text, text + 2));
+    unsigned char byte = 0;
+    ASSERT_TRUE(m_protocol.readFrom(&byte, 300, 1)); // and the read a write's
+    EXPECT_EQ(byte, memoryAt(300, 1)[0]);
+}
+
 TEST_F(TarnProtocol, WritesEnterCommandModeOnceAndGoInPiecesOfAtMost27Bytes)
 {
     Bytes text(30);

@@ -1,7 +1,9 @@
 // The device interface's shared behaviour: status codes the download code shows, the base refusals of
-// the free-dive operations, the dive-index check, and how the personal text is built.
+// the free-dive operations, the dive-index check, the layer's exception guard, and how the personal text
+// is built.
 #include "Common/SDK/DiveComputer/DiveComputerAbs.h"
 
+#include "Common/SDK/DiveComputer/DeviceGuard.h"
 #include "Common/SDK/DiveComputer/ErrorLog.h"
 
 #include "ScriptedDevice.h"
@@ -10,7 +12,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 using Varvik::DiveComputerAbs;
@@ -97,6 +102,51 @@ TEST(DiveComputerAbs, DiveIndexOutsideTheListIsRefusedWithBadIndexAndLogged)
                       std::string::npos)
                 << added;
     }
+    std::filesystem::remove(log);
+}
+
+// Whatever a device operation throws comes back as the neutral answer and a failure status, with the
+// place and the kind of exception in the error log; a status the device set before it threw is kept.
+TEST(DeviceGuard, EveryKindOfExceptionBecomesTheNeutralAnswerAndAFailureStatus)
+{
+    const std::string log = "test_dive_profile_guard.log";
+    Varvik::setErrorLogFile(log.c_str());
+    struct Case {
+        const char *where;
+        std::function<void()> raise;
+        std::uint8_t statusBefore, statusAfter;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"Probe::outOfMemory", [] { throw std::bad_alloc(); }, DiveComputerAbs::StatusOk,
+         DiveComputerAbs::StatusCommunication, "stopped by out of memory in Probe::outOfMemory"},
+        {"Probe::standard", [] { throw std::out_of_range("vector index 7"); }, DiveComputerAbs::StatusOk,
+         DiveComputerAbs::StatusCommunication, "stopped by vector index 7 in Probe::standard"},
+        {"Probe::other", [] { throw 4; }, DiveComputerAbs::StatusNoEndMark, DiveComputerAbs::StatusNoEndMark,
+         "stopped by an exception of unknown type in Probe::other"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        SilentDevice device;
+        const std::size_t before = fileText(log).size();
+        const int answer = Varvik::deviceGuarded(
+            c.where, -1,
+            [&] {
+                device.setStatus(c.statusBefore);
+                c.raise();
+                return 5;
+            },
+            [&] { Varvik::markFailedByException(device); });
+        EXPECT_EQ(answer, -1);
+        EXPECT_EQ(device.status(), c.statusAfter);
+        EXPECT_NE(fileText(log).substr(before).find(c.logged), std::string::npos) << fileText(log);
+    }
+    // Nothing thrown: the call's own answer, and nothing is changed.
+    SilentDevice device;
+    EXPECT_EQ(Varvik::deviceGuarded(
+                  "Probe::none", -1, [] { return 5; }, [&] { device.setStatus(9); }),
+              5);
+    EXPECT_EQ(device.status(), DiveComputerAbs::StatusOk);
     std::filesystem::remove(log);
 }
 

@@ -105,6 +105,27 @@ TEST(LoadingManager, SecondReadStartsAfterTheFirstEndedAndEachObserverHearsOnlyI
     EXPECT_EQ(secondObserver.seen(), (Seen{{1, false}, {1, true}}));
 }
 
+// The download code may drop its observer as soon as it heard that the read finished, and then ask the
+// device for the dive list, which publishes again, on its own thread, while the read has not detached
+// yet: that notification must not reach the observer of the read that ended.
+TEST(LoadingManager, ObserverHearsNothingAfterItsReadFinished)
+{
+    Gate finished, release;
+    ScriptedDevice device([&] {
+        publishProgress(2, true);
+        finished.open();
+        release.waitOpen(); // the rest of the read, before it closes and detaches
+        return 2;
+    });
+    RecordingObserver observer;
+    ASSERT_TRUE(LoadingManager::instance()->load(&device, &observer));
+    ASSERT_TRUE(finished.waitOpen());
+    publishProgress(2, true); // the device asked again on this thread
+    release.open();
+    awaitQueuedReads();
+    EXPECT_EQ(observer.seen(), (Seen{{2, true}}));
+}
+
 TEST(LoadingManager, ClosingTheProgressCancelsTheRunningRead)
 {
     Gate started, cancelled;

@@ -141,6 +141,42 @@ TEST_F(SerialPort, ConfigureOnAnOpenPortAppliesAtOnce)
     EXPECT_TRUE(line.c_cflag & CSTOPB);
 }
 
+// The port asks every device for the parity the caller set; a pseudo-terminal keeps PARODD and CMSPAR
+// of it (not PARENB), so the peer can tell odd from even, mark and space. Only a request the device
+// refuses (one that changes nothing it keeps, or fewer than 8 data bits) falls back to what it holds.
+TEST_F(SerialPort, ParityIsAskedAsSetAndWhatTheLineKeptCanBeReadBack)
+{
+    struct Case {
+        const char *what;
+        std::uint8_t dataBits, parity;
+        tcflag_t kept; // of PARODD and CMSPAR
+    };
+    // In this order on one port: asking again for what the line already has is a request that changes
+    // nothing the pseudo-terminal keeps.
+    const Case cases[] = {
+        {"none", 8, CommPort::ParNone, 0},
+        {"odd", 8, CommPort::ParOdd, PARODD},
+        {"odd, asked again", 8, CommPort::ParOdd, PARODD},
+        {"even", 8, CommPort::ParEven, 0},
+        {"even, asked again", 8, CommPort::ParEven, 0},
+        {"mark", 8, CommPort::ParMark, PARODD | CMSPAR},
+        {"space", 8, CommPort::ParSpace, CMSPAR},
+        {"odd with seven data bits", 7, CommPort::ParOdd, PARODD},
+    };
+    CommPort port;
+    ASSERT_TRUE(port.open(kPort));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(port.configure(2400, c.dataBits, c.parity, CommPort::Stop1));
+        const termios line = m_link.lineSettings();
+        EXPECT_EQ(line.c_cflag & (PARODD | CMSPAR), c.kept);
+        EXPECT_EQ(line.c_cflag & CSIZE, tcflag_t(CS8));
+        EXPECT_EQ(cfgetospeed(&line), speed_t(B2400));
+        // Bytes with a parity error are dropped, not handed on.
+        EXPECT_EQ((line.c_iflag & INPCK) != 0, c.parity != CommPort::ParNone);
+    }
+}
+
 TEST_F(SerialPort, HalfDuplexWithAHandshakeIsRefusedAndTheOldValuesStay)
 {
     PosixCommPort port;
@@ -178,8 +214,11 @@ TEST_F(SerialPort, EmptyAndNullArgumentsNeverTouchTheDevice)
     EXPECT_FALSE(port.write(nullptr, 3));
     EXPECT_EQ(port.lastError(), CommPort::BadArgument);
     EXPECT_EQ(port.read(nullptr, 3, 10), 0u);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(m_link.received().empty());
+    // A byte written after them is the first and only one the peer gets.
+    const unsigned char marker = 0x5A;
+    ASSERT_TRUE(port.write(&marker, 1));
+    ASSERT_TRUE(m_link.waitForReceived(1, 3s));
+    EXPECT_EQ(m_link.received(), Bytes{marker});
 }
 
 TEST_F(SerialPort, PlainWriteReachesThePeerWhole)
@@ -207,13 +246,13 @@ TEST_F(SerialPort, WriteThatEndsShortFailsInsteadOfReportingSuccess)
 
 TEST_F(SerialPort, ReadTakesWhatCameWithinOneDeadline)
 {
-    CommPort port;
-    ASSERT_TRUE(port.open(kPort));
+    PosixCommPort port;
+    ASSERT_TRUE(port.open(m_link.devicePath().c_str()));
     unsigned char buffer[10] = {};
 
     // Time-out 0 takes what has arrived and never waits.
     m_link.send({1, 2, 3, 4});
-    std::this_thread::sleep_for(100ms); // the reader hands bytes on after a quiet gap
+    ASSERT_TRUE(eventually([&] { return port.bytesAvailable() == 4; })); // handed on after a quiet gap
     EXPECT_EQ(port.read(buffer, 10, 0), 4u);
     EXPECT_EQ(port.lastError(), CommPort::ShortRead);
     EXPECT_EQ(port.read(buffer, 10, 0), 0u);
@@ -294,6 +333,24 @@ TEST_F(HalfDuplex, EchoedBytesAreCheckedAndRtsIsLowWhileSending)
     EXPECT_EQ(m_port.read(&byte, 1, 0), 0u);
 }
 
+// The event thread reads the line speed after each half-duplex write while the owner's thread may
+// configure the port; under ThreadSanitizer this shows whether the settings are read unguarded.
+TEST_F(HalfDuplex, ConfiguringWhileTheEventThreadReadsTheSettingsKeepsEveryWriteWhole)
+{
+    m_link.setEcho(true);
+    std::atomic<bool> writing{true};
+    std::thread configurer([&] {
+        for (int i = 0; writing.load(); ++i)
+            EXPECT_TRUE(m_port.configure(i % 2 ? 19200 : 9600, 8, CommPort::ParNone, CommPort::Stop1));
+    });
+    const unsigned char data[] = {0x11, 0x22};
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(m_port.write(data, sizeof data)) << "write " << i;
+    writing = false;
+    configurer.join();
+    EXPECT_EQ(m_link.received().size(), 40u);
+}
+
 TEST_F(HalfDuplex, OneByteGoesOutAsTheLastByteAlone)
 {
     m_link.setEcho(true);
@@ -316,13 +373,17 @@ TEST_F(HalfDuplex, WrongEchoFailsTheWrite)
     EXPECT_THAT(rtsLevels(m_link), ElementsAre(false, true)); // RTS is back up in any case
 }
 
-TEST_F(HalfDuplex, StrayBytesBeforeTheWriteAreNotTakenForTheEcho)
+TEST_F(SerialPort, HalfDuplexStrayBytesBeforeTheWriteAreNotTakenForTheEcho)
 {
+    PosixCommPort port;
+    ASSERT_TRUE(port.setHandshake(CommPort::HandShakeOff, true, 0x11, 0x13));
+    ASSERT_TRUE(port.open(m_link.devicePath().c_str()));
     m_link.send({0x77, 0x78});
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(eventually([&] { return port.bytesAvailable() == 2; })); // waiting in the receive queue
     m_link.setEcho(true);
     const unsigned char data[] = {0x01, 0x02};
-    EXPECT_TRUE(m_port.write(data, sizeof data));
+    EXPECT_TRUE(port.write(data, sizeof data));
+    EXPECT_EQ(port.bytesAvailable(), 0u);
 }
 
 TEST_F(SerialPort, PortWhoseDeviceWentClosesAtItsNextUse)

@@ -41,10 +41,12 @@ TEST_F(TarnChannels, OpenWithTheirLineSettings)
         EXPECT_TRUE(tarn.isOpen());
         termios line = m_link.lineSettings();
         EXPECT_EQ(cfgetospeed(&line), speed_t(B2400));
+        EXPECT_EQ(line.c_cflag & (PARODD | CMSPAR), tcflag_t(PARODD)); // odd parity, as far as a pty keeps it
     }
     Tarn2Port tarn2(kPort);
     termios line = m_link.lineSettings();
     EXPECT_EQ(cfgetospeed(&line), speed_t(B9600));
+    EXPECT_EQ(line.c_cflag & (PARODD | CMSPAR), tcflag_t(0));
     EXPECT_TRUE(tarn2.isReady(nullptr, 0));
 }
 
@@ -85,7 +87,7 @@ TEST_F(TarnChannels, TarnPortWaitsForQuietAndHoldsRtsAroundTheWrite)
     unsigned char buffer[1];
     EXPECT_EQ(tarn.read(buffer, 1, 1), 0u);
     const auto readEnd = Clock::now();
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_until(readEnd + 100ms);
     m_link.lines().clear();
     ASSERT_TRUE(tarn.write(data, 1));
     EXPECT_GE(rts(m_link).at(0).at, readEnd + 500ms);
@@ -96,12 +98,28 @@ TEST_F(TarnChannels, TarnPortWritesAtOnceLongAfterTheLastRead)
     TarnPort tarn(kPort);
     unsigned char buffer[1];
     tarn.read(buffer, 1, 1);
-    std::this_thread::sleep_for(700ms);
+    const auto readEnd = Clock::now();
+    std::this_thread::sleep_until(readEnd + 700ms);
     m_link.lines().clear();
     const auto start = Clock::now();
     const unsigned char data[] = {0x10};
     ASSERT_TRUE(tarn.write(data, 1));
     EXPECT_LT(rts(m_link).at(0).at, start + 200ms);
+}
+
+// What the line brings during the quiet time (a reply that came too late for the last request) is gone
+// when the request goes out; what the instrument sends once it heard the request is read.
+TEST_F(TarnChannels, TarnPortNeverReadsWhatCameBeforeTheRequestAsItsReply)
+{
+    TarnPort tarn(kPort);
+    unsigned char buffer[4];
+    EXPECT_EQ(tarn.read(buffer, 1, 1), 0u);
+    m_link.sendAfter(300ms, {0xEE, 0xEE, 0xEE});
+    m_link.setHandler([](PtyLink &peer, const Bytes &) { peer.send({0x42}); });
+    const unsigned char request[] = {0x05};
+    ASSERT_TRUE(tarn.write(request, sizeof request));
+    EXPECT_EQ(tarn.read(buffer, 2, 300), 1u);
+    EXPECT_EQ(buffer[0], 0x42);
 }
 
 TEST_F(TarnChannels, Tarn2PortSpacesWritesAndHoldsRtsForTheBytesTime)

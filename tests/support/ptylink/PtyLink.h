@@ -55,8 +55,8 @@ public:
     int portNumber() const { return m_portNumber; }
     const std::string &devicePath() const { return m_slavePath; } // the node the port opens
     LineRecorder &lines() { return m_lines; }
-    // The port side's termios as the port left it. A pseudo-terminal keeps the speed, the data bits and
-    // the stop bits it is given, but always reports no parity.
+    // The port side's termios as the port left it. A pseudo-terminal keeps the speed and the stop bits it
+    // is given and holds 8 data bits only; of the parity it drops PARENB but keeps PARODD and CMSPAR.
     termios lineSettings() const;
 
     // Scripting; any thread, also from inside the handler.

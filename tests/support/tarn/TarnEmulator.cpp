@@ -130,6 +130,8 @@ void TarnEmulator::receive(const std::uint8_t *bytes, std::size_t count)
 
 void TarnEmulator::handle(const Bytes &frame)
 {
+    m_output.insert(m_output.end(), m_held.begin(), m_held.end());
+    m_held.clear();
     ++m_counters.transactions;
     m_commands.push_back(frame[0]);
     TarnFault fault;
@@ -188,7 +190,8 @@ void TarnEmulator::reply(Bytes bytes)
     if (m_current == TarnFault::StrayAfter)
         bytes.push_back(0x00);
     m_counters.replyBytes += bytes.size();
-    m_output.insert(m_output.end(), bytes.begin(), bytes.end());
+    Bytes &to = m_current == TarnFault::Late ? m_held : m_output;
+    to.insert(to.end(), bytes.begin(), bytes.end());
 }
 
 void TarnEmulator::streamProfile(std::uint8_t command)

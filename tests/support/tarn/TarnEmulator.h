@@ -46,6 +46,7 @@ enum class TarnFault {
     StrayAfter,    // one stray byte follows the reply
     CutAfterBlock, // a profile stream stops after its first whole block
     HangUp,        // the instrument goes away: no reply now or ever after
+    Late,          // the reply is held back until the host sends its next request
 };
 
 struct TarnCounters {
@@ -109,6 +110,7 @@ private:
     TarnFault m_current = TarnFault::None;
     Bytes m_input;
     Bytes m_output;
+    Bytes m_held; // late replies, sent when the next request comes
     TarnCounters m_counters;
     Bytes m_commands;
 };

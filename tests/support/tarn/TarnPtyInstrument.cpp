@@ -40,10 +40,22 @@ bool TarnPtyInstrument::waitForRtsLow(ptylink::PtyLink &link) const
     }
 }
 
+namespace
+{
+
+// A pseudo-terminal does not keep PARENB, but it keeps PARODD (and CMSPAR, which mark and space parity
+// add): odd parity is PARODD without CMSPAR.
+bool oddParity(const termios &line)
+{
+    return (line.c_cflag & PARODD) && !(line.c_cflag & CMSPAR);
+}
+
+} // namespace
+
 void TarnPtyInstrument::onBytes(ptylink::PtyLink &link, const ptylink::Bytes &chunk)
 {
     const termios line = link.lineSettings();
-    if (cfgetospeed(&line) != B2400 || !heardWithRts(link)) {
+    if (cfgetospeed(&line) != B2400 || !oddParity(line) || !heardWithRts(link)) {
         ++m_ignored;
         return;
     }
@@ -53,7 +65,15 @@ void TarnPtyInstrument::onBytes(ptylink::PtyLink &link, const ptylink::Bytes &ch
         link.hangUp();
         return;
     }
-    if (out.empty() || !waitForRtsLow(link))
+    if (out.empty())
+        return;
+    const std::chrono::milliseconds delay = m_replyDelay.load();
+    if (delay.count() > 0) {
+        m_lastSent = Clock::now();
+        link.sendAfter(delay, out);
+        return;
+    }
+    if (!waitForRtsLow(link))
         return;
     m_lastSent = Clock::now();
     link.send(out);

@@ -2,6 +2,7 @@
 // or the serial layer throws reaches the download code.
 #include "Common/SDK/DiveComputer/DiveComputer.h"
 
+#include "Common/SDK/DiveComputer/DeviceGuard.h"
 #include "Common/SDK/DiveComputer/DeviceRegistry.h"
 #include "Common/SDK/DiveComputer/LoadingManager.h"
 
@@ -10,41 +11,46 @@ namespace Varvik
 
 DiveComputer::DiveComputer(int portNumber, const char *modelName)
 {
-    try {
-        if (portNumber > 0) {
-            if (!Registry::isUsablePort(portNumber)) {
-                m_status = DiveComputerAbs::StatusBadIndex;
-                return;
+    // On an exception the object keeps what was assigned so far.
+    deviceGuarded(
+        "DiveComputer::DiveComputer", false,
+        [&] {
+            if (portNumber > 0) {
+                if (!Registry::isUsablePort(portNumber)) {
+                    m_status = DiveComputerAbs::StatusBadIndex;
+                    return false;
+                }
+                m_device = Registry::createDevice(portNumber, m_status, modelName, true);
+                m_portNumber = m_device ? portNumber : 0;
+                return m_device != nullptr;
             }
-            m_device = Registry::createDevice(portNumber, m_status, modelName, true);
-            m_portNumber = m_device ? portNumber : 0;
-            return;
-        }
-        for (int candidate : Registry::listCandidatePorts()) {
-            m_device = Registry::createDevice(candidate, m_status, modelName, false);
-            if (m_device) {
-                m_portNumber = candidate;
-                return;
+            for (int candidate : Registry::listCandidatePorts()) {
+                m_device = Registry::createDevice(candidate, m_status, modelName, false);
+                if (m_device) {
+                    m_portNumber = candidate;
+                    return true;
+                }
             }
-        }
-    } catch (...) {
-        // The object keeps what was assigned so far.
-    }
+            return false;
+        },
+        [this] {
+            if (!m_device && m_status == DiveComputerAbs::StatusOk)
+                m_status = DiveComputerAbs::StatusNoInstrument;
+        });
 }
 
 DiveComputer::~DiveComputer() = default;
 
-// Every operation but startLoading starts with a cleared device status.
-template <class Result, class Call> Result DiveComputer::guarded(Result neutral, Call call)
+// Every operation but startLoading starts with a cleared device status. An operation stopped by an
+// exception answers neutral with a failure status, also when the device had set none.
+template <class Result, class Call> Result DiveComputer::guarded(const char *where, Result neutral, Call call)
 {
     if (!m_device)
         return neutral;
-    try {
-        m_device->setStatus(DiveComputerAbs::StatusOk);
-        return call(*m_device);
-    } catch (...) {
-        return neutral; // the device set its status before it threw
-    }
+    DiveComputerAbs &device = *m_device;
+    device.setStatus(DiveComputerAbs::StatusOk);
+    return deviceGuarded(
+        where, neutral, [&] { return call(device); }, [&device] { markFailedByException(device); });
 }
 
 int DiveComputer::getStatus() const
@@ -61,84 +67,89 @@ const char *DiveComputer::getModelName() const
 {
     if (!m_device)
         return "";
-    try {
-        return m_device->modelName();
-    } catch (...) {
-        return "";
-    }
+    return deviceGuarded(
+        "DiveComputer::getModelName", "", [this] { return m_device->modelName(); }, [] {});
 }
 
 bool DiveComputer::startLoading(ProgressManager::IObserver *observer)
 {
     if (!m_device)
         return false;
-    try {
-        return LoadingManager::instance()->load(m_device.get(), observer);
-    } catch (...) {
-        return false;
-    }
+    return deviceGuarded(
+        "DiveComputer::startLoading", false,
+        [&] { return LoadingManager::instance()->load(m_device.get(), observer); }, [] {});
 }
 
 int DiveComputer::readDiveHeaders()
 {
-    return guarded(0, [](DiveComputerAbs &device) { return device.readHeaders(); });
+    return guarded("DiveComputer::readDiveHeaders", 0,
+                   [](DiveComputerAbs &device) { return device.readHeaders(); });
 }
 
 bool DiveComputer::getDiveTime(DiveTime &time, int index)
 {
     time = DiveTime{};
-    return guarded(false, [&](DiveComputerAbs &device) { return device.diveTime(time, index); });
+    return guarded("DiveComputer::getDiveTime", false,
+                   [&](DiveComputerAbs &device) { return device.diveTime(time, index); });
 }
 
 bool DiveComputer::getDiveInfo(DiveInfo &info, int index)
 {
     info = DiveInfo{};
-    return guarded(false, [&](DiveComputerAbs &device) { return device.diveInfo(info, index); });
+    return guarded("DiveComputer::getDiveInfo", false,
+                   [&](DiveComputerAbs &device) { return device.diveInfo(info, index); });
 }
 
 DiveProfile *DiveComputer::getProfile(int index)
 {
-    return guarded(static_cast<DiveProfile *>(nullptr),
+    return guarded("DiveComputer::getProfile", static_cast<DiveProfile *>(nullptr),
                    [index](DiveComputerAbs &device) { return device.profile(index); });
 }
 
 bool DiveComputer::getDeviceInfo(DeviceInfo &info)
 {
     info = DeviceInfo{};
-    return guarded(false, [&](DiveComputerAbs &device) { return device.deviceInfo(info); });
+    return guarded("DiveComputer::getDeviceInfo", false,
+                   [&](DiveComputerAbs &device) { return device.deviceInfo(info); });
 }
 
 bool DiveComputer::getPersonalInfo(PersonalInfo &info)
 {
     info = PersonalInfo{};
-    return guarded(false, [&](DiveComputerAbs &device) { return device.readPersonalInfo(info); });
+    return guarded("DiveComputer::getPersonalInfo", false,
+                   [&](DiveComputerAbs &device) { return device.readPersonalInfo(info); });
 }
 
 bool DiveComputer::setPersonalInfo(const PersonalInfo &info)
 {
-    return guarded(false, [&](DiveComputerAbs &device) { return device.writePersonalInfo(info); });
+    return guarded("DiveComputer::setPersonalInfo", false,
+                   [&](DiveComputerAbs &device) { return device.writePersonalInfo(info); });
 }
 
 bool DiveComputer::getDiveHistory(DiveHistory &history)
 {
     history = DiveHistory{};
-    return guarded(false, [&](DiveComputerAbs &device) { return device.diveHistory(history); });
+    return guarded("DiveComputer::getDiveHistory", false,
+                   [&](DiveComputerAbs &device) { return device.diveHistory(history); });
 }
 
 bool DiveComputer::getFreeDiveHistory(FreeDiveHistory &history)
 {
     history = FreeDiveHistory{};
-    return guarded(false, [&](DiveComputerAbs &device) { return device.freeDiveHistory(history); });
+    return guarded("DiveComputer::getFreeDiveHistory", false,
+                   [&](DiveComputerAbs &device) { return device.freeDiveHistory(history); });
 }
 
 bool DiveComputer::resetMaxDepth()
 {
-    return guarded(false, [](DiveComputerAbs &device) { return device.resetMaxDepth(); });
+    return guarded("DiveComputer::resetMaxDepth", false,
+                   [](DiveComputerAbs &device) { return device.resetMaxDepth(); });
 }
 
 bool DiveComputer::resetFreeDiveHistory(int bits)
 {
-    return guarded(false, [bits](DiveComputerAbs &device) { return device.resetFreeDiveHistory(bits); });
+    return guarded("DiveComputer::resetFreeDiveHistory", false,
+                   [bits](DiveComputerAbs &device) { return device.resetFreeDiveHistory(bits); });
 }
 
 void DiveComputer::setServiceModeCode(const std::string &code)

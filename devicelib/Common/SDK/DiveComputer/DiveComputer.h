@@ -59,7 +59,7 @@ public:
     static std::string serviceModeCode();
 
 private:
-    template <class Result, class Call> Result guarded(Result neutral, Call call);
+    template <class Result, class Call> Result guarded(const char *where, Result neutral, Call call);
 
     std::unique_ptr<DiveComputerAbs> m_device;
     std::uint8_t m_status = 0;

@@ -65,6 +65,8 @@ protected:
     bool checkDiveIndex(int index, int count);
 
 private:
+    // Like every member of a device, used by one thread at a time: the loading thread during a background
+    // read, the owner's thread otherwise. The read's final progress notification is the hand-over.
     std::uint8_t m_status = StatusOk;
 };
 

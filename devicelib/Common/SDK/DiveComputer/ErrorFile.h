@@ -43,6 +43,8 @@ private:
     void writeStamped(const std::string &text);
     void copyInto(std::FILE *target, const std::string &sourceName);
 
+    // Every thread of the library writes lines: the name and the stream only under m_mutex (fileName()
+    // reads the name without it, for the thread that set it). The clock is set once by the constructor.
     std::string m_fileName;
     std::FILE *m_stream = nullptr;
     Clock m_clock;

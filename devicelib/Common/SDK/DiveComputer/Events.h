@@ -137,7 +137,8 @@ template <class E> TPublisher<const E &> *getPublisher()
     return TSingleton<TPublisher<const E &>>::instance();
 }
 
-// The static lock object of E's lock type. Nothing in this system locks it.
+// The static lock object of E's lock type. Only publishProgress locks one (ProgressEvent's), to keep the
+// raises of two threads apart.
 template <class E> typename E::LockType *getLock()
 {
     static typename E::LockType s_lock;

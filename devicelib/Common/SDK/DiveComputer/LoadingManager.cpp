@@ -4,9 +4,11 @@
 #include "Common/SDK/DiveComputer/LoadingManager.h"
 
 #include "Common/OS/FunctorMgr.h"
+#include "Common/SDK/DiveComputer/DeviceGuard.h"
 #include "Common/SDK/DiveComputer/Functor.h"
 
 #include <cstdlib>
+#include <thread>
 
 namespace Varvik
 {
@@ -48,6 +50,12 @@ void LoadingManager::shutdownAtExit()
         manager->shutdown();
 }
 
+bool LoadingManager::onLoadingThread()
+{
+    const LoadingManager *manager = s_this.load(std::memory_order_acquire);
+    return manager != nullptr && manager->m_thread.threadId() == std::this_thread::get_id();
+}
+
 bool LoadingManager::load(DiveComputerAbs *device, ProgressManager::IObserver *observer)
 {
     if (device == nullptr || m_thread.stopRequested() || !m_thread.isRunning())
@@ -62,12 +70,41 @@ bool LoadingManager::load(DiveComputerAbs *device, ProgressManager::IObserver *o
         Os::TFunctorQueue::Msg(new Functor(this, &LoadingManager::doLoad, device, observer), true));
 }
 
+namespace
+{
+
+// Stands for a read's observer in the progress manager and passes on that read's notifications up to
+// its last one only. Once told that the read finished, the caller may destroy its observer at once, while
+// this read has yet to detach, and the device may meanwhile publish again from the caller's thread (the
+// download code asks for the dive list). Calls through the progress manager run under its lock, which
+// detach takes too, so this object is never called after the read detached it.
+class ReadObserver : public ProgressManager::IObserver
+{
+public:
+    explicit ReadObserver(ProgressManager::IObserver *target) : m_target(target) {}
+
+    void update(ProgressManager::Data data) override
+    {
+        if (m_target == nullptr || m_finished)
+            return;
+        m_finished = data.finished;
+        m_target->update(data);
+    }
+
+private:
+    ProgressManager::IObserver *m_target;
+    std::atomic<bool> m_finished{false};
+};
+
+} // namespace
+
 void LoadingManager::doLoad(DiveComputerAbs *device, ProgressManager::IObserver *observer)
 {
     if (m_thread.stopRequested())
         return; // queued before the program began to exit: skipped, not read
     ProgressManager *progress = ProgressManager::instance();
-    progress->attach(observer);
+    ReadObserver forwarder(observer);
+    progress->attach(&forwarder);
     struct EndOfRead {
         ProgressManager *progress;
         ProgressManager::IObserver *observer;
@@ -76,15 +113,15 @@ void LoadingManager::doLoad(DiveComputerAbs *device, ProgressManager::IObserver 
             progress->close();
             progress->detach(observer);
         }
-    } endOfRead{progress, observer};
+    } endOfRead{progress, &forwarder};
     progress->open();
-    try {
-        device->readHeaders();
-    } catch (...) {
-        if (observer != nullptr && !m_thread.stopRequested())
-            observer->update(ProgressManager::Data{0, true});
-        throw; // the dispatch loop drops it; the device's status byte tells what failed
-    }
+    deviceGuarded(
+        "LoadingManager::doLoad", 0, [device] { return device->readHeaders(); },
+        [&] {
+            markFailedByException(*device);
+            if (!m_thread.stopRequested())
+                forwarder.update(ProgressManager::Data{0, true});
+        });
 }
 
 } // namespace Varvik

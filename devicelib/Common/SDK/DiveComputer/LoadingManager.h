@@ -33,12 +33,16 @@ public:
     bool load(DiveComputerAbs *device, ProgressManager::IObserver *observer);
 
     // One queued read, run on the loading thread: attach the observer, open the progress, read, close
-    // the progress and detach the observer. The last two happen on every way out, also when the read
-    // throws; the observer then receives a final {0, finished} so that its window does not wait forever.
+    // the progress and detach the observer. A read that throws ends there (the device's status tells a
+    // failure) and its observer receives a final {0, finished}, so that its window does not wait forever.
     void doLoad(DiveComputerAbs *device, ProgressManager::IObserver *observer);
 
     // The loading thread itself, for work that must run after the reads queued so far.
     Os::TFunctorThread &thread() { return m_thread; }
+
+    // True on the loading thread, where the background reads run; false elsewhere and when no manager
+    // exists.
+    static bool onLoadingThread();
 
 private:
     friend class SwToolkit::TSingleton<LoadingManager>;
@@ -47,6 +51,7 @@ private:
     void shutdown();
     static void shutdownAtExit();
 
+    // Reads are queued from the main thread and run on this thread; its queue has its own lock.
     Os::FunctorThread<20> m_thread;
 
     // Set while the manager exists, so the exit hook never rebuilds a manager that is already gone.

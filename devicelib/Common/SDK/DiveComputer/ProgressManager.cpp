@@ -29,8 +29,13 @@ public:
             m_observers[i]->update(event.value);
     }
 
+    // Set once by the constructor.
     SwToolkit::TPublisher<const ProgressEvent &> *m_publisher;
+    // The cancel flag: closed from the main thread (the progress window), tested by the loading thread
+    // between dives; changed under m_lock, read without it where a late answer does no harm.
     std::atomic<bool> m_closed{false};
+    // Attach and detach run on the main and the loading thread, notifications on the loading thread:
+    // m_shutDown and m_observers only under m_lock, which update holds while the observers run.
     bool m_shutDown = false;
     mutable Os::TMutex m_lock;
     std::vector<ProgressManager::IObserver *> m_observers;
@@ -85,8 +90,13 @@ void ProgressManager::shutdown()
     m_impl->m_closed.store(true, std::memory_order_release);
 }
 
+// The loading thread publishes while it reads, and a device asked for its dive list on the owner's
+// thread publishes too, possibly while the loading thread's last notification is still unwinding; a
+// publisher's walk over its observers is not made for two threads. The event's own lock (recursive, and
+// built before the loading thread) keeps the raises one at a time.
 void publishProgress(std::size_t count, bool finished)
 {
+    SwToolkit::TLock<Os::TMutex> lock(*SwToolkit::getLock<ProgressEvent>());
     SwToolkit::raiseEvent(ProgressEvent(ProgressManager::Data{static_cast<std::int32_t>(count), finished}));
 }
 

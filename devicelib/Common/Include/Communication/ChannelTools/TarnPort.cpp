@@ -15,6 +15,12 @@ namespace Communication
 
 using std::chrono::milliseconds;
 
+namespace
+{
+// Bytes thrown away before a request at most: a line that never falls silent is not read for ever.
+constexpr std::size_t DISCARD_LIMIT = 4 * 8192;
+} // namespace
+
 TarnPort::TarnPort(int portNumber) : m_lastRead(std::chrono::steady_clock::now())
 {
     const bool isOpen = openOlderCable(m_port, portNumber, 2400, CommPort::ParOdd);
@@ -22,9 +28,19 @@ TarnPort::TarnPort(int portNumber) : m_lastRead(std::chrono::steady_clock::now()
     VERIFY(isOpen);
 }
 
+// The instrument answers a request it heard late, or long after the host gave up on it; such a reply
+// must never be read as the answer to the request that follows. So the input is thrown away at the last
+// moment: after the quiet wait and once RTS is up, when the cable has switched the line towards the
+// instrument and nothing more of an earlier reply can come in.
 bool TarnPort::write(const unsigned char *data, std::size_t length)
 {
     std::this_thread::sleep_until(m_lastRead + scaled(milliseconds(QUIET_TIME)));
+    m_port.setRts(true);
+    unsigned char scrap[64];
+    for (std::size_t round = 0; round * sizeof scrap < DISCARD_LIMIT; ++round) {
+        if (m_port.read(scrap, sizeof scrap, DISCARD_QUIET) == 0)
+            break;
+    }
     return writeWithRts(m_port, data, length, scaled(milliseconds(RTS_HOLD)));
 }
 

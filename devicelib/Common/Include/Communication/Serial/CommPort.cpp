@@ -17,10 +17,7 @@ CommPort::CommPort() : m_pImpl(new (std::nothrow) PosixCommPort)
     VERIFY(m_pImpl);
 }
 
-CommPort::~CommPort()
-{
-    delete m_pImpl;
-}
+CommPort::~CommPort() = default;
 
 bool CommPort::open(int portNumber)
 {

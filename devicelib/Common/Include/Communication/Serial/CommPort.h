@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace Varvik
 {
@@ -59,7 +60,8 @@ public:
     bool setRts(bool on);
 
 private:
-    PosixCommPort *m_pImpl;
+    // Null only when it could not be built; every operation then fails.
+    std::unique_ptr<PosixCommPort> m_pImpl;
 };
 
 } // namespace Communication

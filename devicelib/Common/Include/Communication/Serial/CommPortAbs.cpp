@@ -2,6 +2,7 @@
 #include "Common/Include/Communication/Serial/CommPortAbs.h"
 
 #include "Common/SDK/DiveComputer/ErrorLog.h"
+#include "Common/SDK/DiveComputer/Lock.h"
 
 namespace Varvik
 {
@@ -10,13 +11,25 @@ namespace Communication
 
 CommPortAbs::~CommPortAbs() = default;
 
+CommPortAbs::Configuration CommPortAbs::configuration() const
+{
+    SwToolkit::TLock<Os::TMutex> lock(m_settingsLock);
+    return m_configuration;
+}
+
+CommPortAbs::Handshake CommPortAbs::handshake() const
+{
+    SwToolkit::TLock<Os::TMutex> lock(m_settingsLock);
+    return m_handshake;
+}
+
 bool CommPortAbs::configure(std::int32_t baudRate, std::uint8_t dataBits, std::uint8_t parity,
                             std::uint8_t stopBits)
 {
-    m_configuration.m_baudRate = baudRate;
-    m_configuration.m_dataBits = dataBits;
-    m_configuration.m_parity = parity;
-    m_configuration.m_stopBits = stopBits;
+    {
+        SwToolkit::TLock<Os::TMutex> lock(m_settingsLock);
+        m_configuration = Configuration{baudRate, dataBits, parity, stopBits};
+    }
     return isOpen() ? doConfigurate() : true;
 }
 
@@ -27,10 +40,10 @@ bool CommPortAbs::setHandshake(std::uint8_t handshake, bool halfDuplex, std::uin
         m_lastError = CommPort::BadArgument;
         return false;
     }
-    m_handshake.m_handshake = handshake;
-    m_handshake.m_halfDuplex = halfDuplex;
-    m_handshake.m_xon = xon;
-    m_handshake.m_xoff = xoff;
+    {
+        SwToolkit::TLock<Os::TMutex> lock(m_settingsLock);
+        m_handshake = Handshake{handshake, halfDuplex, xon, xoff};
+    }
     return isOpen() ? doSetHandshaking() : true;
 }
 

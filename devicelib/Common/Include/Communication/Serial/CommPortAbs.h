@@ -48,20 +48,26 @@ public:
     virtual bool buildFileName(char *name, std::size_t nameSize, int portNumber) = 0;
 
     // Stores the settings; on an open port they take effect at once, on a closed one at the next open.
+    // Called from the owner's thread; the port's worker threads read the settings meanwhile.
     bool configure(std::int32_t baudRate, std::uint8_t dataBits, std::uint8_t parity, std::uint8_t stopBits);
     bool setHandshake(std::uint8_t handshake, bool halfDuplex, std::uint8_t xon, std::uint8_t xoff);
 
     bool isOpen() const { return m_isOpen; }
     std::uint8_t lastError() const { return m_lastError; }
     int portNumber() const { return m_portNumber; }
-    const Configuration &configuration() const { return m_configuration; }
-    const Handshake &handshake() const { return m_handshake; }
+    // Copies taken under the settings lock: any thread, also while configure runs on another.
+    Configuration configuration() const;
+    Handshake handshake() const;
     SwToolkit::TPublisher<CommPort::EventSet> &publisher() { return m_publisher; }
 
 protected:
+    // Written by configure and setHandshake on the owner's thread and read by the event thread (the
+    // transmitter-empty delay) and by writes: every access goes through m_settingsLock, which is taken
+    // last and held for the copy only, never while anything else is called.
     Configuration m_configuration;
     Handshake m_handshake;
-    Os::TMutex m_publishMutex;
+    mutable Os::TMutex m_settingsLock;
+    Os::TMutex m_publishMutex; // taken by the event thread while the observers of m_publisher run
     SwToolkit::TPublisher<CommPort::EventSet> m_publisher;
     // Set by the caller's thread and by the worker threads' error reports.
     std::atomic<std::uint8_t> m_lastError{CommPort::NoError};

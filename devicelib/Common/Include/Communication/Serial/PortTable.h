@@ -66,6 +66,8 @@ private:
         ILineControl *lineControl;
     };
 
+    // Asked by every thread that opens a port (the loading thread among them) and changed by the main
+    // thread and tests: every member below only under m_mutex.
     std::mutex m_mutex;
     std::map<int, Assignment> m_assigned;
     SystemRoots m_roots;

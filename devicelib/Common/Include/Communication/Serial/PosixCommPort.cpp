@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -125,10 +124,10 @@ bool PosixCommPort::open(const char *fileName)
 
     DebugTrace() << "Create EventThread\n";
     m_txPending = 0;
-    m_pEventThread = new EventThread(m_fd, m_eventWake, m_txPending, *m_lines, *this, *this);
+    m_pEventThread = std::make_unique<EventThread>(m_fd, m_eventWake, m_txPending, *m_lines, *this, *this);
     m_pEventThread->resume();
     DebugTrace() << "Create ReaderThread\n";
-    m_pReaderThread = new ReaderThread(m_fd, m_readerWake, m_queue, *this, *this);
+    m_pReaderThread = std::make_unique<ReaderThread>(m_fd, m_readerWake, m_queue, *this, *this);
     m_pReaderThread->resume();
 
     m_portNumber = PortTable::instance().numberOf(fileName);
@@ -147,15 +146,13 @@ void PosixCommPort::stopThreads()
     m_pReaderThread->stop();
     [[maybe_unused]] ssize_t woken = ::write(m_readerWake, &one, sizeof one);
     VERIFY(m_pReaderThread->join());
-    delete m_pReaderThread;
-    m_pReaderThread = nullptr;
+    m_pReaderThread.reset();
 
     DebugTrace() << "Terminate EventThread\n";
     m_pEventThread->stop();
     woken = ::write(m_eventWake, &one, sizeof one);
     VERIFY(m_pEventThread->join());
-    delete m_pEventThread;
-    m_pEventThread = nullptr;
+    m_pEventThread.reset();
 }
 
 bool PosixCommPort::close()
@@ -227,7 +224,8 @@ void PosixCommPort::update(std::uint32_t mask)
         // The last byte of a half-duplex write has left the line: RTS goes up one character time
         // (ten bit periods) later, so that the instrument's answer is not cut off.
         if (m_lastBytePending.exchange(0)) {
-            const int baud = m_configuration.m_baudRate > 0 ? m_configuration.m_baudRate : 9600;
+            const std::int32_t configured = configuration().m_baudRate;
+            const std::int32_t baud = configured > 0 ? configured : 9600;
             m_txEmptyTimer.arm(std::chrono::nanoseconds(10LL * (1000000000LL / baud)));
             m_txEmptyTimer.wait();
             setRts(true);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <termios.h>
 
 #include "Common/OS/Mutex.h"
@@ -60,21 +61,28 @@ private:
     bool modemBit(int bit);
     void stopThreads();
 
+    // Filled by the reader thread, read by the caller's thread; the queue has its own lock.
     Os::Queue<unsigned char> m_queue{1024};
-    Os::TMutex m_openWriteLock; // taken before m_ioLock, always
-    Os::TMutex m_ioLock;
-    Os::TMutex m_lineLock; // innermost: a line's stored level and its switch stay together
+    // Lock order: m_openWriteLock, then m_ioLock, then m_lineLock, and m_settingsLock (the base's) last.
+    Os::TMutex m_openWriteLock; // open, close and write
+    Os::TMutex m_ioLock;        // open, close, read, purge, bytesAvailable and the half-duplex write
+    Os::TMutex m_lineLock;      // innermost: a line's stored level and its switch stay together
+    // Set by open and cleared by close, both under m_openWriteLock and m_ioLock; the worker threads got
+    // their own copies of the descriptors and stop before close changes them.
     int m_fd = -1;
     bool m_pseudoTerminal = false;
     ILineControl *m_lines;
-    EventThread *m_pEventThread = nullptr;
+    std::unique_ptr<EventThread> m_pEventThread;
     int m_eventWake = -1;
-    ReaderThread *m_pReaderThread = nullptr;
+    std::unique_ptr<ReaderThread> m_pReaderThread;
     int m_readerWake = -1;
+    // Touched by the caller's thread and the worker threads alike.
     std::atomic<int> m_lastSystemError{0};
     std::atomic<int> m_lastBytePending{0};
     std::atomic<int> m_txPending{0};
-    Os::TWaitableTimer m_txEmptyTimer;
+    Os::TWaitableTimer m_txEmptyTimer; // event thread only
+    // Under m_lineLock: switched by the caller's thread and by the event thread (RTS after a
+    // half-duplex write).
     bool m_rts = false;
     bool m_dtr = true;
 };

@@ -39,7 +39,7 @@ bool PosixCommPort::write(const unsigned char *data, std::size_t length)
         m_lastError = CommPort::NotOpen;
         return false;
     }
-    return m_handshake.m_halfDuplex ? halfDuplexWrite(data, length) : plainWrite(data, length);
+    return handshake().m_halfDuplex ? halfDuplexWrite(data, length) : plainWrite(data, length);
 }
 
 // Hands all bytes to the driver, looping over partial writes. The wait for room is bounded (twice the
@@ -47,7 +47,8 @@ bool PosixCommPort::write(const unsigned char *data, std::size_t length)
 // for ever; whatever is left unwritten then makes the write fail.
 bool PosixCommPort::plainWrite(const unsigned char *data, std::size_t length)
 {
-    const int baud = m_configuration.m_baudRate > 0 ? m_configuration.m_baudRate : 9600;
+    const std::int32_t configured = configuration().m_baudRate;
+    const std::int32_t baud = configured > 0 ? configured : 9600;
     const auto lineTime = std::chrono::milliseconds(static_cast<long long>(length) * 10 * 1000 / baud);
     const auto deadline = std::chrono::steady_clock::now() + 2 * lineTime + std::chrono::seconds(1);
     std::size_t written = 0;

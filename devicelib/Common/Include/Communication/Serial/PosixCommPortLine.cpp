@@ -70,25 +70,30 @@ bool PosixCommPort::storeSettings(const termios &settings)
     return true;
 }
 
+// A pseudo-terminal (a test link) keeps the parity the port asks for only in part (it drops PARENB but
+// keeps PARODD and CMSPAR) and holds 8 data bits only; its tcsetattr refuses a request that it can only
+// partly keep when that would change nothing (odd parity asked twice, even parity, fewer data bits). The
+// port asks for what the caller set and, only where the device refused that, for what a pseudo-terminal
+// holds, so that a peer reading the line settings sees the parity asked for as far as the line keeps it.
 bool PosixCommPort::doConfigurate()
 {
     termios settings{};
     if (!loadSettings(settings))
         return false;
+    const Configuration wanted = configuration();
     // Every value is checked before anything changes, so a refused setting leaves the device as it was.
-    const speed_t speed = speedOf(m_configuration.m_baudRate);
-    const tcflag_t size = sizeOf(m_configuration.m_dataBits);
+    const speed_t speed = speedOf(wanted.m_baudRate);
+    const tcflag_t size = sizeOf(wanted.m_dataBits);
     if (!VERIFY(speed != B0) || !VERIFY(size != 0)) {
         m_lastError = CommPort::BadArgument;
         return false;
     }
-    if (!VERIFY(m_configuration.m_parity <= CommPort::ParSpace)) {
+    if (!VERIFY(wanted.m_parity <= CommPort::ParSpace)) {
         m_lastError = CommPort::BadArgument;
         return false;
     }
     // Linux has no one and a half stop bits.
-    if (!VERIFY(m_configuration.m_stopBits == CommPort::Stop1 ||
-                m_configuration.m_stopBits == CommPort::Stop2)) {
+    if (!VERIFY(wanted.m_stopBits == CommPort::Stop1 || wanted.m_stopBits == CommPort::Stop2)) {
         m_lastError = CommPort::BadArgument;
         return false;
     }
@@ -100,7 +105,7 @@ bool PosixCommPort::doConfigurate()
     settings.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
     settings.c_cflag |= size | CLOCAL | CREAD;
-    switch (m_configuration.m_parity) {
+    switch (wanted.m_parity) {
     case CommPort::ParOdd:
         settings.c_cflag |= PARENB | PARODD;
         break;
@@ -115,21 +120,31 @@ bool PosixCommPort::doConfigurate()
         break;
     }
     // A byte with a parity or framing error is dropped rather than handed on as a wrong value.
-    if (m_configuration.m_parity != CommPort::ParNone)
+    if (wanted.m_parity != CommPort::ParNone)
         settings.c_iflag |= INPCK | IGNPAR;
-    if (m_configuration.m_stopBits == CommPort::Stop2)
+    if (wanted.m_stopBits == CommPort::Stop2)
         settings.c_cflag |= CSTOPB;
-    // A pseudo-terminal (a test link) keeps 8 data bits without parity, and its tcsetattr fails when a
-    // request changes nothing it can hold: ask it for what it keeps.
-    if (m_pseudoTerminal) {
-        settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR);
-        settings.c_cflag |= CS8;
-    }
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
     ::cfsetispeed(&settings, speed);
     ::cfsetospeed(&settings, speed);
-    return storeSettings(settings);
+    if (m_pseudoTerminal) {
+        if (::tcsetattr(m_fd, TCSANOW, &settings) == 0) {
+            m_lastError = CommPort::NoError;
+            return true;
+        }
+        settings.c_cflag = (settings.c_cflag & ~(CSIZE | PARENB)) | CS8;
+    }
+    if (!storeSettings(settings))
+        return false;
+    // A serial driver may take the request and quietly drop what its hardware cannot do.
+    constexpr tcflag_t line = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
+    termios kept{};
+    if (!m_pseudoTerminal && ::tcgetattr(m_fd, &kept) == 0 &&
+        (kept.c_cflag & line) != (settings.c_cflag & line))
+        DebugTrace() << "Line settings not kept by the device: asked " << std::hex << settings.c_cflag
+                     << ", kept " << kept.c_cflag << std::dec << "\n";
+    return true;
 }
 
 bool PosixCommPort::doSetHandshaking()
@@ -137,12 +152,13 @@ bool PosixCommPort::doSetHandshaking()
     termios settings{};
     if (!loadSettings(settings))
         return false;
-    if (m_handshake.m_handshake == CommPort::HandShakeOff) {
+    const std::uint8_t wanted = handshake().m_handshake;
+    if (wanted == CommPort::HandShakeOff) {
         settings.c_cflag &= ~CRTSCTS;
-    } else if (m_handshake.m_handshake == CommPort::HandShakeCts) {
+    } else if (wanted == CommPort::HandShakeCts) {
         settings.c_cflag |= CRTSCTS;
     } else {
-        VERIFY(CommPort::HandShakeOff == m_handshake.m_handshake);
+        VERIFY(CommPort::HandShakeOff == wanted);
         m_lastError = CommPort::BadArgument;
         return false;
     }

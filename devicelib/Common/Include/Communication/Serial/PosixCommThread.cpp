@@ -36,8 +36,6 @@ PosixCommThread::PosixCommThread(int priority, int fd, int wakeFd, ErrorObserver
 {
 }
 
-void PosixCommThread::onStop() {}
-
 bool PosixCommThread::waitForWake(int timeoutMs)
 {
     pollfd wake{m_wakeFd, POLLIN, 0};

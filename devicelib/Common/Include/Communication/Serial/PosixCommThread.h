@@ -39,13 +39,14 @@ public:
 
 protected:
     void run() override;
-    void onStop() override;
     // One wait for the device; false with errno set when it failed. `result` 0 means nothing to report.
     virtual bool startIo(std::uint32_t &result) = 0;
     virtual void onComplete(std::uint32_t result) = 0;
     // Waits up to timeoutMs for the wake-up; true when it came (and was taken).
     bool waitForWake(int timeoutMs);
 
+    // Set by the constructor on the port's thread before the body runs; the body only reads them. The
+    // port closes the descriptors only after the thread was joined.
     int m_fd;
     int m_wakeFd;
     ErrorObserverIf &m_errorObserver;
@@ -61,9 +62,9 @@ private:
     bool startIo(std::uint32_t &result) override;
     void onComplete(std::uint32_t result) override;
 
-    Os::Queue<unsigned char> &m_queue;
+    Os::Queue<unsigned char> &m_queue; // shared with the port's readers; it has its own lock
     SwToolkit::IObserver<std::uint32_t> &m_events;
-    unsigned char m_buffer[256];
+    unsigned char m_buffer[256]; // the reader thread's own
 };
 
 class EventThread : public PosixCommThread
@@ -77,9 +78,10 @@ private:
     bool startIo(std::uint32_t &result) override;
     void onComplete(std::uint32_t result) override;
 
-    std::atomic<int> &m_txPending;
+    std::atomic<int> &m_txPending; // counted up by the writing thread, taken by this one
     ILineControl &m_lines;
     SwToolkit::IObserver<std::uint32_t> &m_events;
+    // The event thread's own after the constructor.
     bool m_hasModemLines;
     int m_modemBits = 0;
 };

@@ -96,7 +96,7 @@ bool NemboSeriesDevice::readMemory(std::uint16_t offset, std::uint8_t *target, s
 {
     if (!VERIFY(m_protocol.readFrom(target, offset, size))) {
         setStatus(StatusCommunication);
-        throw int(StatusCommunication);
+        return false;
     }
     return true;
 }

@@ -52,7 +52,8 @@ public:
     bool resetFreeDiveHistory(int bits) override;
     bool sleep() override;
 
-    // Device memory for the log reader; a failure sets status 4 and throws, which ends the running walk.
+    // Device memory for the log reader. A failure sets status 4 and answers false; the reader then ends
+    // the running walk and keeps the communication failure as its last error (persLastError).
     bool readMemory(std::uint16_t offset, std::uint8_t *target, std::uint8_t size);
     static bool readMemoryHook(std::uint16_t offset, std::uint8_t *target, std::uint8_t size);
 
@@ -60,6 +61,8 @@ public:
     std::uint32_t cspErrorCount() const { return m_cspErrorCount; }
 
 private:
+    enum class Walk { Complete, Cancelled, Failed };
+    Walk walkHeaders();
     bool validDive(int index) const;
     DiveTime startTimeOf(const DiveLogHeader &header) const;
     std::shared_ptr<DiveProfile> readProfile(const DiveLogHeader &header);
@@ -75,6 +78,8 @@ private:
     void onBookMark(const BookMarkEvent &event);
     void onAlarm(const AlarmEvent &event);
 
+    // Every member, the log reader's process-wide state included, is used by one thread at a time: the
+    // loading thread while a background read runs, the owner's thread otherwise (DiveComputerAbs).
     std::unique_ptr<Communication::IChannel> m_channel;
     Communication::TCachingCspProtocol<unsigned char> m_protocol;
     const char *m_modelName = nullptr;
@@ -87,6 +92,8 @@ private:
     std::int32_t m_interval = 0;
     std::int32_t m_modelCode = 0;
 
+    // Set and cleared by construction and destruction on the owner's thread, read by the read hook on
+    // the thread of the running walk; no walk runs while a device is built or destroyed.
     static NemboSeriesDevice *s_this;
 };
 

@@ -34,66 +34,73 @@ std::int32_t le16(const std::uint8_t *bytes)
 
 } // namespace
 
+// Only a walk that reached the ring's last entry gives the dive list. A cancel, or a ring header or entry
+// that could not be read, leaves no list: the next call asks the instrument again rather than answering
+// an empty or shortened log as if it were the instrument's.
 int NemboSeriesDevice::readHeaders()
 {
     ProgressManager *progress = ProgressManager::instance();
     if (m_numProfiles == -1) {
         progress->open();
+        setStatus(StatusOk); // what an earlier operation left is not this read's result
         m_headers.clear();
         m_profiles.clear();
-        const bool nembo4 = m_modelCode == NEMBO4_MODEL_CODE;
-        bool cancelled = false;
-        // A ring header that cannot be read or whose sum does not match is a failed read, not an empty
-        // log: the walk is not taken as done, so the next call reads the ring again.
-        bool ringFailed = false;
-        try {
-            if (!persRingStartup() && persLastError() == PersError::CommFailure) {
+        const Walk walk = walkHeaders();
+        if (walk == Walk::Complete) {
+            m_numProfiles = static_cast<std::int32_t>(m_headers.size());
+        } else {
+            if (walk == Walk::Failed)
                 setStatus(StatusCommunication);
-                ringFailed = true;
-            }
-            const std::uint16_t count = ringFailed ? 0 : diveLogCount();
-            for (std::uint16_t i = 0; i < count; ++i) {
-                if (progress->isClosed()) {
-                    cancelled = true;
-                    break;
-                }
-                if (!diveLogOpenProfile(i))
-                    continue;
-                std::uint8_t block[61] = {};
-                if (!diveLogReadData(0, block, nembo4 ? 61 : 60))
-                    continue;
-                DiveLogHeader header;
-                header.index = i;
-                header.alarms = static_cast<std::uint32_t>(block[ALARMS_AT] | block[ALARMS_AT + 1] << 8);
-                if (nembo4) {
-                    // One more alarm byte; the bytes after it move down to the other models' places.
-                    header.alarms |= static_cast<std::uint32_t>(block[ALARMS_AT + 2]) << 16;
-                    std::memmove(block + 57, block + 58, 3);
-                }
-                for (std::size_t k = 0; k < 9; ++k) {
-                    std::uint8_t *value = block + TISSUES_AT + 2 * k;
-                    const std::int32_t shifted = le16(value) >> TISSUE_SHIFTS[k];
-                    value[0] = static_cast<std::uint8_t>(shifted);
-                    value[1] = static_cast<std::uint8_t>(shifted >> 8);
-                }
-                std::memcpy(header.raw.data(), block, header.raw.size());
-                m_headers.push_back(header);
-                m_profiles.emplace_back();
-                publishProgress(m_headers.size(), false);
-            }
-        } catch (...) {
-            setStatus(StatusCommunication); // the headers read so far are kept
-        }
-        if (cancelled || ringFailed) {
             m_headers.clear();
             m_profiles.clear();
-        } else {
-            m_numProfiles = static_cast<std::int32_t>(m_headers.size());
         }
     }
+    if (m_numProfiles != -1)
+        setStatus(StatusOk);
     progress->open();
-    publishProgress(m_headers.size(), true);
-    return static_cast<int>(m_headers.size());
+    // The final notification hands the device back to the owner's thread: nothing of it is touched after.
+    const std::size_t count = m_headers.size();
+    publishProgress(count, true);
+    return static_cast<int>(count);
+}
+
+// Dives whose entry is not laid out as a dive are skipped; a read that fails ends the walk as failed.
+NemboSeriesDevice::Walk NemboSeriesDevice::walkHeaders()
+{
+    ProgressManager *progress = ProgressManager::instance();
+    const bool nembo4 = m_modelCode == NEMBO4_MODEL_CODE;
+    if (!persRingStartup() && persLastError() == PersError::CommFailure)
+        return Walk::Failed;
+    const std::uint16_t count = diveLogCount();
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (progress->isClosed())
+            return Walk::Cancelled;
+        std::uint8_t block[61] = {};
+        if (!diveLogOpenProfile(i) || !diveLogReadData(0, block, nembo4 ? 61 : 60)) {
+            if (persLastError() == PersError::CommFailure)
+                return Walk::Failed;
+            continue;
+        }
+        DiveLogHeader header;
+        header.index = i;
+        header.alarms = static_cast<std::uint32_t>(block[ALARMS_AT] | block[ALARMS_AT + 1] << 8);
+        if (nembo4) {
+            // One more alarm byte; the bytes after it move down to the other models' places.
+            header.alarms |= static_cast<std::uint32_t>(block[ALARMS_AT + 2]) << 16;
+            std::memmove(block + 57, block + 58, 3);
+        }
+        for (std::size_t k = 0; k < 9; ++k) {
+            std::uint8_t *value = block + TISSUES_AT + 2 * k;
+            const std::int32_t shifted = le16(value) >> TISSUE_SHIFTS[k];
+            value[0] = static_cast<std::uint8_t>(shifted);
+            value[1] = static_cast<std::uint8_t>(shifted >> 8);
+        }
+        std::memcpy(header.raw.data(), block, header.raw.size());
+        m_headers.push_back(header);
+        m_profiles.emplace_back();
+        publishProgress(m_headers.size(), false);
+    }
+    return Walk::Complete;
 }
 
 bool NemboSeriesDevice::validDive(int profileNumber) const
@@ -144,85 +151,85 @@ std::shared_ptr<DiveProfile> NemboSeriesDevice::readProfile(const DiveLogHeader 
 {
     const std::uint8_t nembo4Offset = m_modelCode == NEMBO4_MODEL_CODE ? 1 : 0;
     const std::uint8_t *b = header.raw.data();
-    try {
-        if (!VERIFY(diveLogOpenProfile(header.index)))
-            return nullptr;
-        std::uint8_t paramInfo[PARAMINFO_SIZE] = {};
-        if (!VERIFY(
-                diveLogReadData(PARAMINFO_OFFSET + nembo4Offset, (uint8_t *)&paramInfo[0], PARAMINFO_SIZE)))
-            return nullptr;
+    if (!VERIFY(diveLogOpenProfile(header.index)))
+        return nullptr;
+    std::uint8_t paramInfo[PARAMINFO_SIZE] = {};
+    if (!VERIFY(diveLogReadData(PARAMINFO_OFFSET + nembo4Offset, (uint8_t *)&paramInfo[0], PARAMINFO_SIZE)))
+        return nullptr;
 
-        std::shared_ptr<DiveProfile> profileToRead = std::make_shared<DiveProfile>(0.01, 1.0, 0.25);
-        if (!VERIFY(profileToRead))
-            return nullptr;
-        DiveProfile &p = *profileToRead;
+    std::shared_ptr<DiveProfile> profileToRead = std::make_shared<DiveProfile>(0.01, 1.0, 0.25);
+    if (!VERIFY(profileToRead))
+        return nullptr;
+    DiveProfile &p = *profileToRead;
 
-        const std::size_t nrOfParameters = std::min<std::size_t>(b[NR_OF_PARAMETERS_AT], 3);
-        for (std::size_t j = 0; j < nrOfParameters; ++j) {
-            const std::uint8_t *param = paramInfo + 3 * j;
-            DiveParameter *series = param[0] == 'd'   ? &p.depth
-                                    : param[0] == 't' ? &p.temperature
-                                    : param[0] == 'h' ? &p.pressure
-                                                      : nullptr;
-            if (!VERIFY(series != nullptr))
-                continue;
-            const unsigned index = (param[2] >> 2) & 0x1F;
-            std::int32_t divisor = 1;
-            if (VERIFY((size_t)index < DIVELOGPARAM_DIVISORS))
-                divisor = DIVISORS[index];
-            VERIFY(divisor > 0);
-            series->setScale(1.0 / divisor);
-            series->setValid();
-            series->setInterval(b[24]);
-        }
-
-        p.duration = le16(b + 7);
-        p.maxDepth = le16(b + 9);
-        p.diveTime = m_modelCode == NEMBO4_MODEL_CODE ? le16(b + 11) : le16(b + 11) * 60;
-        p.rawWord3 = le16(b + 13);
-        p.olfPercent = b[15];
-        p.startTime = startTimeOf(header);
-        p.sampleInterval = b[24];
-        p.gasMode = b[25];
-        p.seriesDiveNumber = b[26];
-        p.surfaceInterval = b[27] * 3600 + b[28] * 60;
-        p.rgbmPercent = b[29];
-        p.personalMode = b[30];
-        p.altitudeMode = b[31];
-        p.gasCount = b[32];
-        for (std::size_t g = 0; g < 3; ++g)
-            p.gasOxygen[g] = b[33 + g];
-        p.headerValue = b[36];
-        for (std::size_t k = 0; k < 9; ++k)
-            p.tissueLoads[k] = le16(b + TISSUES_AT + 2 * k);
-
-        p.states.add({b[STATE_AT], 0});
-        for (std::int32_t bit = 0; bit < 32; ++bit) {
-            if (header.alarms & (std::uint32_t(1) << bit))
-                p.alarms.add({bit, 0});
-        }
-
-        m_currentProfile = &p;
-        m_timeOffset = 0;
-        m_interval = p.sampleInterval;
-        struct Clear {
-            DiveProfile *&current;
-            ~Clear() { current = nullptr; }
-        } clear{m_currentProfile};
-        using Self = NemboSeriesDevice;
-        SwToolkit::TValueEventObserverProxy<Self, DepthEvent> depth(this, &Self::onDepth);
-        SwToolkit::TValueEventObserverProxy<Self, TemperatureEvent> temperature(this, &Self::onTemperature);
-        SwToolkit::TValueEventObserverProxy<Self, PressureEvent> pressure(this, &Self::onPressure);
-        SwToolkit::TValueEventObserverProxy<Self, GasEvent> gas(this, &Self::onGas);
-        SwToolkit::TValueEventObserverProxy<Self, StateEvent> state(this, &Self::onState);
-        SwToolkit::TValueEventObserverProxy<Self, BookMarkEvent> bookmark(this, &Self::onBookMark);
-        SwToolkit::TValueEventObserverProxy<Self, AlarmEvent> alarm(this, &Self::onAlarm);
-        while (diveLogStep()) {
-        }
-        return profileToRead;
-    } catch (...) {
-        return nullptr; // readMemory has set status 4; the part built is dropped
+    const std::size_t nrOfParameters = std::min<std::size_t>(b[NR_OF_PARAMETERS_AT], 3);
+    for (std::size_t j = 0; j < nrOfParameters; ++j) {
+        const std::uint8_t *param = paramInfo + 3 * j;
+        DiveParameter *series = param[0] == 'd'   ? &p.depth
+                                : param[0] == 't' ? &p.temperature
+                                : param[0] == 'h' ? &p.pressure
+                                                  : nullptr;
+        if (!VERIFY(series != nullptr))
+            continue;
+        const unsigned index = (param[2] >> 2) & 0x1F;
+        std::int32_t divisor = 1;
+        if (VERIFY((size_t)index < DIVELOGPARAM_DIVISORS))
+            divisor = DIVISORS[index];
+        VERIFY(divisor > 0);
+        series->setScale(1.0 / divisor);
+        series->setValid();
+        series->setInterval(b[24]);
     }
+
+    p.duration = le16(b + 7);
+    p.maxDepth = le16(b + 9);
+    p.diveTime = m_modelCode == NEMBO4_MODEL_CODE ? le16(b + 11) : le16(b + 11) * 60;
+    p.rawWord3 = le16(b + 13);
+    p.olfPercent = b[15];
+    p.startTime = startTimeOf(header);
+    p.sampleInterval = b[24];
+    p.gasMode = b[25];
+    p.seriesDiveNumber = b[26];
+    p.surfaceInterval = b[27] * 3600 + b[28] * 60;
+    p.rgbmPercent = b[29];
+    p.personalMode = b[30];
+    p.altitudeMode = b[31];
+    p.gasCount = b[32];
+    for (std::size_t g = 0; g < 3; ++g)
+        p.gasOxygen[g] = b[33 + g];
+    p.headerValue = b[36];
+    for (std::size_t k = 0; k < 9; ++k)
+        p.tissueLoads[k] = le16(b + TISSUES_AT + 2 * k);
+
+    p.states.add({b[STATE_AT], 0});
+    for (std::int32_t bit = 0; bit < 32; ++bit) {
+        if (header.alarms & (std::uint32_t(1) << bit))
+            p.alarms.add({bit, 0});
+    }
+
+    m_currentProfile = &p;
+    m_timeOffset = 0;
+    m_interval = p.sampleInterval;
+    struct Clear {
+        DiveProfile *&current;
+        ~Clear() { current = nullptr; }
+    } clear{m_currentProfile};
+    using Self = NemboSeriesDevice;
+    SwToolkit::TValueEventObserverProxy<Self, DepthEvent> depth(this, &Self::onDepth);
+    SwToolkit::TValueEventObserverProxy<Self, TemperatureEvent> temperature(this, &Self::onTemperature);
+    SwToolkit::TValueEventObserverProxy<Self, PressureEvent> pressure(this, &Self::onPressure);
+    SwToolkit::TValueEventObserverProxy<Self, GasEvent> gas(this, &Self::onGas);
+    SwToolkit::TValueEventObserverProxy<Self, StateEvent> state(this, &Self::onState);
+    SwToolkit::TValueEventObserverProxy<Self, BookMarkEvent> bookmark(this, &Self::onBookMark);
+    SwToolkit::TValueEventObserverProxy<Self, AlarmEvent> alarm(this, &Self::onAlarm);
+    while (diveLogStep()) {
+    }
+    // A read that failed part way leaves a profile that lacks its end: none is given (readMemory has
+    // set status 4), and the next request reads it again. An entry that merely ends in an unknown block
+    // keeps what was read up to there.
+    if (persLastError() == PersError::CommFailure)
+        return nullptr;
+    return profileToRead;
 }
 
 void NemboSeriesDevice::onDepth(const DepthEvent &event)

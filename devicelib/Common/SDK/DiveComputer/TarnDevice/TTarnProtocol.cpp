@@ -23,6 +23,18 @@ unsigned char xorOf(const unsigned char *bytes, std::size_t count)
     return sum;
 }
 
+// Whether the reply is the answer to this request, as far as it tells: every reply repeats the command,
+// and the memory commands' replies repeat the address and the count. A reply that came too late for an
+// earlier request of the same kind differs in those, so it is never taken for another block's bytes. The
+// byte after the command of the three-byte requests' replies is the instrument's own and not compared.
+bool answers(const unsigned char *request, const unsigned char *reply, std::size_t headLength)
+{
+    if (reply[0] != request[0])
+        return false;
+    const bool memoryCommand = request[0] == READ_MEMORY || request[0] == WRITE_MEMORY;
+    return !memoryCommand || (headLength == 5 && std::equal(request + 1, request + 4, reply + 1));
+}
+
 // A reply head, at most one block of data and the checksum.
 constexpr std::size_t MAX_REPLY = 5 + BLOCK_SIZE;
 // A profile block: echo, length, data and checksum.
@@ -42,7 +54,8 @@ TTarnProtocol<T>::TTarnProtocol(IChannel *channel) : m_channel(channel), m_image
 template <typename T> TTarnProtocol<T>::~TTarnProtocol() = default;
 
 // A stray byte, or a reply that came after its attempt had given up, would otherwise be read as the
-// reply to the next request and land in another block of the image. The read waits a millisecond at most.
+// reply to the next request and land in another block of the image. The read waits a millisecond at most;
+// the older cable's channel throws away what comes later still, right before the request goes out.
 template <typename T> void TTarnProtocol<T>::discardStaleBytes()
 {
     unsigned char scrap[64];
@@ -68,8 +81,7 @@ bool TTarnProtocol<T>::transact(unsigned char *request, std::size_t requestLengt
         // Time-out 0: the channel's default for one reply.
         if (m_channel->read(reply, replyLength, 0) != replyLength)
             continue;
-        // The three bytes after the echo are not compared: what the instrument puts there is its own.
-        if (reply[0] != request[0] || reply[replyLength - 1] != xorOf(reply, replyLength - 1))
+        if (!answers(request, reply, headLength) || reply[replyLength - 1] != xorOf(reply, replyLength - 1))
             continue;
         if (destination != nullptr && dataLength > 0)
             std::memcpy(destination, reply + headLength - 1, dataLength);

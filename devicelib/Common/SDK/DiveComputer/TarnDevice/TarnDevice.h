@@ -80,11 +80,15 @@ private:
     bool readSysData(TarnSysData &sysData);
     bool readAllProfiles();
 
+    // Used by one thread at a time: the loading thread while a background read runs, the owner's thread
+    // otherwise (DiveComputerAbs).
     const char *m_modelName = nullptr;
     Communication::TarnPort m_port;
     Communication::TTarnProtocol<unsigned char> m_protocol;
     std::vector<std::shared_ptr<DiveProfile>> m_profiles;
     bool m_profilesRead = false;
+    // The status the last failed dive-list read ended with; StatusOk once a read succeeded.
+    std::uint8_t m_failedReadStatus = StatusOk;
     std::uint8_t m_modelCode = 0;
 };
 

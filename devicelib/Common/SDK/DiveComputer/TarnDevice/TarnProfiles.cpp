@@ -3,6 +3,7 @@
 #include "TarnDevice.h"
 
 #include "Common/SDK/DiveComputer/ErrorLog.h"
+#include "Common/SDK/DiveComputer/LoadingManager.h"
 #include "Common/SDK/DiveComputer/ProgressManager.h"
 
 #include <algorithm>
@@ -45,15 +46,35 @@ std::int32_t gasModeOf(std::uint8_t modelCode, std::uint8_t flags, std::int32_t 
 
 } // namespace
 
+// The download code asks for the dive list once the background read has ended, with that read's
+// progress closed: reading again then could only end early with an empty list that looks like an
+// instrument without dives. So after a failed read, a call from outside the loading thread answers the
+// failure without going to the line; the next background read tries the instrument again.
 int TarnDevice::readHeaders()
 {
     if (!m_profilesRead) {
-        m_profilesRead = readAllProfiles();
-        if (!m_profilesRead)
-            m_profiles.clear();
+        if (m_failedReadStatus != StatusOk && !LoadingManager::onLoadingThread()) {
+            setStatus(m_failedReadStatus);
+        } else {
+            setStatus(StatusOk); // what an earlier operation left is not this read's result
+            m_profilesRead = readAllProfiles();
+            if (m_profilesRead) {
+                m_failedReadStatus = StatusOk;
+            } else {
+                m_profiles.clear();
+                if (status() != StatusOk)
+                    m_failedReadStatus = status();
+                else
+                    setStatus(m_failedReadStatus); // cancelled: an earlier failure still stands
+            }
+        }
     }
-    publishProgress(m_profiles.size(), true);
-    return static_cast<int>(m_profiles.size());
+    if (m_profilesRead)
+        setStatus(StatusOk);
+    // The final notification hands the device back to the owner's thread: nothing of it is touched after.
+    const std::size_t count = m_profiles.size();
+    publishProgress(count, true);
+    return static_cast<int>(count);
 }
 
 bool TarnDevice::readSysData(TarnSysData &sysData)
