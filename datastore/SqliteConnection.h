@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
-#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;

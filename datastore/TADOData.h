@@ -36,7 +36,6 @@
 #include "datastore/TADODataSet.h"
 #include "datastore/TADOGuard.h"
 #include "datastore/TADOTypes.h"
-#include "datastore/TElapsedTimer.h"
 #include "platform/TDateTime.h"
 
 #include <QString>
