@@ -117,37 +117,31 @@ bool TADOData::SetDatabasePassword(const QString &password)
         ReportWith("TADOData::SetDatabasePassword: "));
 }
 
-bool TADOData::BeginTransaction()
+// True when the connection's transaction step went through.
+bool TADOData::TransactionStep(void (SqliteConnection::*step)(), const char *prefix)
 {
     return GuardData(
         false,
         [&] {
-            m_connection->BeginTrans();
+            (*m_connection.*step)();
             return true;
         },
-        ReportWith("TADOData::BeginTransaction: "));
+        ReportWith(prefix));
+}
+
+bool TADOData::BeginTransaction()
+{
+    return TransactionStep(&SqliteConnection::BeginTrans, "TADOData::BeginTransaction: ");
 }
 
 bool TADOData::CommitTransaction()
 {
-    return GuardData(
-        false,
-        [&] {
-            m_connection->CommitTrans();
-            return true;
-        },
-        ReportWith("TADOData::CommitTransaction: "));
+    return TransactionStep(&SqliteConnection::CommitTrans, "TADOData::CommitTransaction: ");
 }
 
 bool TADOData::RollbackTransaction()
 {
-    return GuardData(
-        false,
-        [&] {
-            m_connection->RollbackTrans();
-            return true;
-        },
-        ReportWith("TADOData::RollbackTransaction: "));
+    return TransactionStep(&SqliteConnection::RollbackTrans, "TADOData::RollbackTransaction: ");
 }
 
 // ----------------------------------------------------------------------------------------------- slots
@@ -192,6 +186,17 @@ void TADOData::OpenDataSet(int slot)
     GuardData([&] { SlotDataSet(slot).Open(); }, ReportWith("TADOData::OpenDataSet: "));
 }
 
+// A failed refresh is reported twice: the failure, then the statement of the slot's data set.
+std::function<void(const QString &)> TADOData::ReportWithCommandText(const char *prefix,
+                                                                     const char *sqlPrefix, int slot)
+{
+    return [this, prefix, sqlPrefix, slot](const QString &message) {
+        Report(QString::fromUtf8(prefix) + message);
+        if (slot >= 0 && slot < MaxDataSets && m_dataSets[slot])
+            Report(QString::fromUtf8(sqlPrefix) + m_dataSets[slot]->CommandText());
+    };
+}
+
 int TADOData::RefreshDataSet1(int slot)
 {
     return GuardData(
@@ -204,12 +209,7 @@ int TADOData::RefreshDataSet1(int slot)
                 ds.Open();
             return ds.RecordCount();
         },
-        [&](const QString &message) {
-            Report(QStringLiteral("TADOData::RefreshDataSet1:\n") + message);
-            if (slot >= 0 && slot < MaxDataSets && m_dataSets[slot])
-                Report(QStringLiteral("TADOData::RefreshDataSet1 SQL was:\n") +
-                       m_dataSets[slot]->CommandText());
-        });
+        ReportWithCommandText("TADOData::RefreshDataSet1:\n", "TADOData::RefreshDataSet1 SQL was:\n", slot));
 }
 
 int TADOData::RefreshDataSet2(int slot, const QString &sql, const QVariantList &params)
@@ -224,12 +224,7 @@ int TADOData::RefreshDataSet2(int slot, const QString &sql, const QVariantList &
             ds.Open();
             return ds.RecordCount();
         },
-        [&](const QString &message) {
-            Report(QStringLiteral("TADOData::RefreshDataSet2: ") + message);
-            if (slot >= 0 && slot < MaxDataSets && m_dataSets[slot])
-                Report(QStringLiteral("TADOData::RefreshDataSet2 SQL was:\n") +
-                       m_dataSets[slot]->CommandText());
-        });
+        ReportWithCommandText("TADOData::RefreshDataSet2: ", "TADOData::RefreshDataSet2 SQL was:\n", slot));
 }
 
 void TADOData::KillDataSet(int slot)

@@ -154,6 +154,9 @@ protected:
 
 private:
     TADODataSet &SlotDataSet(int slot); // throws for a free or invalid slot
+    bool TransactionStep(void (SqliteConnection::*step)(), const char *prefix);
+    std::function<void(const QString &)> ReportWithCommandText(const char *prefix, const char *sqlPrefix,
+                                                               int slot);
     QVariant ConvertForField(TFieldType fieldType, const QVariant &value); // throws EConvertError
 
     QString m_databasePath;

@@ -42,9 +42,7 @@ private:
 
 template <> ServiceSlot<Clipboard> &SlotOf<Clipboard>()
 {
-    static QtClipboard system;
-    static ServiceSlot<Clipboard> slot(system);
-    return slot;
+    return SlotWithDefault<Clipboard, QtClipboard>();
 }
 
 Clipboard &SystemClipboard()

@@ -4,9 +4,11 @@
 // lock.
 //
 // A service declares its slot in its header and defines it beside its default implementation:
-//   template <> ServiceSlot<Clipboard> &SlotOf<Clipboard>();       // Clipboard.h
-//   template <> ServiceSlot<Clipboard> &SlotOf<Clipboard>()        // Clipboard.cpp
-//   { static QtClipboard system; static ServiceSlot<Clipboard> slot(system); return slot; }
+//   template <> ServiceSlot<Clipboard> &SlotOf<Clipboard>(); // Clipboard.h
+//   template <> ServiceSlot<Clipboard> &SlotOf<Clipboard>()  // Clipboard.cpp
+//   {
+//       return SlotWithDefault<Clipboard, QtClipboard>();
+//   }
 // and its users replace it for a scope:
 //   platform::MemoryClipboard memory;
 //   platform::ScopedService<platform::Clipboard> scoped(memory); // the previous one is back at scope end
@@ -32,8 +34,17 @@ private:
     Service *m_current;
 };
 
-// The one slot of a service interface; each service specialises it in its own source file.
+// The one slot of a service interface; each service specialises it in its own source file, usually as
+// SlotWithDefault.
 template <class Service> ServiceSlot<Service> &SlotOf();
+
+// A slot whose default implementation is a Default, made on first use and kept to the end of the program.
+template <class Service, class Default> ServiceSlot<Service> &SlotWithDefault()
+{
+    static Default fallback;
+    static ServiceSlot<Service> slot(fallback);
+    return slot;
+}
 
 // Puts an implementation in force for the object's lifetime and then restores the one that was in force
 // before. Scopes nest; they end in the reverse order of their start.

@@ -34,9 +34,7 @@ public:
 
 template <> ServiceSlot<UserDialogs> &SlotOf<UserDialogs>()
 {
-    static HeadlessDialogs headless;
-    static ServiceSlot<UserDialogs> slot(headless);
-    return slot;
+    return SlotWithDefault<UserDialogs, HeadlessDialogs>();
 }
 
 UserDialogs &Dialogs()
