@@ -2,6 +2,7 @@
 #include "datastore/SqliteConnection.h"
 
 #include "datastore/TElapsedTimer.h"
+#include "datastore/TLog.h"
 #include "platform/FileDescriptor.h"
 #include "platform/PasswordHash.h"
 #include "platform/SecretBox.h"
@@ -319,14 +320,17 @@ int SqliteConnection::TakeInUseLock(const QString &path)
     int opened = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (opened < 0) // a lock file that exists but cannot be written to can still be locked shared
         opened = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
+    const int openError = errno;
     platform::FileDescriptor fd(opened);
     if (fd.get() < 0)
         throw EDatabaseError(QStringLiteral("Cannot open the lock file '%1' that keeps compaction away from "
                                             "an open database (%2); the database was not opened.")
-                                 .arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
-    // Waits, without running other events, for a compaction by another connection to release the file.
+                                 .arg(lockPath, QString::fromLocal8Bit(std::strerror(openError))));
+    // Waits, without running other events, for a compaction by another connection to release the file;
+    // the program log says what the open waits for.
     TElapsedTimer waited;
     waited.Start();
+    bool told = false;
     while (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR)
@@ -335,12 +339,21 @@ int SqliteConnection::TakeInUseLock(const QString &path)
             throw EDatabaseError(QStringLiteral("Cannot lock '%1' to keep compaction away from the open "
                                                 "database (%2); the database was not opened.")
                                      .arg(lockPath, QString::fromLocal8Bit(std::strerror(error))));
+        if (!told) {
+            TLog log(
+                QStringLiteral("SqliteConnection::Open: waiting up to %1 ms for another program to finish "
+                               "compacting %2 (it holds %3)")
+                    .arg(kCompactionWaitMs)
+                    .arg(path, lockPath));
+            told = true;
+        }
         if (waited.AnnaEro() >= kCompactionWaitMs)
-            throw EDatabaseError(QStringLiteral("The database is being compacted by another program, which has "
-                                                "held its lock file '%1' for more than %2 seconds; the "
-                                                "database was not opened. Try again when it has finished.")
-                                     .arg(lockPath)
-                                     .arg(kCompactionWaitMs / 1000));
+            throw EDatabaseError(
+                QStringLiteral("The database is being compacted by another program, which has "
+                               "held its lock file '%1' for more than %2 seconds; the "
+                               "database was not opened. Try again when it has finished.")
+                    .arg(lockPath)
+                    .arg(kCompactionWaitMs / 1000));
         QThread::msleep(kCompactionPollMs);
     }
     return fd.release();

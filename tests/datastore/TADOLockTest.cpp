@@ -182,6 +182,13 @@ TEST_F(TADOLockTest, AnOpenWaitsForACompactionThatFinishesAndThenOpens)
     EXPECT_TRUE(db.OpenDataBase(m_path, QString(), false));
     EXPECT_TRUE(m_dialogs.Messages().empty());
     EXPECT_EQ(compaction.Wait(), 0);
+    // The program log says what the open waited for.
+    QFile log(Path(QStringLiteral("QZ.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(log.readAll())
+            .contains(QStringLiteral("waiting up to 2000 ms for another program to finish compacting ") +
+                      m_path));
 }
 
 TEST_F(TADOLockTest, AnOpenWithoutTheLockIsRefusedAndSaysWhy)
