@@ -47,7 +47,12 @@ void TADOData::SetErrorReporter(ErrorReporter reporter)
 
 bool TADOData::CreateDatabaseFile(const QString &path, QString *error)
 {
-    return SqliteConnection::CreateDatabaseFile(path, error);
+    return GuardData(
+        false, [&] { return SqliteConnection::CreateDatabaseFile(path, error); },
+        [&](const QString &message) {
+            if (error != nullptr)
+                *error = message;
+        });
 }
 
 // ------------------------------------------------------------------------------------------ connection
@@ -184,17 +189,6 @@ int TADOData::CreateDataSet(const QString &sql, TDataSource *masterSource, const
 void TADOData::OpenDataSet(int slot)
 {
     GuardData([&] { SlotDataSet(slot).Open(); }, ReportWith("TADOData::OpenDataSet: "));
-}
-
-// A failed refresh is reported twice: the failure, then the statement of the slot's data set.
-std::function<void(const QString &)> TADOData::ReportWithCommandText(const char *prefix,
-                                                                     const char *sqlPrefix, int slot)
-{
-    return [this, prefix, sqlPrefix, slot](const QString &message) {
-        Report(QString::fromUtf8(prefix) + message);
-        if (slot >= 0 && slot < MaxDataSets && m_dataSets[slot])
-            Report(QString::fromUtf8(sqlPrefix) + m_dataSets[slot]->CommandText());
-    };
 }
 
 int TADOData::RefreshDataSet1(int slot)

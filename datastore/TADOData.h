@@ -155,8 +155,15 @@ protected:
 private:
     TADODataSet &SlotDataSet(int slot); // throws for a free or invalid slot
     bool TransactionStep(void (SqliteConnection::*step)(), const char *prefix);
-    std::function<void(const QString &)> ReportWithCommandText(const char *prefix, const char *sqlPrefix,
-                                                               int slot);
+    // A failed refresh is reported twice: the failure, then the statement of the slot's data set.
+    auto ReportWithCommandText(const char *prefix, const char *sqlPrefix, int slot)
+    {
+        return [this, prefix, sqlPrefix, slot](const QString &message) {
+            Report(QString::fromUtf8(prefix) + message);
+            if (slot >= 0 && slot < MaxDataSets && m_dataSets[slot])
+                Report(QString::fromUtf8(sqlPrefix) + m_dataSets[slot]->CommandText());
+        };
+    }
     QVariant ConvertForField(TFieldType fieldType, const QVariant &value); // throws EConvertError
 
     QString m_databasePath;
