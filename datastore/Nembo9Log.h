@@ -14,7 +14,8 @@
 #include <array>
 #include <vector>
 
-// The header of one dive log (ITEMS row of kind 33, or 34 for a simulation) and its gas changes.
+// The header of one dive log (ITEMS row of kind ikDiveLog, or ikSimulation for a simulation) and its gas
+// changes.
 struct Nembo9Log {
     int sampleCount = 0;  // number of samples that the last load produced
     int diveNumber = 0;   // the user's logbook dive number
@@ -22,7 +23,7 @@ struct Nembo9Log {
     int diveSeries = 0;
     int serialNumber = 0;
     int parentId = 0;
-    int itemType = 0; // 33 dive log, 34 simulation
+    int itemType = 0; // ikDiveLog or ikSimulation (ItemKind, TNembo9Data.h)
     bool ignored = false;
     bool manualLog = false;
     QString serialText;

@@ -1,6 +1,9 @@
 // SQLite connection set up with Jet's comparison, date functions and transaction nesting.
 #include "datastore/SqliteConnection.h"
 
+#include "datastore/TElapsedTimer.h"
+#include "datastore/TLog.h"
+#include "platform/FileDescriptor.h"
 #include "platform/PasswordHash.h"
 #include "platform/SecretBox.h"
 #include "platform/TDateTime.h"
@@ -10,83 +13,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-// ---------------------------------------------------------------------------------------------- types
-
-bool IsStringType(TFieldType t)
-{
-    return t == ftString || t == ftMemo || t == ftWideString;
-}
-
-bool IsIntegerType(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
-}
-
-bool IsFloatType(TFieldType t)
-{
-    return t == ftFloat || t == ftCurrency || t == ftBCD;
-}
-
-bool IsDateTimeType(TFieldType t)
-{
-    return t == ftDate || t == ftTime || t == ftDateTime;
-}
-
-TFieldType FieldTypeFromDeclaration(const QString &declaredType, bool autoIncrement)
-{
-    QString d = declaredType.trimmed().toUpper();
-    int paren = d.indexOf(QLatin1Char('('));
-    QString word = (paren >= 0 ? d.left(paren) : d).trimmed();
-    if (autoIncrement || word == QLatin1String("COUNTER") || word == QLatin1String("AUTOINCREMENT"))
-        return ftAutoInc;
-    if (word.isEmpty())
-        return ftUnknown;
-    static const QHash<QString, TFieldType> names = {
-        {QStringLiteral("TEXT"), ftString},        {QStringLiteral("VARCHAR"), ftString},
-        {QStringLiteral("CHAR"), ftString},        {QStringLiteral("NVARCHAR"), ftString},
-        {QStringLiteral("NCHAR"), ftString},       {QStringLiteral("STRING"), ftString},
-        {QStringLiteral("CHARACTER"), ftString},   {QStringLiteral("MEMO"), ftMemo},
-        {QStringLiteral("LONGTEXT"), ftMemo},      {QStringLiteral("LONGCHAR"), ftMemo},
-        {QStringLiteral("NOTE"), ftMemo},          {QStringLiteral("CLOB"), ftMemo},
-        {QStringLiteral("NTEXT"), ftMemo},         {QStringLiteral("INTEGER"), ftInteger},
-        {QStringLiteral("INT"), ftInteger},        {QStringLiteral("LONG"), ftInteger},
-        {QStringLiteral("INTEGER4"), ftInteger},   {QStringLiteral("SMALLINT"), ftSmallint},
-        {QStringLiteral("SHORT"), ftSmallint},     {QStringLiteral("INTEGER2"), ftSmallint},
-        {QStringLiteral("BYTE"), ftWord},          {QStringLiteral("TINYINT"), ftWord},
-        {QStringLiteral("BIGINT"), ftLargeint},    {QStringLiteral("BIT"), ftBoolean},
-        {QStringLiteral("YESNO"), ftBoolean},      {QStringLiteral("BOOLEAN"), ftBoolean},
-        {QStringLiteral("BOOL"), ftBoolean},       {QStringLiteral("LOGICAL"), ftBoolean},
-        {QStringLiteral("DOUBLE"), ftFloat},       {QStringLiteral("FLOAT"), ftFloat},
-        {QStringLiteral("REAL"), ftFloat},         {QStringLiteral("SINGLE"), ftFloat},
-        {QStringLiteral("NUMBER"), ftFloat},       {QStringLiteral("CURRENCY"), ftBCD},
-        {QStringLiteral("MONEY"), ftBCD},          {QStringLiteral("DECIMAL"), ftBCD},
-        {QStringLiteral("NUMERIC"), ftBCD},        {QStringLiteral("DATETIME"), ftDateTime},
-        {QStringLiteral("DATE"), ftDateTime},      {QStringLiteral("TIME"), ftDateTime},
-        {QStringLiteral("TIMESTAMP"), ftDateTime}, {QStringLiteral("BLOB"), ftBlob},
-        {QStringLiteral("LONGBINARY"), ftBlob},    {QStringLiteral("BINARY"), ftBlob},
-        {QStringLiteral("IMAGE"), ftBlob},         {QStringLiteral("OLEOBJECT"), ftBlob},
-    };
-    QString first = word.section(QLatin1Char(' '), 0, 0);
-    auto it = names.find(first);
-    if (it != names.end())
-        return *it;
-    // SQLite's affinity rules for any other name.
-    if (d.contains(QLatin1String("INT")))
-        return ftInteger;
-    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) ||
-        d.contains(QLatin1String("TEXT")))
-        return ftString;
-    if (d.contains(QLatin1String("BLOB")))
-        return ftBlob;
-    return ftFloat;
-}
 
 // ------------------------------------------------------------------------------------------ statement
 
@@ -365,6 +299,66 @@ void SqliteConnection::SetUpJetBehaviour(sqlite3 *db)
 
 // ----------------------------------------------------------------------------------------- connection
 
+namespace
+{
+
+// How long an open waits for a compaction by another connection to finish with the file. Compaction holds
+// the lock only while it writes and checks its copy; a wait much longer than this means that the other
+// program hangs, and the user is better told than kept in front of a frozen window.
+constexpr int kCompactionWaitMs = 2000;
+constexpr int kCompactionPollMs = 20;
+
+} // namespace
+
+int SqliteConnection::TakeInUseLock(const QString &path)
+{
+    // Every open connection holds the lock file shared, so compaction (which needs it exclusively) never
+    // renames a new file over a database that a connection still writes to: that connection's writes
+    // would go to the unlinked old file and be lost. So without the shared lock there is no connection.
+    const QString lockPath = LockFilePath(path);
+    const QByteArray lockName = QFile::encodeName(lockPath);
+    int opened = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (opened < 0) // a lock file that exists but cannot be written to can still be locked shared
+        opened = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
+    const int openError = errno;
+    platform::FileDescriptor fd(opened);
+    if (fd.get() < 0)
+        throw EDatabaseError(QStringLiteral("Cannot open the lock file '%1' that keeps compaction away from "
+                                            "an open database (%2); the database was not opened.")
+                                 .arg(lockPath, QString::fromLocal8Bit(std::strerror(openError))));
+    // Waits, without running other events, for a compaction by another connection to release the file;
+    // the program log says what the open waits for.
+    TElapsedTimer waited;
+    waited.Start();
+    bool told = false;
+    while (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EWOULDBLOCK)
+            throw EDatabaseError(QStringLiteral("Cannot lock '%1' to keep compaction away from the open "
+                                                "database (%2); the database was not opened.")
+                                     .arg(lockPath, QString::fromLocal8Bit(std::strerror(error))));
+        if (!told) {
+            TLog log(
+                QStringLiteral("SqliteConnection::Open: waiting up to %1 ms for another program to finish "
+                               "compacting %2 (it holds %3)")
+                    .arg(kCompactionWaitMs)
+                    .arg(path, lockPath));
+            told = true;
+        }
+        if (waited.AnnaEro() >= kCompactionWaitMs)
+            throw EDatabaseError(
+                QStringLiteral("The database is being compacted by another program, which has "
+                               "held its lock file '%1' for more than %2 seconds; the "
+                               "database was not opened. Try again when it has finished.")
+                    .arg(lockPath)
+                    .arg(kCompactionWaitMs / 1000));
+        QThread::msleep(kCompactionPollMs);
+    }
+    return fd.release();
+}
+
 SqliteConnection::SqliteConnection() = default;
 
 SqliteConnection::~SqliteConnection()
@@ -385,18 +379,7 @@ void SqliteConnection::Open(const QString &path, const QString &password)
     if (!QFileInfo(path).isFile())
         throw EDatabaseError(QStringLiteral("Could not find file '%1'.").arg(path));
 
-    // A shared lock on the lock file marks the database in use, so compaction leaves it alone.
-    QByteArray lockName = QFile::encodeName(LockFilePath(path));
-    int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        // A compaction holds the lock exclusively for a moment; wait for it without running other events.
-        for (int attempt = 0; attempt < 500 && ::flock(fd, LOCK_SH | LOCK_NB) != 0; ++attempt)
-            QThread::msleep(20);
-    }
-    m_lockFd = fd;
-
+    m_lockFd = TakeInUseLock(path);
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {

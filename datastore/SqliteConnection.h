@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
-#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -64,7 +63,8 @@ public:
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
     // Opens an existing database file (a missing one is an error, as with Jet). EPasswordError when the
-    // file is protected by another password; EDatabaseError for other failures.
+    // file is protected by another password; EDatabaseError for other failures, among them a lock file
+    // that cannot be held shared: a connection never opens without it (see LockFilePath).
     void Open(const QString &path, const QString &password);
     void Close();
     bool Connected() const { return m_db != nullptr; }
@@ -101,10 +101,14 @@ public:
     // Whether a statement text holds UNION, EXCEPT or INTERSECT outside brackets and quotes.
     static bool IsCompoundSelect(const QString &sql);
 
-    // The lock file that every open connection holds shared and compaction takes exclusively.
+    // The lock file that every open connection holds shared and compaction takes exclusively, so that
+    // compaction never replaces a file that a connection has open, in this process or another.
     static QString LockFilePath(const QString &databasePath);
 
 private:
+    // Opens the database's lock file and takes it shared, waiting a short while for a compaction by another
+    // connection; the descriptor, or EDatabaseError saying why the database must stay shut.
+    static int TakeInUseLock(const QString &databasePath);
     void ReleaseLock();
 
     sqlite3 *m_db = nullptr;

@@ -20,13 +20,13 @@ TADOData::TADOData() : m_connection(std::make_shared<SqliteConnection>())
 
 TADOData::~TADOData()
 {
-    try {
-        KillAllDataSets();
-        ClearRecords();
-        CloseDataBase();
-    } catch (const std::exception &e) {
-        Report(QStringLiteral("TADOData::Destructor: ") + QString::fromUtf8(e.what()));
-    }
+    GuardData(
+        [&] {
+            KillAllDataSets();
+            ClearRecords();
+            CloseDataBase();
+        },
+        ReportWith("TADOData::Destructor: "));
 }
 
 void TADOData::Report(const QString &text)
@@ -47,41 +47,55 @@ void TADOData::SetErrorReporter(ErrorReporter reporter)
 
 bool TADOData::CreateDatabaseFile(const QString &path, QString *error)
 {
-    return SqliteConnection::CreateDatabaseFile(path, error);
+    return GuardData(
+        false, [&] { return SqliteConnection::CreateDatabaseFile(path, error); },
+        [&](const QString &message) {
+            if (error != nullptr)
+                *error = message;
+        });
 }
 
 // ------------------------------------------------------------------------------------------ connection
 
 void TADOData::SetDatabase(const QString &path, const QString &password)
 {
-    m_databasePath = path;
-    m_password = password;
+    GuardData(
+        [&] {
+            m_databasePath = path;
+            m_password = password;
+        },
+        ReportWith("TADOData::SetDatabase: "));
 }
 
 bool TADOData::OpenDataBase(const QString &path, const QString &password, bool compact)
 {
-    SetDatabase(path, password);
-    if (compact)
-        CompactDatabase(path, password);
-    // SQLite closes synchronously, so there is no closing state to wait for (and no events run here).
-    if (m_connection->Connected())
-        CloseDataBase();
-    try {
-        m_connection->Open(m_databasePath, m_password);
-    } catch (const EPasswordError &) {
-        std::optional<QString> entered =
-            platform::Dialogs().InputText(kPasswordCaption, kPasswordPrompt, QString(), true);
-        if (entered && !entered->isEmpty()) {
-            SetDatabase(m_databasePath, *entered);
+    // A failure to connect, other than a refused password, is shown directly rather than reported.
+    GuardData(
+        [&] {
+            SetDatabase(path, password);
+            if (compact)
+                CompactDatabase(path, password);
+            // SQLite closes synchronously, so there is no closing state to wait for (and no events run here).
+            if (m_connection->Connected())
+                CloseDataBase();
             try {
                 m_connection->Open(m_databasePath, m_password);
-            } catch (const Exception &e) {
-                Report(QStringLiteral("TADOData::OpenDataBase: ") + e.Message());
+            } catch (const EPasswordError &) {
+                GuardData(
+                    [&] {
+                        std::optional<QString> entered =
+                            platform::Dialogs().InputText(kPasswordCaption, kPasswordPrompt, QString(), true);
+                        if (entered && !entered->isEmpty()) {
+                            SetDatabase(m_databasePath, *entered);
+                            m_connection->Open(m_databasePath, m_password);
+                        }
+                    },
+                    ReportWith("TADOData::OpenDataBase: "));
             }
-        }
-    } catch (const Exception &e) {
-        platform::ShowMessage(QStringLiteral("TADOData::OpenDataBase: ") + e.Message());
-    }
+        },
+        [](const QString &message) {
+            platform::ShowMessage(QStringLiteral("TADOData::OpenDataBase: ") + message);
+        });
     // The password is needed only to connect.
     m_password.clear();
     return m_connection->Connected();
@@ -89,11 +103,7 @@ bool TADOData::OpenDataBase(const QString &path, const QString &password, bool c
 
 void TADOData::CloseDataBase()
 {
-    try {
-        m_connection->Close();
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::CloseDataBase: ") + e.Message());
-    }
+    GuardData([&] { m_connection->Close(); }, ReportWith("TADOData::CloseDataBase: "));
 }
 
 bool TADOData::Connected() const
@@ -103,46 +113,40 @@ bool TADOData::Connected() const
 
 bool TADOData::SetDatabasePassword(const QString &password)
 {
-    try {
-        m_connection->SetPassword(password);
-        return true;
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::SetDatabasePassword: ") + e.Message());
-        return false;
-    }
+    return GuardData(
+        false,
+        [&] {
+            m_connection->SetPassword(password);
+            return true;
+        },
+        ReportWith("TADOData::SetDatabasePassword: "));
+}
+
+// True when the connection's transaction step went through.
+bool TADOData::TransactionStep(void (SqliteConnection::*step)(), const char *prefix)
+{
+    return GuardData(
+        false,
+        [&] {
+            (*m_connection.*step)();
+            return true;
+        },
+        ReportWith(prefix));
 }
 
 bool TADOData::BeginTransaction()
 {
-    try {
-        m_connection->BeginTrans();
-        return true;
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::BeginTransaction: ") + e.Message());
-        return false;
-    }
+    return TransactionStep(&SqliteConnection::BeginTrans, "TADOData::BeginTransaction: ");
 }
 
 bool TADOData::CommitTransaction()
 {
-    try {
-        m_connection->CommitTrans();
-        return true;
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::CommitTransaction: ") + e.Message());
-        return false;
-    }
+    return TransactionStep(&SqliteConnection::CommitTrans, "TADOData::CommitTransaction: ");
 }
 
 bool TADOData::RollbackTransaction()
 {
-    try {
-        m_connection->RollbackTrans();
-        return true;
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::RollbackTransaction: ") + e.Message());
-        return false;
-    }
+    return TransactionStep(&SqliteConnection::RollbackTrans, "TADOData::RollbackTransaction: ");
 }
 
 // ----------------------------------------------------------------------------------------------- slots
@@ -160,259 +164,224 @@ int TADOData::CreateDataSet(const QString &sql, TDataSource *masterSource, const
                             const QString &masterFields, TCursorLocation, TLockType, int, TCursorType,
                             const QVariantList &params)
 {
-    try {
-        for (int slot = 0; slot < MaxDataSets; ++slot) {
-            if (m_dataSets[slot])
-                continue;
-            auto ds = std::make_unique<TADODataSet>(m_connection.get());
-            ds->SetCommandText(sql);
-            ds->SetParameters(params);
-            if (masterSource != nullptr) {
-                ds->SetIndexFieldNames(indexFieldNames);
-                ds->SetMasterFields(masterFields);
-                ds->SetMasterSource(masterSource);
+    return GuardData(
+        -1,
+        [&] {
+            for (int slot = 0; slot < MaxDataSets; ++slot) {
+                if (m_dataSets[slot])
+                    continue;
+                auto ds = std::make_unique<TADODataSet>(m_connection.get());
+                ds->SetCommandText(sql);
+                ds->SetParameters(params);
+                if (masterSource != nullptr) {
+                    ds->SetIndexFieldNames(indexFieldNames);
+                    ds->SetMasterFields(masterFields);
+                    ds->SetMasterSource(masterSource);
+                }
+                m_dataSets[slot] = std::move(ds);
+                return slot;
             }
-            m_dataSets[slot] = std::move(ds);
-            return slot;
-        }
-        throw EDatabaseError(QStringLiteral("All %1 data set slots are in use").arg(MaxDataSets));
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::CreateDataSet: ") + e.Message());
-        return -1;
-    }
+            throw EDatabaseError(QStringLiteral("All %1 data set slots are in use").arg(MaxDataSets));
+        },
+        ReportWith("TADOData::CreateDataSet: "));
 }
 
 void TADOData::OpenDataSet(int slot)
 {
-    try {
-        SlotDataSet(slot).Open();
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::OpenDataSet: ") + e.Message());
-    }
+    GuardData([&] { SlotDataSet(slot).Open(); }, ReportWith("TADOData::OpenDataSet: "));
 }
 
 int TADOData::RefreshDataSet1(int slot)
 {
-    try {
-        TADODataSet &ds = SlotDataSet(slot);
-        if (ds.Active())
-            ds.Requery();
-        else
-            ds.Open();
-        return ds.RecordCount();
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::RefreshDataSet1:\n") + e.Message());
-        if (slot >= 0 && slot < MaxDataSets && m_dataSets[slot])
-            Report(QStringLiteral("TADOData::RefreshDataSet1 SQL was:\n") + m_dataSets[slot]->CommandText());
-        return 0;
-    }
+    return GuardData(
+        0,
+        [&] {
+            TADODataSet &ds = SlotDataSet(slot);
+            if (ds.Active())
+                ds.Requery();
+            else
+                ds.Open();
+            return ds.RecordCount();
+        },
+        ReportWithCommandText("TADOData::RefreshDataSet1:\n", "TADOData::RefreshDataSet1 SQL was:\n", slot));
 }
 
 int TADOData::RefreshDataSet2(int slot, const QString &sql, const QVariantList &params)
 {
-    try {
-        TADODataSet &ds = SlotDataSet(slot);
-        ds.Close();
-        ds.SetCommandText(sql);
-        ds.SetParameters(params);
-        ds.Open();
-        return ds.RecordCount();
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::RefreshDataSet2: ") + e.Message());
-        if (slot >= 0 && slot < MaxDataSets && m_dataSets[slot])
-            Report(QStringLiteral("TADOData::RefreshDataSet2 SQL was:\n") + m_dataSets[slot]->CommandText());
-        return 0;
-    }
+    return GuardData(
+        0,
+        [&] {
+            TADODataSet &ds = SlotDataSet(slot);
+            ds.Close();
+            ds.SetCommandText(sql);
+            ds.SetParameters(params);
+            ds.Open();
+            return ds.RecordCount();
+        },
+        ReportWithCommandText("TADOData::RefreshDataSet2: ", "TADOData::RefreshDataSet2 SQL was:\n", slot));
 }
 
 void TADOData::KillDataSet(int slot)
 {
-    try {
-        SlotDataSet(slot);
-        m_dataSets[slot].reset();
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::KillDataSet: ") + e.Message());
-    }
+    GuardData(
+        [&] {
+            SlotDataSet(slot);
+            m_dataSets[slot].reset();
+        },
+        ReportWith("TADOData::KillDataSet: "));
 }
 
 void TADOData::KillAllDataSets()
 {
-    try {
-        for (auto &ds : m_dataSets)
-            ds.reset();
-    } catch (const std::exception &e) {
-        Report(QStringLiteral("TADOData::KillAllDataSets: ") + QString::fromUtf8(e.what()));
-    }
+    GuardData(
+        [&] {
+            for (auto &ds : m_dataSets)
+                ds.reset();
+        },
+        ReportWith("TADOData::KillAllDataSets: "));
 }
 
 TADODataSet *TADOData::GetDataSet(int slot)
 {
-    try {
-        return &SlotDataSet(slot);
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::GetDataSet: ") + e.Message());
-        return nullptr;
-    }
+    return GuardData(
+        static_cast<TADODataSet *>(nullptr), [&] { return &SlotDataSet(slot); },
+        ReportWith("TADOData::GetDataSet: "));
 }
 
 TDataSource *TADOData::GetDataSetSource(int slot)
 {
-    try {
-        return SlotDataSet(slot).DataSource();
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::GetDataSetSource: ") + e.Message());
-        return nullptr;
-    }
+    return GuardData(
+        static_cast<TDataSource *>(nullptr), [&] { return SlotDataSet(slot).DataSource(); },
+        ReportWith("TADOData::GetDataSetSource: "));
 }
 
 int TADOData::GetDataSetRecordCount(int slot)
 {
-    try {
-        TADODataSet &ds = SlotDataSet(slot);
-        return ds.Active() ? ds.RecordCount() : -1;
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::GetDataSetRecordCount:\n") + e.Message());
-        return -1;
-    }
+    return GuardData(
+        -1,
+        [&] {
+            TADODataSet &ds = SlotDataSet(slot);
+            return ds.Active() ? ds.RecordCount() : -1;
+        },
+        ReportWith("TADOData::GetDataSetRecordCount:\n"));
 }
 
 bool TADOData::LocateDataSetRecord(int slot, const QString &keyFields, const QVariant &keyValues,
                                    bool partialKey, bool caseInsensitive)
 {
-    try {
-        int options = (partialKey ? loPartialKey : 0) | (caseInsensitive ? loCaseInsensitive : 0);
-        return SlotDataSet(slot).Locate(keyFields, keyValues, options);
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::LocateDataSetRecord:\n") + e.Message());
-        return false;
-    }
+    return GuardData(
+        false,
+        [&] {
+            int options = (partialKey ? loPartialKey : 0) | (caseInsensitive ? loCaseInsensitive : 0);
+            return SlotDataSet(slot).Locate(keyFields, keyValues, options);
+        },
+        ReportWith("TADOData::LocateDataSetRecord:\n"));
 }
 
 void TADOData::NextDataSetRecord(int slot)
 {
-    try {
-        SlotDataSet(slot).Next();
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::NextDataSetRecord:\n") + e.Message());
-    }
+    GuardData([&] { SlotDataSet(slot).Next(); }, ReportWith("TADOData::NextDataSetRecord:\n"));
 }
 
 void TADOData::PrevDataSetRecord(int slot)
 {
-    try {
-        SlotDataSet(slot).Prior();
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::PrevDataSetRecord:\n") + e.Message());
-    }
+    GuardData([&] { SlotDataSet(slot).Prior(); }, ReportWith("TADOData::PrevDataSetRecord:\n"));
 }
 
 void TADOData::FirstDataSetRecord(int slot)
 {
-    try {
-        SlotDataSet(slot).First();
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::FirstDataSetRecord:\n") + e.Message());
-    }
+    GuardData([&] { SlotDataSet(slot).First(); }, ReportWith("TADOData::FirstDataSetRecord:\n"));
 }
 
 QVariant TADOData::ReadField(int slot, const QString &fieldName)
 {
-    try {
-        TField *field = SlotDataSet(slot).FieldByName(fieldName);
-        if (field->DataType() == ftString)
-            return field->AsString();
-        QVariant value = field->Value();
-        return field->IsNull() ? QVariant(0) : value;
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::ReadField:\n") + e.Message());
-        return QVariant(0);
-    }
+    return GuardData(
+        QVariant(0),
+        [&] {
+            TField *field = SlotDataSet(slot).FieldByName(fieldName);
+            if (field->DataType() == ftString)
+                return QVariant(field->AsString());
+            QVariant value = field->Value();
+            return field->IsNull() ? QVariant(0) : value;
+        },
+        ReportWith("TADOData::ReadField:\n"));
 }
 
 QString TADOData::ReadFieldAsString(int slot, const QString &fieldName)
 {
-    try {
-        return SlotDataSet(slot).FieldByName(fieldName)->AsString();
-    } catch (const Exception &) {
-        return QString();
-    }
+    // Callers read optional columns through it: a failure is the empty text, without a report.
+    return GuardData(
+        QString(), [&] { return SlotDataSet(slot).FieldByName(fieldName)->AsString(); },
+        [](const QString &) {});
 }
 
 void TADOData::EditDataSetField(int slot, const QString &fieldName, const QVariant &value)
 {
-    try {
-        TADODataSet &ds = SlotDataSet(slot);
-        TField *field = ds.FieldByName(fieldName);
-        ds.Edit();
-        field->SetValue(value);
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::EditDataSetField:\n") + e.Message());
-    }
+    GuardData(
+        [&] {
+            TADODataSet &ds = SlotDataSet(slot);
+            TField *field = ds.FieldByName(fieldName);
+            ds.Edit();
+            field->SetValue(value);
+        },
+        ReportWith("TADOData::EditDataSetField:\n"));
 }
 
 void TADOData::FilterDataSet(int slot, const QString &filter)
 {
-    try {
-        TADODataSet &ds = SlotDataSet(slot);
-        try {
-            ds.SetFilter(filter);
-            ds.SetFiltered(true);
-        } catch (const Exception &) {
-            // A condition that does not compile shows every row again rather than none.
-            ds.SetFiltered(false);
-            ds.SetFilter(QString());
-            throw;
-        }
-    } catch (const Exception &e) {
-        TLog log(QStringLiteral("TADOData::FilterDataSet:") + e.Message());
-    }
+    GuardData(
+        [&] {
+            TADODataSet &ds = SlotDataSet(slot);
+            try {
+                ds.SetFilter(filter);
+                ds.SetFiltered(true);
+            } catch (...) {
+                // A condition that does not compile shows every row again rather than none.
+                ds.SetFiltered(false);
+                ds.SetFilter(QString());
+                throw;
+            }
+        },
+        [](const QString &message) { TLog log(QStringLiteral("TADOData::FilterDataSet:") + message); });
 }
 
 // ------------------------------------------------------------------------------------------- statements
 
 int TADOData::ExecQuery(const QString &sql, const QVariantList &params)
 {
-    try {
-        return m_connection->Execute(sql, params);
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::ExecQuery:\n") + e.Message());
-        return -1;
-    }
+    return GuardData(
+        -1, [&] { return m_connection->Execute(sql, params); }, ReportWith("TADOData::ExecQuery:\n"));
 }
 
 void TADOData::GetTableNames(QStringList &list)
 {
-    try {
-        list = m_connection->TableNames();
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::GetTableNames:\n") + e.Message());
-    }
+    GuardData([&] { list = m_connection->TableNames(); }, ReportWith("TADOData::GetTableNames:\n"));
 }
 
 void TADOData::GetTableFieldNames(const QString &table, QStringList &list)
 {
-    try {
-        QStringList names;
-        for (const ColumnInfo &c : m_connection->Columns(table))
-            names << c.name;
-        list = names;
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::GetTableFieldNames:\n") + e.Message());
-    }
+    GuardData(
+        [&] {
+            QStringList names;
+            for (const ColumnInfo &c : m_connection->Columns(table))
+                names << c.name;
+            list = names;
+        },
+        ReportWith("TADOData::GetTableFieldNames:\n"));
 }
 
 int TADOData::FindLargestValue(const QString &table, const QString &column)
 {
-    try {
-        SqliteStatement st(m_connection->Handle(), QStringLiteral("select MAX(%1) from %2")
-                                                       .arg(SqliteConnection::QuoteIdentifier(column),
-                                                            SqliteConnection::QuoteIdentifier(table)));
-        if (!st.Step())
-            return 0;
-        QVariant v = st.Value(0);
-        return v.isValid() ? v.toInt() : 0;
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::FindLargestValue:\n") + e.Message());
-        return -1;
-    }
+    return GuardData(
+        -1,
+        [&] {
+            SqliteStatement st(m_connection->Handle(), QStringLiteral("select MAX(%1) from %2")
+                                                           .arg(SqliteConnection::QuoteIdentifier(column),
+                                                                SqliteConnection::QuoteIdentifier(table)));
+            if (!st.Step())
+                return 0;
+            QVariant v = st.Value(0);
+            return v.isValid() ? v.toInt() : 0;
+        },
+        ReportWith("TADOData::FindLargestValue:\n"));
 }

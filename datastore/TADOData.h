@@ -1,8 +1,10 @@
 // The data-access layer under the logbook data module: one connection to the logbook's SQLite file,
 // 500 numbered data-set slots that callers address by number, one-shot statements, table and column
 // lists, an insert buffer written in one transaction, SQL texts for numbers and times, and compaction.
-// Every failure is caught here, reported as a text through one replaceable error reporter, and answered
-// with a neutral result; no exception leaves a method.
+// Every failure is caught here (one guard, TADOGuard.h: the layer's own errors, any std::exception, and
+// anything else), reported as a text through one replaceable error reporter, and answered with a neutral
+// result; no exception leaves a method. The layer belongs to the main thread: it is made, used and
+// destroyed there and takes no lock.
 //
 // Using it:
 //   int slot = db.CreateDataSet("SELECT * FROM ITEMS WHERE USERID = ?", nullptr, "", "", clUseClient,
@@ -32,6 +34,7 @@
 #pragma once
 
 #include "datastore/TADODataSet.h"
+#include "datastore/TADOGuard.h"
 #include "datastore/TADOTypes.h"
 #include "platform/TDateTime.h"
 
@@ -42,23 +45,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class SqliteConnection;
-
-// The stopwatch with which the layer bounds its waits.
-class TElapsedTimer
-{
-public:
-    void Start();
-    int AnnaEro() const;                                    // milliseconds since Start
-    static int AnnaEro(TDateTime later, TDateTime earlier); // milliseconds between two times
-    bool Running() const { return m_running; }
-
-private:
-    TDateTime m_start;
-    bool m_running = false;
-};
 
 // One buffered field of the insert buffer.
 struct DBField {
@@ -144,9 +134,36 @@ protected:
     SqliteConnection &Connection() { return *m_connection; }
     // Hands the text to the installed error reporter (by default the message box of ShowError).
     void Report(const QString &text);
+    // The failure handler of GuardData (TADOGuard.h) that reports prefix + the exception's message.
+    auto ReportWith(const char *prefix)
+    {
+        return [this, prefix](const QString &message) { Report(QString::fromUtf8(prefix) + message); };
+    }
+    // To be called inside a catch block: reports prefix + CurrentDataError() and never throws. A prefix
+    // that must be put together is given as a function that makes it, so making it is guarded too.
+    template <class Prefix> void ReportCurrentError(const Prefix &prefix) noexcept
+    {
+        try {
+            if constexpr (std::is_invocable_v<const Prefix &>)
+                Report(prefix() + CurrentDataError());
+            else
+                Report(QString(prefix) + CurrentDataError());
+        } catch (...) {
+        }
+    }
 
 private:
     TADODataSet &SlotDataSet(int slot); // throws for a free or invalid slot
+    bool TransactionStep(void (SqliteConnection::*step)(), const char *prefix);
+    // A failed refresh is reported twice: the failure, then the statement of the slot's data set.
+    auto ReportWithCommandText(const char *prefix, const char *sqlPrefix, int slot)
+    {
+        return [this, prefix, sqlPrefix, slot](const QString &message) {
+            Report(QString::fromUtf8(prefix) + message);
+            if (slot >= 0 && slot < MaxDataSets && m_dataSets[slot])
+                Report(QString::fromUtf8(sqlPrefix) + m_dataSets[slot]->CommandText());
+        };
+    }
     QVariant ConvertForField(TFieldType fieldType, const QVariant &value); // throws EConvertError
 
     QString m_databasePath;

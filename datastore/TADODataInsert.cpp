@@ -15,8 +15,8 @@ bool TADOData::ClearRecords()
     try {
         m_records.clear();
         return true;
-    } catch (const std::exception &e) {
-        Report(QStringLiteral("TADOData::ClearRecords:\n") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        ReportCurrentError(QStringLiteral("TADOData::ClearRecords:\n"));
         return false;
     }
 }
@@ -26,8 +26,8 @@ bool TADOData::AddRecord()
     try {
         m_records.emplace_back();
         return true;
-    } catch (const std::exception &e) {
-        Report(QStringLiteral("TADOData::AddRecord: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        ReportCurrentError(QStringLiteral("TADOData::AddRecord: "));
         return false;
     }
 }
@@ -41,19 +41,20 @@ bool TADOData::AddField(const QString &fieldName, const QVariant &value)
         }
         m_records.back().push_back(DBField{fieldName, value});
         return true;
-    } catch (const std::exception &e) {
-        Report(QStringLiteral("TADOData::AddField: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        ReportCurrentError(QStringLiteral("TADOData::AddField: "));
         return false;
     }
 }
 
 int TADOData::InsertRecords(const QString &table, const QString &keyField, bool clearAfter)
 {
-    const QString key = keyField.trimmed().toUpper();
-    const QString tableName = table.trimmed().toUpper();
+    QString key, tableName;
     SqliteConnection &conn = *m_connection;
     bool began = false;
     try {
+        key = keyField.trimmed().toUpper();
+        tableName = table.trimmed().toUpper();
         conn.BeginTrans();
         began = true;
         m_insertTable = tableName;
@@ -127,16 +128,17 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
                                                 .arg(SqliteConnection::QuoteIdentifier(key), quotedTable));
         back.Bind({lastRowId});
         return back.Step() ? back.Value(0).toInt() : 0;
-    } catch (const Exception &e) {
+    } catch (...) {
         if (began) {
             try {
                 conn.RollbackTrans();
-            } catch (const Exception &) {
+            } catch (...) {
             }
         }
         ClearRecords();
-        Report(QStringLiteral("TADOData::InsertRecords:\nTable:") + tableName + QStringLiteral("\n") +
-               e.Message());
+        ReportCurrentError([&] {
+            return QStringLiteral("TADOData::InsertRecords:\nTable:") + tableName + QStringLiteral("\n");
+        });
         return -1;
     }
 }
@@ -248,11 +250,12 @@ QVariant TADOData::FormatValue(TFieldType fieldType, const QVariant &value)
 {
     try {
         return ConvertForField(fieldType, value);
-    } catch (const EDatabaseError &e) {
-        Report(QStringLiteral("TADOData::FormatValue:") + e.Message());
+    } catch (const EDatabaseError &) {
+        ReportCurrentError(QStringLiteral("TADOData::FormatValue:"));
         return QVariant();
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::FormatValue: FieldType=%1\n").arg(int(fieldType)) + e.Message());
+    } catch (...) {
+        ReportCurrentError(
+            [&] { return QStringLiteral("TADOData::FormatValue: FieldType=%1\n").arg(int(fieldType)); });
         return QString();
     }
 }
@@ -261,8 +264,8 @@ QString TADOData::SQLDecimalValue(double number)
 {
     try {
         return platform::FloatToStr(number).replace(platform::Regional().decimalSeparator, QLatin1Char('.'));
-    } catch (const std::exception &e) {
-        Report(QStringLiteral("TADOData::SQLDecimalValue:\n") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        ReportCurrentError(QStringLiteral("TADOData::SQLDecimalValue:\n"));
         return QString();
     }
 }
@@ -271,31 +274,8 @@ QString TADOData::SQLTimeStamp(TDateTime time)
 {
     try {
         return AccesDateTime(time);
-    } catch (const Exception &e) {
-        Report(QStringLiteral("TADOData::SQLTimeStamp:\n") + e.Message());
+    } catch (...) {
+        ReportCurrentError(QStringLiteral("TADOData::SQLTimeStamp:\n"));
         return QString();
     }
-}
-
-// ------------------------------------------------------------------------------------------ stopwatch
-
-void TElapsedTimer::Start()
-{
-    m_running = true;
-    m_start = TDateTime::Now();
-}
-
-int TElapsedTimer::AnnaEro() const
-{
-    return AnnaEro(TDateTime::Now(), m_start);
-}
-
-int TElapsedTimer::AnnaEro(TDateTime later, TDateTime earlier)
-{
-    TDateTime d(later.Val() - earlier.Val());
-    int hour = 0, minute = 0, second = 0, msec = 0;
-    d.DecodeTime(hour, minute, second, msec);
-    double ms =
-        std::trunc(d.Val()) * 86400000.0 + hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec;
-    return static_cast<int>(std::clamp(ms, -2147483648.0, 2147483647.0));
 }

@@ -1,6 +1,8 @@
 // The program log: time-stamped lines appended to a file named after the executable with ".log" (QZ.log
 // in the data folder), each ended by CR LF, continued in a new file once the log passes 500 KB (the full
 // one is renamed QZ_0001.log, QZ_0002.log, ...). One object, one line:  TLog log("message");
+// Like the rest of the data store the log belongs to the main thread: it takes no lock, and the size check
+// and rotation of two threads writing at once would race.
 #pragma once
 
 #include <QString>

@@ -3,6 +3,7 @@
 #include "datastore/TNembo9Data.h"
 
 #include "datastore/FixString.h"
+#include "datastore/TNembo9DataRequests.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"

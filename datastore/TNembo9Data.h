@@ -9,6 +9,11 @@
 // false for a test, the empty text for a text). Failures of the data-access layer are reported by the
 // layer (TADOData.h) and reach the module as neutral results. Values from outside reach SQL only as bound
 // parameters.
+//
+// The module belongs to the main thread: it is made and destroyed there, and every operation and event
+// handler runs there (the event requests are raised on the main thread and answered before the raise
+// returns). It takes no lock; its lookup and query data sets and the insert buffer are shared by its
+// operations one at a time.
 #pragma once
 
 #include "datastore/LogRequestEvents.h"
@@ -128,7 +133,6 @@ public:
     int PreviousDiveTime = 0; // seconds of diving before this logbook
 
     // ============================================================ users and log-in (TNembo9DataUsers.cpp)
-    // ----- users: begin
     // The login password lives in T_CUSTOM1 of the user row as a salted hash with its scheme marker; an
     // older plain value is accepted once and replaced by the hash. The community password lives in
     // T_CUSTOM3 sealed by the per-user secret box; only the community client gets it in clear.
@@ -163,7 +167,6 @@ public:
     bool SetUserPassword(const QString &password);
     // Fills the record from the current user's row; left as passed when the row is not found.
     void GetUserHeaderInformation(UserHeaderInfos &info);
-    // ----- users: end
 
     // ============================================================ schema (TNembo9DataSchema.cpp)
 
@@ -263,10 +266,7 @@ public:
     int AddMMedia(const QString &path, int parent);
     int LinkDivePlan(const QString &path, int logId, int planId);
 
-    // ============================================================ event requests
-    // (TNembo9DataRequests.cpp: the five observers and their handlers)
-
-    // ================================================= dive logs: begin (records in Nembo9Log.h)
+    // ============================================================ dive logs (records in Nembo9Log.h)
     // --- saving (TNembo9DataLogSave.cpp). Each save clears the insert buffer first and leaves it empty.
 
     // Whether the current user already has a dive log with this dive computer dive number, serial number
@@ -320,7 +320,8 @@ public:
     // Appends the samples' depths and notes at interval, 2 x interval, ... in one transaction.
     void AddDiveSamples(int logId, int interval, const std::vector<Nembo9Sample> &samples);
 
-    // --- event requests (handlers in TNembo9DataEvents.cpp)
+    // --- event requests: the handlers (TNembo9DataEvents.cpp) of the five observers that the module
+    // attaches while it lives (TNembo9DataRequests.cpp)
     void OnGetCylinderList(const GetCylinderListEvent &event);
     void OnAddBookmark(const AddBookmarkEvent &event);
     void OnGetBookmarkList(const GetBookmarkListEvent &event);
@@ -357,7 +358,6 @@ public:
 
     // Puts the tab-separated summary of the log and its rows on the clipboard; 0, or -1 (reported).
     int CopyLogToClipBoard(int logId);
-    // ================================================= dive logs: end
 
 private:
     // ----- construction
@@ -375,10 +375,10 @@ private:
     int FindFolderId(const char *method, const QString &condition, const QVariant &value, int fallbackKind);
 
     // ----- event requests: the observers live while the module does, attached in the constructor and
-    // detached before the layer closes the database.
+    // detached before the layer closes the database (defined in TNembo9DataRequests.h).
     struct RequestObservers;
     void AttachRequestObservers();
-    std::unique_ptr<RequestObservers, void (*)(RequestObservers *)> m_requestObservers{nullptr, nullptr};
+    std::unique_ptr<RequestObservers> m_requestObservers;
 
     // Cached from the user row at log-in (users topic).
     QString m_communityPassword;

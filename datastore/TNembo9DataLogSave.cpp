@@ -25,9 +25,9 @@ TNembo9Data::LogExistence TNembo9Data::LogAlReadyExists(int dcDiveNumber, int se
     try {
         const QString sql =
             QStringLiteral("SELECT ITEMID, B_CUSTOM2 FROM ITEMS WHERE I_CUSTOM23 = ? AND T_CUSTOM5 = ? AND "
-                           "ROUND(STARTTIME * 86400) = ? AND TYPE = 33 AND USERID = ?");
+                           "ROUND(STARTTIME * 86400) = ? AND TYPE = ? AND USERID = ?");
         const QVariantList params{dcDiveNumber, QString::number(serialNumber), WholeSecond(startTime),
-                                  CurrentUserId};
+                                  int(ikDiveLog), CurrentUserId};
         if (DuplicateTestSlot == -1) {
             DuplicateTestSlot = CreateDataSet(sql, nullptr, QString(), QString(), clUseClient, ltPessimistic,
                                               1000, ctKeyset, params);
@@ -81,8 +81,8 @@ int TNembo9Data::SaveLogHeader(Nembo9Log &log, int &newItemId)
         return -1;
 
     if (ApplyDefaultLogNames(newItemId, false) == 1 &&
-        RefreshDataSet2(QuerySlot, QStringLiteral("SELECT NAME FROM ITEMS WHERE ITEMID = ? AND TYPE = 33"),
-                        {newItemId}) == 1) {
+        RefreshDataSet2(QuerySlot, QStringLiteral("SELECT NAME FROM ITEMS WHERE ITEMID = ? AND TYPE = ?"),
+                        {newItemId, int(ikDiveLog)}) == 1) {
         FirstDataSetRecord(QuerySlot);
         log.title = ReadFieldAsString(QuerySlot, QStringLiteral("NAME"));
     }

@@ -17,11 +17,15 @@
 namespace
 {
 
-// The user's own rows: the user row and every row of the user, without gear links (kind 21), old
-// bookmark items (kind 77) and logs and shortcuts marked ignored.
-const QString kUserItemsQuery = QStringLiteral(
-    "SELECT * FROM ITEMS WHERE (USERID = ? OR ITEMID = ?) AND TYPE NOT IN (77, 21) "
-    "AND NOT (TYPE IN (33, 55) AND COALESCE(B_CUSTOM2, 0) <> 0) ORDER BY ICONID, STARTTIME, NAME");
+// The user's own rows: the user row and every row of the user, without gear links, old bookmark items
+// and logs and shortcuts marked ignored.
+const QString kUserItemsQuery =
+    QStringLiteral("SELECT * FROM ITEMS WHERE (USERID = ? OR ITEMID = ?) AND TYPE NOT IN (%1, %2) AND "
+                   "NOT (TYPE IN (%3, %4) AND COALESCE(B_CUSTOM2, 0) <> 0) ORDER BY ICONID, STARTTIME, NAME")
+        .arg(int(ikOldBookmark))
+        .arg(int(ikGearLink))
+        .arg(int(ikDiveLog))
+        .arg(int(ikShortcut));
 const QString kAllItemsQuery = QStringLiteral("SELECT * FROM ITEMS ORDER BY ICONID, NAME");
 
 // The default tree of a new user, in the order of creation.

@@ -2,7 +2,6 @@
 #include "datastore/UnitSettings.h"
 
 #include <cstdint>
-#include <iterator>
 
 namespace
 {

@@ -38,29 +38,21 @@ private:
     }
 };
 
-QtClipboard g_system;
-Clipboard *g_current = &g_system;
-
 } // namespace
+
+template <> ServiceSlot<Clipboard> &SlotOf<Clipboard>()
+{
+    return SlotWithDefault<Clipboard, QtClipboard>();
+}
 
 Clipboard &SystemClipboard()
 {
-    return *g_current;
+    return SlotOf<Clipboard>().Current();
 }
 
 void InstallClipboard(Clipboard *clipboard)
 {
-    g_current = clipboard != nullptr ? clipboard : &g_system;
-}
-
-ScopedClipboard::ScopedClipboard(Clipboard &clipboard) : m_previous(g_current)
-{
-    g_current = &clipboard;
-}
-
-ScopedClipboard::~ScopedClipboard()
-{
-    g_current = m_previous;
+    SlotOf<Clipboard>().Install(clipboard);
 }
 
 void MemoryClipboard::SetText(const QString &text)

@@ -1,6 +1,9 @@
 // The one interface through which code below the forms puts text on the desktop's clipboard. By default
-// it is the system clipboard of the running Qt application; tests install a MemoryClipboard.
+// it is the system clipboard of the running Qt application; tests install a MemoryClipboard. Like every
+// platform service it belongs to the main thread (ReplaceableService.h).
 #pragma once
+
+#include "platform/ReplaceableService.h"
 
 #include <QString>
 
@@ -22,17 +25,8 @@ Clipboard &SystemClipboard();
 // Installs an implementation that the caller keeps alive; nullptr restores the system clipboard.
 void InstallClipboard(Clipboard *clipboard);
 
-class ScopedClipboard
-{
-public:
-    explicit ScopedClipboard(Clipboard &clipboard);
-    ~ScopedClipboard();
-    ScopedClipboard(const ScopedClipboard &) = delete;
-    ScopedClipboard &operator=(const ScopedClipboard &) = delete;
-
-private:
-    Clipboard *m_previous;
-};
+template <> ServiceSlot<Clipboard> &SlotOf<Clipboard>();
+using ScopedClipboard = ScopedService<Clipboard>;
 
 // Test double: holds the text in memory; while busy is set, SetText fails like a clipboard that another
 // program holds open.

@@ -1,7 +1,8 @@
 // INI files with the class library's semantics: sections and keys compared without regard to case, values
 // kept raw (no escaping, no lists), booleans written as 1 and 0, a value that does not read as the asked
 // type gives the caller's default. Every write goes to the file at once (two objects on one file, or QZ
-// and Sondrel on the logbook's file, see each other's changes); the file is replaced atomically.
+// and Sondrel on the logbook's file, see each other's changes); the file is replaced atomically. Like every
+// platform service an INI object belongs to the main thread.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,7 @@
 // Login password hashes: a password is stored as libsodium's password-hash text (Argon2id with a fresh
 // salt, its parameters and the digest), which begins with the scheme marker "$argon2id$". A stored value
-// without a marker is an older plain password; telling the two apart is IsPasswordHash.
+// without a marker is an older plain password; telling the two apart is IsPasswordHash. The functions keep
+// no state of their own, so any thread may use them.
 #pragma once
 
 #include <QString>

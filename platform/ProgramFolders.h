@@ -1,6 +1,7 @@
 // The program's folders. Where the program's own folder is not writable (an installed program), the
 // per-user data folder (~/.local/share/Varvik/Abyssor) takes its place for the INI file, the logs and the
-// database. QZ and Sondrel both find the logbook's INI file through IniFilePath().
+// database. QZ and Sondrel both find the logbook's INI file through IniFilePath(). The folders in force
+// belong to the main thread: they are set at start (or by a test's ScopedFolders) and read there.
 #pragma once
 
 #include <QString>

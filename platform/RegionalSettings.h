@@ -1,6 +1,7 @@
 // The user's regional settings (separators, date and time forms), read once from QLocale at start and
 // replaceable in tests, with the class library's conversions that follow them. Printf-style formats do not
-// use these: LC_NUMERIC stays "C", so a printf format always writes a point.
+// use these: LC_NUMERIC stays "C", so a printf format always writes a point. The settings in force belong
+// to the main thread: they are set at start (or by a test's ScopedRegional) and read there.
 #pragma once
 
 #include "platform/TDateTime.h"

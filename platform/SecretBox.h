@@ -1,6 +1,7 @@
 // The per-user data protection: secrets that the program must give back in clear (the community
 // password) are kept sealed with a key that only the logged-on user can read, a file of mode 0600 in the
 // user's configuration folder, made on first use. The sealed form is text, so it fits a text column.
+// Like every platform service a secret box belongs to the main thread.
 #pragma once
 
 #include "platform/ClassLibraryErrors.h"

@@ -1,5 +1,5 @@
 // Texts in the 8-bit encodings that files declare (ISO-8859-15, Windows code pages), converted from and to
-// UTF-8 through iconv.
+// UTF-8 through iconv. The conversions keep no state between calls, so any thread may use them.
 #pragma once
 
 #include <QByteArray>

@@ -30,29 +30,21 @@ public:
     std::optional<QString> OpenFileName(const FileOpenRequest &) override { return std::nullopt; }
 };
 
-HeadlessDialogs g_headless;
-UserDialogs *g_current = &g_headless;
-
 } // namespace
+
+template <> ServiceSlot<UserDialogs> &SlotOf<UserDialogs>()
+{
+    return SlotWithDefault<UserDialogs, HeadlessDialogs>();
+}
 
 UserDialogs &Dialogs()
 {
-    return *g_current;
+    return SlotOf<UserDialogs>().Current();
 }
 
 void InstallDialogs(UserDialogs *dialogs)
 {
-    g_current = dialogs != nullptr ? dialogs : &g_headless;
-}
-
-ScopedDialogs::ScopedDialogs(UserDialogs &dialogs) : m_previous(g_current)
-{
-    g_current = &dialogs;
-}
-
-ScopedDialogs::~ScopedDialogs()
-{
-    g_current = m_previous;
+    SlotOf<UserDialogs>().Install(dialogs);
 }
 
 void ShowMessage(const QString &text)

@@ -1,8 +1,11 @@
 // The one interface through which code below the forms asks the user: message boxes, questions, text and
 // password input, and the file-open dialog. The shell installs the widget implementation; tests install a
 // ScriptedDialogs; without either, a headless default logs messages and answers every question with its
-// cancelling answer, so nothing below the forms ever blocks on a screen.
+// cancelling answer, so nothing below the forms ever blocks on a screen. Like every platform service the
+// dialogs belong to the main thread (ReplaceableService.h).
 #pragma once
+
+#include "platform/ReplaceableService.h"
 
 #include <QString>
 #include <optional>
@@ -41,17 +44,8 @@ UserDialogs &Dialogs();
 // Installs an implementation that the caller keeps alive; nullptr restores the headless default.
 void InstallDialogs(UserDialogs *dialogs);
 
-class ScopedDialogs
-{
-public:
-    explicit ScopedDialogs(UserDialogs &dialogs);
-    ~ScopedDialogs();
-    ScopedDialogs(const ScopedDialogs &) = delete;
-    ScopedDialogs &operator=(const ScopedDialogs &) = delete;
-
-private:
-    UserDialogs *m_previous;
-};
+template <> ServiceSlot<UserDialogs> &SlotOf<UserDialogs>();
+using ScopedDialogs = ScopedService<UserDialogs>;
 
 // The class library's ShowMessage: a plain message box with OK.
 void ShowMessage(const QString &text);

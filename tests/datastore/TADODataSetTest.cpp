@@ -269,7 +269,8 @@ TEST_F(TADODataSetTest, ControlsHearOfChangesOnceControlsAreEnabledAgain)
     AddItem(33, QStringLiteral("b"));
     TADODataSet *ds = m_db->GetDataSet(Open(QStringLiteral("SELECT * FROM ITEMS")));
     std::vector<TDataEvent> events;
-    ds->AddListener([&](TDataEvent e) { events.push_back(e); });
+    // Removed at the end: the data set outlives this function's list and tells it of its end.
+    const int listener = ds->AddListener([&](TDataEvent e) { events.push_back(e); });
     ds->Next();
     EXPECT_EQ(events, std::vector<TDataEvent>{TDataEvent::Scrolled});
     events.clear();
@@ -279,6 +280,7 @@ TEST_F(TADODataSetTest, ControlsHearOfChangesOnceControlsAreEnabledAgain)
     EXPECT_TRUE(events.empty());
     ds->EnableControls();
     EXPECT_EQ(events, std::vector<TDataEvent>{TDataEvent::DataSetChanged});
+    ds->RemoveListener(listener);
 }
 
 TEST_F(TADODataSetTest, APeekReadsAnotherRowWithoutMovingTheCursorOrTellingTheControls)
@@ -289,7 +291,7 @@ TEST_F(TADODataSetTest, APeekReadsAnotherRowWithoutMovingTheCursorOrTellingTheCo
     TField *name = ds->FieldByName(QStringLiteral("NAME"));
     name->OnGetText = [](TField *f, QString &text, bool) { text = f->AsString().toUpper(); };
     std::vector<TDataEvent> events;
-    ds->AddListener([&](TDataEvent e) { events.push_back(e); });
+    const int listener = ds->AddListener([&](TDataEvent e) { events.push_back(e); });
     ds->Edit();
     name->SetValue(QStringLiteral("a2"));
     events.clear();
@@ -308,5 +310,6 @@ TEST_F(TADODataSetTest, APeekReadsAnotherRowWithoutMovingTheCursorOrTellingTheCo
     EXPECT_EQ(ds->RecNo(), 1);
     EXPECT_EQ(name->AsString(), QStringLiteral("a2"));
     EXPECT_TRUE(events.empty());
+    ds->RemoveListener(listener);
     ds->Cancel();
 }

@@ -2,6 +2,7 @@
 // compaction, and the Jet behaviour the logbook's SQL relies on.
 #include "DatastoreTestSupport.h"
 
+#include "datastore/TElapsedTimer.h"
 #include "datastore/ZyloDateTime.h"
 
 #include <QFile>
