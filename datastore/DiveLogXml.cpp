@@ -4,7 +4,7 @@
 
 #include "datastore/MQZDataConverter.h"
 #include "datastore/ZyloDateTime.h"
-#include "datastore/ZyloMath.h"
+#include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
 #include "platform/TextEncoding.h"
 
