@@ -7,8 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 namespace
 {
 
@@ -74,13 +72,7 @@ BENCHMARK(BM_CompartmentUpdatesOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const auto ratio = reporter.Ratio("BM_ProcessSampleWithDecompression", "BM_CompartmentUpdatesOnly"))
-        std::printf("ProcessSample with decompression / compartment updates: %.1f\n", *ratio);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksAndPrintRatio(argc, argv, "BM_ProcessSampleWithDecompression",
+                                      "BM_CompartmentUpdatesOnly",
+                                      "ProcessSample with decompression / compartment updates");
 }
