@@ -1,10 +1,10 @@
 // Building the clipboard summary of a dive log.
 #include "datastore/DiveLogClipboardText.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/MQZDataConverter.h"
 #include "datastore/ZyloDateTime.h"
-#include "datastore/ZyloMath.h"
+#include "datastore/helpers/ZyloMath.h"
 #include "platform/RegionalSettings.h"
 
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "datastore/MQZDataConverter.h"
 #include "datastore/XmlText.h"
 #include "datastore/ZyloDateTime.h"
-#include "datastore/ZyloMath.h"
+#include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
 
 #include <QFile>

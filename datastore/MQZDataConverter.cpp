@@ -1,9 +1,9 @@
 // Unit conversions for display and entry, and the field-text handlers built on them.
 #include "datastore/MQZDataConverter.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/ZyloDateTime.h"
-#include "datastore/ZyloMath.h"
+#include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
 #include "platform/RegionalSettings.h"
 

@@ -2,7 +2,7 @@
 // pages share.
 #include "datastore/Nembo9Log.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 
 void Nembo9Log::ClearGasChanges()
 {

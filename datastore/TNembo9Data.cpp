@@ -2,7 +2,7 @@
 // the schema upgrade and the lookup data set; the query data sets of SetDataSetSQL.
 #include "datastore/TNembo9Data.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9DataRequests.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"

@@ -2,7 +2,7 @@
 // whole dive in one transaction.
 #include "datastore/TNembo9Data.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/Nembo9LogColumns.h"
 #include "datastore/ZyloDateTime.h"
 

@@ -3,7 +3,7 @@
 #include "datastore/TNembo9Data.h"
 
 #include "datastore/SqliteConnection.h"
-#include "datastore/ZyloMath.h"
+#include "datastore/helpers/ZyloMath.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 #include "platform/RegionalSettings.h"

@@ -2,7 +2,7 @@
 // ITEMS rows of the tree (folders, dive logs with their shortcuts, simulations, gear links, other items).
 #include "datastore/TNembo9Data.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/SqliteConnection.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "datastore/TNembo9Data.h"
 
 #include "datastore/CountryLists.h"
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/UnitSettings.h"
 #include "platform/IniFile.h"
 #include "platform/PasswordHash.h"

@@ -1,7 +1,7 @@
 // The program's own date-time and duration texts.
 #include "datastore/ZyloDateTime.h"
 
-#include "datastore/ZyloMath.h"
+#include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "Ask.h"
 
 #include "GuardedCall.h"
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "platform/UserDialogs.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 
 #include "DBLookupCombo.h"
 #include "GuardedCall.h"
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/IniFile.h"
 #include "platform/PasswordHash.h"

@@ -5,7 +5,7 @@
 #include "FraLogs.h"
 #include "GuardedCall.h"
 #include "Login.h"
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace
@@ -96,13 +95,6 @@ BENCHMARK(BM_CompartmentExponentialsOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const auto ratio = reporter.Ratio("BM_ProcessSample", "BM_CompartmentExponentialsOnly"))
-        std::printf("ProcessSample / compartment exponentials: %.2f\n", *ratio);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksAndPrintRatio(argc, argv, "BM_ProcessSample", "BM_CompartmentExponentialsOnly",
+                                      "ProcessSample / compartment exponentials");
 }

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,3 +35,19 @@ public:
 private:
     std::map<std::string, double> m_times;
 };
+
+// The whole main of a benchmark program that compares two of its benchmarks: runs the benchmarks the
+// command line selects, then prints "<label>: <ratio>" of the numerator's time over the denominator's.
+inline int RunBenchmarksAndPrintRatio(int argc, char **argv, const std::string &numerator,
+                                      const std::string &denominator, const char *label)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (const auto ratio = reporter.Ratio(numerator, denominator))
+        std::printf("%s: %.2f\n", label, *ratio);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,5 @@
 // printf formatting checked against the arguments passed.
-#include "datastore/CheckedFormat.h"
+#include "datastore/helpers/CheckedFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Localised texts: the compiled-in English catalogue, another language without fallback, and the
 // catalogue file form.
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,17 +29,38 @@ TEST_F(FixStringTest, AMissingNumberGivesAnEmptyText)
 
 TEST_F(FixStringTest, EveryEnglishTextParsesAndHasOnlyKnownConversions)
 {
-    QFile file(QStringLiteral(":/texts/english.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QStringList problems;
-    TStringCatalogue catalogue = TStringCatalogue::Parse(file.readAll(), &problems);
-    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
-    EXPECT_GT(catalogue.Count(), 0);
-    for (int id : catalogue.Numbers()) {
-        QList<QChar> conversions;
-        EXPECT_TRUE(ConversionsOf(*catalogue.Text(id), conversions)) << id;
-        EXPECT_TRUE((id >= 10 && id <= 999) || (id >= 12000 && id <= 16999)) << id;
+    // The logbook's catalogue and the simulator's.
+    for (const char *name : {":/texts/english.txt", ":/texts/sondrel.txt"}) {
+        QFile file(QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        QStringList problems;
+        TStringCatalogue catalogue = TStringCatalogue::Parse(file.readAll(), &problems);
+        EXPECT_TRUE(problems.isEmpty()) << name << problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_GT(catalogue.Count(), 0) << name;
+        for (int id : catalogue.Numbers()) {
+            QList<QChar> conversions;
+            EXPECT_TRUE(ConversionsOf(*catalogue.Text(id), conversions)) << name << " " << id;
+            EXPECT_TRUE((id >= 10 && id <= 999) || (id >= 12000 && id <= 16999)) << name << " " << id;
+        }
     }
+}
+
+TEST_F(FixStringTest, TheSimulatorsTextsAreACatalogueOfTheirOwn)
+{
+    // The two programs give some numbers different texts; each keeps its own.
+    const TStringCatalogue &simulator = SimulatorEnglishCatalogue();
+    EXPECT_EQ(simulator.Text(12112), QStringLiteral("Cylinder"));
+    EXPECT_EQ(EnglishCatalogue().Text(12112), QStringLiteral("All dives"));
+    EXPECT_EQ(FixString(12115), QStringLiteral("Locations"));
+
+    SetLanguageCatalogue(std::make_shared<const TStringCatalogue>(simulator));
+    EXPECT_EQ(FixString(12100), QStringLiteral("[Untitled]"));
+    EXPECT_EQ(FixString(12115), QStringLiteral("Depth"));
+    EXPECT_EQ(FixString(12108), QStringLiteral("O2%"));
+    EXPECT_EQ(FixString(12201), QStringLiteral("ASC Rate"));
+    EXPECT_EQ(FixString(12202), QStringLiteral("Low Gas"));
+    EXPECT_EQ(FixString(12220), QStringLiteral("Max simulated divetime 200 min!"));
+    EXPECT_EQ(FixString(12343), QString()); // a logbook text the simulator does not have
 }
 
 TEST_F(FixStringTest, ALoadedLanguageReplacesEnglishWithoutFallback)

@@ -1,7 +1,7 @@
 // Unit conversion for display and entry, through the converter operations and the field handlers.
 #include "DatastoreTestSupport.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/MQZDataConverter.h"
 
 TEST(MQZDataConverter, DisplayTextsInEveryUnit)

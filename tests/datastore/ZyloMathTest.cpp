@@ -1,7 +1,7 @@
 // Rounding and the tolerant number reader, with a point and with a comma as decimal separator.
 #include "DatastoreTestSupport.h"
 
-#include "datastore/ZyloMath.h"
+#include "datastore/helpers/ZyloMath.h"
 
 TEST(ZyloMath, RoundToStepRoundsHalvesAwayFromZeroAfterRoundingHalvesUp)
 {

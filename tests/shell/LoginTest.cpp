@@ -3,7 +3,7 @@
 #include "ShellFixture.h"
 
 #include "DBLookupCombo.h"
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/PasswordHash.h"
 

@@ -6,7 +6,7 @@
 #include "DataAwareModel.h"
 #include "FraLogs.h"
 #include "LogbookFixture.h"
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9Data.h"
 
 #include <QCheckBox>

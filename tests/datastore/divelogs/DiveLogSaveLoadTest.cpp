@@ -2,7 +2,7 @@
 // nothing save, and what the loads make of older rows.
 #include "DiveLogbookTest.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // when there is none, and the query data sets.
 #include "ModuleTestSupport.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/SqliteConnection.h"
 
 #include <QDir>

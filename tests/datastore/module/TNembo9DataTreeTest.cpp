@@ -2,7 +2,7 @@
 // removes a row of the tree, on a small logbook of one user.
 #include "ModuleTestSupport.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 
 #include <cmath>
 

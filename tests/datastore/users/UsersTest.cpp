@@ -2,7 +2,7 @@
 // the log-in with the user's data sets and units, the community account kept sealed, the DL7 user header.
 #include "../DatastoreTestSupport.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/IniFile.h"
 #include "platform/PasswordHash.h"

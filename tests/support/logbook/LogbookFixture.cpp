@@ -1,7 +1,7 @@
 // Logbooks built in code for tests.
 #include "LogbookFixture.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 
 namespace logbook
 {

@@ -1,5 +1,5 @@
 // Rounding and tolerant number reading.
-#include "datastore/ZyloMath.h"
+#include "datastore/helpers/ZyloMath.h"
 
 #include "platform/RegionalSettings.h"
 

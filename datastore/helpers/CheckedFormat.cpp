@@ -1,6 +1,6 @@
 // A printf interpreter over typed arguments; each conversion is written by QString::asprintf, which does
 // not depend on LC_NUMERIC, with an argument of exactly the type its own format names.
-#include "datastore/CheckedFormat.h"
+#include "datastore/helpers/CheckedFormat.h"
 
 #include <algorithm>
 #include <climits>

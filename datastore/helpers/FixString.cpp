@@ -1,5 +1,5 @@
 // String catalogues and the FixString lookup.
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 
 #include <QFile>
 #include <algorithm>
@@ -38,6 +38,12 @@ QString Unescape(const QString &text, bool &bad)
         ++i;
     }
     return out;
+}
+
+TStringCatalogue CompiledIn(const QString &resource)
+{
+    auto loaded = TStringCatalogue::Load(resource);
+    return loaded ? *loaded : TStringCatalogue();
 }
 
 } // namespace
@@ -105,10 +111,13 @@ QList<int> TStringCatalogue::Numbers() const
 
 const TStringCatalogue &EnglishCatalogue()
 {
-    static const TStringCatalogue english = [] {
-        auto loaded = TStringCatalogue::Load(QStringLiteral(":/texts/english.txt"));
-        return loaded ? *loaded : TStringCatalogue();
-    }();
+    static const TStringCatalogue english = CompiledIn(QStringLiteral(":/texts/english.txt"));
+    return english;
+}
+
+const TStringCatalogue &SimulatorEnglishCatalogue()
+{
+    static const TStringCatalogue english = CompiledIn(QStringLiteral(":/texts/sondrel.txt"));
     return english;
 }
 

@@ -8,7 +8,7 @@
 // are ignored; in a text "\n", "\t" and "\\" stand for newline, tab and backslash.
 #pragma once
 
-#include "datastore/CheckedFormat.h"
+#include "datastore/helpers/CheckedFormat.h"
 
 #include <QHash>
 #include <QList>
@@ -35,6 +35,9 @@ private:
 
 // The compiled-in English catalogue.
 const TStringCatalogue &EnglishCatalogue();
+// The compiled-in English catalogue of the simulator Sondrel (texts/sondrel.txt): its numbers overlap the
+// logbook's, so the simulator puts it in force at start with SetLanguageCatalogue.
+const TStringCatalogue &SimulatorEnglishCatalogue();
 // The catalogue in force: the loaded language, else English.
 const TStringCatalogue &CurrentCatalogue();
 // Puts a language's catalogue in force; null returns to English.
