@@ -2,7 +2,7 @@
 // single-item and delete requests, the reply check and the error map.
 #include "TQZVSConnection.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/UserDialogs.h"
 #include "shell/WaitForm.h"

@@ -2,7 +2,7 @@
 // wait and size limit, and the reply archive, all in memory.
 #include "TVSConnector.h"
 
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/XmlText.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
