@@ -91,6 +91,13 @@ protected:
     {
         return loopback::HeaderDocument(message, number, text);
     }
+    // A reply with HTTP status 500: the post fails.
+    static loopback::Reply ServerError()
+    {
+        loopback::Reply reply;
+        reply.fault = loopback::Fault::ServerError;
+        return reply;
+    }
 
     std::unique_ptr<TNembo9Data> m_data;
     int m_user = -1;

@@ -39,6 +39,21 @@ public:
     ~ScopedSecondLanguage() { SetLanguageCatalogue(nullptr); }
 };
 
+platform::RegionalSettings CommaLocale();
+
+// The regional settings and the language that a case runs under, for its lifetime.
+struct Surroundings {
+    Surroundings(bool commaLocale, bool secondLanguage)
+    {
+        if (commaLocale)
+            locale.emplace(CommaLocale());
+        if (secondLanguage)
+            language.emplace();
+    }
+    std::optional<platform::ScopedRegional> locale;
+    std::optional<ScopedSecondLanguage> language;
+};
+
 platform::RegionalSettings CommaLocale()
 {
     platform::RegionalSettings comma;
@@ -431,12 +446,7 @@ TEST_F(LogTransferTest, UploadedNumbersTakeAPointAndGasModesTheEnglishTextsUnder
         log.gasMode = c.gasMode;
         log.o2Percent = c.firstOxygen;
         const int id = StoreFixture(log);
-        std::optional<platform::ScopedRegional> locale;
-        if (c.commaLocale)
-            locale.emplace(CommaLocale());
-        std::optional<ScopedSecondLanguage> language;
-        if (c.secondLanguage)
-            language.emplace();
+        const Surroundings surroundings(c.commaLocale, c.secondLanguage);
         m_service.ClearRequests();
         VSTransferHeaderInfos job = UploadJob(id);
         job.Publish = c.publish;
@@ -459,8 +469,7 @@ TEST_F(LogTransferTest, UploadedNumbersTakeAPointAndGasModesTheEnglishTextsUnder
 TEST_F(LogTransferTest, UploadResults)
 {
     const int id = StoreFixture();
-    loopback::Reply failing;
-    failing.fault = loopback::Fault::ServerError;
+    const loopback::Reply failing = ServerError();
     struct Case {
         const char *what;
         int logId;
@@ -659,8 +668,7 @@ TEST_F(LogTransferTest, SampleRowsAndTheStartAreReadAsTheReplyHasThem)
 
 TEST_F(LogTransferTest, AReplyThatIsNoLogStoresNothing)
 {
-    loopback::Reply failing;
-    failing.fault = loopback::Fault::ServerError;
+    const loopback::Reply failing = ServerError();
     const QList<int> before = Stored();
     struct Case {
         const char *what;
@@ -775,12 +783,7 @@ TEST_F(LogTransferTest, ALogUploadedComesBackWholeUnderAnyLanguageAndLocale)
         Nembo9Log header = FixtureHeader();
         header.gasMode = c.gasMode;
         const int original = StoreFixture(header);
-        std::optional<platform::ScopedRegional> locale;
-        if (c.commaLocale)
-            locale.emplace(CommaLocale());
-        std::optional<ScopedSecondLanguage> language;
-        if (c.secondLanguage)
-            language.emplace();
+        const Surroundings surroundings(c.commaLocale, c.secondLanguage);
 
         m_service.ClearRequests();
         ASSERT_EQ(m_connection->UploadLog(UploadJob(original)), 0);

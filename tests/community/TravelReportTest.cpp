@@ -157,8 +157,7 @@ TEST_F(TravelReportTest, ThePicturesThatCanBeReadGoAlongAsFurtherEntries)
 
 TEST_F(TravelReportTest, SendResults)
 {
-    loopback::Reply failing;
-    failing.fault = loopback::Fault::ServerError;
+    const loopback::Reply failing = ServerError();
     struct Case {
         const char *what;
         loopback::Reply reply;
@@ -283,8 +282,7 @@ TEST_F(TravelReportTest, PublicTakesTheBooleanTextsAndYesOrNo)
 
 TEST_F(TravelReportTest, ADownloadThatFailsLeavesTheRecordAsItWas)
 {
-    loopback::Reply failing;
-    failing.fault = loopback::Fault::ServerError;
+    const loopback::Reply failing = ServerError();
     struct Case {
         const char *what;
         int itemType;
