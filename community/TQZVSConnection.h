@@ -66,7 +66,8 @@ public:
     // Stores the log of the reply in the answer text as a new dive log in the "All dives" folder with a
     // shortcut in the job's target folder (unless that is "All dives"): header, samples, bookmarks and
     // shortcut together in one transaction or nothing, with text 13025 when it fails. A reply without
-    // MSG stores nothing and says nothing.
+    // MSG stores nothing and says nothing; one whose flag holds no boolean text throws EConvertError
+    // before anything is stored.
     void StoreDownloadedLogs(const VSTransferHeaderInfos &job);
 
     // ----- travel reports (TQZVSConnectionTravel.cpp)
