@@ -1,8 +1,11 @@
-// The records that the community panel and the connection share: one entry of a list reply, and one
-// transfer job of the panel.
+// The records that the community panel and the connection share: one entry of a list reply, one
+// transfer job of the panel, and the travel report that the panel, its page and the connection share.
 #pragma once
 
+#include "platform/TDateTime.h"
+
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // One entry of a list reply; made by TQZVSConnection::ParseList and handed to the list-entry callback,
@@ -27,4 +30,28 @@ struct VSTransferHeaderInfos {
     QString Name;                 // for progress texts
     bool Publish = false;         // whether an uploaded log is to be published
     int32_t CommunityId = 0;      // community an uploaded log goes to; 0 for none
+};
+
+// The one travel report record: the panel owns it and reuses it for every report; the travel report page
+// edits it; the connection fills it from a download and only reads it when sending.
+struct Nembo9TravelReport {
+    int32_t VSID = -1; // the report's id on the service; below 1 for a report not yet there
+    QString Title;
+    TDateTime StartDate; // first day of the trip
+    TDateTime EndDate;   // last day of the trip
+    QString Country;     // two-letter ISO 3166 code, empty for none
+    QString State;       // two-letter US state code with the country "US" only, else empty
+    QString Location;
+    QString Site;
+    QString Report; // lines separated by line feeds (a carriage return before one stays)
+    bool Published = false;
+    QStringList Images; // paths of up to three picture files sent with the report
+    // The service logs linked to the report: VSIDs, names and dates, parallel.
+    QStringList LogIds;
+    QStringList LogNames;
+    QStringList LogDates;
+    // All of the user's own service logs, for the page's choice list: filled by the panel, parallel.
+    QStringList OwnLogIds;
+    QStringList OwnLogNames;
+    QStringList OwnLogDates;
 };

@@ -36,20 +36,6 @@ void TQZVSConnection::SetDB(TNembo9Data *db)
     }
 }
 
-template <typename Body>
-auto TQZVSConnection::Operation(decltype(std::declval<Body>()()) refused, Body &&body)
-{
-    if (Waiting())
-        return refused;
-    try {
-        return body();
-    } catch (...) {
-        // The stay-on-top wait form would otherwise stay on screen until some later operation.
-        ShowProgress(QString(), false);
-        throw;
-    }
-}
-
 QString TQZVSConnection::ListMessage(int listCode)
 {
     switch (listCode) {

@@ -7,12 +7,14 @@
 // 1 a request that did not go out or brought an empty reply, 2 a service error numbered 1 to 5. The user
 // sees the transport's network message or the service's own error description in a message box.
 //
-// A reply text that is no whole number (ERRNUMBER, VSID, GROUPID) or no boolean (PUBLISHED) throws
-// EConvertError out of the operation, after the wait form was closed; entries handed over before stay.
+// A reply text that is no whole number (ERRNUMBER, VSID, GROUPID) or no boolean (PUBLISHED, and a
+// downloaded log's or travel report's flags) throws EConvertError out of the operation, after the wait
+// form was closed; list entries handed over before stay, a downloaded log is not stored and a travel
+// report record is left as it was.
 //
 // While an operation waits (a post, a repaint of the wait form, a message box) the event loop runs; an
 // operation started from there returns at once without traffic: RequestList, DeleteItem and GetLists
-// with 1, RequestItem with -1.
+// with 1, RequestItem and the log and travel report transfers with -1.
 //
 //   TQZVSConnection connection;
 //   connection.SetDB(&data);
@@ -53,6 +55,35 @@ public:
     // Leaves the wait form open; the caller's next operation closes it.
     int DeleteItem(int vsid, int itemType);
 
+    // ----- dive logs (TQZVSConnectionLogs.cpp)
+    // Loads the log of job.ItemId and sends it as "VJB001A" to the job's community, published or not.
+    // -1 without traffic when the log cannot be loaded, else the post's result (-1 after a failed post)
+    // or the reply check's.
+    int UploadLog(const VSTransferHeaderInfos &job);
+    // Fetches the service log job.ItemId (item type 33 or 1112; -1 and nothing else for any other) and
+    // stores it, then re-queries the tree data set. The result of RequestItem; stored only after 0.
+    int DownloadLog(const VSTransferHeaderInfos &job);
+    // Stores the log of the reply in the answer text as a new dive log in the "All dives" folder with a
+    // shortcut in the job's target folder (unless that is "All dives"): header, samples, bookmarks and
+    // shortcut together in one transaction or nothing, with text 13025 when it fails. A reply without
+    // MSG stores nothing and says nothing; one whose flag holds no boolean text throws EConvertError
+    // before anything is stored.
+    void StoreDownloadedLogs(const VSTransferHeaderInfos &job);
+
+    // ----- travel reports (TQZVSConnectionTravel.cpp)
+    // Sends the record as "VRV003A" with its pictures; the record is not changed (a new report keeps its
+    // VSID). The post's result or the reply check's.
+    int SendTravelReport(const Nembo9TravelReport &report);
+    // Fetches the service report job.ItemId (item type 32; -1 and nothing else for any other) into the
+    // record; the result of RequestItem, the record filled only after 0.
+    int DownloadTravelReport(const VSTransferHeaderInfos &job, Nembo9TravelReport &report);
+    // Fills the record from the reply in the answer text; a reply without MSG leaves it as it was, and so
+    // does a PUBLIC that is no boolean text (EConvertError).
+    void ParseTravelReport(Nembo9TravelReport &report);
+
+    // "(2/5) " + name + "\n" in front of a batch job's progress texts; empty for a single item.
+    static QString ProgressPrefix(const VSTransferHeaderInfos &job, const QString &name);
+
     // A text of "0" stands for text 901. Closing frees the wait form.
     void ShowProgress(const QString &text, bool show);
     void ParseList(int listCode);
@@ -85,3 +116,17 @@ private:
     bool m_waitFormShown = false;
     ListEntryCallback m_onListEntry;
 };
+
+template <typename Body>
+auto TQZVSConnection::Operation(decltype(std::declval<Body>()()) refused, Body &&body)
+{
+    if (Waiting())
+        return refused;
+    try {
+        return body();
+    } catch (...) {
+        // The stay-on-top wait form would otherwise stay on screen until some later operation.
+        ShowProgress(QString(), false);
+        throw;
+    }
+}

@@ -3,6 +3,9 @@
 
 #include "community/TVSConnector.h"
 #include "shell/Ask.h"
+#include "shell/WaitForm.h"
+
+#include <QApplication>
 
 #include <QDirIterator>
 #include <QEvent>
@@ -98,6 +101,47 @@ bool CommunityTest::Leaked(const QByteArray &secret) const
         if (message.contains(QString::fromUtf8(secret)))
             return true;
     return false;
+}
+
+WaitFormWatcher::WaitFormWatcher()
+{
+    qApp->installEventFilter(this);
+}
+
+WaitFormWatcher::~WaitFormWatcher()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool WaitFormWatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && qobject_cast<TWaitForm *>(watched) != nullptr)
+        ++shown;
+    return false;
+}
+
+ConnectionTest::ConnectionTest()
+{
+    m_data = std::make_unique<TNembo9Data>();
+    m_user = m_data->CreateNewUser(QStringLiteral("Anna"), QString());
+    EXPECT_EQ(m_data->CreateItems(m_user), 0);
+    SetAccount(QStringLiteral("anna.reef"), QStringLiteral("Hammerhead#7"));
+    m_connection = std::make_unique<TQZVSConnection>();
+    m_connection->SetDB(m_data.get());
+    m_connection->SetListEntryCallback([this](std::unique_ptr<DownloadedListItems> item) {
+        m_entries.push_back(*item);
+        return nullptr;
+    });
+}
+
+ConnectionTest::~ConnectionTest() = default;
+
+void ConnectionTest::SetAccount(const QString &name, const QString &password)
+{
+    EXPECT_EQ(m_data->ExecQuery(QStringLiteral("UPDATE ITEMS SET T_CUSTOM2 = ? WHERE ITEMID = ?"),
+                                {name.isEmpty() ? QVariant() : QVariant(name), m_user}),
+              1);
+    EXPECT_TRUE(m_data->SetUserPassword(password));
 }
 
 QString NetworkFailure(const QString &reason)

@@ -1,9 +1,12 @@
 // Fixture of the community client's tests: a program folder of its own with the INI file pointing at a
 // loopback service, the platform's dialogs scripted, the resident message dialog answered and recorded,
-// and Qt's own messages captured (no password may ever reach a log).
+// and Qt's own messages captured (no password may ever reach a log); on top of it a logbook user with a
+// community account and a connection on the user's data module.
 #pragma once
 
 #include "LoopbackService.h"
+#include "community/TQZVSConnection.h"
+#include "datastore/TNembo9Data.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 #include "platform/ScriptedDialogs.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 class TfrmAsk;
 
@@ -56,6 +60,49 @@ protected:
     platform::ScopedDialogs m_answering{m_dialogs};
     AskRecorder m_asks;
     loopback::LoopbackService m_service;
+};
+
+// Counts the wait forms that were shown anywhere in the application.
+class WaitFormWatcher : public QObject
+{
+public:
+    WaitFormWatcher();
+    ~WaitFormWatcher() override;
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// The logbook user "Anna" with the community account "anna.reef", and a connection on her data module
+// whose list entries land in m_entries.
+class ConnectionTest : public CommunityTest
+{
+protected:
+    ConnectionTest();
+    ~ConnectionTest() override;
+
+    void SetAccount(const QString &name, const QString &password);
+    void Answer(const QString &message, const QByteArray &document)
+    {
+        m_service.SetReply(message, loopback::DocumentReply(document));
+    }
+    static QByteArray Error(const QString &message, const QString &number, const QString &text)
+    {
+        return loopback::HeaderDocument(message, number, text);
+    }
+    // A reply with HTTP status 500: the post fails.
+    static loopback::Reply ServerError()
+    {
+        loopback::Reply reply;
+        reply.fault = loopback::Fault::ServerError;
+        return reply;
+    }
+
+    std::unique_ptr<TNembo9Data> m_data;
+    int m_user = -1;
+    std::unique_ptr<TQZVSConnection> m_connection;
+    std::vector<DownloadedListItems> m_entries;
 };
 
 // The message box text of a failed post: the reason, ".\n" and text 600.

@@ -26,62 +26,6 @@ namespace
 const QStringList kHeaderOnly = {"HEADER", "HEADER/MSGNAME", "HEADER/USERNAME", "HEADER/PASSWORD",
                                  "HEADER/MSGPACKING"};
 
-// Counts the wait forms that were shown anywhere in the application.
-class WaitFormWatcher : public QObject
-{
-public:
-    WaitFormWatcher() { qApp->installEventFilter(this); }
-    ~WaitFormWatcher() override { qApp->removeEventFilter(this); }
-    int shown = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<TWaitForm *>(watched) != nullptr)
-            ++shown;
-        return false;
-    }
-};
-
-class ConnectionTest : public CommunityTest
-{
-protected:
-    ConnectionTest()
-    {
-        m_data = std::make_unique<TNembo9Data>();
-        m_user = m_data->CreateNewUser(QStringLiteral("Anna"), QString());
-        EXPECT_EQ(m_data->CreateItems(m_user), 0);
-        SetAccount(QStringLiteral("anna.reef"), QStringLiteral("Hammerhead#7"));
-        m_connection = std::make_unique<TQZVSConnection>();
-        m_connection->SetDB(m_data.get());
-        m_connection->SetListEntryCallback([this](std::unique_ptr<DownloadedListItems> item) {
-            m_entries.push_back(*item);
-            return nullptr;
-        });
-    }
-
-    void SetAccount(const QString &name, const QString &password)
-    {
-        EXPECT_EQ(m_data->ExecQuery(QStringLiteral("UPDATE ITEMS SET T_CUSTOM2 = ? WHERE ITEMID = ?"),
-                                    {name.isEmpty() ? QVariant() : QVariant(name), m_user}),
-                  1);
-        EXPECT_TRUE(m_data->SetUserPassword(password));
-    }
-    void Answer(const QString &message, const QByteArray &document)
-    {
-        m_service.SetReply(message, loopback::DocumentReply(document));
-    }
-    static QByteArray Error(const QString &message, const QString &number, const QString &text)
-    {
-        return loopback::HeaderDocument(message, number, text);
-    }
-
-    std::unique_ptr<TNembo9Data> m_data;
-    int m_user = -1;
-    std::unique_ptr<TQZVSConnection> m_connection;
-    std::vector<DownloadedListItems> m_entries;
-};
-
 TEST_F(ConnectionTest, EachRequestCarriesTheEnvelopeAndItsOwnElements)
 {
     struct Case {
