@@ -4,7 +4,7 @@
 
 #include "community/CommunityXml.h"
 #include "datastore/DiveLogXml.h"
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/MQZDataConverter.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"

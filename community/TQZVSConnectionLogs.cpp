@@ -3,7 +3,7 @@
 #include "TQZVSConnection.h"
 
 #include "community/CommunityLogXml.h"
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/ClassLibraryErrors.h"
 #include "platform/UserDialogs.h"

@@ -3,10 +3,10 @@
 #include "TQZVSConnection.h"
 
 #include "community/CommunityLogXml.h"
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
-#include "datastore/ZyloMath.h"
+#include "datastore/helpers/ZyloMath.h"
 #include "platform/RegionalSettings.h"
 
 #include <string_view>

@@ -4,7 +4,7 @@
 #include "CommunityFixture.h"
 
 #include "community/CommunityLogXml.h"
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "datastore/ZyloDateTime.h"
 #include "platform/ClassLibraryErrors.h"
 #include "platform/RegionalSettings.h"
