@@ -101,6 +101,11 @@ QString IniFilePath()
     return Folders().dataFolder + QStringLiteral("/QZ.ini");
 }
 
+QString UserDataFile(const QString &name)
+{
+    return Folders().userDataFolder + QLatin1Char('/') + name;
+}
+
 QString ProgramDataFile(const QString &extension)
 {
     const ProgramFolders &f = Folders();

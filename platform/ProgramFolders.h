@@ -42,6 +42,10 @@ private:
 
 // The logbook program's INI file: "QZ.ini" in the data folder.
 QString IniFilePath();
+// A file that the program names without a folder (the older instruments' memory image and dump): it lives
+// in the per-user data folder, which stays writable whatever folder the program was started from. The
+// device library keeps its own memory-image file in the same folder (without Qt, from $XDG_DATA_HOME).
+QString UserDataFile(const QString &name);
 // A file named after the running program with the given extension in the data folder ("QZ.log").
 QString ProgramDataFile(const QString &extension);
 

@@ -17,15 +17,6 @@ using legacy::FileError;
 
 enum File { Dives, Profiles, Gear, Notes, Boats, Locations, Sites, Buddies, Kits, KitContents };
 
-// The code page of the database's texts: Windows-1252 unless QZEXPORT_CODEPAGE names another.
-std::string codePageSetting()
-{
-    const char *setting = std::getenv("QZEXPORT_CODEPAGE");
-    if (setting && *setting && legacy::CodePage(setting).valid())
-        return setting;
-    return legacy::CodePage::DefaultName;
-}
-
 bool acceptedVersion(const std::string &text)
 {
     return text.rfind("1.4", 0) == 0 || text.rfind("1.3", 0) == 0 || text.rfind('2', 0) == 0;
@@ -236,7 +227,7 @@ int32_t exportLog(const ExportLogBlock &callerBlock)
     };
     int32_t result;
     try {
-        result = Export(files, sources, codePageSetting()).run();
+        result = Export(files, sources, legacy::CodePage::settingName()).run();
     } catch (...) {
         // Out of memory while the files filled: they must not stay behind looking complete.
         result = -(legacy::code(FileError::ReadFailed) + 3000);

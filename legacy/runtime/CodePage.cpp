@@ -2,6 +2,7 @@
 #include "CodePage.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <iconv.h>
 
 namespace legacy
@@ -22,6 +23,14 @@ CodePage::~CodePage()
 {
     if (valid())
         iconv_close(reinterpret_cast<iconv_t>(handle_));
+}
+
+std::string CodePage::settingName()
+{
+    const char *setting = std::getenv("QZEXPORT_CODEPAGE");
+    if (setting && *setting && CodePage(setting).valid())
+        return setting;
+    return DefaultName;
 }
 
 bool CodePage::valid() const

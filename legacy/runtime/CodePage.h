@@ -11,6 +11,10 @@ class CodePage
 {
 public:
     static constexpr const char *DefaultName = "WINDOWS-1252";
+    // The code page in force for the legacy libraries' texts: DefaultName unless the environment setting
+    // QZEXPORT_CODEPAGE names one that iconv knows. The export library reads its database texts in it and
+    // the logbook writes the texts of the parameter blocks in it, so both sides agree.
+    static std::string settingName();
 
     // An unknown name leaves the converter invalid; toUtf8 then keeps ASCII and turns other bytes into "?".
     explicit CodePage(std::string name = DefaultName);

@@ -75,17 +75,7 @@ protected:
             ASSERT_EQ(transfer(family), 0);
         } else {
             oldfamilies::PacketInstrument instrument(Port + 1, family);
-            const bool long30 = family != 1;
-            const size_t header = long30 ? 14 : 22;
-            instrument.setModel(image[long30 ? 6 : 14]);
-            instrument.poke(long30 ? 0x1E : 0x16, slice(image, 0, header));
-            instrument.poke(0x2C, slice(image, header, header + 32));
-            size_t profile = header + 32;
-            if (long30) {
-                instrument.poke(0x53, slice(image, profile, profile + 30));
-                profile += 30;
-            }
-            instrument.setDives({slice(image, profile, image.size())});
+            instrument.loadImage(image);
             ASSERT_EQ(transfer(family), 0);
         }
         ASSERT_EQ(imageBytes(), image);
@@ -97,19 +87,7 @@ Bytes imageOf(int family, const std::vector<oldimages::Dive> &dives)
     oldimages::Device device;
     device.serial = {1, 2, 3, 4};
     device.personal = "Ann Diver";
-    switch (family) {
-    case 0:
-        return oldimages::buildLayout0(device, dives, true).bytes;
-    case 1:
-        device.model = 20;
-        return oldimages::buildLayout1(device, dives);
-    case 2:
-        device.systemInfo = 0x10;
-        return oldimages::buildLayout2(device, dives);
-    default:
-        device.model = family == 3 ? 11 : 4;
-        return oldimages::buildLayout34(device, dives);
-    }
+    return oldimages::buildFamilyImage(family, device, dives);
 }
 
 } // namespace

@@ -36,6 +36,9 @@ public:
     // What a transfer must write to the memory-image file: the header, the customer text, (families 3
     // and 4) the 30 bytes at 0x53, then every dive's bytes.
     Bytes expectedImage() const;
+    // The reverse: the memory and the stored dives set up so that a transfer writes `image` (the model
+    // byte comes with the header). Throws std::invalid_argument for an image shorter than its texts.
+    void loadImage(const Bytes &image);
     // Every complete command the instrument received, in order, as sent (XOR included).
     std::vector<Bytes> commands() const;
 

@@ -4,6 +4,7 @@
 #include "CommandGuard.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace oldfamilies
 {
@@ -70,6 +71,20 @@ void PacketInstrument::setDives(const std::vector<Bytes> &dives)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_dives = dives;
+}
+
+void PacketInstrument::loadImage(const Bytes &image)
+{
+    const Map map = mapOf(m_family);
+    const std::size_t extra = m_family != 1 ? 30 : 0;
+    if (image.size() < map.headerLength + 32 + extra)
+        throw std::invalid_argument("memory image shorter than the family's header and texts");
+    auto at = [&image](std::size_t offset) { return image.begin() + static_cast<long>(offset); };
+    poke(map.headerStart, Bytes(at(0), at(map.headerLength)));
+    poke(0x2C, Bytes(at(map.headerLength), at(map.headerLength + 32)));
+    if (extra != 0)
+        poke(0x53, Bytes(at(map.headerLength + 32), at(map.headerLength + 32 + extra)));
+    setDives({Bytes(at(map.headerLength + 32 + extra), image.end())});
 }
 
 Bytes PacketInstrument::expectedImage() const

@@ -265,4 +265,24 @@ std::vector<uint8_t> buildLayout2(const Device &device, const std::vector<Dive> 
     return image;
 }
 
+std::vector<uint8_t> buildFamilyImage(int family, Device device, const std::vector<Dive> &dives)
+{
+    switch (family) {
+    case 0:
+        return buildLayout0(device, dives, true).bytes;
+    case 1:
+        device.model = 20;
+        return buildLayout1(device, dives);
+    case 2:
+        device.systemInfo = 0x10;
+        return buildLayout2(device, dives);
+    case 3:
+    case 4:
+        device.model = family == 3 ? 11 : 4;
+        return buildLayout34(device, dives);
+    default:
+        throw std::invalid_argument("no older family " + std::to_string(family));
+    }
+}
+
 } // namespace oldimages

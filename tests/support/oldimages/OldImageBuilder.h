@@ -78,6 +78,11 @@ std::vector<uint8_t> buildLayout2(const Device &device, const std::vector<Dive> 
 // Layouts 3 and 4: a 76-byte header, dives read backwards from the image's end.
 std::vector<uint8_t> buildLayout34(const Device &device, const std::vector<Dive> &dives);
 
+// The image that a transfer of family 0 to 4 writes (family and layout share their number), for a device
+// whose model the family's transfer accepts (the device's model or system byte is set for it); layout 0 as
+// the instrument's whole 255 bytes.
+std::vector<uint8_t> buildFamilyImage(int family, Device device, const std::vector<Dive> &dives);
+
 // The profile bytes of a dive in reading order, ending with 0x80, for a device model's event band.
 std::vector<uint8_t> profileBytes(const Dive &dive, int model);
 
