@@ -7,7 +7,7 @@
 #include "LegacyBlockText.h"
 #include "LegacyFiles.h"
 #include "QzExport.h"
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "platform/UserDialogs.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "LegacyFiles.h"
 #include "RecordingLibraries.h"
 #include "TKVR.h"
-#include "datastore/FixString.h"
+#include "datastore/helpers/FixString.h"
 #include "platform/ProgramFolders.h"
 #include "platform/ScriptedDialogs.h"
 
