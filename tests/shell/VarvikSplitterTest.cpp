@@ -288,6 +288,54 @@ TEST(VarvikSplitter, OtherAlignmentsGetNoArrow)
     }
 }
 
+TEST(Splitter, DragSizesTheNeighbourOnTheBarsSideWithinTheMinimums)
+{
+    // A 400 x 300 parent with a 100-pixel neighbour on the bar's side; the rest of the parent is the
+    // client control.
+    struct Case {
+        const char *name;
+        TAlign align;
+        QPoint by;
+        int expected;
+    };
+    const Case cases[] = {
+        {"left, moved right", alLeft, QPoint(30, 0), 130},
+        {"right, moved left", alRight, QPoint(-30, 0), 130},
+        {"right, moved right", alRight, QPoint(30, 0), 70},
+        {"top, moved down", alTop, QPoint(0, 25), 125},
+        {"bottom, moved down", alBottom, QPoint(0, 25), 75},
+        {"below the minimum", alLeft, QPoint(-90, 0), 40},
+        {"leaving less than the minimum", alLeft, QPoint(1000, 0), 400 - 5 - 40},
+        {"bottom, leaving less than the minimum", alBottom, QPoint(0, -1000), 300 - 5 - 40},
+        {"across the bar", alTop, QPoint(60, 0), 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.resize(400, 300);
+        TSplitter bar(&parent, c.align);
+        bar.SetThickness(5);
+        bar.MinSize = 40;
+        int size = 100;
+        int moved = 0;
+        bar.ControlSize = [&] { return size; };
+        bar.SetControlSize = [&](int newSize) { size = newSize; };
+        bar.OnMoved = [&](TSplitter *sender) {
+            EXPECT_EQ(sender, &bar);
+            ++moved;
+        };
+        const QPoint from(2, 2);
+        QTest::mousePress(&bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&bar, from + c.by);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, from + c.by);
+        EXPECT_EQ(size, c.expected);
+        EXPECT_EQ(moved, c.expected != 100 ? 1 : 0);
+        // Without a press the bar does not follow the mouse.
+        QTest::mouseMove(&bar, from + QPoint(7, 7));
+        EXPECT_EQ(size, c.expected);
+    }
+}
+
 TEST(VarvikSplitter, NewArrowPlaceShowsOnlyAtTheNextPaint)
 {
     TVarvikSplitter bar(nullptr, alLeft);
