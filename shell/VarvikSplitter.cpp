@@ -144,37 +144,29 @@ void TVarvikSplitter::DrawArrow()
     // the bevel made thinner than the arrow leaves a negative difference.
     const int w = m_working.Width();
     const int h = m_working.Height();
+    // Where the arrow starts along the bar, in a working span that starts there and is that long.
+    const auto along = [this](int start, int length) {
+        switch (m_arrowPlace) {
+        case apLeftOrTop:
+            return start;
+        case apRightOrBottom:
+            return start + length - ArrowLength;
+        case apCenter:
+            break;
+        }
+        return start + ((length - ArrowLength) >> 1);
+    };
     TRect place;
     if (vertical) {
         place.Left = m_working.Left + ((w - ArrowThickness) >> 1);
-        switch (m_arrowPlace) {
-        case apCenter:
-            place.Top = m_working.Top + ((h - ArrowLength) >> 1);
-            break;
-        case apLeftOrTop:
-            place.Top = m_working.Top;
-            break;
-        case apRightOrBottom:
-            place.Top = m_working.Top + h - ArrowLength;
-            break;
-        }
+        place.Top = along(m_working.Top, h);
         place.Right = place.Left + ArrowThickness;
         place.Bottom = place.Top + ArrowLength;
         if (m_arrowBackgr)
             FillRect({m_working.Left + 2, place.Top, m_working.Right, place.Bottom}, Color());
     } else {
         place.Top = m_working.Top + ((h - ArrowThickness) >> 1);
-        switch (m_arrowPlace) {
-        case apCenter:
-            place.Left = m_working.Left + ((w - ArrowLength) >> 1);
-            break;
-        case apLeftOrTop:
-            place.Left = m_working.Left;
-            break;
-        case apRightOrBottom:
-            place.Left = m_working.Left + w - ArrowLength;
-            break;
-        }
+        place.Left = along(m_working.Left, w);
         place.Right = place.Left + ArrowLength;
         place.Bottom = place.Top + ArrowThickness;
         if (m_arrowBackgr)

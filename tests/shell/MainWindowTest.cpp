@@ -40,6 +40,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return !window->FirstActivation; }));
     }
     static int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
+    // Presses the bar at the point, moves the mouse by the distance and lets go.
+    static void Drag(QWidget *bar, QPoint from, QPoint by)
+    {
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar, from + by);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, from + by);
+    }
     static std::string Place(const QRect &r)
     {
         return QStringLiteral("%1,%2 %3x%4")
@@ -263,10 +270,7 @@ TEST_F(MainWindowTest, DraggingTheSplittersSizesTheColumnAndTheBottomPanelAndClo
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QWidget *bar = window.get()->*c.bar;
-        const QPoint from(bar->width() / 2, bar->height() / 2);
-        QTest::mousePress(bar, Qt::LeftButton, {}, from);
-        QTest::mouseMove(bar, from + c.by);
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, from + c.by);
+        Drag(bar, QPoint(bar->width() / 2, bar->height() / 2), c.by);
         EXPECT_EQ(window->PanelLeftWidth(), c.leftWidth);
         EXPECT_EQ(window->PanelLeft->width(), c.leftWidth);
         EXPECT_EQ(window->VarvikSplitter1->x(), c.leftWidth);
@@ -276,9 +280,7 @@ TEST_F(MainWindowTest, DraggingTheSplittersSizesTheColumnAndTheBottomPanelAndClo
     }
 
     // The dragged sizes are the ones the close writes and the next start restores.
-    QTest::mousePress(window->VarvikSplitter1, Qt::LeftButton, {}, QPoint(3, 100));
-    QTest::mouseMove(window->VarvikSplitter1, QPoint(3 + 37, 100));
-    QTest::mouseRelease(window->VarvikSplitter1, Qt::LeftButton, {}, QPoint(3 + 37, 100));
+    Drag(window->VarvikSplitter1, QPoint(3, 100), QPoint(37, 0));
     ASSERT_EQ(window->PanelLeftWidth(), 237);
     CloseAndFree();
     EXPECT_EQ(Ini().ReadInteger("FormSize", "PanelLeftWidth", -1), 237);
