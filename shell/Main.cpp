@@ -202,6 +202,7 @@ void TfrmMain::BuildForm()
     tabDiveKit->setWindowTitle(QStringLiteral("DiveKit"));
 
     // The bars size the column and the panel through the window, which keeps their sizes for the INI file.
+    // The column's minimum is taken once all of its panels are in LeftPanels.
     VarvikSplitter1->MinSize = LeftColumnMinimum();
     VarvikSplitter1->ControlSize = [this] { return m_panelLeftWidth; };
     VarvikSplitter1->SetControlSize = [this](int width) { SetPanelLeftWidth(width); };

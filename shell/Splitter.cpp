@@ -28,13 +28,14 @@ void TRect::Offset(int dx, int dy)
 TSplitter::TSplitter(QWidget *owner, TAlign align) : QWidget(owner)
 {
     SetAlign(align);
-    SetThickness(m_thickness);
 }
 
 void TSplitter::SetAlign(TAlign align)
 {
     m_align = align;
     setCursor(align == alTop || align == alBottom ? Qt::SplitVCursor : Qt::SplitHCursor);
+    // The thickness runs across the new direction.
+    SetThickness(m_thickness);
 }
 
 void TSplitter::SetBeveled(bool beveled)

@@ -128,6 +128,11 @@ TEST(VarvikSplitter, StartsEightPixelsThickWithTheArrowCentredOnAClearedBackgrou
     TVarvikSplitter bottom(nullptr, alBottom);
     EXPECT_EQ(bottom.height(), 8);
     EXPECT_EQ(bottom.cursor().shape(), Qt::SplitVCursor);
+    // A bar turned to another side keeps its thickness across the new direction.
+    left.resize(8, 300);
+    left.SetAlign(alTop);
+    EXPECT_EQ(left.height(), 8);
+    EXPECT_EQ(left.cursor().shape(), Qt::SplitVCursor);
 }
 
 TEST(VarvikSplitter, CentredLeftBarHatchesEachHalfTowardsTheMiddle)
