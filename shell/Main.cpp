@@ -5,7 +5,7 @@
 #include "FraLogs.h"
 #include "FunctorReceiver.h"
 #include "GuardedCall.h"
-#include "SplitterHandle.h"
+#include "VarvikSplitter.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/UserDialogs.h"
 
@@ -147,14 +147,16 @@ void TfrmMain::BuildForm()
     fraLogs1->resize(DesignLeftWidth, 321);
     fraLogs1->ResizeCallback = [this](QObject *sender) { ResizeLeftFrames(sender); };
     LeftPanels[0] = {fraLogs1, &fraLogs1->Minimised};
-    VarvikSplitter1 = Named(new TSplitterHandle(client, Qt::Vertical), "VarvikSplitter1");
+    VarvikSplitter1 = Named(new TVarvikSplitter(client, alLeft), "VarvikSplitter1");
+    VarvikSplitter1->SetThickness(leftSplitterWidth);
     panRight = Named(new TAlignedClient(client, [this] { LayoutRight(); }), "panRight");
     panRight->setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     Panel1 = Named(new QLabel(QStringLiteral("No log selected"), panRight), "Panel1");
     Panel1->setAlignment(Qt::AlignCenter);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Splitter1 = Named(new TSplitterHandle(panRight, Qt::Horizontal), "Splitter1");
+    Splitter1 = Named(new TVarvikSplitter(panRight, alBottom), "Splitter1");
+    Splitter1->SetThickness(bottomSplitterHeight);
 
     panBottom = Named(new QWidget(panRight), "panBottom");
     panBottom->installEventFilter(this);
@@ -199,15 +201,16 @@ void TfrmMain::BuildForm()
     tabActiveMovie->setWindowTitle(QStringLiteral("Active movie"));
     tabDiveKit->setWindowTitle(QStringLiteral("DiveKit"));
 
-    VarvikSplitter1->OnDragStart = [this] { m_dragStart = m_panelLeftWidth; };
-    VarvikSplitter1->OnDragged = [this](int distance) {
-        SetPanelLeftWidth(std::clamp(m_dragStart + distance, 0, std::max(0, width() - leftSplitterWidth)));
-    };
-    Splitter1->OnDragStart = [this] { m_dragStart = m_panBottomHeight; };
-    Splitter1->OnDragged = [this](int distance) {
-        SetPanelBottomHeight(
-            std::min(m_dragStart - distance, std::max(0, panRight->height() - bottomSplitterHeight)));
-    };
+    // The bars size the column and the panel through the window, which keeps their sizes for the INI file.
+    // The column's minimum is taken once all of its panels are in LeftPanels.
+    VarvikSplitter1->MinSize = LeftColumnMinimum();
+    VarvikSplitter1->ControlSize = [this] { return m_panelLeftWidth; };
+    VarvikSplitter1->SetControlSize = [this](int width) { SetPanelLeftWidth(width); };
+    // Dragged lower, the class library's splitter snapped the panel shut and the panel's resize handler
+    // raised it to its folded height: the bar stops at that height.
+    Splitter1->MinSize = FoldedHeight;
+    Splitter1->ControlSize = [this] { return m_panBottomHeight; };
+    Splitter1->SetControlSize = [this](int height) { SetPanelBottomHeight(height); };
 
     StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
     const int widths[] = {300, 250, 50};
@@ -266,18 +269,19 @@ void TfrmMain::LayoutClient()
     const QWidget *area = centralWidget();
     const int left = std::max(0, m_panelLeftWidth);
     PanelLeft->setGeometry(0, 0, left, area->height());
-    VarvikSplitter1->setGeometry(left, 0, leftSplitterWidth, area->height());
-    panRight->setGeometry(left + leftSplitterWidth, 0, std::max(0, area->width() - left - leftSplitterWidth),
-                          area->height());
+    const int bar = VarvikSplitter1->Thickness();
+    VarvikSplitter1->setGeometry(left, 0, bar, area->height());
+    panRight->setGeometry(left + bar, 0, std::max(0, area->width() - left - bar), area->height());
 }
 
 void TfrmMain::LayoutRight()
 {
     const int height = panRight->height();
     const int bottom = m_panBottomHeight;
-    const int top = std::max(0, height - bottom - bottomSplitterHeight);
+    const int bar = Splitter1->Thickness();
+    const int top = std::max(0, height - bottom - bar);
     Panel1->setGeometry(0, 0, panRight->width(), top);
-    Splitter1->setGeometry(0, top, panRight->width(), bottomSplitterHeight);
+    Splitter1->setGeometry(0, top, panRight->width(), bar);
     panBottom->setGeometry(0, height - bottom, panRight->width(), bottom);
 }
 
@@ -314,6 +318,15 @@ std::array<int, 3> TfrmMain::LeftFrameHeights(int columnHeight, const std::array
         heights[i] = minimised[i] != 0 || folded == 3 ? FoldedHeight
                                                       : (columnHeight - FoldedHeight * folded) / (3 - folded);
     return heights;
+}
+
+int TfrmMain::LeftColumnMinimum() const
+{
+    int minimum = 0;
+    for (const TLeftColumnPanel &panel : LeftPanels)
+        if (panel.frame != nullptr)
+            minimum = std::max(minimum, panel.frame->minimumWidth());
+    return minimum;
 }
 
 void TfrmMain::ResizeLeftFrames(QObject *)

@@ -20,7 +20,7 @@ class QPushButton;
 class QStackedWidget;
 class QStatusBar;
 class TFunctorReceiver;
-class TSplitterHandle;
+class TVarvikSplitter;
 class TNembo9Data;
 class TfraLogs;
 
@@ -66,6 +66,9 @@ public:
     // Heights of the three left-column panels in a column of the given height: a folded panel is 20
     // pixels, the others share the rest equally (integer division).
     static std::array<int, 3> LeftFrameHeights(int columnHeight, const std::array<int, 3> &minimised);
+    // The narrowest the left column may be: the widest minimum of the panels it holds, so that none of
+    // them is clipped. The splitter keeps to it, and a width read from the INI file is raised to it.
+    int LeftColumnMinimum() const;
 
     // The page the bottom panel shows.
     QWidget *ActivePage() const;
@@ -81,9 +84,9 @@ public:
     // The logbook tree panel, the device panel and the community panel, top to bottom.
     std::array<TLeftColumnPanel, 3> LeftPanels;
     TfraLogs *fraLogs1;               // the logbook tree panel, first in the left column
-    TSplitterHandle *VarvikSplitter1; // between the left column and the right side
+    TVarvikSplitter *VarvikSplitter1; // between the left column and the right side
     QWidget *panRight;
-    TSplitterHandle *Splitter1; // between the chart's panel and the bottom panel
+    TVarvikSplitter *Splitter1; // between the chart's panel and the bottom panel
     QLabel *Panel1;             // the profile chart's panel; its caption shows while no chart covers it
     QWidget *panBottom;
     QLabel *lblBottomTitle;
@@ -144,7 +147,6 @@ private:
     void LayoutRight();
 
     bool m_closing = false;
-    int m_dragStart = 0;
     int m_panelLeftWidth = DesignLeftWidth;
     int m_panBottomHeight = DesignBottomHeight;
 };

@@ -159,7 +159,9 @@ void TfrmMain::FormActivate()
         else if (state == 2)
             setWindowState(Qt::WindowMaximized);
         // 2.
-        SetPanelLeftWidth(ini.ReadInteger(kFormSize, QStringLiteral("PanelLeftWidth"), 150));
+        // The column's default (and any older stored width) may be narrower than its panels need.
+        SetPanelLeftWidth(
+            std::max(LeftColumnMinimum(), ini.ReadInteger(kFormSize, QStringLiteral("PanelLeftWidth"), 150)));
         SetPanelBottomHeight(
             std::max(FoldedHeight, ini.ReadInteger(kFormSize, QStringLiteral("PanelBottomHeight"), 150)));
         // 3. The window has no download wizard to open.

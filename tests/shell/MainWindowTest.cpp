@@ -6,6 +6,7 @@
 #include "DataAwareModel.h"
 #include "FraLogs.h"
 #include "LogbookFixture.h"
+#include "VarvikSplitter.h"
 #include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9Data.h"
 
@@ -39,6 +40,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return !window->FirstActivation; }));
     }
     static int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
+    // Presses the bar at the point, moves the mouse by the distance and lets go.
+    static void Drag(QWidget *bar, QPoint from, QPoint by)
+    {
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar, from + by);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, from + by);
+    }
     static std::string Place(const QRect &r)
     {
         return QStringLiteral("%1,%2 %3x%4")
@@ -132,8 +140,9 @@ TEST_F(MainWindowTest, WithoutSettingsTheFirstStartIsMaximisedWithTheDefaultLayo
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     // The stored 750 x 550 within the window's minimum size.
     EXPECT_EQ(window->normalGeometry().size(), QSize(800, 600));
-    EXPECT_EQ(window->PanelLeftWidth(), 150);
-    EXPECT_EQ(window->PanelLeft->width(), 150);
+    // The default 150 is raised to the logbook tree panel's minimum width.
+    EXPECT_EQ(window->PanelLeftWidth(), 200);
+    EXPECT_EQ(window->PanelLeft->width(), 200);
     EXPECT_EQ(window->PanelBottomHeight(), 150);
     EXPECT_EQ(window->panBottom->height(), 150);
     EXPECT_EQ(window->DataModule->CurrentUserId, user);
@@ -186,6 +195,100 @@ TEST_F(MainWindowTest, LayoutWrittenOnCloseIsRestoredOnTheNextStart)
     EXPECT_EQ(window->PanelLeft->width(), 230);
     EXPECT_EQ(window->PanelBottomHeight(), 240);
     EXPECT_EQ(window->panBottom->height(), 240);
+}
+
+TEST_F(MainWindowTest, LeftColumnIsNeverNarrowerThanItsWidestPanelNeeds)
+{
+    CreateForms();
+    const int user = AddUser(QStringLiteral("Anna"), QString());
+    ASSERT_EQ(window->fraLogs1->minimumWidth(), 200);
+    EXPECT_EQ(window->LeftColumnMinimum(), 200);
+    EXPECT_EQ(window->VarvikSplitter1->MinSize, 200);
+    FreeForms();
+    struct Case {
+        int stored; // -1: none stored
+        int expected;
+    };
+    for (const Case &c : {Case{-1, 200}, Case{120, 200}, Case{199, 200}, Case{200, 200}, Case{260, 260}}) {
+        SCOPED_TRACE(c.stored);
+        {
+            TIniFile ini = Ini();
+            ini.WriteInteger("FormSize", "State", 0);
+            if (c.stored == -1)
+                ini.DeleteKey("FormSize", "PanelLeftWidth");
+            else
+                ini.WriteInteger("FormSize", "PanelLeftWidth", c.stored);
+        }
+        CreateForms();
+        ShowAndLogIn(user, QString());
+        EXPECT_EQ(window->PanelLeftWidth(), c.expected);
+        EXPECT_EQ(window->PanelLeft->width(), c.expected);
+        EXPECT_EQ(window->fraLogs1->width(), c.expected);
+        CloseAndFree();
+    }
+}
+
+TEST_F(MainWindowTest, DraggingTheSplittersSizesTheColumnAndTheBottomPanelAndCloseWritesThem)
+{
+    CreateForms();
+    const int user = AddUser(QStringLiteral("Anna"), QString());
+    {
+        TIniFile ini = Ini();
+        ini.WriteInteger("FormSize", "State", 0);
+        ini.WriteInteger("FormSize", "Width", 900);
+        ini.WriteInteger("FormSize", "Height", 650);
+    }
+    ShowAndLogIn(user, QString());
+    EXPECT_EQ(window->VarvikSplitter1->width(), 6);
+    EXPECT_EQ(window->VarvikSplitter1->cursor().shape(), Qt::SplitHCursor);
+    EXPECT_EQ(window->Splitter1->height(), 7);
+    EXPECT_EQ(window->Splitter1->cursor().shape(), Qt::SplitVCursor);
+    const int clientWidth = window->centralWidget()->width();
+    const int rightHeight = window->panRight->height();
+
+    // A drag by the distance moves the bar with the mouse; the column and the panel keep their minimums
+    // and leave as much to the rest of the window.
+    struct Case {
+        const char *name;
+        TVarvikSplitter *TfrmMain::*bar;
+        QPoint by;
+        int leftWidth;
+        int bottomHeight;
+    };
+    const Case cases[] = {
+        {"column wider", &TfrmMain::VarvikSplitter1, QPoint(50, 0), 250, 150},
+        {"column narrower", &TfrmMain::VarvikSplitter1, QPoint(-30, 0), 220, 150},
+        {"column below its minimum", &TfrmMain::VarvikSplitter1, QPoint(-500, 0), 200, 150},
+        {"column across the window", &TfrmMain::VarvikSplitter1, QPoint(5000, 0), clientWidth - 6 - 200, 150},
+        {"back", &TfrmMain::VarvikSplitter1, QPoint(-5000, 0), 200, 150},
+        {"panel higher", &TfrmMain::Splitter1, QPoint(0, -100), 200, 250},
+        {"panel lower", &TfrmMain::Splitter1, QPoint(0, 40), 200, 210},
+        {"panel down to its folded height", &TfrmMain::Splitter1, QPoint(0, 5000), 200, 20},
+        {"panel up to the top", &TfrmMain::Splitter1, QPoint(0, -5000), 200, rightHeight - 7 - 20},
+        {"panel back down", &TfrmMain::Splitter1, QPoint(0, rightHeight - 7 - 20 - 260), 200, 260},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *bar = window.get()->*c.bar;
+        Drag(bar, QPoint(bar->width() / 2, bar->height() / 2), c.by);
+        EXPECT_EQ(window->PanelLeftWidth(), c.leftWidth);
+        EXPECT_EQ(window->PanelLeft->width(), c.leftWidth);
+        EXPECT_EQ(window->VarvikSplitter1->x(), c.leftWidth);
+        EXPECT_EQ(window->PanelBottomHeight(), c.bottomHeight);
+        EXPECT_EQ(window->panBottom->height(), c.bottomHeight);
+        EXPECT_EQ(window->Splitter1->geometry().bottom() + 1, window->panBottom->y());
+    }
+
+    // The dragged sizes are the ones the close writes and the next start restores.
+    Drag(window->VarvikSplitter1, QPoint(3, 100), QPoint(37, 0));
+    ASSERT_EQ(window->PanelLeftWidth(), 237);
+    CloseAndFree();
+    EXPECT_EQ(Ini().ReadInteger("FormSize", "PanelLeftWidth", -1), 237);
+    EXPECT_EQ(Ini().ReadInteger("FormSize", "PanelBottomHeight", -1), 260);
+    CreateForms();
+    ShowAndLogIn(user, QString());
+    EXPECT_EQ(window->PanelLeftWidth(), 237);
+    EXPECT_EQ(window->PanelBottomHeight(), 260);
 }
 
 TEST_F(MainWindowTest, TenStartsLeaveTheWindowWhereItWas)
@@ -364,6 +467,57 @@ TEST_F(MainWindowTest, ScreenshotAfterLoginShowsTheRenderedWindowWithTheUsersTre
     };
     EXPECT_EQ(rowPixel(logs[1]), Tree().palette().color(QPalette::Highlight));
     EXPECT_EQ(rowPixel(logs[0]), Tree().palette().color(QPalette::Base)); // the row above it
+}
+
+TEST_F(MainWindowTest, ScreenshotShowsBothSplittersWithTheirGripsAndArrows)
+{
+    CreateForms();
+    const int user = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    const std::vector<int> logs =
+        AddDiveLogs(user, {QStringLiteral("Blue Hole"), QStringLiteral("Canyon"), QStringLiteral("Wreck"),
+                           QStringLiteral("Night dive at the jetty")});
+    for (int t = 0; t <= 600; t += 20)
+        logbook::AddSample(*window->DataModule, logs[0], t, t < 300 ? t / 15.0 : (600 - t) / 15.0);
+    {
+        TIniFile ini = Ini();
+        ini.WriteInteger("FormSize", "State", 0);
+        ini.WriteInteger("FormSize", "Width", 1000);
+        ini.WriteInteger("FormSize", "Height", 700);
+        ini.WriteInteger("FormSize", "PanelLeftWidth", 240);
+        ini.WriteInteger("FormSize", "PanelBottomHeight", 260);
+        ini.WriteInteger("Settings", "ActiveNode", logs[0]);
+    }
+    ShowAndLogIn(user, QStringLiteral("reef"));
+    ASSERT_TRUE(SelectionSettled());
+    Tree().expandAll();
+    QCoreApplication::processEvents();
+    const QImage shot = window->grab().toImage();
+    const QString file =
+        QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath(QStringLiteral("main_window_splitters.png"));
+    ASSERT_TRUE(shot.save(file)) << file.toStdString();
+
+    // Each bar shows its hatching and, at its middle, the red arrow.
+    const double ratio = shot.devicePixelRatio();
+    auto count = [&](QWidget *bar, const QRect &area, const QColor &colour) {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (shot.pixelColor(bar->mapTo(window.get(), QPoint(x, y)) * ratio) == colour)
+                    ++found;
+        return found;
+    };
+    TVarvikSplitter *left = window->VarvikSplitter1;
+    const int middle = (left->height() - 30) >> 1;
+    EXPECT_GT(count(left, QRect(0, middle, 6, 30), TVarvikSplitter::ArrowColour), 10);
+    EXPECT_EQ(count(left, QRect(0, 0, 6, middle), TVarvikSplitter::ArrowColour), 0);
+    EXPECT_GT(count(left, QRect(0, 0, 6, middle), TVarvikSplitter::LightColour), middle / 2);
+    TVarvikSplitter *bottom = window->Splitter1;
+    const int centre = (bottom->width() - 30) >> 1;
+    EXPECT_GT(count(bottom, QRect(centre, 0, 30, 7), TVarvikSplitter::ArrowColour), 10);
+    EXPECT_GT(count(bottom, QRect(0, 0, centre, 7), TVarvikSplitter::DarkColour), centre / 2);
+    // The column is as wide as stored, and the tree's rows are not clipped by it.
+    EXPECT_EQ(window->PanelLeft->width(), 240);
+    EXPECT_EQ(window->fraLogs1->width(), 240);
 }
 
 } // namespace
