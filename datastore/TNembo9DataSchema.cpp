@@ -263,14 +263,18 @@ bool CreateBookmarks(SchemaDb &s)
     if (!s.Run(Text(kBookmarksTable)) ||
         !s.Run(QStringLiteral("CREATE INDEX IF NOT EXISTS Bookmarks_LogId_IXD ON Bookmarks (LogID)")))
         return false;
-    const int copied = s.db.ExecQuery(QStringLiteral(
-        "INSERT INTO BOOKMARKS (LogID, Userid, Type, Altitude, Sampletime, Oxygenmix, Name ) SELECT "
-        "PARENT,USERID,I_CUSTOM1,ALTITUDE,I_CUSTOM2,I_CUSTOM3,NAME FROM ITEMS WHERE TYPE=77 AND PARENT IN "
-        "(SELECT ItemID FROM Items WHERE TYPE=33)"));
+    const int copied = s.db.ExecQuery(
+        QStringLiteral(
+            "INSERT INTO BOOKMARKS (LogID, Userid, Type, Altitude, Sampletime, Oxygenmix, Name ) SELECT "
+            "PARENT,USERID,I_CUSTOM1,ALTITUDE,I_CUSTOM2,I_CUSTOM3,NAME FROM ITEMS WHERE TYPE=%1 AND PARENT "
+            "IN "
+            "(SELECT ItemID FROM Items WHERE TYPE=%2)")
+            .arg(int(ikOldBookmark))
+            .arg(int(ikDiveLog)));
     if (copied < 0)
         return false;
     // Old bookmark items are deleted only when none of them belonged to a dive log.
-    return copied > 0 || s.Run(QStringLiteral("DELETE FROM ITEMS WHERE TYPE=77"));
+    return copied > 0 || s.Run(QStringLiteral("DELETE FROM ITEMS WHERE TYPE=%1").arg(int(ikOldBookmark)));
 }
 
 bool CreateGasChanges(SchemaDb &s)

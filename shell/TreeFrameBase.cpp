@@ -2,6 +2,7 @@
 #include "TreeFrameBase.h"
 
 #include "GuardedCall.h"
+#include "datastore/TNembo9Data.h"
 
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -472,7 +473,7 @@ int TTreeFrameBase::CompareNodes(unsigned char mode, unsigned char highestMode,
         int c = a.title.trimmed().toUpper().compare(b.title.trimmed().toUpper(), Qt::CaseSensitive);
         return descending ? -c : c;
     };
-    const bool datedKind = a.type == 33 || a.type == 34 || a.type == 55; // dive log, simulation, shortcut
+    const bool datedKind = a.type == ikDiveLog || a.type == ikSimulation || a.type == ikShortcut;
     switch (mode) {
     case 0:
         return Sign(a.date - b.date);
