@@ -249,6 +249,9 @@ TEST_F(DiveLogXmlTest, FilesThatAreNoMessageAreRefusedWithTheReason)
         {"<?xml version=\"1.0\"?><VARVIK><HEADER/></VARVIK>", "no MSG element"},
         {"<?xml version=\"1.0\" encoding=\"NO-SUCH-CODE\"?><VARVIK><MSG/></VARVIK>", "encoding it declares"},
         {QByteArray(), "not well-formed XML"},
+        // Tenths of more than one digit: cut to a word they passed for 0 ms, or overflowed.
+        {Message("<DATE>24.12.2004</DATE><TIME>14:05:30,16384</TIME>"), "not a valid date and time"},
+        {Message("<DATE>24.12.2004</DATE><TIME>14:05:30,888888080</TIME>"), "not a valid date and time"},
     };
     for (const Case &c : cases) {
         QString error;
