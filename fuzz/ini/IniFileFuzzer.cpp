@@ -1,42 +1,21 @@
 // Fuzz target: the INI file reader over a file from the fuzzer: every section, key and value read as each
 // type, then a value written into the file's first section must read back, with the rest of it kept.
+#include "ScratchFolder.h"
+
 #include "platform/IniFile.h"
 
 #include <QCoreApplication>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
-
-namespace
-{
-
-std::filesystem::path s_folder;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication application(*argc, *argv);
-    char pattern[] = "/tmp/qz-fuzz-ini-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr)
-        std::abort();
-    s_folder = pattern;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(s_folder, ec);
-    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::filesystem::path path = s_folder / "QZ.ini";
-    {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
-    }
+    const std::filesystem::path path = qzfuzz::scratchFolder() / "QZ.ini";
+    qzfuzz::writeFile(path, data, size);
     TIniFile ini(QString::fromStdString(path.string()));
     const QStringList sections = ini.ReadSections();
     for (const QString &section : sections) {
