@@ -1,4 +1,4 @@
-// A folder of the fuzzing process's own under /tmp for targets whose reader takes a file name: made on
+// A folder of the fuzzing process's own for targets whose reader takes a file name: made on
 // first use, removed when the process ends; and the files put in it.
 #pragma once
 
@@ -21,7 +21,12 @@ inline char scratchPath[4096];
 inline const std::filesystem::path &scratchFolder()
 {
     static const std::filesystem::path folder = [] {
-        const std::string pattern = (std::filesystem::temp_directory_path() / "qz-fuzz-XXXXXX").string();
+        // Memory-backed where the machine has it: the readers replace files whole and sync them.
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        const std::string pattern = (base / "qz-fuzz-XXXXXX").string();
         if (pattern.size() >= sizeof detail::scratchPath)
             std::abort();
         pattern.copy(detail::scratchPath, pattern.size());
