@@ -14,6 +14,13 @@ TDateTime Combine(TDateTime date, TDateTime time)
     return TDateTime(date < 0 ? date - time : date + time);
 }
 
+// The one digit after the seconds' comma in milliseconds; more digits make an invalid time (1000 ms),
+// rather than a product that overflows or, cut to a word, passes for a time it is not.
+int TenthsToMs(int tenths)
+{
+    return tenths >= 0 && tenths <= 9 ? tenths * 100 : 1000;
+}
+
 bool InCalendar(TDateTime value)
 {
     return std::isfinite(value.Val()) && std::fabs(value.Val()) < 2958466.0;
@@ -34,7 +41,7 @@ TDateTime StrFiToDateTime(const QString &text, bool *ok)
         ReadIntToken(minute, t);
         if (t.contains(QLatin1Char(' ')) && ReadIntToken(second, t)) {
             if (t.contains(QLatin1Char(' ')) && ReadIntToken(tenths, t))
-                msec = tenths * 100;
+                msec = TenthsToMs(tenths);
         }
         ReadIntToken(day, t);
         ReadIntToken(month, t);
@@ -46,7 +53,7 @@ TDateTime StrFiToDateTime(const QString &text, bool *ok)
         ReadIntToken(hour, t);
         ReadIntToken(minute, t);
         if (ReadIntToken(second, t) && ReadIntToken(tenths, t))
-            msec = tenths * 100;
+            msec = TenthsToMs(tenths);
     }
     auto word = [](int v) { return static_cast<int>(static_cast<quint16>(v)); };
     TDateTime date, time;
@@ -60,11 +67,13 @@ TDateTime StrFiToDateTime(const QString &text, bool *ok)
 TDateTime StrFiToTime(const QString &text, bool *ok)
 {
     QString t = text.trimmed();
-    int hours = 0, minutes = 0, seconds = 0, tenths = 0;
-    ReadIntToken(hours, t);
-    ReadIntToken(minutes, t);
+    int hourToken = 0, minuteToken = 0, seconds = 0, tenths = 0;
+    ReadIntToken(hourToken, t);
+    ReadIntToken(minuteToken, t);
     ReadIntToken(seconds, t);
     ReadIntToken(tenths, t);
+    // The carries run in 64 bits, so that tokens near the int limit cannot overflow.
+    qint64 hours = hourToken, minutes = minuteToken;
     if (seconds >= 60) {
         minutes += seconds / 60;
         seconds %= 60;
@@ -74,10 +83,11 @@ TDateTime StrFiToTime(const QString &text, bool *ok)
         minutes %= 60;
     }
     TDateTime time;
-    const bool valid = TDateTime::TryEncodeTime(0, minutes, seconds, tenths * 100, time);
+    const bool valid =
+        TDateTime::TryEncodeTime(0, static_cast<int>(minutes), seconds, TenthsToMs(tenths), time);
     if (ok != nullptr)
         *ok = valid;
-    return valid ? TDateTime(hours / 24.0 + time.Val()) : TDateTime();
+    return valid ? TDateTime(static_cast<double>(hours) / 24.0 + time.Val()) : TDateTime();
 }
 
 QString SecToTimeStr(double seconds, bool withTenths, bool withSeconds)

@@ -36,7 +36,10 @@ TEST(ZyloDateTime, StrFiToDateTimeReadsDateFirstAndTimeFirstTexts)
             << c.text;
         EXPECT_TRUE(ok) << c.text;
     }
-    for (const char *bad : {"31.2.2004", "1.13.2004", "1.1.2004 10:60", "1.1.2004 10:00.00,55"}) {
+    // More than one digit of tenths is no time: 16384 tenths cut to a word were 0 ms, and 888888080 tenths
+    // overflowed on the way to milliseconds.
+    for (const char *bad : {"31.2.2004", "1.13.2004", "1.1.2004 10:60", "1.1.2004 10:00.00,55",
+                            "1.1.2004 10:00.00,16384", "24.12.2004 14:05.30,888888080"}) {
         bool ok = true;
         EXPECT_EQ(StrFiToDateTime(QString::fromLatin1(bad), &ok).Val(), 0.0) << bad;
         EXPECT_FALSE(ok) << bad;
@@ -63,6 +66,11 @@ TEST(ZyloDateTime, StrFiToTimeCarriesSecondsAndMinutes)
     bool ok = true;
     EXPECT_EQ(StrFiToTime(QStringLiteral("0:0:1,25"), &ok).Val(), 0.0);
     EXPECT_FALSE(ok);
+    // The largest tokens carry without overflow.
+    const double most = 2147483647.0;
+    EXPECT_NEAR(StrFiToTime(QStringLiteral("2147483647:2147483647:2147483647"), &ok).Val(),
+                (most * 3600 + most * 60 + most) / 86400.0, 1e-3);
+    EXPECT_TRUE(ok);
 }
 
 TEST(ZyloDateTime, SecToTimeStrFormsDurations)

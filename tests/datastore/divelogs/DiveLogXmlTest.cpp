@@ -257,6 +257,9 @@ TEST_F(DiveLogXmlTest, FilesThatAreNoMessageAreRefusedWithTheReason)
         {"<VARVIK><MSG><LOGTITLE>\xC0\xAF</LOGTITLE></MSG></VARVIK>", "encoding it declares (UTF-8)"},
         {"<VARVIK><MSG><SITE>\xED\xA0\x80</SITE></MSG></VARVIK>", "encoding it declares (UTF-8)"},
         {QByteArray(), "not well-formed XML"},
+        // Tenths of more than one digit: cut to a word they passed for 0 ms, or overflowed.
+        {Message("<DATE>24.12.2004</DATE><TIME>14:05:30,16384</TIME>"), "not a valid date and time"},
+        {Message("<DATE>24.12.2004</DATE><TIME>14:05:30,888888080</TIME>"), "not a valid date and time"},
     };
     for (const Case &c : cases) {
         QString error;

@@ -281,7 +281,9 @@ TEST_F(RingTest, LinksThatDoNotFormALogAreRefused)
     NemboRingBuilder builder(14);
     for (std::uint8_t n = 1; n <= 3; ++n)
         dive(builder, n);
+    const std::uint16_t first = builder.entryStarts()[0];
     const std::uint16_t second = builder.entryStarts()[1];
+    const std::uint16_t pastHead = NemboRingBuilder::advance(builder.header().head, 8);
     struct Case {
         const char *what;
         std::vector<std::uint8_t> link;
@@ -290,6 +292,12 @@ TEST_F(RingTest, LinksThatDoNotFormALogAreRefused)
         {"next outside the ring", {0, 0, 0x10, 0x00}},
         {"an older entry still being written",
          {0, 0, static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(second >> 8)}},
+        // Found by fuzzing: a link back made the oldest dive come again as the third, and with a large
+        // count the walk went round for hours.
+        {"next back to the oldest entry",
+         {0, 0, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first >> 8)}},
+        {"next past the head",
+         {0, 0, static_cast<std::uint8_t>(pastHead), static_cast<std::uint8_t>(pastHead >> 8)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,6 +309,35 @@ TEST_F(RingTest, LinksThatDoNotFormALogAreRefused)
         EXPECT_FALSE(diveLogOpenProfile(2));
         EXPECT_EQ(persLastError(), PersError::BadLayout);
         EXPECT_FALSE(RingImage::failedChecks.empty());
+    }
+}
+
+// A header that counts more entries than its links hold: behind the newest lie only bytes of older dives,
+// never an entry, however much their link looks like one.
+TEST_F(RingTest, CountBeyondTheNewestEntryFindsNoMoreEntries)
+{
+    NemboRingBuilder builder(14);
+    for (std::uint8_t n = 1; n <= 3; ++n)
+        dive(builder, n);
+    const NemboTest::RingHeader h = builder.header();
+    const std::uint16_t stale = NemboRingBuilder::advance(h.head, 20);
+    builder.pokeRing(h.head, {static_cast<std::uint8_t>(builder.entryStarts()[1]),
+                              static_cast<std::uint8_t>(builder.entryStarts()[1] >> 8),
+                              static_cast<std::uint8_t>(stale), static_cast<std::uint8_t>(stale >> 8)});
+    const std::uint8_t count = 5;
+    const auto sum = static_cast<std::uint16_t>(h.sum - (h.count & 0xFF) - (h.count >> 8) + count);
+    builder.poke(402, {count, 0});
+    builder.poke(408, {static_cast<std::uint8_t>(sum), static_cast<std::uint8_t>(sum >> 8)});
+    RingImage::Installed hooks(builder.image());
+    ASSERT_TRUE(persRingStartup());
+    ASSERT_EQ(diveLogCount(), 5);
+
+    EXPECT_TRUE(diveLogOpenProfile(2));
+    for (std::uint16_t index : {3, 4}) {
+        SCOPED_TRACE(index);
+        std::uint16_t start = 0, end = 0;
+        EXPECT_FALSE(persRingFindEntry(index, &start, &end));
+        EXPECT_EQ(persLastError(), PersError::BadLayout);
     }
 }
 

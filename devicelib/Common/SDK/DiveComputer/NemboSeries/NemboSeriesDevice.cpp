@@ -46,7 +46,13 @@ std::int32_t hms(const std::uint8_t *bytes)
 NemboSeriesDevice *NemboSeriesDevice::s_this = nullptr;
 
 NemboSeriesDevice::NemboSeriesDevice(int portNumber, unsigned char, bool plainCable)
-    : m_channel(makeChannel(portNumber, plainCable)), m_protocol(m_channel.get(), 0x8000)
+    : NemboSeriesDevice(makeChannel(portNumber, plainCable), portNumber, plainCable)
+{
+}
+
+NemboSeriesDevice::NemboSeriesDevice(std::unique_ptr<Communication::IChannel> channel, int portNumber,
+                                     bool plainCable)
+    : m_channel(std::move(channel)), m_protocol(m_channel.get(), 0x8000)
 {
     m_protocol.setReadChunk(120);
     m_protocol.setWriteChunk(120);

@@ -35,6 +35,9 @@ class NemboSeriesDevice : public DiveComputerAbs
 public:
     // plainCable: the Nembo models' single-wire cable; otherwise the older family's RTS-switched cable.
     NemboSeriesDevice(int portNumber, unsigned char unused, bool plainCable);
+    // The same over a channel of the caller's (an instrument emulator, a fuzzer's peer); portNumber only
+    // names the port in the error log.
+    NemboSeriesDevice(std::unique_ptr<Communication::IChannel> channel, int portNumber, bool plainCable);
     ~NemboSeriesDevice() override;
 
     bool isOpen() const override { return m_modelName != nullptr; }

@@ -125,6 +125,12 @@ bool persRingFindEntry(std::uint16_t n, std::uint16_t *dataStart, std::uint16_t 
         const std::uint16_t next = get16(link + 2);
         if (!PERS_CHECK(persRingLegalOffset(next)))
             return fail(PersError::BadLayout);
+        // Entries follow each other from the tail towards the head. A link back, or past the head, would
+        // walk the same entries again and again or read bytes never written as a dive.
+        const std::uint16_t reach = persRingSpan(g_header.tail, next);
+        if (next != own && (!PERS_CHECK(reach > persRingSpan(g_header.tail, own)) ||
+                            !PERS_CHECK(reach <= persRingSpan(g_header.tail, g_header.head))))
+            return fail(PersError::BadLayout);
         if (i == n) {
             *dataStart = at;
             // The newest entry links to itself while it is still being written; its data ends where the
@@ -134,7 +140,9 @@ bool persRingFindEntry(std::uint16_t n, std::uint16_t *dataStart, std::uint16_t 
             *dataEnd = next == own ? g_header.head : next;
             return true;
         }
-        if (!PERS_CHECK(next != own) || !PERS_CHECK(previous != g_header.newestStart))
+        // An entry that ends at the head is the newest: a count beyond it has no entries behind it.
+        if (!PERS_CHECK(next != own) || !PERS_CHECK(previous != g_header.newestStart) ||
+            !PERS_CHECK(next != g_header.head))
             return fail(PersError::BadLayout);
         at = next;
     }
