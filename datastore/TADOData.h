@@ -86,6 +86,11 @@ public:
     // Compacts the file into a fresh copy that replaces it atomically; skipped while the file is in use
     // (another connection holds it open) and whenever anything fails. Never reports.
     void CompactDatabase(const QString &path, const QString &password);
+    // Whether the file's free pages (the space deleted rows left) are at least kCompactionFreeShare of
+    // its pages, so that OpenDataBase's compaction pays for copying the whole file; SQLite's page and
+    // freelist counts tell it without reading the rows. False when the file cannot be read.
+    static bool CompactionWorthwhile(const QString &path);
+    static constexpr double kCompactionFreeShare = 0.1;
     void ShowError(const QString &text); // the default reporter: a message box
     void SetErrorReporter(ErrorReporter reporter);
     // Creates an empty database file (the shipped file and tests start from one).
