@@ -2,6 +2,7 @@
 // that both directions walk.
 #include "datastore/DiveLogXml.h"
 
+#include "datastore/FieldValue.h"
 #include "datastore/MQZDataConverter.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/ZyloMath.h"
@@ -390,16 +391,9 @@ bool GetXmlBoolean(const pugi::xml_node &parent, const char *tag, bool defaultVa
     std::optional<QString> text = ChildText(parent, tag);
     if (!text)
         return defaultValue;
-    const QString t = text->trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    double value = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(*text));
-    return value != 0;
+    if (std::optional<bool> value = FieldValue::BooleanOfText(*text))
+        return *value;
+    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(*text));
 }
 
 } // namespace DiveLogXml

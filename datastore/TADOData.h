@@ -152,7 +152,6 @@ protected:
 
 private:
     TADODataSet &SlotDataSet(int slot); // throws for a free or invalid slot
-    QVariant ConvertForField(TFieldType fieldType, const QVariant &value); // throws EConvertError
 
     QString m_databasePath;
     QString m_password;

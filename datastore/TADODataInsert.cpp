@@ -1,7 +1,8 @@
-// The insert buffer of the ADO layer, the conversion of buffered values to column types, and the SQL
-// texts of numbers and times.
+// The insert buffer of the ADO layer, the conversion of buffered values to column types (FieldValue.h),
+// and the SQL texts of numbers and times.
 #include "datastore/TADOData.h"
 
+#include "datastore/FieldValue.h"
 #include "datastore/SqliteConnection.h"
 #include "datastore/TLog.h"
 #include "datastore/ZyloDateTime.h"
@@ -97,7 +98,7 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
                     value = max.Value(0).toLongLong() + 1;
                 }
                 names << r.quoted;
-                values << ConvertForField(column.type, value);
+                values << FieldValue::ForField(column.type, value, FieldValue::Origin::Insert);
             }
             const QString signature = names.join(QLatin1Char(','));
             std::shared_ptr<SqliteStatement> &statement = statements[signature];
@@ -141,113 +142,10 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
     }
 }
 
-QVariant TADOData::ConvertForField(TFieldType fieldType, const QVariant &value)
-{
-    const bool isNull = !value.isValid() || value.isNull();
-    const bool isText = value.metaType().id() == QMetaType::QString;
-    switch (fieldType) {
-    case ftString:
-    case ftMemo:
-    case ftWideString:
-        return isNull ? QVariant() : QVariant(value.toString());
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint: {
-        if (isNull)
-            return QVariant();
-        if (isText) {
-            QString t = value.toString().trimmed();
-            bool ok = false;
-            qlonglong n = t.toLongLong(&ok);
-            if (ok)
-                return fieldType == ftLargeint ? QVariant(n) : QVariant(static_cast<int>(n));
-            double d = 0;
-            if (!platform::TryStrToFloat(t, d))
-                throw EConvertError(
-                    QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
-            return QVariant(static_cast<int>(std::nearbyint(d)));
-        }
-        if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
-            return QVariant(static_cast<int>(std::nearbyint(value.toDouble())));
-        if (value.metaType() == QMetaType::fromType<TDateTime>())
-            return QVariant(static_cast<int>(std::nearbyint(value.value<TDateTime>().Val())));
-        return fieldType == ftLargeint ? QVariant(value.toLongLong()) : QVariant(value.toInt());
-    }
-    case ftBoolean: {
-        if (isNull)
-            return QVariant();
-        if (isText) {
-            QString t = value.toString().trimmed();
-            if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                return true;
-            if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-                return false;
-            bool ok = false;
-            double d = t.toDouble(&ok);
-            if (!ok)
-                throw EConvertError(
-                    QStringLiteral("'%1' is not a valid boolean value").arg(value.toString()));
-            return d != 0;
-        }
-        return value.toDouble() != 0 || value.toBool();
-    }
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD: {
-        if (isNull)
-            return QVariant();
-        if (!isText) {
-            if (value.metaType() == QMetaType::fromType<TDateTime>())
-                return value.value<TDateTime>().Val();
-            return value.toDouble();
-        }
-        // A text with either separator: the first point, or failing that the first comma, is the decimal
-        // separator, read with the regional one.
-        QString t = value.toString();
-        const QChar dec = platform::Regional().decimalSeparator;
-        int at = t.indexOf(QLatin1Char('.'));
-        if (at < 0)
-            at = t.indexOf(QLatin1Char(','));
-        if (at >= 0)
-            t[at] = dec;
-        return platform::StrToFloat(t);
-    }
-    case ftDate:
-    case ftTime:
-    case ftDateTime: {
-        if (isNull || (isText && value.toString().isEmpty()))
-            return 0.0;
-        if (isText) {
-            bool ok = false;
-            TDateTime t = StrFiToDateTime(value.toString(), &ok);
-            if (!ok)
-                throw EConvertError(
-                    QStringLiteral("'%1' is not a valid date and time").arg(value.toString()));
-            return t.Val();
-        }
-        if (value.metaType() == QMetaType::fromType<TDateTime>())
-            return value.value<TDateTime>().Val();
-        if (value.metaType().id() == QMetaType::QDateTime)
-            return TDateTime::FromQDateTime(value.toDateTime()).Val();
-        if (value.metaType().id() == QMetaType::QDate)
-            return TDateTime::FromQDate(value.toDate()).Val();
-        return value.toDouble();
-    }
-    case ftUnknown:
-    case ftBlob:
-        // Untyped columns and binary data go in as they come.
-        return value;
-    default:
-        throw EDatabaseError(QStringLiteral("Unhandled field type in keyfields: %1").arg(int(fieldType)));
-    }
-}
-
 QVariant TADOData::FormatValue(TFieldType fieldType, const QVariant &value)
 {
     try {
-        return ConvertForField(fieldType, value);
+        return FieldValue::ForField(fieldType, value, FieldValue::Origin::Insert);
     } catch (const EDatabaseError &e) {
         Report(QStringLiteral("TADOData::FormatValue:") + e.Message());
         return QVariant();

@@ -1,6 +1,7 @@
 // Materialised data sets with a cursor, filter, master link, field texts and posting back by key.
 #include "datastore/TADODataSet.h"
 
+#include "datastore/FieldValue.h"
 #include "datastore/SqliteConnection.h"
 #include "platform/RegionalSettings.h"
 
@@ -43,41 +44,6 @@ double NumberOf(const QVariant &v)
     if (v.metaType() == QMetaType::fromType<TDateTime>())
         return v.value<TDateTime>().Val();
     return v.toDouble();
-}
-
-QVariant IntegerVariant(qint64 value, TFieldType type)
-{
-    if (type != ftLargeint && value >= INT_MIN && value <= INT_MAX)
-        return QVariant(static_cast<int>(value));
-    return QVariant(static_cast<qlonglong>(value));
-}
-
-// A stored value as the field type presents it.
-QVariant Normalise(TFieldType type, const QVariant &raw)
-{
-    if (IsNullValue(raw))
-        return QVariant();
-    if (IsStringType(type))
-        return raw.toString();
-    if (IsIntegerType(type)) {
-        if (raw.metaType().id() == QMetaType::Double)
-            return IntegerVariant(static_cast<qint64>(std::nearbyint(raw.toDouble())), type);
-        bool ok = false;
-        qint64 v = raw.toLongLong(&ok);
-        return ok ? IntegerVariant(v, type) : raw;
-    }
-    if (type == ftBoolean) {
-        if (raw.metaType().id() == QMetaType::QString) {
-            QString t = raw.toString().trimmed();
-            return QVariant(t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toDouble() != 0);
-        }
-        return QVariant(raw.toDouble() != 0);
-    }
-    if (IsFloatType(type) || IsDateTimeType(type))
-        return QVariant(raw.toDouble());
-    if (type == ftBlob)
-        return raw.toByteArray();
-    return raw;
 }
 
 TFieldType TypeFromValues(const std::vector<QVariantList> &rows, int column)
@@ -228,10 +194,8 @@ bool TField::AsBoolean() const
     QVariant v = Value();
     if (IsNullValue(v))
         return false;
-    if (v.metaType().id() == QMetaType::QString) {
-        QString t = v.toString().trimmed();
-        return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toDouble() != 0;
-    }
+    if (v.metaType().id() == QMetaType::QString)
+        return FieldValue::BooleanOfText(v.toString()).value_or(false);
     return v.toDouble() != 0;
 }
 
@@ -476,7 +440,7 @@ void TADODataSet::Materialise()
     for (QVariantList &values : raw) {
         auto row = std::make_unique<Row>();
         for (int i = 0; i < n; ++i)
-            values[i] = Normalise(m_fields[i]->m_type, values[i]);
+            values[i] = FieldValue::FromStored(m_fields[i]->m_type, values[i]);
         row->values = std::move(values);
         row->original = row->values;
         m_rows.push_back(std::move(row));
@@ -890,7 +854,7 @@ void TADODataSet::PostInsert()
     if (back.Step()) {
         int k = 0;
         for (int i : target->fields)
-            m_buffer[i] = Normalise(m_fields[i]->m_type, back.Value(k++));
+            m_buffer[i] = FieldValue::FromStored(m_fields[i]->m_type, back.Value(k++));
     }
 
     auto row = std::make_unique<Row>();
@@ -1038,59 +1002,7 @@ void TADODataSet::SetFiltered(bool filtered)
 
 QVariant TADODataSet::ConvertToField(const TField &field, const QVariant &value) const
 {
-    if (IsNullValue(value))
-        return QVariant();
-    const TFieldType type = field.m_type;
-    const bool isText = value.metaType().id() == QMetaType::QString;
-    const QString text = isText ? value.toString().trimmed() : QString();
-    if (IsStringType(type))
-        return value.toString();
-    if (IsIntegerType(type)) {
-        if (isText) {
-            bool ok = false;
-            qint64 n = text.toLongLong(&ok);
-            if (!ok)
-                throw EConvertError(
-                    QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
-            return IntegerVariant(n, type);
-        }
-        if (IsNumberVariant(value) && value.metaType().id() != QMetaType::Bool &&
-            value.metaType().id() != QMetaType::LongLong && value.metaType().id() != QMetaType::Int)
-            return IntegerVariant(static_cast<qint64>(std::nearbyint(NumberOf(value))), type);
-        return IntegerVariant(value.toLongLong(), type);
-    }
-    if (type == ftBoolean) {
-        if (isText) {
-            if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                return true;
-            if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-                return false;
-            bool ok = false;
-            double n = text.toDouble(&ok);
-            if (!ok)
-                throw EConvertError(
-                    QStringLiteral("'%1' is not a valid boolean value").arg(value.toString()));
-            return n != 0;
-        }
-        return NumberOf(value) != 0;
-    }
-    if (IsFloatType(type)) {
-        if (isText)
-            return platform::StrToFloat(text);
-        return NumberOf(value);
-    }
-    if (IsDateTimeType(type)) {
-        if (isText)
-            return platform::StrToDateTime(text).Val();
-        if (value.metaType().id() == QMetaType::QDateTime)
-            return TDateTime::FromQDateTime(value.toDateTime()).Val();
-        if (value.metaType().id() == QMetaType::QDate)
-            return TDateTime::FromQDate(value.toDate()).Val();
-        return NumberOf(value);
-    }
-    if (type == ftBlob)
-        return value.toByteArray();
-    return value;
+    return FieldValue::ForField(field.m_type, value, FieldValue::Origin::Edit);
 }
 
 TADODataSet::TRowPeek::TRowPeek(const TADODataSet &dataSet, int recNo)
