@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <map>
 
 bool TADOData::ClearRecords()
 {
@@ -26,6 +27,9 @@ bool TADOData::AddRecord()
 {
     try {
         m_records.emplace_back();
+        // A batch's records have the same fields: room for them at once.
+        if (m_records.size() > 1)
+            m_records.back().reserve(m_records[m_records.size() - 2].size());
         return true;
     } catch (const std::exception &e) {
         Report(QStringLiteral("TADOData::AddRecord: ") + QString::fromUtf8(e.what()));
@@ -66,57 +70,92 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
             ColumnInfo column;
             QString quoted;
         };
-        QHash<QString, Resolved> resolved;
+        // A map, so that the plans below may keep pointers to its entries while it grows.
+        std::map<QString, Resolved> resolved;
         auto resolve = [&](const QString &name) -> const Resolved & {
             auto known = resolved.find(name);
             if (known != resolved.end())
-                return *known;
+                return known->second;
             auto it = columns.find(name.trimmed().toUpper());
             if (it == columns.end())
                 throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
-            return *resolved.insert(name, Resolved{*it, SqliteConnection::QuoteIdentifier(it->name)});
+            return resolved.emplace(name, Resolved{*it, SqliteConnection::QuoteIdentifier(it->name)})
+                .first->second;
         };
         const QString quotedTable = SqliteConnection::QuoteIdentifier(tableName);
 
-        // One prepared statement per distinct column list; a batch of samples uses one.
+        // One prepared statement per distinct column list; a batch of samples uses one. Records with the
+        // same field names as the one before (the usual batch) reuse its plan without looking names up.
+        struct Plan {
+            std::vector<const Resolved *> columns; // per buffered field
+            int keyAt = -1;                        // the buffered field that is the key, -1 for none
+            std::shared_ptr<SqliteStatement> statement;
+        };
         QHash<QString, std::shared_ptr<SqliteStatement>> statements;
+        Plan plan;
+        const std::vector<DBField> *planned = nullptr;
+        auto sameNames = [](const std::vector<DBField> &a, const std::vector<DBField> &b) {
+            if (a.size() != b.size())
+                return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i].name != b[i].name)
+                    return false;
+            return true;
+        };
         qint64 lastRowId = -1;
         for (const std::vector<DBField> &record : m_records) {
-            QStringList names;
-            QVariantList values;
-            for (const DBField &field : record) {
-                const Resolved &r = resolve(field.name);
-                const ColumnInfo &column = r.column;
-                QVariant value = field.value;
-                // The key is matched exactly against the upper-cased key name: "ITEMID", not "ItemId".
-                if (!key.isEmpty() && field.name == key) {
-                    if (column.type == ftAutoInc)
-                        continue; // numbered by the database
+            if (planned == nullptr || !sameNames(*planned, record)) {
+                plan = Plan();
+                QStringList names;
+                for (size_t i = 0; i < record.size(); ++i) {
+                    const Resolved &r = resolve(record[i].name);
+                    plan.columns.push_back(&r);
+                    // The key is matched exactly against the upper-cased key name: "ITEMID", not "ItemId".
+                    if (!key.isEmpty() && record[i].name == key) {
+                        plan.keyAt = static_cast<int>(i);
+                        if (r.column.type == ftAutoInc)
+                            continue; // numbered by the database
+                    }
+                    names << r.quoted;
+                }
+                const QString signature = names.join(QLatin1Char(','));
+                std::shared_ptr<SqliteStatement> &statement = statements[signature];
+                if (!statement) {
+                    QString sql =
+                        names.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quotedTable, signature,
+                                       QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                    statement = std::make_shared<SqliteStatement>(conn.Handle(), sql);
+                }
+                plan.statement = statement;
+                planned = &record;
+            }
+            SqliteStatement &statement = *plan.statement;
+            statement.Reset();
+            int position = 0;
+            for (size_t i = 0; i < record.size(); ++i) {
+                const Resolved &r = *plan.columns[i];
+                if (static_cast<int>(i) == plan.keyAt) {
+                    if (r.column.type == ftAutoInc)
+                        continue;
                     SqliteStatement max(conn.Handle(),
                                         QStringLiteral("SELECT MAX(%1) FROM %2").arg(r.quoted, quotedTable));
                     max.Step();
-                    value = max.Value(0).toLongLong() + 1;
+                    statement.BindValue(++position,
+                                        FieldValue::ForField(r.column.type, max.Value(0).toLongLong() + 1,
+                                                             FieldValue::Origin::Insert));
+                    continue;
                 }
-                names << r.quoted;
-                values << FieldValue::ForField(column.type, value, FieldValue::Origin::Insert);
+                statement.BindValue(++position, FieldValue::ForField(r.column.type, record[i].value,
+                                                                     FieldValue::Origin::Insert));
             }
-            const QString signature = names.join(QLatin1Char(','));
-            std::shared_ptr<SqliteStatement> &statement = statements[signature];
-            if (!statement) {
-                QString sql =
-                    names.isEmpty()
-                        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable)
-                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(quotedTable, signature,
-                                   QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-                statement = std::make_shared<SqliteStatement>(conn.Handle(), sql);
-            }
-            statement->Reset();
-            statement->Bind(values);
-            statement->Step();
-            statement->Reset();
+            statement.Step();
+            statement.Reset();
             lastRowId = conn.LastInsertRowId();
         }
+        plan = Plan();
         if (clearAfter)
             ClearRecords();
         statements.clear();
