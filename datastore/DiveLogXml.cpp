@@ -7,12 +7,15 @@
 #include "datastore/ZyloDateTime.h"
 #include "datastore/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
+#include "platform/RegionalSettings.h"
 #include "platform/TextEncoding.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <variant>
 
@@ -109,9 +112,88 @@ void AppendInteger(pugi::xml_node parent, const char *tag, long long value)
     Append(parent, tag, QString::number(value));
 }
 
+// The text of RealText for a value rounded to 0 to 4 decimals, written without the general conversion:
+// such a value has at most 15 significant digits here, so the general format with 15 digits writes exactly
+// its decimals without trailing zeros. False when the value needs the general conversion (more digits, an
+// exponent, no number, or a regional separator that is neither a point nor a comma).
+bool RoundedRealChars(double value, int decimals, char (&out)[48])
+{
+    if (decimals < 0 || decimals > 4)
+        return false;
+    const QChar separator = platform::Regional().decimalSeparator;
+    if (separator != QLatin1Char('.') && separator != QLatin1Char(','))
+        return false;
+    static constexpr long long Powers[] = {1, 10, 100, 1000, 10000};
+    const double shown = static_cast<double>(RoundToDecimals(decimals, value));
+    const double scaled = shown * static_cast<double>(Powers[decimals]);
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15)
+        return false;
+    const long long k = std::llround(scaled);
+    const unsigned long long magnitude = k < 0 ? 0ULL - static_cast<unsigned long long>(k) : k;
+    const unsigned long long whole = magnitude / Powers[decimals];
+    unsigned long long fraction = magnitude % Powers[decimals];
+    int digits = decimals;
+    while (digits > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    if (digits == 0)
+        std::snprintf(out, sizeof out, "%s%llu", k < 0 ? "-" : "", whole);
+    else
+        std::snprintf(out, sizeof out, "%s%llu.%0*llu", k < 0 ? "-" : "", whole, digits, fraction);
+    return true;
+}
+
 void AppendReal(pugi::xml_node parent, const char *tag, double value, int decimals)
 {
-    Append(parent, tag, RealText(value, decimals));
+    char text[48];
+    if (RoundedRealChars(value, decimals, text))
+        parent.append_child(tag).text().set(text);
+    else
+        Append(parent, tag, RealText(value, decimals));
+}
+
+// A plain decimal number as the message writes it ("-12.5", "200000"), read without the tolerant reader:
+// for such a text the tolerant reader gives the same, correctly rounded value. No value for any other
+// text (blanks, a comma, an exponent, a sign other than '-', digits beyond a double).
+std::optional<double> PlainNumber(const char *text)
+{
+    const char *p = text;
+    if (*p == '-')
+        ++p;
+    const char *digits = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    if (p == digits)
+        return std::nullopt;
+    if (*p == '.') {
+        const char *fraction = ++p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        if (p == fraction)
+            return std::nullopt;
+    }
+    if (*p != '\0')
+        return std::nullopt;
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(text, p, value);
+    if (read.ec != std::errc() || read.ptr != p)
+        return std::nullopt;
+    return value;
+}
+
+// The number of parent's first child with the tag; no value when it is absent or empty, as ChildText.
+std::optional<double> ChildNumber(const pugi::xml_node &parent, const char *tag)
+{
+    pugi::xml_node child = parent.child(tag);
+    if (!child)
+        return std::nullopt;
+    const char *text = child.text().get();
+    if (text == nullptr || *text == '\0')
+        return std::nullopt;
+    if (std::optional<double> plain = PlainNumber(text))
+        return plain;
+    return MakeDouble(QString::fromUtf8(text), true);
 }
 
 QString TwoDigits(int n)
@@ -159,6 +241,9 @@ QByteArray DeclaredEncoding(const QByteArray &bytes)
 
 QString RealText(double value, int decimals)
 {
+    char text[48];
+    if (RoundedRealChars(value, decimals, text))
+        return QString::fromLatin1(text);
     double shown = decimals < 0 ? value : static_cast<double>(RoundToDecimals(decimals, value));
     return MQZDataConverter::FloatToStrDot(shown);
 }
@@ -371,10 +456,10 @@ QString GetXmlString(const pugi::xml_node &parent, const char *tag, const QStrin
 
 int GetXmlInteger(const pugi::xml_node &parent, const char *tag, int defaultValue)
 {
-    std::optional<QString> text = ChildText(parent, tag);
-    if (!text)
+    std::optional<double> number = ChildNumber(parent, tag);
+    if (!number)
         return defaultValue;
-    double value = std::trunc(MakeDouble(*text, true));
+    double value = std::trunc(*number);
     if (!std::isfinite(value) || value > 2147483647.0 || value < -2147483648.0)
         return 0;
     return static_cast<int>(value);
@@ -382,8 +467,7 @@ int GetXmlInteger(const pugi::xml_node &parent, const char *tag, int defaultValu
 
 double GetXmlDouble(const pugi::xml_node &parent, const char *tag, double defaultValue)
 {
-    std::optional<QString> text = ChildText(parent, tag);
-    return text ? MakeDouble(*text, true) : defaultValue;
+    return ChildNumber(parent, tag).value_or(defaultValue);
 }
 
 bool GetXmlBoolean(const pugi::xml_node &parent, const char *tag, bool defaultValue)

@@ -682,6 +682,10 @@ TField *TADODataSet::Fields(int index) const
 
 TField *TADODataSet::FindField(const QString &name) const
 {
+    // Most callers name a field as it is keyed (upper case, no blanks): found without a new text.
+    auto exact = m_fieldIndex.find(name);
+    if (exact != m_fieldIndex.end())
+        return m_fields[exact->second].get();
     auto it = m_fieldIndex.find(name.trimmed().toUpper());
     return it != m_fieldIndex.end() ? m_fields[it->second].get() : nullptr;
 }

@@ -54,23 +54,31 @@ int TNembo9Data::LoadLog(int itemId, Nembo9Log &log, bool mergeBookmarks, std::v
                                          : RefreshDataSet2(QuerySlot, SampleRowsSql, {itemId});
         log.sampleCount = count;
         samples.resize(count);
+        if (count <= 0)
+            return 0;
+        // The rows are read through their fields, looked up once; a column without a value reads as 0.
+        TADODataSet &rows = *GetDataSet(QuerySlot);
+        auto field = [&](const char *name) { return rows.FieldByName(QLatin1String(name)); };
+        TField *const time = field("ST"), *const depth = field("DEPTH"), *const tank = field("TANK"),
+                      *const temperature = field("TEMP"), *const sac = field("SAC"),
+                      *const cylinder = field("CYL"), *const text = field("BTEXT");
+        TField *const type = mergeBookmarks ? field("BTYPE") : nullptr;
+        TField *const oxygen = mergeBookmarks ? field("OXY") : nullptr;
+        auto number = [](const TField *f) { return f->Value().toDouble(); };
         TDateTime t = log.startTime;
         FirstDataSetRecord(QuerySlot);
         for (Nembo9Sample &s : samples) {
-            auto number = [&](const char *column) {
-                return ReadField(QuerySlot, QLatin1String(column)).toDouble();
-            };
             s.pointTime = t;
-            s.sampleTime = static_cast<int>(number("ST"));
-            s.depth = number("DEPTH");
-            s.tankPressure = number("TANK");
-            s.temperature = number("TEMP");
-            s.sacRate = number("SAC");
-            s.cylinderPressure = number("CYL");
-            s.text = ReadFieldAsString(QuerySlot, QStringLiteral("BTEXT"));
-            s.bookmarkType = mergeBookmarks ? static_cast<int>(number("BTYPE")) : -1;
-            s.oxygenPercent = mergeBookmarks ? static_cast<int>(number("OXY")) : -1;
-            NextDataSetRecord(QuerySlot);
+            s.sampleTime = static_cast<int>(number(time));
+            s.depth = number(depth);
+            s.tankPressure = number(tank);
+            s.temperature = number(temperature);
+            s.sacRate = number(sac);
+            s.cylinderPressure = number(cylinder);
+            s.text = text->AsString();
+            s.bookmarkType = type != nullptr ? static_cast<int>(number(type)) : -1;
+            s.oxygenPercent = oxygen != nullptr ? static_cast<int>(number(oxygen)) : -1;
+            rows.Next();
             t = t + log.sampleInterval / 86400.0;
         }
         return 0;
