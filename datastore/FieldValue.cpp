@@ -321,8 +321,39 @@ QVariant FromStored(TFieldType type, const QVariant &stored)
     }
 }
 
+void MakeFieldForm(TFieldType type, QVariant &value)
+{
+    const int id = value.metaType().id();
+    if (!value.isValid())
+        return;
+    if (id == QMetaType::Double && (IsFloatType(type) || IsDateTimeType(type)))
+        return;
+    if (id == QMetaType::QString && IsStringType(type))
+        return;
+    if (id == QMetaType::LongLong && type != ftLargeint && IsIntegerType(type)) {
+        const qlonglong n = *static_cast<const qlonglong *>(value.constData());
+        if (n >= INT_MIN && n <= INT_MAX) {
+            value = QVariant(static_cast<int>(n));
+            return;
+        }
+    }
+    value = FromStored(type, value);
+}
+
 QVariant ForField(TFieldType type, const QVariant &value, Origin origin)
 {
+    // The values of a dive's rows, already in their field's form, go through at once.
+    const int given = value.metaType().id();
+    if (given == QMetaType::Double && (type == ftFloat || type == ftCurrency || type == ftBCD ||
+                                       type == ftDate || type == ftTime || type == ftDateTime)) {
+        const double d = *static_cast<const double *>(value.constData());
+        if (std::isfinite(d) && !value.isNull())
+            return value;
+    } else if (given == QMetaType::Int && (type == ftInteger || type == ftAutoInc || type == ftLargeint)) {
+        if (!value.isNull())
+            return type == ftLargeint ? QVariant(qlonglong(*static_cast<const int *>(value.constData())))
+                                      : value;
+    }
     if (IsNull(value))
         return origin == Origin::Insert && (type == ftDate || type == ftTime || type == ftDateTime)
                    ? QVariant(0.0)

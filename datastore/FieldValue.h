@@ -25,6 +25,9 @@ enum class Origin {
 // double for floats and date-times, QByteArray for binary data, an invalid QVariant for null. Never throws:
 // a stored value that does not fit the type is kept as it is.
 QVariant FromStored(TFieldType type, const QVariant &stored);
+// FromStored in place, leaving a value that is in the field's form already untouched (the data sets read
+// many rows through it).
+void MakeFieldForm(TFieldType type, QVariant &value);
 
 // A value converted for storing in a field of the type, in the same forms as FromStored gives. Throws
 // EConvertError for a text that is no value of the type and for a value outside the type's range, and

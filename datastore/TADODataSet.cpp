@@ -399,17 +399,21 @@ void TADODataSet::Materialise()
         raw.push_back(std::move(row));
     }
 
-    QHash<QString, QList<ColumnInfo>> tableColumns;
+    // Column types by table and upper-cased column name.
+    QHash<QString, QHash<QString, TFieldType>> tableColumns;
     std::vector<std::unique_ptr<TField>> fields;
     for (int i = 0; i < n; ++i) {
         const Column &c = columns[i];
         TFieldType type = ftUnknown;
         if (!c.table.isEmpty()) {
-            if (!tableColumns.contains(c.table))
-                tableColumns.insert(c.table, m_connection->Columns(c.table));
-            for (const ColumnInfo &info : tableColumns.value(c.table))
-                if (info.name.compare(c.column, Qt::CaseInsensitive) == 0)
-                    type = info.type;
+            auto known = tableColumns.find(c.table);
+            if (known == tableColumns.end()) {
+                QHash<QString, TFieldType> types;
+                for (const ColumnInfo &info : m_connection->Columns(c.table))
+                    types.insert(info.name.toUpper(), info.type);
+                known = tableColumns.insert(c.table, types);
+            }
+            type = known->value(c.column.toUpper(), ftUnknown);
         }
         if (type == ftUnknown && !compound)
             type = FieldTypeFromDeclaration(c.decl, false);
@@ -440,7 +444,7 @@ void TADODataSet::Materialise()
     for (QVariantList &values : raw) {
         auto row = std::make_unique<Row>();
         for (int i = 0; i < n; ++i)
-            values[i] = FieldValue::FromStored(m_fields[i]->m_type, values[i]);
+            FieldValue::MakeFieldForm(m_fields[i]->m_type, values[i]);
         row->values = std::move(values);
         row->original = row->values;
         m_rows.push_back(std::move(row));

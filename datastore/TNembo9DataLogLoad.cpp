@@ -64,7 +64,17 @@ int TNembo9Data::LoadLog(int itemId, Nembo9Log &log, bool mergeBookmarks, std::v
                       *const cylinder = field("CYL"), *const text = field("BTEXT");
         TField *const type = mergeBookmarks ? field("BTYPE") : nullptr;
         TField *const oxygen = mergeBookmarks ? field("OXY") : nullptr;
-        auto number = [](const TField *f) { return f->Value().toDouble(); };
+        auto number = [](const TField *f) {
+            const QVariant v = f->Value();
+            switch (v.metaType().id()) {
+            case QMetaType::Double:
+                return *static_cast<const double *>(v.constData());
+            case QMetaType::Int:
+                return static_cast<double>(*static_cast<const int *>(v.constData()));
+            default:
+                return v.toDouble();
+            }
+        };
         TDateTime t = log.startTime;
         FirstDataSetRecord(QuerySlot);
         for (Nembo9Sample &s : samples) {
