@@ -15,8 +15,6 @@
 #include <QSaveFile>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <sstream>
 #include <variant>
 
 namespace DiveLogXml
@@ -137,10 +135,19 @@ bool RoundedRealChars(double value, int decimals, char (&out)[48])
         fraction /= 10;
         --digits;
     }
-    if (digits == 0)
-        std::snprintf(out, sizeof out, "%s%llu", k < 0 ? "-" : "", whole);
-    else
-        std::snprintf(out, sizeof out, "%s%llu.%0*llu", k < 0 ? "-" : "", whole, digits, fraction);
+    char *p = out;
+    if (k < 0)
+        *p++ = '-';
+    p = std::to_chars(p, out + sizeof out - 8, whole).ptr;
+    if (digits > 0) {
+        *p++ = '.';
+        for (int i = digits - 1; i >= 0; --i) {
+            p[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        p += digits;
+    }
+    *p = '\0';
     return true;
 }
 
@@ -305,12 +312,20 @@ QByteArray Build(const Nembo9Log &log, const std::vector<Nembo9Sample> &rows)
             AppendInteger(sample, "OXYGENPCT", row.oxygenPercent);
     }
 
-    std::ostringstream out;
-    doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    QByteArray utf8 = QByteArray::fromStdString(out.str());
+    struct Writer : pugi::xml_writer {
+        QByteArray bytes;
+        void write(const void *data, size_t size) override
+        {
+            bytes.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
+        }
+    } writer;
+    writer.bytes.reserve(static_cast<qsizetype>(rows.size()) * 240 + 4096);
+    doc.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+    QByteArray &utf8 = writer.bytes;
     // The layout writes only line feeds, so every carriage return is one of a text; as a reference it
     // survives the line-end normalisation of readers.
-    utf8.replace('\r', "&#13;");
+    if (utf8.contains('\r'))
+        utf8.replace('\r', "&#13;");
     std::optional<QByteArray> encoded = platform::EncodeFromUtf8(utf8, FileEncoding, [](char32_t codePoint) {
         return QByteArray("&#") + QByteArray::number(static_cast<quint32>(codePoint)) + ';';
     });
