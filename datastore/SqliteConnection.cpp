@@ -142,6 +142,8 @@ void SqliteStatement::BindValue(int index, const QVariant &v)
         rc = sqlite3_bind_double(m_stmt, index, *static_cast<const double *>(v.constData()));
     } else if (type == QMetaType::Int) {
         rc = sqlite3_bind_int(m_stmt, index, *static_cast<const int *>(v.constData()));
+    } else if (type == QMetaType::QString && static_cast<const QString *>(v.constData())->isEmpty()) {
+        rc = sqlite3_bind_text(m_stmt, index, "", 0, SQLITE_STATIC);
     } else if (v.metaType() == QMetaType::fromType<TDateTime>()) {
         rc = sqlite3_bind_double(m_stmt, index, v.value<TDateTime>().Val());
     } else {

@@ -133,7 +133,6 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
                 planned = &record;
             }
             SqliteStatement &statement = *plan.statement;
-            statement.Reset();
             int position = 0;
             for (size_t i = 0; i < record.size(); ++i) {
                 const Resolved &r = *plan.columns[i];
@@ -153,8 +152,9 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
             }
             statement.Step();
             statement.Reset();
-            lastRowId = conn.LastInsertRowId();
         }
+        if (!m_records.empty())
+            lastRowId = conn.LastInsertRowId();
         plan = Plan();
         if (clearAfter)
             ClearRecords();

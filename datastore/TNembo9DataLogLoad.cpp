@@ -3,8 +3,10 @@
 #include "datastore/TNembo9Data.h"
 
 #include "datastore/Nembo9LogColumns.h"
+#include "datastore/SqliteConnection.h"
 
 #include <cmath>
+#include <sqlite3.h>
 
 namespace
 {
@@ -50,47 +52,37 @@ int TNembo9Data::LoadLog(int itemId, Nembo9Log &log, bool mergeBookmarks, std::v
             ForEachRow(*this, BookmarkQuerySlot, [&] { AddGasChangeOfRow(*this, BookmarkQuerySlot, log); });
         }
 
-        const int count = mergeBookmarks ? RefreshDataSet2(QuerySlot, MergedRowsSql, {itemId, itemId})
-                                         : RefreshDataSet2(QuerySlot, SampleRowsSql, {itemId});
-        log.sampleCount = count;
-        samples.resize(count);
-        if (count <= 0)
-            return 0;
-        // The rows are read through their fields, looked up once; a column without a value reads as 0.
-        TADODataSet &rows = *GetDataSet(QuerySlot);
-        auto field = [&](const char *name) { return rows.FieldByName(QLatin1String(name)); };
-        TField *const time = field("ST"), *const depth = field("DEPTH"), *const tank = field("TANK"),
-                      *const temperature = field("TEMP"), *const sac = field("SAC"),
-                      *const cylinder = field("CYL"), *const text = field("BTEXT");
-        TField *const type = mergeBookmarks ? field("BTYPE") : nullptr;
-        TField *const oxygen = mergeBookmarks ? field("OXY") : nullptr;
-        auto number = [](const TField *f) {
-            const QVariant v = f->Value();
-            switch (v.metaType().id()) {
-            case QMetaType::Double:
-                return *static_cast<const double *>(v.constData());
-            case QMetaType::Int:
-                return static_cast<double>(*static_cast<const int *>(v.constData()));
-            default:
-                return v.toDouble();
-            }
+        // The rows are many and read once, in order: straight from the statement into the records, without
+        // a data set (numbers as SQLite reads them, null as 0; texts as stored, null as the empty text). A
+        // failing query fails the load instead of giving an empty profile.
+        SqliteStatement rows(Connection().Handle(), mergeBookmarks ? MergedRowsSql : SampleRowsSql);
+        rows.Bind(mergeBookmarks ? QVariantList{itemId, itemId} : QVariantList{itemId});
+        sqlite3_stmt *const row = rows.Handle();
+        auto text = [row](int column) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                                     sqlite3_column_bytes(row, column));
         };
         TDateTime t = log.startTime;
-        FirstDataSetRecord(QuerySlot);
-        for (Nembo9Sample &s : samples) {
+        while (rows.Step()) {
+            Nembo9Sample s;
             s.pointTime = t;
-            s.sampleTime = static_cast<int>(number(time));
-            s.depth = number(depth);
-            s.tankPressure = number(tank);
-            s.temperature = number(temperature);
-            s.sacRate = number(sac);
-            s.cylinderPressure = number(cylinder);
-            s.text = text->AsString();
-            s.bookmarkType = type != nullptr ? static_cast<int>(number(type)) : -1;
-            s.oxygenPercent = oxygen != nullptr ? static_cast<int>(number(oxygen)) : -1;
-            rows.Next();
+            s.sampleTime = static_cast<int>(sqlite3_column_double(row, 0));
+            s.depth = sqlite3_column_double(row, 1);
+            s.temperature = sqlite3_column_double(row, 2);
+            s.sacRate = sqlite3_column_double(row, 3);
+            s.tankPressure = sqlite3_column_double(row, 4);
+            s.cylinderPressure = sqlite3_column_double(row, 5);
+            if (mergeBookmarks) {
+                s.bookmarkType = static_cast<int>(sqlite3_column_double(row, 7));
+                s.text = text(8);
+                s.oxygenPercent = static_cast<int>(sqlite3_column_double(row, 9));
+            } else {
+                s.text = text(7);
+            }
+            samples.push_back(std::move(s));
             t = t + log.sampleInterval / 86400.0;
         }
+        log.sampleCount = static_cast<int>(samples.size());
         return 0;
     } catch (const std::exception &e) {
         ShowFailure(QStringLiteral("TNembo9Data::LoadLog"), e);

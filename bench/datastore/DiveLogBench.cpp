@@ -19,6 +19,7 @@
 #include <pugixml.hpp>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -402,7 +403,7 @@ void SaveThroughDataModule(benchmark::State &state)
         benchmark::DoNotOptimize(SaveHourDive(*book.data, dive));
     state.SetItemsProcessed(state.iterations() * SampleCount);
 }
-BENCHMARK(SaveThroughDataModule)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveThroughDataModule)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 void SavePlainSqlite(benchmark::State &state)
 {
@@ -412,7 +413,7 @@ void SavePlainSqlite(benchmark::State &state)
         benchmark::DoNotOptimize(book.Save(dive));
     state.SetItemsProcessed(state.iterations() * SampleCount);
 }
-BENCHMARK(SavePlainSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(SavePlainSqlite)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 void LoadThroughDataModule(benchmark::State &state)
 {
@@ -425,7 +426,7 @@ void LoadThroughDataModule(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * SampleCount);
 }
-BENCHMARK(LoadThroughDataModule)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadThroughDataModule)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 void LoadPlainSqlite(benchmark::State &state)
 {
@@ -439,7 +440,7 @@ void LoadPlainSqlite(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * SampleCount);
 }
-BENCHMARK(LoadPlainSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadPlainSqlite)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 void ExportXmlThroughDataModule(benchmark::State &state)
 {
@@ -450,7 +451,10 @@ void ExportXmlThroughDataModule(benchmark::State &state)
         benchmark::DoNotOptimize(book.data->Export_DiveLogAsXML(id, file));
     state.SetItemsProcessed(state.iterations() * SampleCount);
 }
-BENCHMARK(ExportXmlThroughDataModule)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportXmlThroughDataModule)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
 
 void ExportXmlPlain(benchmark::State &state)
 {
@@ -465,7 +469,7 @@ void ExportXmlPlain(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * SampleCount);
 }
-BENCHMARK(ExportXmlPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportXmlPlain)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 void ImportXmlThroughDataModule(benchmark::State &state)
 {
@@ -477,7 +481,10 @@ void ImportXmlThroughDataModule(benchmark::State &state)
         benchmark::DoNotOptimize(book.data->Import_DiveLogAsXML(file, false));
     state.SetItemsProcessed(state.iterations() * SampleCount);
 }
-BENCHMARK(ImportXmlThroughDataModule)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportXmlThroughDataModule)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
 
 void ImportXmlPlain(benchmark::State &state)
 {
@@ -494,13 +501,19 @@ void ImportXmlPlain(benchmark::State &state)
         benchmark::DoNotOptimize(book.Save(ParsePlainDocument(file.constData())));
     state.SetItemsProcessed(state.iterations() * SampleCount);
 }
-BENCHMARK(ImportXmlPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportXmlPlain)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of the benchmarks run interleaved in random order, so that a change in the machine's
+    // load during the run weighs on both sides of a ratio alike; a flag on the command line overrides it.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     struct Ratio {
