@@ -437,7 +437,8 @@ void TADODataSet::Materialise()
     m_fields = std::move(fields);
     m_fieldIndex.clear();
     for (int i = 0; i < n; ++i)
-        m_fieldIndex.emplace(m_fields[i]->m_name.toUpper(), i);
+        if (const QString key = m_fields[i]->m_name.toUpper(); !m_fieldIndex.contains(key))
+            m_fieldIndex.insert(key, i);
 
     m_rows.clear();
     m_rows.reserve(raw.size());
@@ -687,11 +688,11 @@ TField *TADODataSet::Fields(int index) const
 TField *TADODataSet::FindField(const QString &name) const
 {
     // Most callers name a field as it is keyed (upper case, no blanks): found without a new text.
-    auto exact = m_fieldIndex.find(name);
-    if (exact != m_fieldIndex.end())
-        return m_fields[exact->second].get();
-    auto it = m_fieldIndex.find(name.trimmed().toUpper());
-    return it != m_fieldIndex.end() ? m_fields[it->second].get() : nullptr;
+    auto exact = m_fieldIndex.constFind(name);
+    if (exact != m_fieldIndex.cend())
+        return m_fields[*exact].get();
+    auto it = m_fieldIndex.constFind(name.trimmed().toUpper());
+    return it != m_fieldIndex.cend() ? m_fields[*it].get() : nullptr;
 }
 
 TField *TADODataSet::FieldByName(const QString &name) const

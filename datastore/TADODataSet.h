@@ -25,6 +25,7 @@
 #include "datastore/TADOTypes.h"
 #include "platform/TDateTime.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -241,7 +242,7 @@ private:
     QVariantList m_params;
     TDataSetState m_state = dsInactive;
     std::vector<std::unique_ptr<TField>> m_fields;
-    std::map<QString, int> m_fieldIndex; // upper-cased name to index
+    QHash<QString, int> m_fieldIndex; // upper-cased name to index
     std::vector<std::unique_ptr<Row>> m_rows;
     std::vector<Row *> m_view;      // visible rows in order
     int m_pos = -1;                 // index into m_view
