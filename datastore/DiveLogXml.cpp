@@ -189,14 +189,21 @@ std::optional<double> PlainNumber(const char *text)
     return value;
 }
 
-// The number of parent's first child with the tag; no value when it is absent or empty, as ChildText.
-std::optional<double> ChildNumber(const pugi::xml_node &parent, const char *tag)
+// The text of parent's first child with the tag; null when it is absent or empty.
+const char *ChildChars(const pugi::xml_node &parent, const char *tag)
 {
     pugi::xml_node child = parent.child(tag);
     if (!child)
-        return std::nullopt;
+        return nullptr;
     const char *text = child.text().get();
-    if (text == nullptr || *text == '\0')
+    return text == nullptr || *text == '\0' ? nullptr : text;
+}
+
+// The number of parent's first child with the tag; no value when it is absent or empty.
+std::optional<double> ChildNumber(const pugi::xml_node &parent, const char *tag)
+{
+    const char *text = ChildChars(parent, tag);
+    if (text == nullptr)
         return std::nullopt;
     if (std::optional<double> plain = PlainNumber(text))
         return plain;
@@ -226,11 +233,8 @@ QString TimeText(TDateTime value)
 // The text of the first child with the tag; no value when it is absent or empty.
 std::optional<QString> ChildText(const pugi::xml_node &parent, const char *tag)
 {
-    pugi::xml_node child = parent.child(tag);
-    if (!child)
-        return std::nullopt;
-    const char *text = child.text().get();
-    if (text == nullptr || *text == '\0')
+    const char *text = ChildChars(parent, tag);
+    if (text == nullptr)
         return std::nullopt;
     return QString::fromUtf8(text);
 }

@@ -53,50 +53,11 @@ bool IsDateTimeValue(const QVariant &v)
     return v.metaType() == QMetaType::fromType<TDateTime>();
 }
 
-// A number of the value, when it holds one (booleans as 0 and 1, date-times as day numbers).
-std::optional<double> NumberOf(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
-        return v.toDouble();
-    default:
-        if (IsDateTimeValue(v))
-            return v.value<TDateTime>().Val();
-        return std::nullopt;
-    }
-}
-
 bool IsWholeNumberVariant(const QVariant &v)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
+    const int id = v.metaType().id();
+    return id != QMetaType::Double && id != QMetaType::Float && !IsDateTimeValue(v) &&
+           NumberOf(v).has_value();
 }
 
 // A text read as a number: the first point, failing that the first comma, as the regional separator.
@@ -256,6 +217,31 @@ QVariant DateTimeFor(const QVariant &value, Origin origin)
 }
 
 } // namespace
+
+std::optional<double> NumberOf(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return v.toDouble();
+    default:
+        if (IsDateTimeValue(v))
+            return v.value<TDateTime>().Val();
+        return std::nullopt;
+    }
+}
 
 std::optional<bool> BooleanOfText(const QString &text)
 {

@@ -34,6 +34,10 @@ void MakeFieldForm(TFieldType type, QVariant &value);
 // EDatabaseError for a type that takes no values (ftBytes, ftVarBytes).
 QVariant ForField(TFieldType type, const QVariant &value, Origin origin);
 
+// The number a value holds: numbers as they are, booleans as 0 and 1, date-times as day numbers; no value
+// for texts and anything else.
+std::optional<double> NumberOf(const QVariant &value);
+
 // A boolean text: "True" or "False" in any case, or a number (point or comma) that is true when not zero;
 // no value for any other text. Blanks around the text do not count.
 std::optional<bool> BooleanOfText(const QString &text);

@@ -21,29 +21,12 @@ bool IsNullValue(const QVariant &v)
 
 bool IsNumberVariant(const QVariant &v)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return v.metaType() == QMetaType::fromType<TDateTime>();
-    }
+    return FieldValue::NumberOf(v).has_value();
 }
 
 double NumberOf(const QVariant &v)
 {
-    if (v.metaType() == QMetaType::fromType<TDateTime>())
-        return v.value<TDateTime>().Val();
-    return v.toDouble();
+    return FieldValue::NumberOf(v).value_or(v.toDouble());
 }
 
 TFieldType TypeFromValues(const std::vector<QVariantList> &rows, int column)
