@@ -29,6 +29,38 @@ double NumberOf(const QVariant &v)
     return FieldValue::NumberOf(v).value_or(v.toDouble());
 }
 
+// The statement's value in column i as a field of the type presents it (FieldValue::FromStored), read
+// without the stored form in between for the usual pairs of stored value and field type.
+QVariant StoredInFieldForm(const SqliteStatement &st, int i, TFieldType type)
+{
+    sqlite3_value *value = sqlite3_column_value(st.Handle(), i);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER: {
+        const qint64 n = sqlite3_value_int64(value);
+        if (IsIntegerType(type))
+            return type != ftLargeint && n >= INT_MIN && n <= INT_MAX ? QVariant(static_cast<int>(n))
+                                                                      : QVariant(static_cast<qlonglong>(n));
+        if (IsFloatType(type) || IsDateTimeType(type))
+            return QVariant(static_cast<double>(n));
+        break;
+    }
+    case SQLITE_FLOAT:
+        if (IsFloatType(type) || IsDateTimeType(type))
+            return QVariant(sqlite3_value_double(value));
+        break;
+    case SQLITE_TEXT:
+        if (IsStringType(type))
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                     sqlite3_value_bytes(value));
+        break;
+    default:
+        break;
+    }
+    return FieldValue::FromStored(type, st.Value(i));
+}
+
 TFieldType TypeFromValues(const std::vector<QVariantList> &rows, int column)
 {
     bool anyInt = false, anyFloat = false, anyText = false, anyBlob = false, wide = false;
@@ -373,35 +405,49 @@ void TADODataSet::Materialise()
             c.decl = st.DeclaredType(i);
         }
     }
-    std::vector<QVariantList> raw;
-    while (st.Step()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << st.Value(i);
-        raw.push_back(std::move(row));
-    }
-
-    // Column types by table and upper-cased column name.
+    // The field types that the columns tell (their table's column types, their declarations); ftUnknown
+    // where only the values can tell (expressions, UNION columns).
     QHash<QString, QHash<QString, TFieldType>> tableColumns;
-    std::vector<std::unique_ptr<TField>> fields;
+    std::vector<TFieldType> types(n, ftUnknown);
     for (int i = 0; i < n; ++i) {
         const Column &c = columns[i];
         TFieldType type = ftUnknown;
         if (!c.table.isEmpty()) {
             auto known = tableColumns.find(c.table);
             if (known == tableColumns.end()) {
-                QHash<QString, TFieldType> types;
+                QHash<QString, TFieldType> byName;
                 for (const ColumnInfo &info : m_connection->Columns(c.table))
-                    types.insert(info.name.toUpper(), info.type);
-                known = tableColumns.insert(c.table, types);
+                    byName.insert(info.name.toUpper(), info.type);
+                known = tableColumns.insert(c.table, byName);
             }
             type = known->value(c.column.toUpper(), ftUnknown);
         }
         if (type == ftUnknown && !compound)
             type = FieldTypeFromDeclaration(c.decl, false);
-        if (type == ftUnknown)
-            type = TypeFromValues(raw, i);
+        types[i] = type;
+    }
+
+    // Values of typed columns are read in their field's form at once; the others as stored, until their
+    // values have told the type.
+    std::vector<QVariantList> raw;
+    while (st.Step()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << (types[i] != ftUnknown ? StoredInFieldForm(st, i, types[i]) : st.Value(i));
+        raw.push_back(std::move(row));
+    }
+    std::vector<int> typedByValues;
+    for (int i = 0; i < n; ++i)
+        if (types[i] == ftUnknown) {
+            types[i] = TypeFromValues(raw, i);
+            typedByValues.push_back(i);
+        }
+
+    std::vector<std::unique_ptr<TField>> fields;
+    for (int i = 0; i < n; ++i) {
+        const Column &c = columns[i];
+        const TFieldType type = types[i];
         // Keep the field object (and the handlers on it) of a column that keeps its name and place.
         std::unique_ptr<TField> field;
         if (i < static_cast<int>(m_fields.size()) && m_fields[i] &&
@@ -427,7 +473,7 @@ void TADODataSet::Materialise()
     m_rows.reserve(raw.size());
     for (QVariantList &values : raw) {
         auto row = std::make_unique<Row>();
-        for (int i = 0; i < n; ++i)
+        for (int i : typedByValues)
             FieldValue::MakeFieldForm(m_fields[i]->m_type, values[i]);
         row->values = std::move(values);
         row->original = row->values;
