@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <vector>
 
 namespace
 {
@@ -160,7 +161,7 @@ BENCHMARK(Start)
     ->Arg(1)
     ->Arg(LargeLogbook)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->DisplayAggregatesOnly(true)
     ->UseRealTime();
 
@@ -186,7 +187,13 @@ int main(int argc, char **argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of both sizes run interleaved in random order, so that a change in the machine's load
+    // during the run weighs on both sides of the ratio alike; a flag on the command line overrides it.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     StartRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto small = reporter.m_medians.find("1");
