@@ -18,7 +18,8 @@
 // Inserting: ClearRecords, then per row AddRecord and AddField for each column, then
 // InsertRecords(table, keyColumn, true): all rows in one transaction, stored whole or not at all, and the
 // new key of the last row back (an auto-increment key is numbered by the database and never reused; a
-// plain integer key column named as key gets the current maximum + 1).
+// plain integer key column named as key gets the current maximum + 1). Buffered values are converted for
+// their columns by the same rules as values set on a data set's fields (FieldValue.h).
 //
 // What the layer gives of Jet over SQLite (SqliteConnection.h): text columns declared COLLATE NOCASE
 // compare, sort and DISTINCT without regard to case; Year(), Month(), Day() over day-number date-times

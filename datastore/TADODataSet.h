@@ -65,7 +65,8 @@ public:
     TDateTime AsDateTime() const;
 
     // Setting needs the data set in edit or insert state (EDatabaseError otherwise); the value is converted
-    // to the field's type (EConvertError for a text that is no number or date of that type).
+    // to the field's type as FieldValue.h says (EConvertError for a text that is no value of that type and
+    // for a value out of its range).
     void SetValue(const QVariant &value);
     void SetAsString(const QString &value) { SetValue(value); }
     void SetAsInteger(int value) { SetValue(value); }
