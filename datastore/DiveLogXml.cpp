@@ -2,14 +2,17 @@
 // that both directions walk.
 #include "datastore/DiveLogXml.h"
 
+#include "datastore/FieldValue.h"
 #include "datastore/MQZDataConverter.h"
 #include "datastore/XmlText.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
+#include "platform/RegionalSettings.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <charconv>
 #include <cmath>
 #include <variant>
 
@@ -106,9 +109,104 @@ void AppendInteger(pugi::xml_node parent, const char *tag, long long value)
     Append(parent, tag, QString::number(value));
 }
 
+// The text of RealText for a value rounded to 0 to 4 decimals, written without the general conversion:
+// such a value has at most 15 significant digits here, so the general format with 15 digits writes exactly
+// its decimals without trailing zeros. False when the value needs the general conversion (more digits, an
+// exponent, no number, or a regional separator that is neither a point nor a comma).
+bool RoundedRealChars(double value, int decimals, char (&out)[48])
+{
+    if (decimals < 0 || decimals > 4)
+        return false;
+    const QChar separator = platform::Regional().decimalSeparator;
+    if (separator != QLatin1Char('.') && separator != QLatin1Char(','))
+        return false;
+    static constexpr long long Powers[] = {1, 10, 100, 1000, 10000};
+    const double shown = static_cast<double>(RoundToDecimals(decimals, value));
+    const double scaled = shown * static_cast<double>(Powers[decimals]);
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15)
+        return false;
+    const long long k = std::llround(scaled);
+    const unsigned long long magnitude = k < 0 ? 0ULL - static_cast<unsigned long long>(k) : k;
+    const unsigned long long whole = magnitude / Powers[decimals];
+    unsigned long long fraction = magnitude % Powers[decimals];
+    int digits = decimals;
+    while (digits > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    char *p = out;
+    if (k < 0)
+        *p++ = '-';
+    p = std::to_chars(p, out + sizeof out - 8, whole).ptr;
+    if (digits > 0) {
+        *p++ = '.';
+        for (int i = digits - 1; i >= 0; --i) {
+            p[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        p += digits;
+    }
+    *p = '\0';
+    return true;
+}
+
 void AppendReal(pugi::xml_node parent, const char *tag, double value, int decimals)
 {
-    Append(parent, tag, RealText(value, decimals));
+    char text[48];
+    if (RoundedRealChars(value, decimals, text))
+        parent.append_child(tag).text().set(text);
+    else
+        Append(parent, tag, RealText(value, decimals));
+}
+
+// A plain decimal number as the message writes it ("-12.5", "200000"), read without the tolerant reader:
+// for such a text the tolerant reader gives the same, correctly rounded value. No value for any other
+// text (blanks, a comma, an exponent, a sign other than '-', digits beyond a double).
+std::optional<double> PlainNumber(const char *text)
+{
+    const char *p = text;
+    if (*p == '-')
+        ++p;
+    const char *digits = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    if (p == digits)
+        return std::nullopt;
+    if (*p == '.') {
+        const char *fraction = ++p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        if (p == fraction)
+            return std::nullopt;
+    }
+    if (*p != '\0')
+        return std::nullopt;
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(text, p, value);
+    if (read.ec != std::errc() || read.ptr != p)
+        return std::nullopt;
+    return value;
+}
+
+// The text of parent's first child with the tag; null when it is absent or empty.
+const char *ChildChars(const pugi::xml_node &parent, const char *tag)
+{
+    pugi::xml_node child = parent.child(tag);
+    if (!child)
+        return nullptr;
+    const char *text = child.text().get();
+    return text == nullptr || *text == '\0' ? nullptr : text;
+}
+
+// The number of parent's first child with the tag; no value when it is absent or empty.
+std::optional<double> ChildNumber(const pugi::xml_node &parent, const char *tag)
+{
+    const char *text = ChildChars(parent, tag);
+    if (text == nullptr)
+        return std::nullopt;
+    if (std::optional<double> plain = PlainNumber(text))
+        return plain;
+    return MakeDouble(QString::fromUtf8(text), true);
 }
 
 QString TwoDigits(int n)
@@ -134,11 +232,8 @@ QString TimeText(TDateTime value)
 // The text of the first child with the tag; no value when it is absent or empty.
 std::optional<QString> ChildText(const pugi::xml_node &parent, const char *tag)
 {
-    pugi::xml_node child = parent.child(tag);
-    if (!child)
-        return std::nullopt;
-    const char *text = child.text().get();
-    if (text == nullptr || *text == '\0')
+    const char *text = ChildChars(parent, tag);
+    if (text == nullptr)
         return std::nullopt;
     return QString::fromUtf8(text);
 }
@@ -147,6 +242,9 @@ std::optional<QString> ChildText(const pugi::xml_node &parent, const char *tag)
 
 QString RealText(double value, int decimals)
 {
+    char text[48];
+    if (RoundedRealChars(value, decimals, text))
+        return QString::fromLatin1(text);
     double shown = decimals < 0 ? value : static_cast<double>(RoundToDecimals(decimals, value));
     return MQZDataConverter::FloatToStrDot(shown);
 }
@@ -208,7 +306,7 @@ QByteArray Build(const Nembo9Log &log, const std::vector<Nembo9Sample> &rows)
             AppendInteger(sample, "OXYGENPCT", row.oxygenPercent);
     }
 
-    return XmlText::SaveIso885915(doc);
+    return XmlText::SaveIso885915(doc, "\t", static_cast<qsizetype>(rows.size()) * 240 + 4096);
 }
 
 bool Write(const QString &fileName, const Nembo9Log &log, const std::vector<Nembo9Sample> &rows,
@@ -346,10 +444,10 @@ QString GetXmlString(const pugi::xml_node &parent, const char *tag, const QStrin
 
 int GetXmlInteger(const pugi::xml_node &parent, const char *tag, int defaultValue)
 {
-    std::optional<QString> text = ChildText(parent, tag);
-    if (!text)
+    std::optional<double> number = ChildNumber(parent, tag);
+    if (!number)
         return defaultValue;
-    double value = std::trunc(MakeDouble(*text, true));
+    double value = std::trunc(*number);
     if (!std::isfinite(value) || value > 2147483647.0 || value < -2147483648.0)
         return 0;
     return static_cast<int>(value);
@@ -357,8 +455,7 @@ int GetXmlInteger(const pugi::xml_node &parent, const char *tag, int defaultValu
 
 double GetXmlDouble(const pugi::xml_node &parent, const char *tag, double defaultValue)
 {
-    std::optional<QString> text = ChildText(parent, tag);
-    return text ? MakeDouble(*text, true) : defaultValue;
+    return ChildNumber(parent, tag).value_or(defaultValue);
 }
 
 bool GetXmlBoolean(const pugi::xml_node &parent, const char *tag, bool defaultValue)
@@ -366,16 +463,9 @@ bool GetXmlBoolean(const pugi::xml_node &parent, const char *tag, bool defaultVa
     std::optional<QString> text = ChildText(parent, tag);
     if (!text)
         return defaultValue;
-    const QString t = text->trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    double value = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(*text));
-    return value != 0;
+    if (std::optional<bool> value = FieldValue::BooleanOfText(*text))
+        return *value;
+    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(*text));
 }
 
 } // namespace DiveLogXml

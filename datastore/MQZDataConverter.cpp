@@ -335,7 +335,10 @@ void MQZDataConverter::LitersSetText(TField *sender, const QString &text)
 
 void MQZDataConverter::LogNameGetText(TField *sender, QString &text, bool)
 {
-    text = sender->AsString().remove(QStringLiteral(" ~"));
+    text = sender->AsString();
+    // The tree sorts by this text, so the common name without the mark is handed on as it is.
+    if (text.contains(u" ~"))
+        text.remove(QStringLiteral(" ~"));
 }
 
 void MQZDataConverter::LogFieldGetText(TField *sender, QString &text, bool)

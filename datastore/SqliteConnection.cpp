@@ -69,8 +69,15 @@ void SqliteStatement::Bind(const QVariantList &params)
 void SqliteStatement::BindValue(int index, const QVariant &v)
 {
     int rc = SQLITE_OK;
+    const int type = v.metaType().id();
     if (!v.isValid() || v.isNull()) {
         rc = sqlite3_bind_null(m_stmt, index);
+    } else if (type == QMetaType::Double) { // most values of a dive's rows
+        rc = sqlite3_bind_double(m_stmt, index, *static_cast<const double *>(v.constData()));
+    } else if (type == QMetaType::Int) {
+        rc = sqlite3_bind_int(m_stmt, index, *static_cast<const int *>(v.constData()));
+    } else if (type == QMetaType::QString && static_cast<const QString *>(v.constData())->isEmpty()) {
+        rc = sqlite3_bind_text(m_stmt, index, "", 0, SQLITE_STATIC);
     } else if (v.metaType() == QMetaType::fromType<TDateTime>()) {
         rc = sqlite3_bind_double(m_stmt, index, v.value<TDateTime>().Val());
     } else {
@@ -168,17 +175,22 @@ QString SqliteStatement::OriginColumn(int i) const
 
 QVariant SqliteStatement::Value(int i) const
 {
-    switch (sqlite3_column_type(m_stmt, i)) {
+    // One call into the connection per value: the value object is read at once, on the connection's
+    // thread, before the next step.
+    sqlite3_value *value = sqlite3_column_value(m_stmt, i);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_stmt, i)));
+        return QVariant(static_cast<qlonglong>(sqlite3_value_int64(value)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
-                                          sqlite3_column_bytes(m_stmt, i)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
-                                   sqlite3_column_bytes(m_stmt, i)));
+        return QVariant(sqlite3_value_double(value));
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        return QVariant(QString::fromUtf8(text, sqlite3_value_bytes(value)));
+    }
+    case SQLITE_BLOB: {
+        const auto *bytes = static_cast<const char *>(sqlite3_value_blob(value));
+        return QVariant(QByteArray(bytes, sqlite3_value_bytes(value)));
+    }
     default:
         return QVariant();
     }
@@ -381,7 +393,10 @@ void SqliteConnection::Open(const QString &path, const QString &password)
 
     m_lockFd = TakeInUseLock(path);
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Only the main thread uses a connection (the data store runs there), so SQLite's own lock around
+    // every call on it is left out.
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         QString message = QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -414,6 +429,7 @@ void SqliteConnection::ReleaseLock()
 
 void SqliteConnection::Close()
 {
+    m_columns.clear();
     if (m_db != nullptr) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -483,6 +499,20 @@ QStringList SqliteConnection::TableNames() const
 }
 
 QList<ColumnInfo> SqliteConnection::Columns(const QString &table) const
+{
+    sqlite3 *db = Handle();
+    SqliteStatement version(db, QStringLiteral("PRAGMA schema_version"));
+    version.Step();
+    const int schemaVersion = version.Value(0).toInt();
+    auto known = m_columns.find(table);
+    if (known != m_columns.end() && known->db == db && known->schemaVersion == schemaVersion)
+        return known->columns;
+    QList<ColumnInfo> columns = ReadColumns(table);
+    m_columns.insert(table, KnownColumns{db, schemaVersion, columns});
+    return columns;
+}
+
+QList<ColumnInfo> SqliteConnection::ReadColumns(const QString &table) const
 {
     sqlite3 *db = Handle();
     SqliteStatement s(db, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"));

@@ -7,6 +7,7 @@
 
 #include "datastore/TADOTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,8 @@ public:
     int TransactionLevel() const { return m_transactionLevel; }
 
     QStringList TableNames() const; // user tables, no system or internal tables
+    // The table's columns; kept per table until the schema changes (SQLite's schema version tells), as
+    // every insert and data set asks for them.
     QList<ColumnInfo> Columns(const QString &table) const;
 
     // Protects the open database with a password (stored as a salted hash) or, with an empty one,
@@ -111,8 +114,16 @@ private:
     static int TakeInUseLock(const QString &databasePath);
     void ReleaseLock();
 
+    QList<ColumnInfo> ReadColumns(const QString &table) const;
+
     sqlite3 *m_db = nullptr;
     QString m_path;
+    struct KnownColumns {
+        sqlite3 *db = nullptr;
+        int schemaVersion = -1;
+        QList<ColumnInfo> columns;
+    };
+    mutable QHash<QString, KnownColumns> m_columns;
     int m_lockFd = -1;
     int m_transactionLevel = 0;
 };

@@ -73,7 +73,8 @@ bool TADOData::OpenDataBase(const QString &path, const QString &password, bool c
     GuardData(
         [&] {
             SetDatabase(path, password);
-            if (compact)
+            // A compaction copies the whole file, so an open does it only when deleted rows left enough room.
+    if (compact && CompactionWorthwhile(path))
                 CompactDatabase(path, password);
             // SQLite closes synchronously, so there is no closing state to wait for (and no events run here).
             if (m_connection->Connected())

@@ -20,7 +20,8 @@
 // Inserting: ClearRecords, then per row AddRecord and AddField for each column, then
 // InsertRecords(table, keyColumn, true): all rows in one transaction, stored whole or not at all, and the
 // new key of the last row back (an auto-increment key is numbered by the database and never reused; a
-// plain integer key column named as key gets the current maximum + 1).
+// plain integer key column named as key gets the current maximum + 1). Buffered values are converted for
+// their columns by the same rules as values set on a data set's fields (FieldValue.h).
 //
 // What the layer gives of Jet over SQLite (SqliteConnection.h): text columns declared COLLATE NOCASE
 // compare, sort and DISTINCT without regard to case; Year(), Month(), Day() over day-number date-times
@@ -76,6 +77,11 @@ public:
     // Compacts the file into a fresh copy that replaces it atomically; skipped while the file is in use
     // (another connection holds it open) and whenever anything fails. Never reports.
     void CompactDatabase(const QString &path, const QString &password);
+    // Whether the file's free pages (the space deleted rows left) are at least kCompactionFreeShare of
+    // its pages, so that OpenDataBase's compaction pays for copying the whole file; SQLite's page and
+    // freelist counts tell it without reading the rows. False when the file cannot be read.
+    static bool CompactionWorthwhile(const QString &path);
+    static constexpr double kCompactionFreeShare = 0.1;
     void ShowError(const QString &text); // the default reporter: a message box
     void SetErrorReporter(ErrorReporter reporter);
     // Creates an empty database file (the shipped file and tests start from one).
@@ -164,7 +170,6 @@ private:
                 Report(QString::fromUtf8(sqlPrefix) + m_dataSets[slot]->CommandText());
         };
     }
-    QVariant ConvertForField(TFieldType fieldType, const QVariant &value); // throws EConvertError
 
     QString m_databasePath;
     QString m_password;

@@ -1,6 +1,7 @@
 // Compaction of the database file: a compacted copy is written beside it and then atomically renamed
 // over it, so the database is never gone while the copy is not safely in place; the file is left alone
-// while any connection holds it open (their shared lock on the lock file).
+// while any connection holds it open (their shared lock on the lock file). An open compacts only a file
+// whose deleted rows left enough free pages to be worth a copy of the whole file.
 #include "datastore/TADOData.h"
 
 #include "datastore/SqliteConnection.h"
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -60,6 +62,26 @@ bool IntegrityOk(const QString &path)
     }
 }
 
+// Free pages of a file as a share of all its pages, from SQLite's own counts (no page is read beyond the
+// header); no value when the file cannot be read as a database.
+std::optional<double> FreeShare(const QString &path)
+{
+    Db db(path, SQLITE_OPEN_READONLY);
+    if (db.get() == nullptr)
+        return std::nullopt;
+    try {
+        SqliteStatement pages(db.get(), QStringLiteral("PRAGMA page_count"));
+        SqliteStatement free(db.get(), QStringLiteral("PRAGMA freelist_count"));
+        if (!pages.Step() || !free.Step())
+            return std::nullopt;
+        const qint64 total = pages.Value(0).toLongLong();
+        return total > 0 ? std::optional<double>(double(free.Value(0).toLongLong()) / double(total))
+                         : std::nullopt;
+    } catch (const Exception &) {
+        return std::nullopt;
+    }
+}
+
 void Compact(const QString &path, const QString &password)
 {
     QFileInfo info(path);
@@ -106,6 +128,16 @@ void Compact(const QString &path, const QString &password)
 }
 
 } // namespace
+
+bool TADOData::CompactionWorthwhile(const QString &path)
+{
+    try {
+        const std::optional<double> share = FreeShare(path);
+        return share && *share >= kCompactionFreeShare;
+    } catch (...) {
+        return false;
+    }
+}
 
 void TADOData::CompactDatabase(const QString &path, const QString &password)
 {

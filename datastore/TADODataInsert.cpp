@@ -1,7 +1,8 @@
-// The insert buffer of the ADO layer, the conversion of buffered values to column types, and the SQL
-// texts of numbers and times.
+// The insert buffer of the ADO layer, the conversion of buffered values to column types (FieldValue.h),
+// and the SQL texts of numbers and times.
 #include "datastore/TADOData.h"
 
+#include "datastore/FieldValue.h"
 #include "datastore/SqliteConnection.h"
 #include "datastore/TLog.h"
 #include "datastore/ZyloDateTime.h"
@@ -9,6 +10,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <map>
 
 bool TADOData::ClearRecords()
 {
@@ -25,6 +27,9 @@ bool TADOData::AddRecord()
 {
     try {
         m_records.emplace_back();
+        // A batch's records have the same fields: room for them at once.
+        if (m_records.size() > 1)
+            m_records.back().reserve(m_records[m_records.size() - 2].size());
         return true;
     } catch (...) {
         ReportCurrentError(QStringLiteral("TADOData::AddRecord: "));
@@ -66,57 +71,92 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
             ColumnInfo column;
             QString quoted;
         };
-        QHash<QString, Resolved> resolved;
+        // A map, so that the plans below may keep pointers to its entries while it grows.
+        std::map<QString, Resolved> resolved;
         auto resolve = [&](const QString &name) -> const Resolved & {
             auto known = resolved.find(name);
             if (known != resolved.end())
-                return *known;
+                return known->second;
             auto it = columns.find(name.trimmed().toUpper());
             if (it == columns.end())
                 throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
-            return *resolved.insert(name, Resolved{*it, SqliteConnection::QuoteIdentifier(it->name)});
+            return resolved.emplace(name, Resolved{*it, SqliteConnection::QuoteIdentifier(it->name)})
+                .first->second;
         };
         const QString quotedTable = SqliteConnection::QuoteIdentifier(tableName);
 
-        // One prepared statement per distinct column list; a batch of samples uses one.
+        // One prepared statement per distinct column list; a batch of samples uses one. Records with the
+        // same field names as the one before (the usual batch) reuse its plan without looking names up.
+        struct Plan {
+            std::vector<const Resolved *> columns; // per buffered field
+            int keyAt = -1;                        // the buffered field that is the key, -1 for none
+            std::shared_ptr<SqliteStatement> statement;
+        };
         QHash<QString, std::shared_ptr<SqliteStatement>> statements;
+        Plan plan;
+        const std::vector<DBField> *planned = nullptr;
+        auto sameNames = [](const std::vector<DBField> &a, const std::vector<DBField> &b) {
+            if (a.size() != b.size())
+                return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i].name != b[i].name)
+                    return false;
+            return true;
+        };
         qint64 lastRowId = -1;
         for (const std::vector<DBField> &record : m_records) {
-            QStringList names;
-            QVariantList values;
-            for (const DBField &field : record) {
-                const Resolved &r = resolve(field.name);
-                const ColumnInfo &column = r.column;
-                QVariant value = field.value;
-                // The key is matched exactly against the upper-cased key name: "ITEMID", not "ItemId".
-                if (!key.isEmpty() && field.name == key) {
-                    if (column.type == ftAutoInc)
-                        continue; // numbered by the database
+            if (planned == nullptr || !sameNames(*planned, record)) {
+                plan = Plan();
+                QStringList names;
+                for (size_t i = 0; i < record.size(); ++i) {
+                    const Resolved &r = resolve(record[i].name);
+                    plan.columns.push_back(&r);
+                    // The key is matched exactly against the upper-cased key name: "ITEMID", not "ItemId".
+                    if (!key.isEmpty() && record[i].name == key) {
+                        plan.keyAt = static_cast<int>(i);
+                        if (r.column.type == ftAutoInc)
+                            continue; // numbered by the database
+                    }
+                    names << r.quoted;
+                }
+                const QString signature = names.join(QLatin1Char(','));
+                std::shared_ptr<SqliteStatement> &statement = statements[signature];
+                if (!statement) {
+                    QString sql =
+                        names.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quotedTable, signature,
+                                       QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                    statement = std::make_shared<SqliteStatement>(conn.Handle(), sql);
+                }
+                plan.statement = statement;
+                planned = &record;
+            }
+            SqliteStatement &statement = *plan.statement;
+            int position = 0;
+            for (size_t i = 0; i < record.size(); ++i) {
+                const Resolved &r = *plan.columns[i];
+                if (static_cast<int>(i) == plan.keyAt) {
+                    if (r.column.type == ftAutoInc)
+                        continue;
                     SqliteStatement max(conn.Handle(),
                                         QStringLiteral("SELECT MAX(%1) FROM %2").arg(r.quoted, quotedTable));
                     max.Step();
-                    value = max.Value(0).toLongLong() + 1;
+                    statement.BindValue(++position,
+                                        FieldValue::ForField(r.column.type, max.Value(0).toLongLong() + 1,
+                                                             FieldValue::Origin::Insert));
+                    continue;
                 }
-                names << r.quoted;
-                values << ConvertForField(column.type, value);
+                statement.BindValue(++position, FieldValue::ForField(r.column.type, record[i].value,
+                                                                     FieldValue::Origin::Insert));
             }
-            const QString signature = names.join(QLatin1Char(','));
-            std::shared_ptr<SqliteStatement> &statement = statements[signature];
-            if (!statement) {
-                QString sql =
-                    names.isEmpty()
-                        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable)
-                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(quotedTable, signature,
-                                   QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-                statement = std::make_shared<SqliteStatement>(conn.Handle(), sql);
-            }
-            statement->Reset();
-            statement->Bind(values);
-            statement->Step();
-            statement->Reset();
-            lastRowId = conn.LastInsertRowId();
+            statement.Step();
+            statement.Reset();
         }
+        if (!m_records.empty())
+            lastRowId = conn.LastInsertRowId();
+        plan = Plan();
         if (clearAfter)
             ClearRecords();
         statements.clear();
@@ -143,113 +183,10 @@ int TADOData::InsertRecords(const QString &table, const QString &keyField, bool 
     }
 }
 
-QVariant TADOData::ConvertForField(TFieldType fieldType, const QVariant &value)
-{
-    const bool isNull = !value.isValid() || value.isNull();
-    const bool isText = value.metaType().id() == QMetaType::QString;
-    switch (fieldType) {
-    case ftString:
-    case ftMemo:
-    case ftWideString:
-        return isNull ? QVariant() : QVariant(value.toString());
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint: {
-        if (isNull)
-            return QVariant();
-        if (isText) {
-            QString t = value.toString().trimmed();
-            bool ok = false;
-            qlonglong n = t.toLongLong(&ok);
-            if (ok)
-                return fieldType == ftLargeint ? QVariant(n) : QVariant(static_cast<int>(n));
-            double d = 0;
-            if (!platform::TryStrToFloat(t, d))
-                throw EConvertError(
-                    QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
-            return QVariant(static_cast<int>(std::nearbyint(d)));
-        }
-        if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
-            return QVariant(static_cast<int>(std::nearbyint(value.toDouble())));
-        if (value.metaType() == QMetaType::fromType<TDateTime>())
-            return QVariant(static_cast<int>(std::nearbyint(value.value<TDateTime>().Val())));
-        return fieldType == ftLargeint ? QVariant(value.toLongLong()) : QVariant(value.toInt());
-    }
-    case ftBoolean: {
-        if (isNull)
-            return QVariant();
-        if (isText) {
-            QString t = value.toString().trimmed();
-            if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                return true;
-            if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-                return false;
-            bool ok = false;
-            double d = t.toDouble(&ok);
-            if (!ok)
-                throw EConvertError(
-                    QStringLiteral("'%1' is not a valid boolean value").arg(value.toString()));
-            return d != 0;
-        }
-        return value.toDouble() != 0 || value.toBool();
-    }
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD: {
-        if (isNull)
-            return QVariant();
-        if (!isText) {
-            if (value.metaType() == QMetaType::fromType<TDateTime>())
-                return value.value<TDateTime>().Val();
-            return value.toDouble();
-        }
-        // A text with either separator: the first point, or failing that the first comma, is the decimal
-        // separator, read with the regional one.
-        QString t = value.toString();
-        const QChar dec = platform::Regional().decimalSeparator;
-        int at = t.indexOf(QLatin1Char('.'));
-        if (at < 0)
-            at = t.indexOf(QLatin1Char(','));
-        if (at >= 0)
-            t[at] = dec;
-        return platform::StrToFloat(t);
-    }
-    case ftDate:
-    case ftTime:
-    case ftDateTime: {
-        if (isNull || (isText && value.toString().isEmpty()))
-            return 0.0;
-        if (isText) {
-            bool ok = false;
-            TDateTime t = StrFiToDateTime(value.toString(), &ok);
-            if (!ok)
-                throw EConvertError(
-                    QStringLiteral("'%1' is not a valid date and time").arg(value.toString()));
-            return t.Val();
-        }
-        if (value.metaType() == QMetaType::fromType<TDateTime>())
-            return value.value<TDateTime>().Val();
-        if (value.metaType().id() == QMetaType::QDateTime)
-            return TDateTime::FromQDateTime(value.toDateTime()).Val();
-        if (value.metaType().id() == QMetaType::QDate)
-            return TDateTime::FromQDate(value.toDate()).Val();
-        return value.toDouble();
-    }
-    case ftUnknown:
-    case ftBlob:
-        // Untyped columns and binary data go in as they come.
-        return value;
-    default:
-        throw EDatabaseError(QStringLiteral("Unhandled field type in keyfields: %1").arg(int(fieldType)));
-    }
-}
-
 QVariant TADOData::FormatValue(TFieldType fieldType, const QVariant &value)
 {
     try {
-        return ConvertForField(fieldType, value);
+        return FieldValue::ForField(fieldType, value, FieldValue::Origin::Insert);
     } catch (const EDatabaseError &) {
         ReportCurrentError(QStringLiteral("TADOData::FormatValue:"));
         return QVariant();

@@ -1,6 +1,7 @@
 // Materialised data sets with a cursor, filter, master link, field texts and posting back by key.
 #include "datastore/TADODataSet.h"
 
+#include "datastore/FieldValue.h"
 #include "datastore/SqliteConnection.h"
 #include "platform/RegionalSettings.h"
 
@@ -20,64 +21,44 @@ bool IsNullValue(const QVariant &v)
 
 bool IsNumberVariant(const QVariant &v)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return v.metaType() == QMetaType::fromType<TDateTime>();
-    }
+    return FieldValue::NumberOf(v).has_value();
 }
 
 double NumberOf(const QVariant &v)
 {
-    if (v.metaType() == QMetaType::fromType<TDateTime>())
-        return v.value<TDateTime>().Val();
-    return v.toDouble();
+    return FieldValue::NumberOf(v).value_or(v.toDouble());
 }
 
-QVariant IntegerVariant(qint64 value, TFieldType type)
+// The statement's value in column i as a field of the type presents it (FieldValue::FromStored), read
+// without the stored form in between for the usual pairs of stored value and field type.
+QVariant StoredInFieldForm(const SqliteStatement &st, int i, TFieldType type)
 {
-    if (type != ftLargeint && value >= INT_MIN && value <= INT_MAX)
-        return QVariant(static_cast<int>(value));
-    return QVariant(static_cast<qlonglong>(value));
-}
-
-// A stored value as the field type presents it.
-QVariant Normalise(TFieldType type, const QVariant &raw)
-{
-    if (IsNullValue(raw))
+    sqlite3_value *value = sqlite3_column_value(st.Handle(), i);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
         return QVariant();
-    if (IsStringType(type))
-        return raw.toString();
-    if (IsIntegerType(type)) {
-        if (raw.metaType().id() == QMetaType::Double)
-            return IntegerVariant(static_cast<qint64>(std::nearbyint(raw.toDouble())), type);
-        bool ok = false;
-        qint64 v = raw.toLongLong(&ok);
-        return ok ? IntegerVariant(v, type) : raw;
+    case SQLITE_INTEGER: {
+        const qint64 n = sqlite3_value_int64(value);
+        if (IsIntegerType(type))
+            return type != ftLargeint && n >= INT_MIN && n <= INT_MAX ? QVariant(static_cast<int>(n))
+                                                                      : QVariant(static_cast<qlonglong>(n));
+        if (IsFloatType(type) || IsDateTimeType(type))
+            return QVariant(static_cast<double>(n));
+        break;
     }
-    if (type == ftBoolean) {
-        if (raw.metaType().id() == QMetaType::QString) {
-            QString t = raw.toString().trimmed();
-            return QVariant(t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toDouble() != 0);
-        }
-        return QVariant(raw.toDouble() != 0);
+    case SQLITE_FLOAT:
+        if (IsFloatType(type) || IsDateTimeType(type))
+            return QVariant(sqlite3_value_double(value));
+        break;
+    case SQLITE_TEXT:
+        if (IsStringType(type))
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                     sqlite3_value_bytes(value));
+        break;
+    default:
+        break;
     }
-    if (IsFloatType(type) || IsDateTimeType(type))
-        return QVariant(raw.toDouble());
-    if (type == ftBlob)
-        return raw.toByteArray();
-    return raw;
+    return FieldValue::FromStored(type, st.Value(i));
 }
 
 TFieldType TypeFromValues(const std::vector<QVariantList> &rows, int column)
@@ -228,10 +209,8 @@ bool TField::AsBoolean() const
     QVariant v = Value();
     if (IsNullValue(v))
         return false;
-    if (v.metaType().id() == QMetaType::QString) {
-        QString t = v.toString().trimmed();
-        return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toDouble() != 0;
-    }
+    if (v.metaType().id() == QMetaType::QString)
+        return FieldValue::BooleanOfText(v.toString()).value_or(false);
     return v.toDouble() != 0;
 }
 
@@ -426,31 +405,49 @@ void TADODataSet::Materialise()
             c.decl = st.DeclaredType(i);
         }
     }
+    // The field types that the columns tell (their table's column types, their declarations); ftUnknown
+    // where only the values can tell (expressions, UNION columns).
+    QHash<QString, QHash<QString, TFieldType>> tableColumns;
+    std::vector<TFieldType> types(n, ftUnknown);
+    for (int i = 0; i < n; ++i) {
+        const Column &c = columns[i];
+        TFieldType type = ftUnknown;
+        if (!c.table.isEmpty()) {
+            auto known = tableColumns.find(c.table);
+            if (known == tableColumns.end()) {
+                QHash<QString, TFieldType> byName;
+                for (const ColumnInfo &info : m_connection->Columns(c.table))
+                    byName.insert(info.name.toUpper(), info.type);
+                known = tableColumns.insert(c.table, byName);
+            }
+            type = known->value(c.column.toUpper(), ftUnknown);
+        }
+        if (type == ftUnknown && !compound)
+            type = FieldTypeFromDeclaration(c.decl, false);
+        types[i] = type;
+    }
+
+    // Values of typed columns are read in their field's form at once; the others as stored, until their
+    // values have told the type.
     std::vector<QVariantList> raw;
     while (st.Step()) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row << st.Value(i);
+            row << (types[i] != ftUnknown ? StoredInFieldForm(st, i, types[i]) : st.Value(i));
         raw.push_back(std::move(row));
     }
+    std::vector<int> typedByValues;
+    for (int i = 0; i < n; ++i)
+        if (types[i] == ftUnknown) {
+            types[i] = TypeFromValues(raw, i);
+            typedByValues.push_back(i);
+        }
 
-    QHash<QString, QList<ColumnInfo>> tableColumns;
     std::vector<std::unique_ptr<TField>> fields;
     for (int i = 0; i < n; ++i) {
         const Column &c = columns[i];
-        TFieldType type = ftUnknown;
-        if (!c.table.isEmpty()) {
-            if (!tableColumns.contains(c.table))
-                tableColumns.insert(c.table, m_connection->Columns(c.table));
-            for (const ColumnInfo &info : tableColumns.value(c.table))
-                if (info.name.compare(c.column, Qt::CaseInsensitive) == 0)
-                    type = info.type;
-        }
-        if (type == ftUnknown && !compound)
-            type = FieldTypeFromDeclaration(c.decl, false);
-        if (type == ftUnknown)
-            type = TypeFromValues(raw, i);
+        const TFieldType type = types[i];
         // Keep the field object (and the handlers on it) of a column that keeps its name and place.
         std::unique_ptr<TField> field;
         if (i < static_cast<int>(m_fields.size()) && m_fields[i] &&
@@ -469,14 +466,15 @@ void TADODataSet::Materialise()
     m_fields = std::move(fields);
     m_fieldIndex.clear();
     for (int i = 0; i < n; ++i)
-        m_fieldIndex.emplace(m_fields[i]->m_name.toUpper(), i);
+        if (const QString key = m_fields[i]->m_name.toUpper(); !m_fieldIndex.contains(key))
+            m_fieldIndex.insert(key, i);
 
     m_rows.clear();
     m_rows.reserve(raw.size());
     for (QVariantList &values : raw) {
         auto row = std::make_unique<Row>();
-        for (int i = 0; i < n; ++i)
-            values[i] = Normalise(m_fields[i]->m_type, values[i]);
+        for (int i : typedByValues)
+            FieldValue::MakeFieldForm(m_fields[i]->m_type, values[i]);
         row->values = std::move(values);
         row->original = row->values;
         m_rows.push_back(std::move(row));
@@ -718,8 +716,12 @@ TField *TADODataSet::Fields(int index) const
 
 TField *TADODataSet::FindField(const QString &name) const
 {
-    auto it = m_fieldIndex.find(name.trimmed().toUpper());
-    return it != m_fieldIndex.end() ? m_fields[it->second].get() : nullptr;
+    // Most callers name a field as it is keyed (upper case, no blanks): found without a new text.
+    auto exact = m_fieldIndex.constFind(name);
+    if (exact != m_fieldIndex.cend())
+        return m_fields[*exact].get();
+    auto it = m_fieldIndex.constFind(name.trimmed().toUpper());
+    return it != m_fieldIndex.cend() ? m_fields[*it].get() : nullptr;
 }
 
 TField *TADODataSet::FieldByName(const QString &name) const
@@ -890,7 +892,7 @@ void TADODataSet::PostInsert()
     if (back.Step()) {
         int k = 0;
         for (int i : target->fields)
-            m_buffer[i] = Normalise(m_fields[i]->m_type, back.Value(k++));
+            m_buffer[i] = FieldValue::FromStored(m_fields[i]->m_type, back.Value(k++));
     }
 
     auto row = std::make_unique<Row>();
@@ -1038,59 +1040,7 @@ void TADODataSet::SetFiltered(bool filtered)
 
 QVariant TADODataSet::ConvertToField(const TField &field, const QVariant &value) const
 {
-    if (IsNullValue(value))
-        return QVariant();
-    const TFieldType type = field.m_type;
-    const bool isText = value.metaType().id() == QMetaType::QString;
-    const QString text = isText ? value.toString().trimmed() : QString();
-    if (IsStringType(type))
-        return value.toString();
-    if (IsIntegerType(type)) {
-        if (isText) {
-            bool ok = false;
-            qint64 n = text.toLongLong(&ok);
-            if (!ok)
-                throw EConvertError(
-                    QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
-            return IntegerVariant(n, type);
-        }
-        if (IsNumberVariant(value) && value.metaType().id() != QMetaType::Bool &&
-            value.metaType().id() != QMetaType::LongLong && value.metaType().id() != QMetaType::Int)
-            return IntegerVariant(static_cast<qint64>(std::nearbyint(NumberOf(value))), type);
-        return IntegerVariant(value.toLongLong(), type);
-    }
-    if (type == ftBoolean) {
-        if (isText) {
-            if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                return true;
-            if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-                return false;
-            bool ok = false;
-            double n = text.toDouble(&ok);
-            if (!ok)
-                throw EConvertError(
-                    QStringLiteral("'%1' is not a valid boolean value").arg(value.toString()));
-            return n != 0;
-        }
-        return NumberOf(value) != 0;
-    }
-    if (IsFloatType(type)) {
-        if (isText)
-            return platform::StrToFloat(text);
-        return NumberOf(value);
-    }
-    if (IsDateTimeType(type)) {
-        if (isText)
-            return platform::StrToDateTime(text).Val();
-        if (value.metaType().id() == QMetaType::QDateTime)
-            return TDateTime::FromQDateTime(value.toDateTime()).Val();
-        if (value.metaType().id() == QMetaType::QDate)
-            return TDateTime::FromQDate(value.toDate()).Val();
-        return NumberOf(value);
-    }
-    if (type == ftBlob)
-        return value.toByteArray();
-    return value;
+    return FieldValue::ForField(field.m_type, value, FieldValue::Origin::Edit);
 }
 
 TADODataSet::TRowPeek::TRowPeek(const TADODataSet &dataSet, int recNo)

@@ -25,6 +25,7 @@
 #include "datastore/TADOTypes.h"
 #include "platform/TDateTime.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -64,7 +65,8 @@ public:
     TDateTime AsDateTime() const;
 
     // Setting needs the data set in edit or insert state (EDatabaseError otherwise); the value is converted
-    // to the field's type (EConvertError for a text that is no number or date of that type).
+    // to the field's type as FieldValue.h says (EConvertError for a text that is no value of that type and
+    // for a value out of its range).
     void SetValue(const QVariant &value);
     void SetAsString(const QString &value) { SetValue(value); }
     void SetAsInteger(int value) { SetValue(value); }
@@ -241,7 +243,7 @@ private:
     QVariantList m_params;
     TDataSetState m_state = dsInactive;
     std::vector<std::unique_ptr<TField>> m_fields;
-    std::map<QString, int> m_fieldIndex; // upper-cased name to index
+    QHash<QString, int> m_fieldIndex; // upper-cased name to index
     std::vector<std::unique_ptr<Row>> m_rows;
     std::vector<Row *> m_view;      // visible rows in order
     int m_pos = -1;                 // index into m_view

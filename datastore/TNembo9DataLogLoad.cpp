@@ -3,8 +3,10 @@
 #include "datastore/TNembo9Data.h"
 
 #include "datastore/Nembo9LogColumns.h"
+#include "datastore/SqliteConnection.h"
 
 #include <cmath>
+#include <sqlite3.h>
 
 namespace
 {
@@ -50,29 +52,37 @@ int TNembo9Data::LoadLog(int itemId, Nembo9Log &log, bool mergeBookmarks, std::v
             ForEachRow(*this, BookmarkQuerySlot, [&] { AddGasChangeOfRow(*this, BookmarkQuerySlot, log); });
         }
 
-        const int count = mergeBookmarks ? RefreshDataSet2(QuerySlot, MergedRowsSql, {itemId, itemId})
-                                         : RefreshDataSet2(QuerySlot, SampleRowsSql, {itemId});
-        log.sampleCount = count;
-        samples.resize(count);
+        // The rows are many and read once, in order: straight from the statement into the records, without
+        // a data set (numbers as SQLite reads them, null as 0; texts as stored, null as the empty text). A
+        // failing query fails the load instead of giving an empty profile.
+        SqliteStatement rows(Connection().Handle(), mergeBookmarks ? MergedRowsSql : SampleRowsSql);
+        rows.Bind(mergeBookmarks ? QVariantList{itemId, itemId} : QVariantList{itemId});
+        sqlite3_stmt *const row = rows.Handle();
+        auto text = [row](int column) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                                     sqlite3_column_bytes(row, column));
+        };
         TDateTime t = log.startTime;
-        FirstDataSetRecord(QuerySlot);
-        for (Nembo9Sample &s : samples) {
-            auto number = [&](const char *column) {
-                return ReadField(QuerySlot, QLatin1String(column)).toDouble();
-            };
+        while (rows.Step()) {
+            Nembo9Sample s;
             s.pointTime = t;
-            s.sampleTime = static_cast<int>(number("ST"));
-            s.depth = number("DEPTH");
-            s.tankPressure = number("TANK");
-            s.temperature = number("TEMP");
-            s.sacRate = number("SAC");
-            s.cylinderPressure = number("CYL");
-            s.text = ReadFieldAsString(QuerySlot, QStringLiteral("BTEXT"));
-            s.bookmarkType = mergeBookmarks ? static_cast<int>(number("BTYPE")) : -1;
-            s.oxygenPercent = mergeBookmarks ? static_cast<int>(number("OXY")) : -1;
-            NextDataSetRecord(QuerySlot);
+            s.sampleTime = static_cast<int>(sqlite3_column_double(row, 0));
+            s.depth = sqlite3_column_double(row, 1);
+            s.temperature = sqlite3_column_double(row, 2);
+            s.sacRate = sqlite3_column_double(row, 3);
+            s.tankPressure = sqlite3_column_double(row, 4);
+            s.cylinderPressure = sqlite3_column_double(row, 5);
+            if (mergeBookmarks) {
+                s.bookmarkType = static_cast<int>(sqlite3_column_double(row, 7));
+                s.text = text(8);
+                s.oxygenPercent = static_cast<int>(sqlite3_column_double(row, 9));
+            } else {
+                s.text = text(7);
+            }
+            samples.push_back(std::move(s));
             t = t + log.sampleInterval / 86400.0;
         }
+        log.sampleCount = static_cast<int>(samples.size());
         return 0;
     } catch (const std::exception &e) {
         ShowFailure(QStringLiteral("TNembo9Data::LoadLog"), e);

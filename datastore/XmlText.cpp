@@ -5,18 +5,27 @@
 
 #include <QByteArrayView>
 #include <QRegularExpression>
-#include <sstream>
 
 namespace XmlText
 {
 
-QByteArray SaveIso885915(const pugi::xml_document &doc, const char *indent)
+QByteArray SaveIso885915(const pugi::xml_document &doc, const char *indent, qsizetype sizeHint)
 {
-    std::ostringstream out;
-    doc.save(out, indent, pugi::format_default, pugi::encoding_utf8);
-    QByteArray utf8 = QByteArray::fromStdString(out.str());
+    // Straight into one buffer: a long dive's message is megabytes, and a stream's copy of it shows.
+    struct Writer : pugi::xml_writer {
+        QByteArray bytes;
+        void write(const void *data, size_t size) override
+        {
+            bytes.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
+        }
+    } writer;
+    if (sizeHint > 0)
+        writer.bytes.reserve(sizeHint);
+    doc.save(writer, indent, pugi::format_default, pugi::encoding_utf8);
+    QByteArray &utf8 = writer.bytes;
     // The layout writes only line feeds, so every carriage return is one of a text.
-    utf8.replace('\r', "&#13;");
+    if (utf8.contains('\r'))
+        utf8.replace('\r', "&#13;");
     std::optional<QByteArray> encoded =
         platform::EncodeFromUtf8(utf8, kDocumentEncoding, [](char32_t codePoint) {
             return QByteArray("&#") + QByteArray::number(static_cast<quint32>(codePoint)) + ';';

@@ -17,7 +17,8 @@ inline constexpr const char *kDocumentEncoding = "ISO-8859-15";
 // The document's text in ISO-8859-15 (its declaration should name that encoding): a character that the
 // encoding cannot hold becomes a character reference, and so does a carriage return inside a text, so
 // that line breaks survive the line-end normalisation of readers. Empty when the text cannot be encoded.
-QByteArray SaveIso885915(const pugi::xml_document &doc, const char *indent = "\t");
+// sizeHint, when given, is the expected size of the text in bytes.
+QByteArray SaveIso885915(const pugi::xml_document &doc, const char *indent = "\t", qsizetype sizeHint = 0);
 
 // The encoding named in the XML declaration, upper-cased; empty when there is none.
 QByteArray DeclaredEncoding(const QByteArray &bytes);

@@ -42,6 +42,24 @@ int Utf8Sequence(const unsigned char *p, size_t left, char32_t &codePoint)
     return length;
 }
 
+// Whether the encoding writes the 128 ASCII characters as their own bytes, as the ISO-8859 family, the
+// Windows code pages and UTF-8 do.
+bool AsciiCompatible(const char *encoding)
+{
+    const QByteArray name = QByteArray(encoding).toUpper();
+    return name.startsWith("ISO-8859-") || name.startsWith("ISO8859-") || name.startsWith("WINDOWS-125") ||
+           name.startsWith("CP125") || name == "UTF-8" || name == "UTF8" || name == "US-ASCII" ||
+           name == "ASCII";
+}
+
+bool AllAscii(const QByteArray &bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 // Runs the conversion; onInvalid is asked what to do at an input position iconv refuses (it appends to
 // out and returns the bytes to skip, 0 to fail).
 template <typename OnInvalid>
@@ -80,6 +98,9 @@ std::optional<QByteArray> EncodeFromUtf8(const QByteArray &utf8, const char *enc
                                          const UnmappableCharacter &unmappable)
 {
     Converter converter(encoding, "UTF-8");
+    // Plain ASCII is the same bytes in every such encoding, and is what most files hold.
+    if (converter.Valid() && AsciiCompatible(encoding) && AllAscii(utf8))
+        return utf8;
     return Convert(converter, utf8, [&](const unsigned char *p, size_t left, QByteArray &out) -> size_t {
         char32_t codePoint = 0;
         int length = Utf8Sequence(p, left, codePoint);
@@ -93,6 +114,8 @@ std::optional<QByteArray> EncodeFromUtf8(const QByteArray &utf8, const char *enc
 std::optional<QByteArray> DecodeToUtf8(const QByteArray &bytes, const char *encoding)
 {
     Converter converter("UTF-8", encoding);
+    if (converter.Valid() && AsciiCompatible(encoding) && AllAscii(bytes))
+        return bytes;
     return Convert(converter, bytes, [](const unsigned char *, size_t, QByteArray &) -> size_t { return 0; });
 }
 

@@ -230,8 +230,10 @@ void TDataAwareModel::Rebuild()
         }
         for (auto &node : m_nodes)
             (node->parent != nullptr ? node->parent : m_root.get())->children.push_back(node.get());
-        if (m_sorted)
+        if (m_sorted) {
+            ++m_sortPass;
             SortChildren(*m_root);
+        }
     });
     // previous now holds only the rows that are gone; they and their attachments go with it.
     emit CurrentRowChanged(CurrentIndex());
@@ -267,7 +269,10 @@ void TDataAwareModel::SetSorted(bool sorted)
 
 void TDataAwareModel::Resort()
 {
-    ChangeLayout([this] { SortChildren(*m_root); });
+    ChangeLayout([this] {
+        ++m_sortPass;
+        SortChildren(*m_root);
+    });
 }
 
 void TDataAwareModel::sort(int, Qt::SortOrder)

@@ -82,6 +82,9 @@ public:
     void SetSorted(bool sorted); // sorts at once when switched on
     bool Sorted() const { return m_sorted; }
     void Resort(); // sorts again, also when sorting is off
+    // Counts the sorts of the whole tree. The rows do not change while one runs, so a compare may keep
+    // what it read of a row for as long as the count stays.
+    int SortPass() const { return m_sortPass; }
 
     // ----- rows and cells
     int RecNoOf(const QModelIndex &index) const; // the row's record number in the data set; 0 for none
@@ -151,6 +154,7 @@ private:
     bool m_editable = true;
     Compare m_compare;
     bool m_sorted = false;
+    int m_sortPass = 0;
 
     std::unique_ptr<Node> m_root;
     std::vector<std::unique_ptr<Node>> m_nodes; // in record-number order

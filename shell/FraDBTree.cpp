@@ -7,6 +7,8 @@
 #include "platform/ClassLibraryErrors.h"
 
 #include <QDropEvent>
+#include <QHeaderView>
+#include <algorithm>
 
 namespace
 {
@@ -200,10 +202,23 @@ void TfraDBTree::AfterSelect(bool focusedRefused)
 
 int TfraDBTree::Compare(int recNoA, int recNoB) const
 {
+    if (m_sortKeysPass != m_model->SortPass()) {
+        m_sortKeysPass = m_model->SortPass();
+        m_sortKeys.clear();
+    }
+    const size_t needed = static_cast<size_t>(std::max({recNoA, recNoB, 0})) + 1;
+    if (m_sortKeys.size() < needed)
+        m_sortKeys.resize(needed);
+    // The type and date of a row are read once per sort; its title, which the tree's display handlers
+    // make, at every comparison as the handlers expect.
     auto key = [&](int recNo) {
-        return SortKey{m_model->CellValue(recNo, m_columns.type).toInt(),
-                       m_model->CellValue(recNo, m_columns.date).toDouble(),
-                       m_model->CellText(recNo, m_columns.title)};
+        std::optional<SortKey> &known = m_sortKeys[recNo];
+        if (!known)
+            known = SortKey{m_model->CellValue(recNo, m_columns.type).toInt(),
+                            m_model->CellValue(recNo, m_columns.date).toDouble(), QString()};
+        SortKey k = *known;
+        k.title = m_model->CellText(recNo, m_columns.title);
+        return k;
     };
     return CompareNodes(m_sortMode, 7, m_typeOrder, key(recNoA), key(recNoB));
 }

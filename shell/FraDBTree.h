@@ -8,6 +8,7 @@
 #include "TreeFrameBase.h"
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 class TDataAwareModel;
@@ -91,4 +92,8 @@ private:
     bool m_autoDragDrop = true;
     EditDoneHandler m_editDone;
     std::vector<std::unique_ptr<TTreeData>> m_deleteCopies; // the Delete key's records, until the next one
+    // The types and dates of the rows read during the model's current sort pass, by record number: a sort
+    // of thousands of rows compares each row many times.
+    mutable std::vector<std::optional<SortKey>> m_sortKeys;
+    mutable int m_sortKeysPass = -1;
 };

@@ -1,9 +1,12 @@
 // Console reporter for benchmark programs that print how two of their benchmarks compare: it keeps each
-// benchmark's mean real time per iteration, by benchmark function name, beside the usual console output.
+// benchmark's real time per iteration, by benchmark function name, beside the usual console output. With
+// repetitions (which a shared, busy machine needs for a steady figure) the median of the repetitions
+// counts.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -16,24 +19,42 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
+        for (const Run &run : runs) {
+            const std::string &name = run.run_name.function_name;
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_times[name].push_back(run.GetAdjustedRealTime());
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_medians[name] = run.GetAdjustedRealTime();
+        }
     }
 
     // The time of the numerator benchmark over that of the denominator; none when either did not run
     // (a filter left it out) or the denominator took no measurable time.
     std::optional<double> Ratio(const std::string &numerator, const std::string &denominator) const
     {
-        const auto top = m_times.find(numerator);
-        const auto bottom = m_times.find(denominator);
-        if (top == m_times.end() || bottom == m_times.end() || bottom->second <= 0)
+        const std::optional<double> top = Time(numerator);
+        const std::optional<double> bottom = Time(denominator);
+        if (!top || !bottom || *bottom <= 0)
             return std::nullopt;
-        return top->second / bottom->second;
+        return *top / *bottom;
     }
 
 private:
-    std::map<std::string, double> m_times;
+    std::optional<double> Time(const std::string &name) const
+    {
+        if (const auto median = m_medians.find(name); median != m_medians.end())
+            return median->second;
+        const auto runs = m_times.find(name);
+        if (runs == m_times.end() || runs->second.empty())
+            return std::nullopt;
+        std::vector<double> times = runs->second;
+        std::sort(times.begin(), times.end());
+        const size_t middle = times.size() / 2;
+        return times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> m_times;
+    std::map<std::string, double> m_medians;
 };
 
 // The whole main of a benchmark program that compares two of its benchmarks: runs the benchmarks the

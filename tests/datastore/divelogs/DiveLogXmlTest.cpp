@@ -4,7 +4,9 @@
 #include "DiveLogFixture.h"
 
 #include "datastore/DiveLogXml.h"
+#include "datastore/MQZDataConverter.h"
 #include "datastore/TNembo9Data.h"
+#include "datastore/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
 
 #include <QDir>
@@ -298,4 +300,35 @@ TEST_F(DiveLogXmlTest, WritingReplacesTheFileWholeOrReportsWhyItCouldNot)
 
     EXPECT_FALSE(DiveLogXml::Write(Path(QStringLiteral("no/such/folder/dive.xml")), dive.log, {}, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("no/such/folder/dive.xml"))) << error.toStdString();
+}
+
+// Reals are written as the general 15-digit conversion of the rounded value with a point, whichever
+// settings are in force; rounded values are written without the general conversion, so both are held
+// against each other.
+TEST_F(DiveLogXmlTest, RealsAreTheRoundedValueInTheGeneralFormWithAPoint)
+{
+    const std::pair<double, int> values[] = {
+        {12.375, 2},        {-0.004, 2},
+        {-12.5, 0},         {0.5, 0},
+        {1.5, 0},           {199999.6, 0},
+        {14.5, 2},          {1e-5, 4},
+        {0.0001, 4},        {-3.14159, 3},
+        {2147483.647, 2},   {3e12, 2},
+        {123456789.125, 1}, {999999999999999.0, 0},
+        {1e15, 0},          {18.2, -1},
+        {0.1 + 0.2, -1},    {1e20, 2},
+        {-7.25, 1},         {100.0, 4},
+    };
+    for (const platform::RegionalSettings &settings : {PointSettings(), CommaSettings()}) {
+        platform::ScopedRegional regional(settings);
+        for (const auto &[value, decimals] : values) {
+            const double rounded =
+                decimals < 0 ? value : static_cast<double>(RoundToDecimals(decimals, value));
+            EXPECT_EQ(DiveLogXml::RealText(value, decimals), MQZDataConverter::FloatToStrDot(rounded))
+                << value << " to " << decimals << " decimals";
+        }
+    }
+    EXPECT_EQ(DiveLogXml::RealText(12.375, 2), QStringLiteral("12.38"));
+    EXPECT_EQ(DiveLogXml::RealText(-0.004, 2), QStringLiteral("0"));
+    EXPECT_EQ(DiveLogXml::RealText(100.0, 4), QStringLiteral("100"));
 }

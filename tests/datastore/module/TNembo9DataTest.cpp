@@ -15,6 +15,7 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 using namespace logbook;
 
@@ -298,6 +299,114 @@ TEST_F(QueryDataSetTest, EachKindKeepsOneSlotThatLaterQueriesRepoint)
     EXPECT_GE(m_db->BookmarkQuerySlot, 0);
     EXPECT_GE(m_db->SampleQuerySlot, 0);
     EXPECT_NE(m_db->BookmarkQuerySlot, m_db->SampleQuerySlot);
+}
+
+// ------------------------------------------------------------------------------ compaction at start
+
+// The start compacts the logbook only when deleted rows left a tenth of the file or more as free pages;
+// otherwise the file is not touched (same inode, same size).
+class CompactionAtStartTest : public ModuleTest
+{
+protected:
+    // Dives of the current user with their samples; their ids.
+    std::vector<int> SaveDives(int count, int samples)
+    {
+        std::vector<int> ids;
+        for (int d = 0; d < count; ++d) {
+            Nembo9Log log;
+            log.parentId = m_user.allDives;
+            log.startTime = TDateTime::EncodeDate(2010, 1, 1) + d;
+            log.sampleInterval = 10;
+            std::vector<Nembo9Sample> rows(samples);
+            for (int i = 0; i < samples; ++i) {
+                rows[i].sampleTime = (i + 1) * 10;
+                rows[i].depth = 10 + i % 30;
+                rows[i].tankPressure = 200000 - i * 10;
+                rows[i].note = QStringLiteral("sample note %1").arg(i);
+            }
+            std::vector<Nembo9Bookmark> bookmarks;
+            std::vector<QZCylinderInfo> cylinders;
+            int id = -1;
+            EXPECT_EQ(m_db->SaveLog(log, rows, bookmarks, cylinders, id), 0);
+            ids.push_back(id);
+        }
+        return ids;
+    }
+
+    void DeleteDives(const std::vector<int> &ids)
+    {
+        for (int id : ids)
+            EXPECT_EQ(m_db->ExecQuery(QStringLiteral("DELETE FROM ITEMS WHERE ITEMID = ?"), {id}), 1);
+    }
+
+    static qint64 InodeOf(const QString &path)
+    {
+        struct stat st {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<qint64>(st.st_ino) : -1;
+    }
+
+    int FreePages()
+    {
+        const int slot = m_db->CreateDataSet(QStringLiteral("PRAGMA freelist_count"));
+        m_db->OpenDataSet(slot);
+        const int pages = m_db->GetDataSet(slot)->Fields(0)->AsInteger();
+        m_db->KillDataSet(slot);
+        return pages;
+    }
+
+    // The next start of the program on the same logbook.
+    void Restart()
+    {
+        m_db.reset();
+        m_db = OpenModule();
+        ASSERT_TRUE(m_db->DatabaseReady());
+        logbook::OpenUserTree(*m_db, m_user.user);
+    }
+};
+
+TEST_F(CompactionAtStartTest, ALogbookWithManyDeletedDivesIsCompactedOnceAtTheNextStart)
+{
+    std::vector<int> dives = SaveDives(12, 600);
+    const int kept = dives.back();
+    dives.pop_back();
+    DeleteDives(dives);
+    ASSERT_GT(FreePages(), 0);
+    const QString file = DatabaseFile();
+    const qint64 inode = InodeOf(file);
+    const qint64 size = QFileInfo(file).size();
+
+    Restart();
+
+    EXPECT_NE(InodeOf(file), inode);
+    EXPECT_LT(QFileInfo(file).size(), size / 4);
+    EXPECT_EQ(FreePages(), 0);
+    EXPECT_EQ(CountRows(*m_db, QStringLiteral("TRACKPOINTS"), QStringLiteral("LOGID = ?"), {kept}), 600);
+    EXPECT_EQ(CountRows(*m_db, QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33")), 1);
+
+    // Without free pages the start after it leaves the file alone.
+    const qint64 compacted = InodeOf(file);
+    const qint64 compactedSize = QFileInfo(file).size();
+    Restart();
+    EXPECT_EQ(InodeOf(file), compacted);
+    EXPECT_EQ(QFileInfo(file).size(), compactedSize);
+}
+
+TEST_F(CompactionAtStartTest, FreePagesUnderATenthOfTheFileAreNotWorthACopy)
+{
+    std::vector<int> dives = SaveDives(20, 600);
+    DeleteDives({dives.front()});
+    ASSERT_GT(FreePages(), 0);
+    const QString file = DatabaseFile();
+    const qint64 inode = InodeOf(file);
+    const qint64 size = QFileInfo(file).size();
+
+    Restart();
+
+    EXPECT_EQ(InodeOf(file), inode);
+    EXPECT_EQ(QFileInfo(file).size(), size);
+    EXPECT_GT(FreePages(), 0);
+    EXPECT_EQ(CountRows(*m_db, QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33")), 19);
 }
 
 } // namespace
