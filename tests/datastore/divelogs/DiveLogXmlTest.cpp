@@ -6,7 +6,7 @@
 #include "datastore/DiveLogXml.h"
 #include "datastore/MQZDataConverter.h"
 #include "datastore/TNembo9Data.h"
-#include "datastore/ZyloMath.h"
+#include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
 
 #include <QDir>
