@@ -139,6 +139,9 @@ public:
     void CheckAscentRate();
     // Litres per minute at a depth for the whole part of the SAC rate.
     double GasUsePerMinute(double depth) const;
+    // Runs of a non-empty plan and model steps made since construction (the benchmark's figures).
+    long long RunCount() const { return m_runs; }
+    long long StepCount() const { return m_steps; }
 
     // ----- units
     // Reads the seven unit codes of the application's user from the logbook's INI file; never writes it.
@@ -209,6 +212,8 @@ private:
     UnitBytes m_unitbytes;
     TSimulator m_simulator;
     SimulatorSample m_sample;
+    long long m_runs = 0;
+    long long m_steps = 0;
 };
 
 } // namespace sondrel

@@ -70,6 +70,7 @@ void TSimulation::SimulateSteps(int step)
     m_simulator.PrevMaxDepth = 0;
     m_simulator.RGBMFactor = RGBMFactor();
     m_sample.Interval = step;
+    ++m_runs;
 
     // A step of 0 or less would never reach the dive time.
     if (step <= 0)
@@ -98,6 +99,7 @@ void TSimulation::SimulateSteps(int step)
         index = std::max(0, std::min(index, lastCylinder));
 
         m_simulator.ProcessSample(m_sample);
+        ++m_steps;
         if (m_sample.DecoRequired && !reported) {
             AddAlarm({t, alarm::Deco});
             reported = true;
