@@ -3,6 +3,8 @@
 // expected plans follow the ascent's constants by hand for dives without a decompression obligation.
 #include "SimulationFixture.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -131,8 +133,14 @@ TEST_F(SimulationAscent, ADecompressionAscentWaitsAtTheStopsAndCollapsesThem)
         const auto &next = m_sim.plan[i + 1];
         EXPECT_FALSE(next.time - p.time == 30 && next.depth == p.depth) << "at " << p.time << " s";
     }
-    // The last run leaves no obligation behind at the surface.
-    EXPECT_EQ(m_sim.samples.back().ceiling, 0);
+    // The way up never goes down again, in whole metres, and leaves the last stop only without obligation.
+    for (std::size_t i = m_sim.IndexOfPoint(2400) + 1; i < m_sim.plan.size(); ++i) {
+        EXPECT_LE(m_sim.plan[i].depth, m_sim.plan[i - 1].depth) << "at " << m_sim.plan[i].time << " s";
+        EXPECT_EQ(m_sim.plan[i].depth, std::trunc(m_sim.plan[i].depth));
+    }
+    const auto &lastStop = m_sim.plan[m_sim.plan.size() - 2];
+    EXPECT_EQ(SampleAt(lastStop.time).ceiling, 0);
+    EXPECT_GT(SampleAt(2400).ceiling, 0);
     EXPECT_GT(m_sim.GetDiveTime(), 2400 + 390) << "longer than an ascent without stops";
 }
 

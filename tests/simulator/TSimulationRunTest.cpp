@@ -285,6 +285,16 @@ TEST_F(SimulationRun, ARunWithoutCylindersBreathesAirAndChargesNothing)
     EXPECT_TRUE(m_sim.cylinders.empty());
 }
 
+TEST_F(SimulationRun, PlanSectionsWithoutCylindersTouchNoCylinder)
+{
+    EXPECT_EQ(m_sim.AddDescent(10, 30, 0, 5), 10);
+    EXPECT_EQ(PlanPoints(), (Points{{0, 0}, {180, 30}, {300, 30}}));
+    EXPECT_EQ(m_sim.AddAscent(300, 30), 0);
+    EXPECT_EQ(m_sim.plan.back().time, 300 + 390);
+    EXPECT_TRUE(m_sim.gaschanges.empty());
+    EXPECT_TRUE(m_sim.cylinders.empty());
+}
+
 TEST_F(SimulationRun, SamplesCarryTheModelsTissuesAndCeilingNeverBelowTheirDepth)
 {
     m_sim.AddCylinder(Cylinder(21, 1.4, 15, 232));
