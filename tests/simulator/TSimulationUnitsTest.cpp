@@ -20,12 +20,16 @@ protected:
 
     void Write(const char *key, const QString &value)
     {
-        TIniFile ini(platform::IniFilePath());
+        TIniFile ini(LogbookIni());
         ASSERT_TRUE(ini.WriteString(QStringLiteral("Units"), QLatin1String(key), value));
     }
 
+    // The logbook's file, which the simulator finds under its own program name.
+    QString LogbookIni() const { return m_dir.path() + QStringLiteral("/QZ.ini"); }
+
     QTemporaryDir m_dir;
-    platform::ScopedFolders m_folders{platform::ProgramFolders::InFolder(m_dir.path(), QStringLiteral("QZ"))};
+    platform::ScopedFolders m_folders{
+        platform::ProgramFolders::InFolder(m_dir.path(), QStringLiteral("Sondrel"))};
     TSimulation m_sim;
 };
 
@@ -92,14 +96,14 @@ TEST_F(SimulationUnits, WithoutTheLogbooksFileMetresAndBarAndNoFileIsMade)
     EXPECT_EQ(u.Weight, 0);
     EXPECT_FALSE(m_sim.DepthInFeet());
     EXPECT_FALSE(m_sim.PressureInPsi());
-    EXPECT_FALSE(QFile::exists(platform::IniFilePath()));
+    EXPECT_FALSE(QFile::exists(LogbookIni()));
 }
 
 TEST_F(SimulationUnits, JunkValuesGiveTheDefaultsAndTheFileIsLeftAsItWas)
 {
     Write("Altitude_1", QStringLiteral("feet"));
     Write("Pressure_1", QString());
-    QFile file(platform::IniFilePath());
+    QFile file(LogbookIni());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
