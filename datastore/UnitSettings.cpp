@@ -1,51 +1,44 @@
-// The unit keys of the INI file, their defaults and the converter member each one fills.
+// The unit keys of the INI file mapped onto the converter member each one fills.
 #include "datastore/UnitSettings.h"
+
+#include "datastore/helpers/UnitKeys.h"
 
 #include <cstdint>
 
 namespace
 {
 
-const QString kSection = QStringLiteral("Units");
-
-struct UnitKey {
-    const char *name;
+struct UnitMember {
+    UnitKey key;
     std::uint8_t MQZDataConverter::*unit;
-    int defaultCode;
 };
 
 // The order is the order of the writes.
-const UnitKey kKeys[] = {
-    {"Distance_", &MQZDataConverter::DistanceUnit, 2},
-    {"Speed_", &MQZDataConverter::SpeedUnit, 0},
-    {"Altitude_", &MQZDataConverter::DepthUnit, 0},
-    {"Pressure_", &MQZDataConverter::PressureUnit, 2},
-    {"CylSize_", &MQZDataConverter::CylSizeUnit, 0},
-    {"Temperature_", &MQZDataConverter::TemperatureUnit, 0},
-    {"Weight_", &MQZDataConverter::WeightUnit, 0},
+const UnitMember kMembers[] = {
+    {UnitDistance, &MQZDataConverter::DistanceUnit}, {UnitSpeed, &MQZDataConverter::SpeedUnit},
+    {UnitAltitude, &MQZDataConverter::DepthUnit},    {UnitPressure, &MQZDataConverter::PressureUnit},
+    {UnitCylSize, &MQZDataConverter::CylSizeUnit},   {UnitTemperature, &MQZDataConverter::TemperatureUnit},
+    {UnitWeight, &MQZDataConverter::WeightUnit},
 };
-
-QString KeyOf(const UnitKey &key, int userId)
-{
-    return QLatin1String(key.name) + QString::number(userId);
-}
 
 } // namespace
 
 void ReadUnitSettings(const TIniFile &ini, int userId, MQZDataConverter &units)
 {
-    for (const UnitKey &key : kKeys) {
-        int code = ini.ReadInteger(kSection, KeyOf(key, userId), key.defaultCode);
+    const auto codes = ReadUnitCodes(ini, userId);
+    for (const UnitMember &member : kMembers) {
+        const int code = codes[member.key];
         // A code is one byte; a value beyond that is no code at all.
-        units.*key.unit = static_cast<std::uint8_t>(code >= 0 && code <= 255 ? code : key.defaultCode);
+        units.*member.unit =
+            static_cast<std::uint8_t>(code >= 0 && code <= 255 ? code : UnitKeyDefault(member.key));
     }
 }
 
 QString WriteUnitSettings(TIniFile &ini, int userId, const MQZDataConverter &units)
 {
-    for (const UnitKey &key : kKeys) {
-        if (!ini.WriteInteger(kSection, KeyOf(key, userId), units.*key.unit))
-            return KeyOf(key, userId);
+    for (const UnitMember &member : kMembers) {
+        if (!ini.WriteInteger(UnitsSection(), UnitKeyName(member.key, userId), units.*member.unit))
+            return UnitKeyName(member.key, userId);
     }
     return {};
 }
