@@ -10,7 +10,7 @@
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
-class TDBColumnList;
+#include "DBColumnList.h"
 
 class TfrmCustomizeColumns : public QDialog
 {
