@@ -107,9 +107,12 @@ bool TDBColumnList::StoreLayout() const
 {
     TIniFile ini(platform::IniFilePath());
     for (int c = 0; c < ColumnCount(); ++c) {
-        const QString value =
-            QStringLiteral("%1,%2,%3").arg(PositionOf(c)).arg(Width(c)).arg(IsVisible(c) ? 1 : 0);
-        if (!ini.WriteString(m_layoutSection, QLatin1String(LayoutKeyPrefix) + Field(c), value))
+        const QString value = QStringLiteral("%1,%2,%3,%4")
+                                  .arg(Field(c))
+                                  .arg(PositionOf(c))
+                                  .arg(Width(c))
+                                  .arg(IsVisible(c) ? 1 : 0);
+        if (!ini.WriteString(m_layoutSection, QLatin1String(LayoutKeyPrefix) + QString::number(c), value))
             return false;
     }
     return true;
@@ -122,14 +125,15 @@ bool TDBColumnList::RestoreLayout()
     std::map<int, int> byPosition;
     bool found = false;
     for (int c = 0; c < ColumnCount(); ++c) {
-        const QString value = ini.ReadString(m_layoutSection, QLatin1String(LayoutKeyPrefix) + Field(c), {});
+        const QString value =
+            ini.ReadString(m_layoutSection, QLatin1String(LayoutKeyPrefix) + QString::number(c), {});
         const QStringList parts = value.split(QLatin1Char(','));
-        if (parts.size() != 3)
+        if (parts.size() != 4 || parts[0].compare(Field(c), Qt::CaseInsensitive) != 0)
             continue;
         bool okPosition = false, okWidth = false, okVisible = false;
-        const int position = parts[0].trimmed().toInt(&okPosition);
-        const int width = parts[1].trimmed().toInt(&okWidth);
-        const int visible = parts[2].trimmed().toInt(&okVisible);
+        const int position = parts[1].trimmed().toInt(&okPosition);
+        const int width = parts[2].trimmed().toInt(&okWidth);
+        const int visible = parts[3].trimmed().toInt(&okVisible);
         if (!okPosition || !okWidth || !okVisible)
             continue; // a damaged entry leaves its column as it is
         found = true;

@@ -4,9 +4,12 @@
 // the list's layout section of the program's INI file.
 //
 // Positions are the columns' places on the screen (0 = leftmost); a column keeps its number (the order in
-// which SetColumns gave it) wherever it stands. The stored layout uses keys "Layout.<field>" with the value
-// "position,width,visible", so it can share a section with keys of other meaning (the dive list writes its
-// column order as plain column names into the same section).
+// which SetColumns gave it) wherever it stands.
+//
+// The stored layout: key "Layout.<column number>", value "<field>,<position>,<width>,<visible 0|1>"; an
+// entry whose field is not the column's (a list whose columns changed) is ignored. Every key starts with
+// "Layout.", so the layout shares its section with keys of other meaning (the dive list writes its column
+// order as plain column names into the same section) without a collision.
 #pragma once
 
 #include <QList>
