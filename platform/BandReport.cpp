@@ -142,7 +142,13 @@ int TBandReport::HeightOf(const TReportBand &band, std::vector<Placed> &placed, 
             const int lineHeight = static_cast<int>(std::ceil(metrics.height()));
             if (item.autoSize && !item.wordWrap) {
                 const QRectF bounds = metrics.boundingRect(QRectF(0, 0, Unbounded, Unbounded), 0, p.text);
-                p.rect.setWidth(std::max(1, static_cast<int>(std::ceil(bounds.width()))));
+                // Sized to its text, an item keeps the edge its alignment names (right or centre).
+                const int width = std::max(1, static_cast<int>(std::ceil(bounds.width())));
+                if (item.width > 0 && (item.alignment & Qt::AlignRight))
+                    p.rect.moveLeft(item.x + item.width - width);
+                else if (item.width > 0 && (item.alignment & Qt::AlignHCenter))
+                    p.rect.moveLeft(item.x + (item.width - width) / 2);
+                p.rect.setWidth(width);
             }
             if (p.rect.height() <= 0)
                 p.rect.setHeight(lineHeight);
@@ -186,6 +192,9 @@ int TBandReport::Render(QPagedPaintDevice &device)
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
+    // A line one report pixel high is thinner than a screen pixel in a scaled-down preview; antialiasing
+    // keeps it visible there.
+    painter.setRenderHint(QPainter::Antialiasing);
     const double scale = device.logicalDpiX() / PixelsPerInch;
     // The device's origin lies at the page's corner when its own margins are 0, which both outputs set.
     const auto startPage = [&]() {

@@ -54,7 +54,8 @@ struct TReportItem {
     QColor color = Qt::black;      // the text's colour
     QColor background = Qt::white; // behind the text
     Qt::Alignment alignment = Qt::AlignLeft;
-    bool autoSize = false; // as wide as its text (a word-wrapped item keeps its width)
+    // As wide as its text, keeping the edge its alignment names (a word-wrapped item keeps its width).
+    bool autoSize = false;
     bool wordWrap = false; // lines broken at the item's width
     bool grows = false;    // grows downwards with its text, and its band with it
 

@@ -55,6 +55,14 @@ protected:
         return *w;
     }
 
+    // The first page as a picture in the build folder, to look at.
+    void SavePicture(const QString &name) const
+    {
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                       QStringLiteral("60"), QStringLiteral("-singlefile"),
+                                                       Pdf(), QStringLiteral(QZ_TEST_OUTPUT_DIR "/") + name});
+    }
+
     int m_slot = -1;
     QString m_savedTitle;
 };
@@ -70,6 +78,7 @@ TEST_F(GridReportTest, TableWrapsHeadersThatDoNotFitAndPrintsEachValueOnItsHeade
     TfrmGridReport report;
     report.SetPdfOutput(Pdf());
     report.PrintGrid(list.get(), TfrmGridReport::TableLayout, QStringLiteral("Dives"));
+    SavePicture(QStringLiteral("grid_report_wrapped"));
     ASSERT_EQ(report.LastPageCount(), 1);
     EXPECT_EQ(pdftext::PageCount(Pdf()), 1);
 
@@ -145,6 +154,7 @@ TEST_F(GridReportTest, CardsPutHeadersLeftAndValuesFrom200WithNotesWordWrapped)
     TfrmGridReport report;
     report.SetPdfOutput(Pdf());
     report.PrintGrid(list.get(), TfrmGridReport::CardLayout, QStringLiteral("Dive gear"));
+    SavePicture(QStringLiteral("grid_report_cards"));
     const auto words = pdftext::Words(Pdf());
     EXPECT_TRUE(pdftext::LayoutText(Pdf()).contains(QLatin1String("Dive gear")));
     const auto &header = Word(words, QStringLiteral("Location"));
@@ -290,7 +300,5 @@ TEST_F(GridReportTest, PreviewRunsModallyAndIsLookedAt)
     // The same report as a PDF page picture, to look at beside the preview.
     report.SetPdfOutput(Pdf());
     report.PrintTreeList(list.get());
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                                   QStringLiteral("60"), QStringLiteral("-singlefile"), Pdf(),
-                                                   QStringLiteral(QZ_TEST_OUTPUT_DIR "/grid_report_page")});
+    SavePicture(QStringLiteral("grid_report_page"));
 }

@@ -174,3 +174,36 @@ TEST_F(BandReportTest, AFailingRecordReachesTheCaller)
         .items.push_back(TReportItem::Data(QStringLiteral("MISSING"), 300, 6, 100));
     EXPECT_THROW(m_report.WritePdf(Pdf()), std::runtime_error);
 }
+
+TEST_F(BandReportTest, TextSizedToItsContentKeepsTheEdgeOfItsAlignment)
+{
+    struct Case {
+        Qt::Alignment alignment;
+        const char *field;
+    };
+    const std::vector<Case> cases{{Qt::AlignLeft, "L"}, {Qt::AlignRight, "R"}, {Qt::AlignHCenter, "C"}};
+    std::map<QString, QString> row;
+    auto &detail = m_report.Band(TBandKind::Detail);
+    detail.items.clear();
+    int y = 6;
+    for (const Case &c : cases) {
+        TReportItem item = TReportItem::Data(QString::fromLatin1(c.field), 100, y, 300);
+        item.font = m_report.Font();
+        item.alignment = c.alignment;
+        item.autoSize = true;
+        detail.items.push_back(item);
+        row[QString::fromLatin1(c.field)] = QStringLiteral("Value%1").arg(QLatin1String(c.field));
+        y += 20;
+    }
+    m_records.rows.push_back(row);
+    ASSERT_EQ(m_report.WritePdf(Pdf()), 1);
+    const auto words = pdftext::Words(Pdf());
+    const double left = 36 + pdftext::PixelsToPoints(100), right = 36 + pdftext::PixelsToPoints(400);
+    const auto *l = pdftext::Find(words, QStringLiteral("ValueL"));
+    const auto *r = pdftext::Find(words, QStringLiteral("ValueR"));
+    const auto *c = pdftext::Find(words, QStringLiteral("ValueC"));
+    ASSERT_TRUE(l && r && c);
+    EXPECT_NEAR(l->xMin, left, 1.5);
+    EXPECT_NEAR(r->xMax, right, 1.5);
+    EXPECT_NEAR((c->xMin + c->xMax) / 2, (left + right) / 2, 1.5);
+}
