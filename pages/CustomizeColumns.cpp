@@ -3,6 +3,9 @@
 
 #include "DBColumnList.h"
 
+#include "platform/ProgramFolders.h"
+#include "platform/UserDialogs.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -159,7 +162,11 @@ void TfrmCustomizeColumns::Button1Click()
             const QListWidgetItem *item = m_list->item(row);
             m_grid->SetVisible(ColumnOf(item), item->checkState() == Qt::Checked);
         }
-        m_grid->StoreLayout();
+        // The visibility stays applied; the diver learns that it will not come back at the next start.
+        if (!m_grid->StoreLayout())
+            platform::Dialogs().ShowMessage(
+                QStringLiteral("The column layout could not be stored in %1.").arg(platform::IniFilePath()),
+                platform::MessageIcon::Error, windowTitle());
     }
     accept();
 }

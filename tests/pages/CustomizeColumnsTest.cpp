@@ -5,6 +5,9 @@
 #include "PagesFixture.h"
 
 #include "platform/IniFile.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QDir>
 
 #include <QApplication>
 #include <QListWidget>
@@ -165,6 +168,20 @@ TEST_F(CustomizeColumnsTest, RestoreIgnoresDamagedAndForeignEntries)
     EXPECT_TRUE(m_list->RestoreLayout());
     EXPECT_EQ(Order(*m_list), (QStringList{"-Id", "-Item type", "-Icon", "State", "Name", "Location",
                                            "Max. depth", "Dive no.", "-Buddy", "Notes", "-Site"}));
+}
+
+TEST_F(CustomizeColumnsTest, OkThatCannotStoreSaysSoAndKeepsTheVisibility)
+{
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs install(dialogs);
+    ASSERT_TRUE(QDir().mkpath(platform::IniFilePath())) << "a folder where the INI file should be";
+    Open();
+    Select(0);
+    QTest::mouseClick(m_dialog.btnHide(), Qt::LeftButton);
+    QTest::mouseClick(m_dialog.btnOk(), Qt::LeftButton);
+    ASSERT_EQ(dialogs.Messages().size(), 1);
+    EXPECT_TRUE(dialogs.Messages().front().contains(QLatin1String("could not be stored")));
+    EXPECT_FALSE(m_list->IsVisible(4));
 }
 
 TEST_F(CustomizeColumnsTest, WithoutAListClosesWithCancelAndListsNothing)
