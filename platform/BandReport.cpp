@@ -24,47 +24,44 @@ int MmToPixels(double mm)
 constexpr int Unbounded = 1 << 20;
 } // namespace
 
-TReportItem TReportItem::Label(const QString &text, int x, int y, int width)
+namespace
+{
+TReportItem At(TReportItem::Kind kind, int x, int y, int width)
 {
     TReportItem item;
-    item.kind = Kind::Label;
-    item.text = text;
+    item.kind = kind;
     item.x = x;
     item.y = y;
     item.width = width;
+    return item;
+}
+} // namespace
+
+TReportItem TReportItem::Label(const QString &text, int x, int y, int width)
+{
+    TReportItem item = At(Kind::Label, x, y, width);
+    item.text = text;
     item.autoSize = width <= 0;
     return item;
 }
 
 TReportItem TReportItem::Data(const QString &field, int x, int y, int width)
 {
-    TReportItem item;
-    item.kind = Kind::Data;
+    TReportItem item = At(Kind::Data, x, y, width);
     item.field = field;
-    item.x = x;
-    item.y = y;
-    item.width = width;
     return item;
 }
 
 TReportItem TReportItem::HorizontalLine(int x, int y, int width)
 {
-    TReportItem item;
-    item.kind = Kind::Line;
-    item.x = x;
-    item.y = y;
-    item.width = width;
+    TReportItem item = At(Kind::Line, x, y, width);
     item.height = 1;
     return item;
 }
 
 TReportItem TReportItem::PageNumber(int x, int y, int width)
 {
-    TReportItem item;
-    item.kind = Kind::PageNumber;
-    item.x = x;
-    item.y = y;
-    item.width = width;
+    TReportItem item = At(Kind::PageNumber, x, y, width);
     item.alignment = Qt::AlignRight;
     return item;
 }

@@ -85,6 +85,21 @@ protected:
         QTimer::singleShot(0, context, [poll] { (*poll)(); });
     }
 
+    // A user exists before the program starts, logs in when asked, and the main window closes once it
+    // has been activated; the user's id.
+    int StartWithUser()
+    {
+        int user = -1;
+        {
+            TNembo9Data data;
+            EXPECT_TRUE(data.DatabaseReady());
+            user = data.CreateNewUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+        }
+        WhenLoginShown([user](TfrmLogin &dialog) { LogIn(dialog, user, QStringLiteral("reef")); });
+        CloseWhenActivated();
+        return user;
+    }
+
     std::vector<Seen> steps;
     int activatedUser = -2;
     QString shownTitle;
@@ -92,15 +107,8 @@ protected:
 
 TEST_F(StartUpTest, StepsRunInOrderAndTheLoopEndsWithTheMainWindow)
 {
-    // A user exists before the program starts.
-    int user = -1;
-    {
-        TNembo9Data data;
-        ASSERT_TRUE(data.DatabaseReady());
-        user = data.CreateNewUser(QStringLiteral("Anna"), QStringLiteral("reef"));
-    }
-    WhenLoginShown([user](TfrmLogin &dialog) { LogIn(dialog, user, QStringLiteral("reef")); });
-    CloseWhenActivated();
+    const int user = StartWithUser();
+    ASSERT_GT(user, 0);
 
     EXPECT_EQ(RunLogbook(Watch()), 0);
 
@@ -138,14 +146,7 @@ TEST_F(StartUpTest, StepsRunInOrderAndTheLoopEndsWithTheMainWindow)
 
 TEST_F(StartUpTest, ResidentFormsOfThePagesFollowTheShellsDialogsAndAreFreed)
 {
-    int user = -1;
-    {
-        TNembo9Data data;
-        ASSERT_TRUE(data.DatabaseReady());
-        user = data.CreateNewUser(QStringLiteral("Anna"), QStringLiteral("reef"));
-    }
-    WhenLoginShown([user](TfrmLogin &dialog) { LogIn(dialog, user, QStringLiteral("reef")); });
-    CloseWhenActivated();
+    StartWithUser();
     TStartUpHooks hooks = Watch();
     QPointer<QWidget> first, second;
     QWidget *firstOwner = nullptr;
