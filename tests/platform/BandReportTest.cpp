@@ -207,3 +207,20 @@ TEST_F(BandReportTest, TextSizedToItsContentKeepsTheEdgeOfItsAlignment)
     EXPECT_NEAR(r->xMax, right, 1.5);
     EXPECT_NEAR((c->xMin + c->xMax) / 2, (left + right) / 2, 1.5);
 }
+
+TEST_F(BandReportTest, ABandTallerThanAPagePrintsWhereItStartsInsteadOfOpeningPagesForEver)
+{
+    TReportItem memo = TReportItem::Data(QStringLiteral("MEMO"), 12, 30, 100);
+    memo.font = m_report.Font();
+    memo.wordWrap = true;
+    memo.grows = true;
+    m_report.Band(TBandKind::Detail).items.push_back(memo);
+    AddRows(3);
+    QStringList words;
+    for (int i = 0; i < 2000; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    m_records.rows[1][QStringLiteral("MEMO")] = words.join(QLatin1Char(' '));
+    // The first record on page 1, the giant second on a page of its own, the third after it.
+    EXPECT_EQ(m_report.WritePdf(Pdf()), 3);
+    EXPECT_EQ(FirstRowPerPage(3), (std::vector<int>{1, 2, 3}));
+}
