@@ -94,6 +94,10 @@ int RunLogbook(const TStartUpHooks &hooks)
         createForm(WaitForm, new TWaitForm, "WaitForm");
         createForm(frmProgress, new TfrmProgress, "frmProgress");
         createForm(frmAsk, new TfrmAsk, "frmAsk");
+        for (const TStartUpHooks::ResidentForm &resident : hooks.residentForms) {
+            forms.emplace_back(resident.create(frmMain));
+            Report(hooks, resident.name);
+        }
         // 10. A splash the user closed by clicking it has freed itself already.
         if (frmSplash != nullptr) {
             frmSplash->hide();

@@ -6,12 +6,22 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
+
+class QWidget;
 
 struct TStartUpHooks {
     // Called after each step with its name: "splash", "error log", "title", "help file", then the instance
     // name of each form as it is created ("frmMain", "frmLogin", "WaitForm", "frmProgress", "frmAsk"),
     // "splash closed" and "loop ended".
     std::function<void(const QString &step)> step;
+    // The resident forms of the folders above the shell, created after "frmAsk" in this order, owned and
+    // freed like the shell's own and reported to step by their names. create gets the main window.
+    struct ResidentForm {
+        const char *name;
+        std::function<QWidget *(QWidget *mainWindow)> create;
+    };
+    std::vector<ResidentForm> residentForms;
 };
 
 // The exit status of a program that could not start or was ended by an exception.

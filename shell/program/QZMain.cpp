@@ -1,5 +1,7 @@
 // The entry point of the logbook program QZ. It reads no command-line argument: the application object
 // is created, the screen dialogs are put in place of the headless default, and the start-up runs.
+#include "CustomizeColumns.h"
+#include "GridReport.h"
 #include "StartUp.h"
 #include "WidgetDialogs.h"
 
@@ -25,5 +27,12 @@ int main(int argc, char **argv)
 
     TWidgetDialogs dialogs;
     platform::ScopedDialogs onScreen(dialogs);
-    return RunLogbook();
+    // The pages' resident forms, in their places after the shell's dialogs.
+    TStartUpHooks start;
+    start.residentForms = {
+        {"frmCustomizeColumns",
+         [](QWidget *main) { return frmCustomizeColumns = new TfrmCustomizeColumns(main); }},
+        {"frmGridReport", [](QWidget *) { return frmGridReport = new TfrmGridReport; }},
+    };
+    return RunLogbook(start);
 }

@@ -18,9 +18,11 @@
 #include "SystemTree.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -83,6 +85,21 @@ protected:
         QTimer::singleShot(0, context, [poll] { (*poll)(); });
     }
 
+    // A user exists before the program starts, logs in when asked, and the main window closes once it
+    // has been activated; the user's id.
+    int StartWithUser()
+    {
+        int user = -1;
+        {
+            TNembo9Data data;
+            EXPECT_TRUE(data.DatabaseReady());
+            user = data.CreateNewUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+        }
+        WhenLoginShown([user](TfrmLogin &dialog) { LogIn(dialog, user, QStringLiteral("reef")); });
+        CloseWhenActivated();
+        return user;
+    }
+
     std::vector<Seen> steps;
     int activatedUser = -2;
     QString shownTitle;
@@ -90,15 +107,8 @@ protected:
 
 TEST_F(StartUpTest, StepsRunInOrderAndTheLoopEndsWithTheMainWindow)
 {
-    // A user exists before the program starts.
-    int user = -1;
-    {
-        TNembo9Data data;
-        ASSERT_TRUE(data.DatabaseReady());
-        user = data.CreateNewUser(QStringLiteral("Anna"), QStringLiteral("reef"));
-    }
-    WhenLoginShown([user](TfrmLogin &dialog) { LogIn(dialog, user, QStringLiteral("reef")); });
-    CloseWhenActivated();
+    const int user = StartWithUser();
+    ASSERT_GT(user, 0);
 
     EXPECT_EQ(RunLogbook(Watch()), 0);
 
@@ -132,6 +142,34 @@ TEST_F(StartUpTest, StepsRunInOrderAndTheLoopEndsWithTheMainWindow)
     EXPECT_EQ(frmProgress, nullptr);
     EXPECT_EQ(WaitForm, nullptr);
     EXPECT_EQ(frmAsk.get(), nullptr);
+}
+
+TEST_F(StartUpTest, ResidentFormsOfThePagesFollowTheShellsDialogsAndAreFreed)
+{
+    StartWithUser();
+    TStartUpHooks hooks = Watch();
+    QPointer<QWidget> first, second;
+    QWidget *firstOwner = nullptr;
+    bool askExisted = false;
+    hooks.residentForms = {
+        {"frmFirst",
+         [&](QWidget *main) {
+             askExisted = frmAsk.get() != nullptr;
+             firstOwner = main;
+             return first = new QDialog(main);
+         }},
+        {"frmSecond", [&](QWidget *) { return second = new QWidget; }},
+    };
+
+    EXPECT_EQ(RunLogbook(hooks), 0);
+
+    EXPECT_EQ(StepNames(),
+              (QStringList{"error log", "splash", "title", "help file", "frmMain", "frmLogin", "WaitForm",
+                           "frmProgress", "frmAsk", "frmFirst", "frmSecond", "splash closed", "loop ended"}));
+    EXPECT_TRUE(askExisted);
+    EXPECT_NE(firstOwner, nullptr) << "created with the main window";
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(second, nullptr);
 }
 
 TEST_F(StartUpTest, MainWindowTakesTheApplicationTitle)
