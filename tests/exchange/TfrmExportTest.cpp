@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -229,4 +230,24 @@ TEST_F(TfrmExportTest, AFailedTextFileIsNamedInTheMessage)
     m_form.btnExportClick();
     ASSERT_EQ(m_dialogs.Messages().size(), 1);
     EXPECT_TRUE(m_dialogs.Messages()[0].contains(Path(QStringLiteral("missing/trip.ZXL"))));
+}
+
+// Both pages drawn offscreen on a logbook with dives; QZ_SCREENSHOT_DIR keeps the pictures for a look.
+TEST_F(TfrmExportTest, BothPagesShowTheirRows)
+{
+    m_form.AddLog(StoreNitroxDive(), QStringLiteral("Blue Hole: 2nd dive"));
+    m_form.AddLog(StoreAirDive(), QStringLiteral("Dive 1"));
+    Browse(Path(QStringLiteral("trip")), 3);
+    m_form.show();
+    const QImage page0 = m_form.grab().toImage();
+    m_form.btnExportClick();
+    const QImage page1 = m_form.grab().toImage();
+    EXPECT_EQ(page0.size(), page1.size());
+    EXPECT_NE(page0, page1);
+    EXPECT_TRUE(m_form.dbtExportedLogs->isVisible());
+    const QString folder = qEnvironmentVariable("QZ_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        page0.save(folder + QStringLiteral("/export-page0.png"));
+        page1.save(folder + QStringLiteral("/export-page1.png"));
+    }
 }
