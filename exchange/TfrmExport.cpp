@@ -280,3 +280,24 @@ void TfrmExport::ExportArchive(const std::vector<std::int32_t> &ids, const QStri
         ShowError(QStringLiteral("The export archive %1 could not be written: %2")
                       .arg(QDir::toNativeSeparators(path), reason));
 }
+
+std::unique_ptr<TfrmExport> exchange::CreateExportDialog(QWidget *owner, TNembo9Data *data,
+                                                         const QStringList &ids, const QStringList &types,
+                                                         const QStringList &titles,
+                                                         const QStringList &linkIds)
+{
+    auto form = std::make_unique<TfrmExport>(owner);
+    if (owner != nullptr)
+        form->setPalette(owner->palette());
+    form->pagExportWizard->setCurrentIndex(0);
+    form->SetDB(data);
+    form->dbtExportLogs->clear();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const int type = types.value(i).toInt();
+        if (type == 33)
+            form->AddLog(ids[i].toInt(), titles.value(i));
+        else if (type == 55)
+            form->AddLog(linkIds.value(i).toInt(), titles.value(i));
+    }
+    return form;
+}

@@ -9,6 +9,8 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -65,3 +67,15 @@ private:
     TNembo9Data *m_data = nullptr;
     Varvik::SwToolkit::TValueEventObserverProxy<TfrmExport, ProgressbarNotifierEvent> m_progressProxy;
 };
+
+namespace exchange
+{
+
+// What the main window's "Export..." command makes: the dialog on page 0 with the data module, and one
+// log row per selected item of type 33 (its own id) or 55 (the id of the log it links to), with the
+// item's title; other types are skipped. The lists are the main window's parallel selection lists.
+std::unique_ptr<TfrmExport> CreateExportDialog(QWidget *owner, TNembo9Data *data, const QStringList &ids,
+                                               const QStringList &types, const QStringList &titles,
+                                               const QStringList &linkIds);
+
+} // namespace exchange

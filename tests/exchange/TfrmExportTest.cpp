@@ -251,3 +251,18 @@ TEST_F(TfrmExportTest, BothPagesShowTheirRows)
         page1.save(folder + QStringLiteral("/export-page1.png"));
     }
 }
+
+TEST_F(TfrmExportTest, TheFactoryListsDiveLogsAndShortcutTargetsOnly)
+{
+    const std::unique_ptr<TfrmExport> form = exchange::CreateExportDialog(
+        nullptr, m_data.get(), {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")},
+        {QStringLiteral("33"), QStringLiteral("3"), QStringLiteral("55")},
+        {QStringLiteral("Log"), QStringLiteral("Folder"), QStringLiteral("Link")},
+        {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("42")});
+    EXPECT_EQ(TopLevelTexts(form->dbtExportLogs, 0),
+              (QStringList{QStringLiteral("5"), QStringLiteral("42")}));
+    EXPECT_EQ(TopLevelTexts(form->dbtExportLogs, 1),
+              (QStringList{QStringLiteral("Log"), QStringLiteral("Link")}));
+    EXPECT_EQ(form->pagExportWizard->currentIndex(), 0);
+    EXPECT_EQ(form->txtFilename->text(), QStringLiteral("Divelogs"));
+}
