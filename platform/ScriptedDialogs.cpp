@@ -19,6 +19,7 @@ void ScriptedDialogs::Clear()
     m_questions.clear();
     m_inputs.clear();
     m_files.clear();
+    m_saves.clear();
     m_unanswered = 0;
 }
 
@@ -70,6 +71,24 @@ std::optional<QString> ScriptedDialogs::OpenFileName(const FileOpenRequest &requ
     if (!given)
         return std::nullopt;
     return text;
+}
+
+std::optional<FileSaveAnswer> ScriptedDialogs::SaveFileName(const FileSaveRequest &request)
+{
+    Call call{
+        Kind::SaveFile, request.title, request.filter, MessageIcon::None, DialogButtons::OkCancel, false, {},
+        request};
+    m_calls.push_back(call);
+    if (m_saves.empty()) {
+        ++m_unanswered;
+        return std::nullopt;
+    }
+    const bool given = m_saves.front().has_value();
+    const FileSaveAnswer answer = given ? *m_saves.front() : FileSaveAnswer{};
+    m_saves.pop_front();
+    if (!given)
+        return std::nullopt;
+    return answer;
 }
 
 } // namespace platform

@@ -15,7 +15,7 @@ namespace platform
 class ScriptedDialogs : public UserDialogs
 {
 public:
-    enum class Kind { Message, Question, Input, OpenFile };
+    enum class Kind { Message, Question, Input, OpenFile, SaveFile };
     struct Call {
         Kind kind;
         QString caption;
@@ -24,11 +24,13 @@ public:
         DialogButtons buttons = DialogButtons::Ok;
         bool hidden = false;
         FileOpenRequest file;
+        FileSaveRequest save = {};
     };
 
     void AnswerQuestion(DialogAnswer answer) { m_questions.push_back(answer); }
     void AnswerInput(std::optional<QString> answer) { m_inputs.push_back(std::move(answer)); }
     void AnswerOpenFile(std::optional<QString> answer) { m_files.push_back(std::move(answer)); }
+    void AnswerSaveFile(std::optional<FileSaveAnswer> answer) { m_saves.push_back(std::move(answer)); }
 
     const std::vector<Call> &Calls() const { return m_calls; }
     QStringList Messages() const; // texts of the message boxes, in order
@@ -41,12 +43,14 @@ public:
     std::optional<QString> InputText(const QString &caption, const QString &prompt,
                                      const QString &defaultText, bool hidden) override;
     std::optional<QString> OpenFileName(const FileOpenRequest &request) override;
+    std::optional<FileSaveAnswer> SaveFileName(const FileSaveRequest &request) override;
 
 private:
     std::vector<Call> m_calls;
     std::deque<DialogAnswer> m_questions;
     std::deque<std::optional<QString>> m_inputs;
     std::deque<std::optional<QString>> m_files;
+    std::deque<std::optional<FileSaveAnswer>> m_saves;
     int m_unanswered = 0;
 };
 

@@ -24,6 +24,24 @@ struct FileOpenRequest {
     QString defaultExtension; // ".mdb"
 };
 
+// The save dialog with the class library's options: the chosen filter (1-based, as the class library
+// counts; 0 picks the first), its patterns matched in any letter case, the default extension appended
+// to a name without one, and the overwrite prompt for an existing file.
+struct FileSaveRequest {
+    QString title;
+    QString initialFolder;
+    QString fileName;
+    QString filter; // "Archive (.VKB)|*.VKB|Table (CSV)|*.CSV"
+    int filterIndex = 0;
+    QString defaultExtension; // "VKB"
+    bool overwritePrompt = true;
+};
+
+struct FileSaveAnswer {
+    QString fileName; // with its full path
+    int filterIndex = 1;
+};
+
 class UserDialogs
 {
 public:
@@ -37,6 +55,8 @@ public:
                                              const QString &defaultText, bool hidden) = 0;
     // No value for Cancel.
     virtual std::optional<QString> OpenFileName(const FileOpenRequest &request) = 0;
+    // No value for Cancel. Implementations without a save dialog answer Cancel.
+    virtual std::optional<FileSaveAnswer> SaveFileName(const FileSaveRequest &) { return std::nullopt; }
 };
 
 // The implementation in force (never null).

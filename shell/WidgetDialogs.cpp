@@ -147,6 +147,46 @@ std::optional<QString> TWidgetDialogs::OpenFileName(const platform::FileOpenRequ
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<platform::FileSaveAnswer> TWidgetDialogs::SaveFileName(const platform::FileSaveRequest &request)
+{
+    const QStringList parts = request.filter.split(QLatin1Char('|'));
+    QStringList anyCase;
+    for (int i = 0; i < parts.size(); ++i)
+        anyCase << (i % 2 == 1 ? AnyCasePatterns(parts[i]) : parts[i]);
+    const QStringList filters = QtFilter(anyCase.join(QLatin1Char('|'))).split(QStringLiteral(";;"));
+    QFileDialog dialog(BoxOwner(), request.title, request.initialFolder, filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    dialog.setDefaultSuffix(request.defaultExtension);
+    const int index =
+        std::clamp(request.filterIndex, 1, static_cast<int>(std::max<qsizetype>(filters.size(), 1)));
+    if (!filters.isEmpty())
+        dialog.selectNameFilter(filters[index - 1]);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    platform::FileSaveAnswer answer;
+    answer.fileName = dialog.selectedFiles().constFirst();
+    answer.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (answer.filterIndex < 1)
+        answer.filterIndex = index;
+    return answer;
+}
+
+QString TWidgetDialogs::AnyCasePatterns(const QString &patterns)
+{
+    QString result;
+    for (const QChar c : patterns) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            result += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            result += c;
+    }
+    return result;
+}
+
 QString TWidgetDialogs::QtFilter(const QString &classLibraryFilter)
 {
     const QStringList parts = classLibraryFilter.split(QLatin1Char('|'));

@@ -14,7 +14,10 @@ public:
     std::optional<QString> InputText(const QString &caption, const QString &prompt,
                                      const QString &defaultText, bool hidden) override;
     std::optional<QString> OpenFileName(const platform::FileOpenRequest &request) override;
+    std::optional<platform::FileSaveAnswer> SaveFileName(const platform::FileSaveRequest &request) override;
 
     // The class library's filter "Text (*.txt)|*.txt|All|*.*" in Qt's form "Text (*.txt);;All (*.*)".
     static QString QtFilter(const QString &classLibraryFilter);
+    // "*.VKB" as "*.[vV][kK][bB]": the class library matched extensions in any letter case.
+    static QString AnyCasePatterns(const QString &patterns);
 };

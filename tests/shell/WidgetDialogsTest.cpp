@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -160,6 +162,36 @@ TEST(WidgetDialogs, ClassLibraryFiltersBecomeQtFilters)
     for (const Case &c : cases)
         EXPECT_EQ(TWidgetDialogs::QtFilter(QString::fromLatin1(c.filter)), QString::fromLatin1(c.expected))
             << c.filter;
+}
+
+TEST(WidgetDialogs, SaveDialogStartsOnTheChosenFilterAndMatchesExtensionsInAnyCase)
+{
+    QTemporaryDir dir;
+    platform::FileSaveRequest request;
+    request.initialFolder = dir.path();
+    request.fileName = QStringLiteral("Divelogs");
+    request.filter = QStringLiteral("Archive (.VKB)|*.VKB|Table (CSV)|*.CSV|DL7 (.ZXL)|*.ZXL");
+    request.filterIndex = 3;
+    QString startFilter;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    WhenShown<QFileDialog>([&](QFileDialog *dialog) {
+        startFilter = dialog->selectedNameFilter();
+        filters = dialog->nameFilters();
+        mode = dialog->acceptMode();
+        dialog->selectNameFilter(filters.value(1));
+        dialog->selectFile(dir.filePath(QStringLiteral("trip")));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    const std::optional<platform::FileSaveAnswer> answer = TWidgetDialogs().SaveFileName(request);
+    EXPECT_EQ(mode, QFileDialog::AcceptSave);
+    EXPECT_TRUE(startFilter.contains(QStringLiteral("*.[zZ][xX][lL]"))) << startFilter.toStdString();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->filterIndex, 2);
+    EXPECT_EQ(answer->fileName, dir.filePath(QStringLiteral("trip")));
+
+    WhenShown<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
+    EXPECT_EQ(TWidgetDialogs().SaveFileName(request).has_value(), false);
 }
 
 } // namespace
