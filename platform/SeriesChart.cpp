@@ -394,6 +394,20 @@ std::pair<double, double> BarSeries::BarSpan(int index) const
     return {left, left + m_barWidth / 100.0};
 }
 
+int BarSeries::PointAt(QPointF pos) const
+{
+    if (!m_bars->keyAxis() || !m_bars->valueAxis())
+        return -1;
+    const double key = m_bars->keyAxis()->pixelToCoord(pos.x());
+    const double value = m_bars->valueAxis()->pixelToCoord(pos.y());
+    for (int i = Count() - 1; i >= 0; --i) {
+        const auto [left, right] = BarSpan(i);
+        if (key >= left && key <= right && value >= std::min(0.0, m_y[i]) && value <= std::max(0.0, m_y[i]))
+            return i;
+    }
+    return -1;
+}
+
 void BarSeries::UpdateAppearance()
 {
     ChartSeries::UpdateAppearance();

@@ -204,6 +204,8 @@ public:
     void SetBarBrushColor(const QColor &color);
     // Where the bar of a point stands, in x units: [left, right].
     std::pair<double, double> BarSpan(int index) const;
+    // The point whose bar (from 0 to its value) holds the position.
+    int PointAt(QPointF pos) const override;
 
 protected:
     void UpdatePlottable() override;
