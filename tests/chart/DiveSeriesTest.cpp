@@ -209,4 +209,61 @@ TEST_F(DiveSeriesTest, DeletingADiveTakesItsLinesAndBookmarksOffTheChart)
     EXPECT_GE(m_chart.IndexOf(kept->AirLine), 0);
 }
 
+// Two dives of the logbook drawn on one chart: the depth areas, the lines with their gaps and the
+// bookmark pictures land where their values say (the render is kept as a test artifact).
+TEST_F(DiveSeriesTest, DrawnDivesShowTheirBookmarkPicturesAndLineGaps)
+{
+    std::vector<SampleRow> rows;
+    for (int t = 0; t <= 600; t += 20) {
+        const double depth = t == 0 || t == 600 ? 0 : std::min(t / 10.0, 25.0);
+        rows.push_back({t, depth, t == 300 ? 0 : 18, 15, t >= 280 && t <= 320 ? 0 : 20000 - t * 10});
+    }
+    const int first = AddDive(QStringLiteral("Nembo3"), rows);
+    for (SampleRow &r : rows)
+        r.depth *= 0.6;
+    const int second = AddDive(QStringLiteral("Nembo3"), rows);
+    logbook::AddBookmark(*m_db, first, m_user.user, 124, QStringLiteral("turn"), 300);
+    SelectInTree(first);
+    TQZDive *a = Draw(first);
+    TQZDive *b = Draw(second);
+    a->SetColor(QColor(40, 90, 200));
+    b->SetColor(QColor(200, 120, 40));
+    a->SetSelected(false);
+    b->SetSelected(true);
+    QPixmap mark(11, 11);
+    mark.fill(Qt::magenta);
+    a->BookmarkSeries->Images[2] = &mark;
+    // Pressure and temperature on axes of their own, as the chart frame puts them.
+    m_chart.xAxis->setRange(0, 620);
+    m_chart.yAxis->setRange(-1, 30);
+    m_chart.yAxis->setRangeReversed(true);
+    m_chart.resize(640, 360);
+    for (TQZBaseLine *line : {a->AirLine, b->AirLine}) {
+        line->Plottable()->setValueAxis(m_chart.yAxis2);
+        line->SetColor(Qt::darkRed);
+    }
+    m_chart.yAxis2->setVisible(true);
+    m_chart.yAxis2->setRange(0, 25000);
+    const QImage image = m_chart.RenderImage(640, 360);
+    image.save(QStringLiteral("drawn_dives.png"));
+    const QPointF at = a->BookmarkSeries->Plottable()->coordsToPixels(300, 0);
+    // Above and left of the centre: the temperature line starts at the same place and the selected dive's
+    // area is drawn over the lower half.
+    EXPECT_EQ(image.pixelColor(at.toPoint() + QPoint(-4, -3)), QColor(Qt::magenta));
+    // The pressure line breaks over the samples without a reading: no segment leads to them (the one from
+    // the last of them to the next reading is drawn, as the line rule says).
+    const QPointF gap = a->AirLine->Plottable()->coordsToPixels(300, 0);
+    const QPointF drawn = a->AirLine->Plottable()->coordsToPixels(100, 19000);
+    auto darkRedNear = [&](QPointF p, int rows) {
+        for (int dy = -rows; dy <= rows; ++dy) {
+            const QColor c = image.pixelColor(p.toPoint() + QPoint(0, dy));
+            if (c.red() > c.green() + 50 && std::abs(c.green() - c.blue()) < 20)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(darkRedNear(drawn, 2));
+    EXPECT_FALSE(darkRedNear(QPointF(gap.x(), a->AirLine->Plottable()->coordsToPixels(300, 17000).y()), 60));
+}
+
 } // namespace
