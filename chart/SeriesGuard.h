@@ -18,21 +18,31 @@ inline QString MessageOf(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
+inline QString PrefixText(const char *prefix)
+{
+    return QString::fromUtf8(prefix);
+}
+inline QString PrefixText(const QString &prefix)
+{
+    return prefix;
+}
+
 // Runs body; on an exception calls log(prefix + message) and returns failValue.
-template <typename Result, typename Body, typename LogFn>
-Result Guarded(const char *prefix, Result failValue, LogFn &&log, Body &&body)
+template <typename Result, typename Prefix, typename Body, typename LogFn>
+Result Guarded(const Prefix &prefix, Result failValue, LogFn &&log, Body &&body)
 {
     try {
         return body();
     } catch (const std::exception &e) {
-        log(QString::fromUtf8(prefix) + MessageOf(e));
+        log(PrefixText(prefix) + MessageOf(e));
     } catch (...) {
-        log(QString::fromUtf8(prefix) + QStringLiteral("unknown error"));
+        log(PrefixText(prefix) + QStringLiteral("unknown error"));
     }
     return failValue;
 }
 
-template <typename Body, typename LogFn> void GuardedVoid(const char *prefix, LogFn &&log, Body &&body)
+template <typename Prefix, typename Body, typename LogFn>
+void GuardedVoid(const Prefix &prefix, LogFn &&log, Body &&body)
 {
     Guarded<int>(prefix, -1, log, [&] {
         body();
@@ -41,13 +51,13 @@ template <typename Body, typename LogFn> void GuardedVoid(const char *prefix, Lo
 }
 
 // The message box of a series' Log; when showing fails, the class's own Log text and that error.
-inline void ShowLog(const char *logPrefix, const QString &text)
+template <typename Prefix> void ShowLog(const Prefix &logPrefix, const QString &text)
 {
     try {
         platform::ShowMessage(text);
     } catch (const std::exception &e) {
         try {
-            platform::ShowMessage(QString::fromUtf8(logPrefix) + MessageOf(e));
+            platform::ShowMessage(PrefixText(logPrefix) + MessageOf(e));
         } catch (...) {
         }
     } catch (...) {

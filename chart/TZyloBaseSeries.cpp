@@ -18,93 +18,64 @@ template <typename Series> std::unique_ptr<TZyloSeriesFeeder> MakeFeeder(Series 
 }
 } // namespace
 
-// ------------------------------------------------------------------ TZyloBaseArea
+// ------------------------------------------------------------------ the shared base
 
-TZyloBaseArea::TZyloBaseArea(platform::SeriesChart *owner) : platform::AreaSeries(owner)
+template <typename SeriesBase>
+TZyloFedSeries<SeriesBase>::TZyloFedSeries(platform::SeriesChart *owner, const char *className)
+    : SeriesBase(owner), m_className(className)
 {
+    const QString name = QLatin1String(className);
     GuardedVoid(
-        "TZyloBaseArea::TZyloBaseArea :", [this](const QString &t) { Log(t); },
+        name + QLatin1String("::") + name + QLatin1String(" :"), [this](const QString &t) { Log(t); },
         [this] {
-            SetClickableLine(true);
-            OnClickPointer = [this](int index, Qt::MouseButton, QPoint) { LocateRecordOnClick(index); };
+            this->OnClickPointer = [this](int index, Qt::MouseButton, QPoint) { LocateRecordOnClick(index); };
             m_feeder = MakeFeeder(this);
         });
 }
 
-TZyloBaseArea::~TZyloBaseArea()
+template <typename SeriesBase> TZyloFedSeries<SeriesBase>::~TZyloFedSeries()
 {
+    const QString name = QLatin1String(m_className);
     GuardedVoid(
-        "TZyloBaseArea::~TZyloBaseArea :", [this](const QString &t) { Log(t); },
+        name + QLatin1String("::~") + name + QLatin1String(" :"), [this](const QString &t) { Log(t); },
         [this] { m_feeder.reset(); });
 }
 
-void TZyloBaseArea::SampleLoaded(const SeriesSample &sample)
+template <typename SeriesBase> void TZyloFedSeries<SeriesBase>::SampleLoaded(const SeriesSample &sample)
 {
     GuardedVoid(
-        "TZyloBaseArea::SampleLoaded :", [this](const QString &t) { Log(t); },
-        [&] { AddXY(sample.X, sample.Y, sample.Label); });
+        Prefix("SampleLoaded :"), [this](const QString &t) { Log(t); },
+        [&] { this->AddXY(sample.X, sample.Y, sample.Label); });
 }
 
-void TZyloBaseArea::ClearSeries()
+template <typename SeriesBase> void TZyloFedSeries<SeriesBase>::ClearSeries()
 {
     GuardedVoid(
-        "TZyloBaseArea::ClearSeries :", [this](const QString &t) { Log(t); }, [this] { Clear(); });
+        Prefix("ClearSeries :"), [this](const QString &t) { Log(t); }, [this] { this->Clear(); });
 }
 
-void TZyloBaseArea::LocateRecordOnClick(int valueIndex)
+template <typename SeriesBase> void TZyloFedSeries<SeriesBase>::LocateRecordOnClick(int valueIndex)
 {
     GuardedVoid(
-        "TZyloBaseArea::LocateRecordOnClick:", [this](const QString &t) { Log(t); },
+        Prefix("LocateRecordOnClick:"), [this](const QString &t) { Log(t); },
         [&] { m_feeder->LocateIndex(valueIndex); });
 }
 
-void TZyloBaseArea::Log(const QString &text)
+template <typename SeriesBase> void TZyloFedSeries<SeriesBase>::Log(const QString &text)
 {
-    chartseries::ShowLog("TZyloBaseArea::Log", text);
+    chartseries::ShowLog(Prefix("Log"), text);
 }
 
-// ------------------------------------------------------------------ TZyloBasePicture
+template class TZyloFedSeries<platform::AreaSeries>;
+template class TZyloFedSeries<platform::PicturePointSeries>;
 
-TZyloBasePicture::TZyloBasePicture(platform::SeriesChart *owner) : platform::PicturePointSeries(owner)
+TZyloBaseArea::TZyloBaseArea(platform::SeriesChart *owner) : TZyloFedSeries(owner, "TZyloBaseArea")
 {
-    GuardedVoid(
-        "TZyloBasePicture::TZyloBasePicture :", [this](const QString &t) { Log(t); },
-        [this] {
-            OnClickPointer = [this](int index, Qt::MouseButton, QPoint) { LocateRecordOnClick(index); };
-            m_feeder = MakeFeeder(this);
-        });
+    SetClickableLine(true);
 }
 
-TZyloBasePicture::~TZyloBasePicture()
+TZyloBasePicture::TZyloBasePicture(platform::SeriesChart *owner) : TZyloFedSeries(owner, "TZyloBasePicture")
 {
-    GuardedVoid(
-        "TZyloBasePicture::~TZyloBasePicture :", [this](const QString &t) { Log(t); },
-        [this] { m_feeder.reset(); });
-}
-
-void TZyloBasePicture::SampleLoaded(const SeriesSample &sample)
-{
-    GuardedVoid(
-        "TZyloBasePicture::SampleLoaded :", [this](const QString &t) { Log(t); },
-        [&] { AddXY(sample.X, sample.Y, sample.Label); });
-}
-
-void TZyloBasePicture::ClearSeries()
-{
-    GuardedVoid(
-        "TZyloBasePicture::ClearSeries :", [this](const QString &t) { Log(t); }, [this] { Clear(); });
-}
-
-void TZyloBasePicture::LocateRecordOnClick(int valueIndex)
-{
-    GuardedVoid(
-        "TZyloBasePicture::LocateRecordOnClick:", [this](const QString &t) { Log(t); },
-        [&] { m_feeder->LocateIndex(valueIndex); });
-}
-
-void TZyloBasePicture::Log(const QString &text)
-{
-    chartseries::ShowLog("TZyloBasePicture::Log", text);
 }
 
 // ------------------------------------------------------------------ TZyloDive

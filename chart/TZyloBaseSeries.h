@@ -8,36 +8,43 @@
 
 #include <memory>
 
-class TZyloBaseArea : public platform::AreaSeries
+// What the area and the picture base series share over their chart-library series; the class name
+// makes the prefixes of their messages.
+template <typename SeriesBase> class TZyloFedSeries : public SeriesBase
 {
 public:
-    explicit TZyloBaseArea(platform::SeriesChart *owner);
-    ~TZyloBaseArea() override;
-
     void SampleLoaded(const SeriesSample &sample);
     void ClearSeries();
     void LocateRecordOnClick(int valueIndex);
     void Log(const QString &text);
     TZyloSeriesFeeder *Feeder() const { return m_feeder.get(); }
 
+protected:
+    TZyloFedSeries(platform::SeriesChart *owner, const char *className);
+    ~TZyloFedSeries() override;
+    QString Prefix(const char *operation) const
+    {
+        return QLatin1String(m_className) + QLatin1String("::") + QLatin1String(operation);
+    }
+
 private:
+    const char *m_className;
     std::unique_ptr<TZyloSeriesFeeder> m_feeder;
 };
 
-class TZyloBasePicture : public platform::PicturePointSeries
+extern template class TZyloFedSeries<platform::AreaSeries>;
+extern template class TZyloFedSeries<platform::PicturePointSeries>;
+
+class TZyloBaseArea : public TZyloFedSeries<platform::AreaSeries>
+{
+public:
+    explicit TZyloBaseArea(platform::SeriesChart *owner);
+};
+
+class TZyloBasePicture : public TZyloFedSeries<platform::PicturePointSeries>
 {
 public:
     explicit TZyloBasePicture(platform::SeriesChart *owner);
-    ~TZyloBasePicture() override;
-
-    void SampleLoaded(const SeriesSample &sample);
-    void ClearSeries();
-    void LocateRecordOnClick(int valueIndex);
-    void Log(const QString &text);
-    TZyloSeriesFeeder *Feeder() const { return m_feeder.get(); }
-
-private:
-    std::unique_ptr<TZyloSeriesFeeder> m_feeder;
 };
 
 class TZyloDive : public TZyloBaseArea
