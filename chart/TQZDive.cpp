@@ -5,7 +5,6 @@
 #include "SeriesGuard.h"
 #include "datastore/TNembo9Data.h"
 
-#include <QCoreApplication>
 #include <cmath>
 
 using chartseries::Guarded;
@@ -72,6 +71,7 @@ void TQZBaseLine::SetData(TADODataSet *dataSet, const QString &valueField, const
         });
     if (controlsOff)
         dataSet->EnableControls();
+    ParentChart()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TQZBaseLine::Log(const QString &text)
