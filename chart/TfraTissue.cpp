@@ -34,15 +34,24 @@ TfraTissue::TfraTissue(QWidget *owner) : QFrame(owner)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, FrameColour);
     setPalette(palette);
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Sunken);
-    setLineWidth(1);
 
     chart_tissue = new platform::SeriesChart(this);
     chart_tissue->setObjectName(QStringLiteral("chart_tissue"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setContentsMargins(2, 2, 0, 2);
     layout->addWidget(chart_tissue);
+    // Thin bevel lines at the top, left and bottom; the right side stays open towards the profile chart.
+    const struct {
+        QFrame::Shape shape;
+        QRect place;
+    } bevels[] = {
+        {QFrame::HLine, {0, 0, 220, 2}}, {QFrame::VLine, {0, 0, 2, 174}}, {QFrame::HLine, {0, 172, 220, 2}}};
+    for (const auto &b : bevels) {
+        auto *line = new QFrame(this);
+        line->setFrameShape(b.shape);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setGeometry(b.place);
+    }
 
     chart_tissue->setBackground(FrameColour);
     chart_tissue->setInteractions({});
