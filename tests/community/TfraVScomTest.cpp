@@ -686,3 +686,20 @@ TEST_F(PanelTest, ScreenshotConnectedToTheTestService)
     const QString path = QStringLiteral(QZ_TEST_OUTPUT_DIR "/community_panel.png");
     ASSERT_TRUE(m_panel->grab().save(path));
 }
+
+TEST_F(PanelTest, ABrokenListReplyIsReportedAndTheTreeKeepsWhatArrived)
+{
+    ScriptLists();
+    Answer("VRV007A", ListDocument("VRV007A", {{"Reef Club", "seven", "", "NO"}}));
+    m_panel->btnConnectClick();
+    EXPECT_THAT(m_service.MessageNames(), ElementsAre("VJB002A", "VRV007A"));
+    ASSERT_EQ(m_dialogs.Messages().size(), 1);
+    EXPECT_TRUE(m_dialogs.Messages()[0].startsWith(QStringLiteral("TfraRadoraRirezi::RefreshList :")))
+        << m_dialogs.Messages()[0].toStdString();
+    EXPECT_THAT(TreeLines(),
+                ElementsAre("Radorarirezi [3/0]", "  My dive logs [36/2]", "    Blue hole [33/3]",
+                            "    Wreck [33/16]", "  My communities [38/2]", "  My travel reports [35/2]",
+                            "  Published dive logs [37/2]"));
+    EXPECT_FALSE(Tree().GetTreeList()->isExpanded(Model().index(0, 0)));
+    EXPECT_EQ(m_panel->m_connection.ProgressForm(), nullptr);
+}
