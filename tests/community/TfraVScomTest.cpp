@@ -3,6 +3,9 @@
 #include "CommunityFixture.h"
 
 #include "community/TfraVScom.h"
+#include "shell/DataAwareModel.h"
+#include "shell/FraDBTree.h"
+#include "shell/FraLogs.h"
 #include "shell/FraTree.h"
 #include "shell/ItemTypeImages.h"
 #include "shell/WaitForm.h"
@@ -15,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gmock/gmock.h>
 
@@ -675,16 +679,67 @@ TEST_F(PanelTest, SendTravelReportSendsThePanelsRecordThenRebuilds)
     EXPECT_EQ(m_service.Requests()[0].Text("MSG/VSID"), QStringLiteral("22"));
 }
 
-TEST_F(PanelTest, ScreenshotConnectedToTheTestService)
+// The left column as the main window will hold it: the logbook tree panel above the community panel.
+class LeftColumnTest : public PanelTest
+{
+protected:
+    LeftColumnTest()
+    {
+        m_dive = StoreLog(QStringLiteral("Blue Corner"));
+        m_column.resize(260, 720);
+        auto *layout = new QVBoxLayout(&m_column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        m_logs = new TfraLogs(&m_column);
+        m_panel->setParent(&m_column);
+        layout->addWidget(m_logs, 1);
+        layout->addWidget(m_panel.get(), 1);
+        m_column.show();
+        m_data->RefreshDataSet1(m_data->TreeSlot);
+        m_logs->SetDB(m_data.get(), &m_owner);
+        m_logs->LogbookTree->GetTreeList()->expandAll();
+    }
+    ~LeftColumnTest() override
+    {
+        m_panel->setParent(nullptr);
+        m_panel.reset();
+    }
+    QWidget m_column;
+    TfraLogs *m_logs = nullptr;
+    int m_dive = -1;
+};
+
+TEST_F(LeftColumnTest, ADiveDraggedFromTheLogbookTreeUploadsAndTheColumnIsPhotographed)
 {
     Connect();
     Click(Node("Reef Club", 92));
     Tree().GetTreeList()->expandAll();
+    m_service.ClearRequests();
+
+    TfraDBTree &logbook = *m_logs->LogbookTree;
+    const QModelIndex dive = logbook.Model()->IndexOfKey(m_dive);
+    ASSERT_TRUE(dive.isValid());
+    logbook.GetTreeList()->selectionModel()->setCurrentIndex(dive, QItemSelectionModel::ClearAndSelect |
+                                                                       QItemSelectionModel::Rows);
+    ASSERT_EQ(logbook.DraggedRecords().size(), 1u);
+    std::unique_ptr<QMimeData> data(logbook.MakeDragData());
+    const QPoint on = Tree().GetTreeList()->visualRect(Node("My dive logs", 36)).center();
+    QDragMoveEvent over(on, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    over.setAccepted(false);
+    Tree().DragMove(&over);
+    EXPECT_TRUE(over.isAccepted());
+    QDropEvent drop(on, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    Tree().Drop(&drop);
+    m_panel->miSend->trigger();
+    EXPECT_THAT(m_service.MessageNames(), ElementsAre("VJB001A", "VJB002A", "VRV007A", "VRV011A", "VJB005A"));
+    EXPECT_EQ(m_service.Requests()[0].Text("MSG/LOGTITLE"), QStringLiteral("Blue Corner"));
+
+    Tree().GetTreeList()->expandAll();
+    Click(Node("Reef Club", 92));
     Select({Node("Blue hole", 33)});
-    m_panel->resize(260, 420);
     QCoreApplication::processEvents();
-    const QString path = QStringLiteral(QZ_TEST_OUTPUT_DIR "/community_panel.png");
-    ASSERT_TRUE(m_panel->grab().save(path));
+    const QString path = QStringLiteral(QZ_TEST_OUTPUT_DIR "/community_left_column.png");
+    ASSERT_TRUE(m_column.grab().save(path));
 }
 
 TEST_F(PanelTest, ABrokenListReplyIsReportedAndTheTreeKeepsWhatArrived)
