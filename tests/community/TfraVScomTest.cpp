@@ -758,3 +758,14 @@ TEST_F(PanelTest, ABrokenListReplyIsReportedAndTheTreeKeepsWhatArrived)
     EXPECT_FALSE(Tree().GetTreeList()->isExpanded(Model().index(0, 0)));
     EXPECT_EQ(m_panel->m_connection.ProgressForm(), nullptr);
 }
+
+TEST_F(PanelTest, ScreenshotConnectedToTheTestService)
+{
+    Connect();
+    Click(Node("Reef Club", 92));
+    Tree().GetTreeList()->expandAll();
+    Select({Node("Blue hole", 33)});
+    QCoreApplication::processEvents();
+    const QString path = QStringLiteral(QZ_TEST_OUTPUT_DIR "/community_panel.png");
+    ASSERT_TRUE(m_panel->grab().save(path));
+}
