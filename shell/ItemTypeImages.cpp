@@ -48,6 +48,26 @@ void DiveLog(QPainter &p)
     p.setBrush(Qt::NoBrush);
     p.drawPath(profile);
 }
+void TravelReport(QPainter &p)
+{
+    p.setPen(QColor(90, 60, 30));
+    p.setBrush(QColor(250, 240, 215));
+    p.drawRect(QRectF(2.5, 1.5, 11, 13));
+    p.setPen(QPen(QColor(150, 120, 80), 1));
+    for (double y : {5.0, 8.0, 11.0})
+        p.drawLine(QPointF(4.5, y), QPointF(11.5, y));
+}
+
+// The mark of an item that is published on the community service: a small green globe.
+void PublishedBadge(QPainter &p)
+{
+    p.setPen(QColor(20, 90, 40));
+    p.setBrush(QColor(80, 190, 90));
+    p.drawEllipse(QRectF(8.5, 8.5, 7, 7));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
+    p.drawEllipse(QRectF(10.5, 8.5, 3, 7));
+}
 } // namespace
 
 TImageList MakeItemTypeImages()
@@ -131,6 +151,15 @@ TImageList MakeItemTypeImages()
         p.drawLine(QPointF(2, 14), QPointF(6, 10));
         p.drawLine(QPointF(3.5, 10), QPointF(6, 10));
         p.drawLine(QPointF(6, 10), QPointF(6, 12.5));
+    };
+    icons[14] = [](QPainter &p) { TravelReport(p); };
+    icons[15] = [](QPainter &p) { // published travel report
+        TravelReport(p);
+        PublishedBadge(p);
+    };
+    icons[16] = [](QPainter &p) { // published dive log, and a community's log
+        DiveLog(p);
+        PublishedBadge(p);
     };
     icons[18] = [](QPainter &p) { // dive kit: a bag
         p.setPen(QColor(40, 40, 40));
