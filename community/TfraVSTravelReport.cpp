@@ -307,34 +307,41 @@ int TfraVSTravelReport::GetLocationID(const QString &name)
     }
 }
 
+void TfraVSTravelReport::FillPlaces(int &slot, QComboBox *box, const QString &sql, const QVariantList &params,
+                                    const QString &chosenName)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    if (m_db == nullptr)
+        throw std::runtime_error("no data module");
+    // The slot is made on first use and queried again afterwards.
+    if (slot < 0) {
+        slot = m_db->CreateDataSet(sql, nullptr, {}, {}, clUseClient, ltPessimistic, 1000, ctKeyset, params);
+        if (slot < 0)
+            throw std::runtime_error("the list cannot be read");
+        m_db->OpenDataSet(slot);
+    } else {
+        m_db->RefreshDataSet2(slot, sql, params);
+    }
+    int chosen = -1;
+    for (m_db->FirstDataSetRecord(slot); !m_db->GetDataSet(slot)->Eof(); m_db->NextDataSetRecord(slot)) {
+        const QString name = m_db->ReadFieldAsString(slot, QStringLiteral("NAME"));
+        if (name == chosenName)
+            chosen = box->count();
+        box->addItem(name);
+    }
+    box->setCurrentIndex(chosen);
+}
+
 void TfraVSTravelReport::SetupLocationList()
 {
     try {
-        const QSignalBlocker quiet(Location);
-        Location->clear();
         m_locationId = GetLocationID(m_locationName);
         if (m_db == nullptr)
             throw std::runtime_error("no data module");
-        const QString sql = QStringLiteral("SELECT ITEMID, NAME FROM ITEMS WHERE TYPE = ? AND USERID = ?");
-        const QVariantList params{kLocationType, m_db->CurrentUserId};
-        if (m_locationSlot < 0) {
-            m_locationSlot =
-                m_db->CreateDataSet(sql, nullptr, {}, {}, clUseClient, ltPessimistic, 1000, ctKeyset, params);
-            if (m_locationSlot < 0)
-                throw std::runtime_error("the location list cannot be read");
-            m_db->OpenDataSet(m_locationSlot);
-        } else {
-            m_db->RefreshDataSet2(m_locationSlot, sql, params);
-        }
-        int chosen = -1;
-        for (m_db->FirstDataSetRecord(m_locationSlot); !m_db->GetDataSet(m_locationSlot)->Eof();
-             m_db->NextDataSetRecord(m_locationSlot)) {
-            const QString name = m_db->ReadFieldAsString(m_locationSlot, QStringLiteral("NAME"));
-            if (name == m_locationName)
-                chosen = Location->count();
-            Location->addItem(name);
-        }
-        Location->setCurrentIndex(chosen);
+        FillPlaces(m_locationSlot, Location,
+                   QStringLiteral("SELECT ITEMID, NAME FROM ITEMS WHERE TYPE = ? AND USERID = ?"),
+                   {kLocationType, m_db->CurrentUserId}, m_locationName);
     } catch (const std::exception &e) {
         Report("TfraVSTravelReport::SetupLocationList -> ", e);
         return;
@@ -345,31 +352,13 @@ void TfraVSTravelReport::SetupLocationList()
 void TfraVSTravelReport::SetupSiteList()
 {
     try {
-        const QSignalBlocker quiet(Site);
-        Site->clear();
         if (m_db == nullptr)
             throw std::runtime_error("no data module");
-        const QString sql = QStringLiteral(
-            "SELECT ITEMID, NAME FROM ITEMS WHERE TYPE = ? AND USERID = ? AND (PARENT = ? OR NAME = ?)");
-        const QVariantList params{kSiteType, m_db->CurrentUserId, m_locationId, m_siteName};
-        if (m_siteSlot < 0) {
-            m_siteSlot =
-                m_db->CreateDataSet(sql, nullptr, {}, {}, clUseClient, ltPessimistic, 1000, ctKeyset, params);
-            if (m_siteSlot < 0)
-                throw std::runtime_error("the site list cannot be read");
-            m_db->OpenDataSet(m_siteSlot);
-        } else {
-            m_db->RefreshDataSet2(m_siteSlot, sql, params);
-        }
-        int chosen = -1;
-        for (m_db->FirstDataSetRecord(m_siteSlot); !m_db->GetDataSet(m_siteSlot)->Eof();
-             m_db->NextDataSetRecord(m_siteSlot)) {
-            const QString name = m_db->ReadFieldAsString(m_siteSlot, QStringLiteral("NAME"));
-            if (name == m_siteName)
-                chosen = Site->count();
-            Site->addItem(name);
-        }
-        Site->setCurrentIndex(chosen);
+        FillPlaces(
+            m_siteSlot, Site,
+            QStringLiteral(
+                "SELECT ITEMID, NAME FROM ITEMS WHERE TYPE = ? AND USERID = ? AND (PARENT = ? OR NAME = ?)"),
+            {kSiteType, m_db->CurrentUserId, m_locationId, m_siteName}, m_siteName);
     } catch (const std::exception &e) {
         Report("TfraVSTravelReport::SetupSiteList -> ", e);
     }

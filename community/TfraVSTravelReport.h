@@ -17,6 +17,7 @@
 #include "datastore/CountryLists.h"
 
 #include <QFrame>
+#include <QVariantList>
 
 #include <functional>
 
@@ -108,6 +109,9 @@ public:
 
 private:
     void BrowseImage(QLineEdit *field, const char *prefix);
+    // Fills the location or site list from its slot's rows and chooses the row of that name.
+    void FillPlaces(int &slot, QComboBox *box, const QString &sql, const QVariantList &params,
+                    const QString &chosenName);
     // Sets a list's choice without running its change handler.
     void SetChoice(QComboBox *box, int index);
     QString USCountryName() const { return m_country.CodeToCountryName(QStringLiteral("US")); }
