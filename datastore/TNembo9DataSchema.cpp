@@ -451,6 +451,16 @@ bool RescanOldPressures(SchemaDb &s)
     return s.Run(Text(TNembo9Data::OldPressureRescan));
 }
 
+// ----------------------------------------------------------------------------------------- version 4
+
+// The log-in reads the user's rows in the tree's order (ICONID, STARTTIME, NAME, see the user items
+// query); with this index SQLite hands them over in that order instead of sorting every wide row first.
+bool CreateTreeOrderIndex(SchemaDb &s)
+{
+    return s.Run(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Items_TreeOrder_IXD ON ITEMS (ICONID, STARTTIME, NAME)"));
+}
+
 // ------------------------------------------------------------------------------------- the step list
 
 constexpr int kEveryStart = 0;
@@ -462,6 +472,7 @@ struct UpgradeStep {
 };
 
 // In order; the steps of one version stand together, and the every-start steps come last.
+// clang-format off
 constexpr UpgradeStep kUpgradeSteps[] = {
     {1, false, AddTCustom16},
     {1, false, CreateBookmarks},
@@ -473,8 +484,10 @@ constexpr UpgradeStep kUpgradeSteps[] = {
     {1, false, RealCylinderSizes},
     {2, true, TextColumnsKeepText},
     {3, false, CreateOldPressureIndex},
+    {4, false, CreateTreeOrderIndex},
     {kEveryStart, false, RescanOldPressures},
 };
+// clang-format on
 constexpr int HighestVersion()
 {
     int highest = 0;

@@ -3,8 +3,8 @@
 #include "datastore/TNembo9Data.h"
 
 #include "datastore/CountryLists.h"
-#include "datastore/helpers/FixString.h"
 #include "datastore/UnitSettings.h"
+#include "datastore/helpers/FixString.h"
 #include "platform/IniFile.h"
 #include "platform/PasswordHash.h"
 #include "platform/ProgramFolders.h"
@@ -18,9 +18,11 @@ namespace
 {
 
 // The user's own rows: the user row and every row of the user, without gear links, old bookmark items
-// and logs and shortcuts marked ignored.
+// and logs and shortcuts marked ignored. The unary + keeps SQLite from looking the two keys up by their
+// indexes, which would leave it sorting every wide row; it walks the tree order's index instead
+// (Items_TreeOrder_IXD, made by the schema upgrade) and the rows come out sorted.
 const QString kUserItemsQuery =
-    QStringLiteral("SELECT * FROM ITEMS WHERE (USERID = ? OR ITEMID = ?) AND TYPE NOT IN (%1, %2) AND "
+    QStringLiteral("SELECT * FROM ITEMS WHERE (+USERID = ? OR +ITEMID = ?) AND TYPE NOT IN (%1, %2) AND "
                    "NOT (TYPE IN (%3, %4) AND COALESCE(B_CUSTOM2, 0) <> 0) ORDER BY ICONID, STARTTIME, NAME")
         .arg(int(ikOldBookmark))
         .arg(int(ikGearLink))

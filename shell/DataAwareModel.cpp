@@ -241,11 +241,14 @@ void TDataAwareModel::Rebuild()
 
 void TDataAwareModel::SortChildren(Node &node)
 {
-    if (m_compare && node.children.size() > 1) {
+    auto less = [this](const Node *a, const Node *b) { return m_compare(a->recNo, b->recNo) < 0; };
+    // The rows mostly come from their query in the tree's order already (dives by date): one pass over
+    // the siblings tells, and spares the sort's many comparisons of thousands of them.
+    if (m_compare && node.children.size() > 1 &&
+        !std::is_sorted(node.children.begin(), node.children.end(), less)) {
         // Sorted in a copy: a compare that throws part way leaves every sibling once, in the old order.
         std::vector<Node *> sorted = node.children;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [this](const Node *a, const Node *b) { return m_compare(a->recNo, b->recNo) < 0; });
+        std::stable_sort(sorted.begin(), sorted.end(), less);
         node.children = std::move(sorted);
     }
     for (Node *child : node.children)
