@@ -65,6 +65,11 @@ TfraCylinder::TfraCylinder(QWidget *owner) : QFrame(owner)
     prgSize->setOrientation(Qt::Vertical);
     prgSize->setTextVisible(false);
     prgSize->setToolTip(QStringLiteral("Cylinder"));
+    QPalette gauge = prgSize->palette();
+    gauge.setColor(QPalette::Highlight, QColor(0x48, 0xb7, 0x2c)); // 2930504
+    gauge.setColor(QPalette::Base, QColor(0xff, 0xcc, 0x1c));      // 1887487
+    gauge.setColor(QPalette::Window, QColor(0xff, 0xcc, 0x1c));
+    prgSize->setPalette(gauge);
     lblSize2 = MakeLabel(panCylinder, 46, 4, 150);
     lblPressure = MakeLabel(panCylinder, 46, 19, 150);
     lblO2pct = MakeLabel(panCylinder, 46, 34, 150);

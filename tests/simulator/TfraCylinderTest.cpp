@@ -5,6 +5,7 @@
 #include "datastore/helpers/FixString.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <gtest/gtest.h>
@@ -163,6 +164,24 @@ TEST_F(TfraCylinderTest, SetFromCylinderTakesTheFileValuesAndNamesTheTitle)
     c.name.clear();
     m_frame.SetFromCylinder(c);
     EXPECT_EQ(m_frame.lblName->text(), QStringLiteral("Cylinder #3"));
+}
+
+// The frame as the main window shows it, for looking at: an active frame beside an inactive one.
+TEST_F(TfraCylinderTest, Screenshot)
+{
+    Units(0, 2);
+    QWidget window;
+    window.resize(2 * TfraCylinder::Width + 12, TfraCylinder::TitleHeight + TfraCylinder::BodyHeight + 20);
+    auto *first = new TfraCylinder(&window);
+    auto *second = new TfraCylinder(&window);
+    first->Bind(&m_sim, 1);
+    second->Bind(&m_sim, 2);
+    first->move(4, 4);
+    second->move(TfraCylinder::Width + 8, 4);
+    first->chkActive->click();
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_cylinder_frames.png")));
 }
 
 } // namespace
