@@ -26,12 +26,23 @@ QString Escaped(const QString &value)
     out.reserve(value.size());
     for (QChar ch : value) {
         switch (ch.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '\'': out += QLatin1String("&apos;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default: out += ch;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '\'':
+            out += QLatin1String("&apos;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -120,7 +131,8 @@ ConfigWriteResult WriteConfigCylinders(const QString &path, const std::vector<Co
     const QFileInfo info(path);
     const QString fullName = QDir::toNativeSeparators(info.absoluteFilePath());
     // The permission bits, not access(): a read-only list stays read-only for every user, root included.
-    if (info.exists() && !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther))) {
+    if (info.exists() && !(info.permissions() &
+                           (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther))) {
         platform::Dialogs().ShowMessage(QStringLiteral("Cannot save settings:\n") + fullName +
                                             QStringLiteral(" is read-only.\n"),
                                         platform::MessageIcon::None, QString());
@@ -130,8 +142,9 @@ ConfigWriteResult WriteConfigCylinders(const QString &path, const std::vector<Co
     const QByteArray bytes = ConfigFileText(cylinders);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return ConfigWriteResult::Written;
-    platform::Dialogs().AskQuestion(QStringLiteral("Can't open then file "), platform::DialogButtons::OkCancel,
-                                    platform::MessageIcon::Error, QStringLiteral("File Error"));
+    platform::Dialogs().AskQuestion(QStringLiteral("Can't open then file "),
+                                    platform::DialogButtons::OkCancel, platform::MessageIcon::Error,
+                                    QStringLiteral("File Error"));
     return ConfigWriteResult::Failed;
 }
 

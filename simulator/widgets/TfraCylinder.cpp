@@ -39,7 +39,10 @@ QLabel *MakeLink(QWidget *parent, const QString &text, const QString &hint, int 
     return link;
 }
 
-double RoundedToTenth(double value) { return std::round(value * 10.0) / 10.0; }
+double RoundedToTenth(double value)
+{
+    return std::round(value * 10.0) / 10.0;
+}
 
 } // namespace
 
@@ -86,7 +89,10 @@ TfraCylinder::TfraCylinder(QWidget *owner) : QFrame(owner)
     connect(chkActive, &QCheckBox::clicked, this, [this] { chkActiveClick(); });
 }
 
-QString TfraCylinder::Title() const { return FixString(12112) + QStringLiteral(" #") + QString::number(number); }
+QString TfraCylinder::Title() const
+{
+    return FixString(12112) + QStringLiteral(" #") + QString::number(number);
+}
 
 void TfraCylinder::Bind(TSimulation *simulation, int frameNumber)
 {
@@ -121,8 +127,7 @@ void TfraCylinder::Refresh()
 {
     if (wpressure == 0)
         wpressure = 200;
-    const double volume =
-        sizeunit == 1 ? pressure / wpressure * size * kLitresPerCubicFoot : size * pressure;
+    const double volume = sizeunit == 1 ? pressure / wpressure * size * kLitresPerCubicFoot : size * pressure;
     gasvolume = static_cast<int>(volume);
 
     const bool psi = plan && plan->PressureInPsi();
@@ -139,10 +144,11 @@ void TfraCylinder::Refresh()
                       (sizeunit == 1 ? QStringLiteral(" cu ft") : QStringLiteral(" liters")));
     // Only the pressure code of bar (2) shows litres; every other code shows cubic feet.
     const bool litres = plan && plan->GetPressureUnit() == 2;
-    lblVolumeGas->setText(FixString(12120) + sep +
-                          (litres ? QString::number(RoundedToTenth(gasvolume), 'g', 15) + QStringLiteral(" liters")
-                                  : QString::number(RoundedToTenth(gasvolume * kCubicFeetPerLitre), 'g', 15) +
-                                        QStringLiteral(" cu ft")));
+    lblVolumeGas->setText(
+        FixString(12120) + sep +
+        (litres ? QString::number(RoundedToTenth(gasvolume), 'g', 15) + QStringLiteral(" liters")
+                : QString::number(RoundedToTenth(gasvolume * kCubicFeetPerLitre), 'g', 15) +
+                      QStringLiteral(" cu ft")));
     prgSize->setMaximum(gasvolume);
     prgSize->setValue(gasvolume);
 }

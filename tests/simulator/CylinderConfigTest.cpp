@@ -43,7 +43,8 @@ TEST_F(CylinderConfigTest, WritesTheLayoutWithEntitiesAndReadsItBack)
     const std::vector<ConfigCylinder> rows = {
         {QStringLiteral("Bob's <twin> & \"deco\""), QStringLiteral("12"), QStringLiteral("liters"),
          QStringLiteral("200")},
-        {QStringLiteral("Caf\u00e9 80"), QStringLiteral("80.5"), QStringLiteral("cu ft"), QStringLiteral("207")},
+        {QStringLiteral("Caf\u00e9 80"), QStringLiteral("80.5"), QStringLiteral("cu ft"),
+         QStringLiteral("207")},
     };
     ASSERT_EQ(WriteConfigCylinders(Path(), rows), ConfigWriteResult::Written);
     EXPECT_EQ(ReadAll(Path()),
@@ -87,10 +88,11 @@ TEST_F(CylinderConfigTest, ReadsTheOriginalFormAndUtf8AndSkipsOtherElements)
 
 TEST_F(CylinderConfigTest, ACharacterOutsideTheCodePageStaysAsAReference)
 {
-    const std::vector<ConfigCylinder> rows = {
-        {QStringLiteral("\u0141\u00f3d\u017a"), QStringLiteral("12"), QStringLiteral("liters"), QStringLiteral("200")}};
+    const std::vector<ConfigCylinder> rows = {{QStringLiteral("\u0141\u00f3d\u017a"), QStringLiteral("12"),
+                                               QStringLiteral("liters"), QStringLiteral("200")}};
     ASSERT_EQ(WriteConfigCylinders(Path(), rows), ConfigWriteResult::Written);
-    EXPECT_TRUE(ReadAll(Path()).contains("name='&#321;\xf3" "d&#378;'"));
+    EXPECT_TRUE(ReadAll(Path()).contains("name='&#321;\xf3"
+                                         "d&#378;'"));
     EXPECT_EQ(ReadConfigCylinders(Path()), rows);
 }
 
@@ -99,12 +101,13 @@ TEST_F(CylinderConfigTest, AReadOnlyFileIsNotWritten)
     const QByteArray old = "<xml>\r\n<CONFIG>\r\n</CONFIG>\r\n";
     WriteAll(Path(), old);
     QFile::setPermissions(Path(), QFile::ReadOwner | QFile::ReadGroup);
-    EXPECT_EQ(WriteConfigCylinders(Path(), {{QStringLiteral("x"), QStringLiteral("1"), {}, QStringLiteral("1")}}),
-              ConfigWriteResult::ReadOnly);
+    EXPECT_EQ(
+        WriteConfigCylinders(Path(), {{QStringLiteral("x"), QStringLiteral("1"), {}, QStringLiteral("1")}}),
+        ConfigWriteResult::ReadOnly);
     EXPECT_EQ(ReadAll(Path()), old);
     ASSERT_EQ(m_dialogs.Calls().size(), 1u);
-    EXPECT_EQ(m_dialogs.Calls()[0].text, QStringLiteral("Cannot save settings:\n") + Path() +
-                                             QStringLiteral(" is read-only.\n"));
+    EXPECT_EQ(m_dialogs.Calls()[0].text,
+              QStringLiteral("Cannot save settings:\n") + Path() + QStringLiteral(" is read-only.\n"));
 }
 
 TEST_F(CylinderConfigTest, AFailedWriteReportsAndLeavesNothingHalfWritten)
