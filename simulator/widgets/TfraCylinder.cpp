@@ -2,10 +2,16 @@
 #include "simulator/widgets/TfraCylinder.h"
 
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/ZyloMath.h"
+#include "simulator/widgets/CylinderDialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
+#include <QTreeWidget>
 #include <cmath>
 
 namespace sondrel
@@ -15,6 +21,7 @@ namespace
 {
 
 constexpr double kPsiPerBar = 14.5032632342277;
+constexpr double kBarPerPsi = 0.06895;
 constexpr double kLitresPerCubicFoot = 28.317;
 constexpr double kCubicFeetPerLitre = 0.03531447540346788;
 constexpr double kMetresPerBar = 10.0584;
@@ -87,6 +94,8 @@ TfraCylinder::TfraCylinder(QWidget *owner) : QFrame(owner)
     setFixedWidth(Width);
     setFixedHeight(TitleHeight + 1);
     connect(chkActive, &QCheckBox::clicked, this, [this] { chkActiveClick(); });
+    for (QLabel *link : {lblEdit, lblSelect})
+        link->installEventFilter(this);
 }
 
 QString TfraCylinder::Title() const
@@ -196,6 +205,83 @@ void TfraCylinder::chkActiveClick()
         panCylinder->setVisible(false);
         setFixedHeight(TitleHeight + 1);
     }
+    if (OnAscentDetermined)
+        OnAscentDetermined();
+}
+
+bool TfraCylinder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == lblEdit) {
+            lblEditClick();
+            return true;
+        }
+        if (watched == lblSelect) {
+            lblSelectClick();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TfraCylinder::lblEditClick()
+{
+    TfrmEditCylinder &editor = frmEditCylinder();
+    const bool psi = plan && plan->PressureInPsi();
+    editor.setPalette(palette());
+    // The pressure as the frame's label shows it, so in psi for a psi user.
+    editor.txtPressure->setText(psi ? QString::number(pressure * kPsiPerBar, 'f', 0)
+                                    : QString::number(pressure, 'f', 1));
+    editor.txtSize->setText(QString::number(size));
+    editor.txtO2pct->setText(QString::number(o2percent));
+    editor.txtPO2max->setText(QString::number(po2limit, 'f', 1));
+    editor.cmbUnits->setCurrentIndex(sizeunit);
+    editor.txtWPressure->setText(QString::number(psi ? std::round(wpressure * kPsiPerBar) : wpressure));
+    const QString unit = psi ? QStringLiteral(" psi") : QStringLiteral(" bar");
+    editor.lblPressUnit->setText(unit);
+    editor.lblPressUnitWork->setText(unit);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    size = MakeDouble(editor.txtSize->text(), false);
+    pressure = MakeDouble(editor.txtPressure->text(), false);
+    wpressure = MakeDouble(editor.txtWPressure->text(), false);
+    o2percent = static_cast<int>(MakeDouble(editor.txtO2pct->text(), false));
+    po2limit = MakeDouble(editor.txtPO2max->text(), false);
+    sizeunit = editor.sizeunit;
+    if (psi) {
+        pressure *= kBarPerPsi;
+        wpressure *= kBarPerPsi;
+    }
+    Refresh();
+    if (OnAscentDetermined)
+        OnAscentDetermined();
+    if (OnCylindersEdited)
+        OnCylindersEdited();
+}
+
+void TfraCylinder::lblSelectClick()
+{
+    TfrmSetCylinder &picker = frmSetCylinder();
+    picker.setPalette(palette());
+    picker.Prepare(false);
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    o2percent = picker.GetO2();
+    po2limit = picker.GetPO2();
+    const QTreeWidgetItem *row = picker.lstCyl->currentItem();
+    if (!row || !row->isSelected()) {
+        Refresh();
+        return;
+    }
+    active = true;
+    size = MakeDouble(row->text(1), false);
+    pressure = MakeDouble(row->text(3), false);
+    sizeunit = row->text(2) == QLatin1String("cu ft") ? 1 : 0;
+    name = row->text(0);
+    lblName->setText(toolTip() + QStringLiteral(" : ") + name);
+    prgSize->setVisible(true);
+    Refresh();
     if (OnAscentDetermined)
         OnAscentDetermined();
 }

@@ -42,6 +42,9 @@ public:
 
     // The main window's Ascent button leaves its indeterminate state when the frame changes.
     std::function<void()> OnAscentDetermined;
+    // After an edit: the main window empties the plan's cylinder list, lets frames 1 to 3 add theirs
+    // again, simulates with a 30-second step, refreshes chart and grid and marks the plan modified.
+    std::function<void()> OnCylindersEdited;
 
     void Bind(TSimulation *plan, int number);
     void Reset();
@@ -49,6 +52,9 @@ public:
     void AddToPlan();
     void SetFromCylinder(const cylinder &c);
     void chkActiveClick();
+    // The links: the editor and the picker, both the program-wide dialogs, shown modally.
+    void lblEditClick();
+    void lblSelectClick();
 
     // ----- state
     TSimulation *plan = nullptr;
@@ -67,6 +73,9 @@ public:
     QString Title() const;
     // Maximum operating depth of the frame's gas in the user's depth unit, to one decimal.
     double MOD() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ShowName();
