@@ -1,0 +1,80 @@
+// The simulator's options dialog (in use the editor of the predefined cylinders) and its descent dialog.
+// Both are program-wide instances; the main window fills their entries before showing them and reads them
+// after.
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+
+namespace sondrel
+{
+
+class TfrmOptions : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmOptions(QWidget *owner = nullptr);
+
+    QTabWidget *pages; // only "&Cylinders" reachable
+    QTreeWidget *lstCyl;
+    QLineEdit *txtName;
+    QLineEdit *txtSize;
+    QLineEdit *txtPressure;
+    QComboBox *cmbUnits; // "liters", "cu ft"
+    QPushButton *btnADD;
+    QPushButton *btnDEL;
+    QPushButton *btnEDIT; // hidden
+    QLabel *lblStatus;
+    QPushButton *btnClose;
+    QPushButton *btnCancel;
+
+    void ResetEntries();
+    void LoadCylinders(const QString &fileName);
+    bool SaveCylinders(const QString &fileName);
+    void lstCylClick();
+    void btnEDITClick();
+    void btnADDClick();
+    void btnDELClick();
+    void btnCloseClick();
+
+    int ChosenRow() const { return m_chosen; }
+
+protected:
+    // The list is always read from the file before the dialog shows, so OK never writes a list that was
+    // not read.
+    void showEvent(QShowEvent *event) override;
+
+private:
+    int m_chosen = -1;
+    bool m_editing = false;
+};
+
+class TfrmDescent : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmDescent(QWidget *owner = nullptr);
+
+    QLineEdit *txtMaxDepth;
+    QLabel *lblDepthUnit;
+    QLineEdit *txtBottomTime;
+    QLineEdit *txtDescRate;
+    QLabel *lblSpeedUnit;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+
+    // A bottom time above 200 minutes keeps the dialog open with text 12220.
+    void btnOKClick();
+    void txtMaxDepthChange() {}
+};
+
+TfrmOptions &frmOptions();
+TfrmDescent &frmDescent();
+
+} // namespace sondrel
