@@ -1,5 +1,8 @@
 // The options dialog's cylinder list editor and the descent dialog offscreen.
 #include "simulator/widgets/SimulatorDialogs.h"
+#include "simulator/widgets/TfrmInfo.h"
+
+#include "shell/version/VersionInfo.h"
 
 #include "datastore/helpers/FixString.h"
 #include "platform/ProgramFolders.h"
@@ -9,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -152,6 +156,59 @@ TEST(TfrmDescentTest, BottomTimeAbove200IsRefused)
     QCoreApplication::processEvents();
     ASSERT_TRUE(shown.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_descent.png")));
     SetLanguageCatalogue(nullptr);
+}
+
+} // namespace
+} // namespace sondrel
+
+namespace sondrel
+{
+namespace
+{
+
+TEST(TfrmInfoTest, VersionAndMemoryLinesFromTheMeminfoFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("meminfo"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("MemTotal:        1048576 kB\nMemFree:          100000 kB\nMemAvailable:     262144 kB\n");
+    f.close();
+    TfrmInfo info;
+    info.meminfoPath = path;
+    info.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(info.PhysMem->text(), QStringLiteral("1,048,576 KB"));
+    EXPECT_EQ(info.FreeRes->text(), QStringLiteral("75 %"));
+    EXPECT_EQ(info.lblVer->text(), VersionInfo().GetVersionText(true, true, true, true));
+    EXPECT_EQ(info.lblVer->text().count(QLatin1Char('.')), 3);
+    ASSERT_TRUE(info.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_info.png")));
+
+    struct Case {
+        const char *what;
+        QByteArray text;
+        bool read;
+        QString total;
+        int load;
+    };
+    const Case cases[] = {
+        {"small machine", "MemTotal: 512 kB\nMemAvailable: 512 kB\n", true, QStringLiteral("512 KB"), 0},
+        {"no MemAvailable", "MemTotal: 2048000 kB\n", true, QStringLiteral("2,048,000 KB"), 0},
+        {"no MemTotal", "MemFree: 5 kB\n", false, {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        const auto status = ReadMemoryStatus(path);
+        ASSERT_EQ(status.has_value(), c.read);
+        if (status) {
+            EXPECT_EQ(TotalMemoryText(*status), c.total);
+            EXPECT_EQ(status->loadPercent, c.load);
+        }
+    }
+    EXPECT_FALSE(ReadMemoryStatus(dir.filePath(QStringLiteral("none"))).has_value());
 }
 
 } // namespace
