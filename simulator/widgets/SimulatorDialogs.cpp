@@ -252,6 +252,55 @@ void TfrmDescent::btnOKClick()
     accept();
 }
 
+TfrmDiveProperties::TfrmDiveProperties(QWidget *owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Dive Properties"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    txtSACRate = new QLineEdit(QStringLiteral("25"), this);
+    auto *sac = new QHBoxLayout;
+    sac->addWidget(txtSACRate);
+    sac->addWidget(new QLabel(QStringLiteral("l/min"), this));
+    form->addRow(QStringLiteral("SAC Rate:"), sac);
+    const auto choice = [&](const QString &caption, const QStringList &items) {
+        auto *box = new QComboBox(this);
+        box->addItems(items);
+        box->setCurrentIndex(0);
+        form->addRow(caption, box);
+        return box;
+    };
+    cmbDeepStops = choice(QStringLiteral("Deep stops:"),
+                          {QStringLiteral("Off"), QStringLiteral("1 min"), QStringLiteral("2 min")});
+    cmbRGBM = choice(QStringLiteral("RGBM:"), {QStringLiteral("100%"), QStringLiteral("50%")});
+    cmbPMode = choice(QStringLiteral("Personal mode:"),
+                      {QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")});
+    cmbAMode = choice(QStringLiteral("Altitude mode:"),
+                      {QStringLiteral("A0"), QStringLiteral("A1"), QStringLiteral("A2")});
+    layout->addLayout(form);
+    layout->addLayout(OkCancel(this, btnOK, btnCancel));
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TfrmSelectDive::TfrmSelectDive(QWidget *owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Select Dive"));
+    auto *layout = new QVBoxLayout(this);
+    lstDives = new QTreeWidget(this);
+    lstDives->setRootIsDecorated(false);
+    lstDives->setHeaderLabels({QStringLiteral("Dive")});
+    lstDives->setColumnWidth(0, 100);
+    layout->addWidget(lstDives);
+    layout->addLayout(OkCancel(this, btnOK, btnCancel));
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TfrmSelectDive &frmSelectDive()
+{
+    static TfrmSelectDive *instance = new TfrmSelectDive;
+    return *instance;
+}
+
 TfrmOptions &frmOptions()
 {
     static TfrmOptions *instance = new TfrmOptions;

@@ -74,7 +74,37 @@ public:
     void txtMaxDepthChange() {}
 };
 
+// Plain forms: the Properties command fills and reads the entries; each choice's item index is the
+// setting's value.
+class TfrmDiveProperties : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmDiveProperties(QWidget *owner = nullptr);
+
+    QLineEdit *txtSACRate;
+    QComboBox *cmbDeepStops; // "Off", "1 min", "2 min"
+    QComboBox *cmbRGBM;      // "100%", "50%"
+    QComboBox *cmbPMode;     // "P0", "P1", "P2"
+    QComboBox *cmbAMode;     // "A0", "A1", "A2"
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+};
+
+// The dive chooser of the archive import: one column "Dive".
+class TfrmSelectDive : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmSelectDive(QWidget *owner = nullptr);
+
+    QTreeWidget *lstDives;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+};
+
 TfrmOptions &frmOptions();
+TfrmSelectDive &frmSelectDive();
 TfrmDescent &frmDescent();
 
 } // namespace sondrel

@@ -213,3 +213,30 @@ TEST(TfrmInfoTest, VersionAndMemoryLinesFromTheMeminfoFile)
 
 } // namespace
 } // namespace sondrel
+
+namespace sondrel
+{
+namespace
+{
+
+// The plain forms as the main window finds them at first use.
+TEST(PlainFormsTest, PropertiesAndDiveChooserStartAtTheirFirstItems)
+{
+    TfrmDiveProperties properties;
+    EXPECT_EQ(properties.txtSACRate->text(), QStringLiteral("25"));
+    for (QComboBox *box :
+         {properties.cmbDeepStops, properties.cmbRGBM, properties.cmbPMode, properties.cmbAMode})
+        EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(properties.cmbDeepStops->itemText(2), QStringLiteral("2 min"));
+    EXPECT_EQ(properties.cmbRGBM->itemText(1), QStringLiteral("50%"));
+    TfrmSelectDive chooser;
+    new QTreeWidgetItem(chooser.lstDives, {QStringLiteral("Dive 1")});
+    properties.show();
+    chooser.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(properties.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_properties.png")));
+    ASSERT_TRUE(chooser.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_select_dive.png")));
+}
+
+} // namespace
+} // namespace sondrel
