@@ -24,6 +24,18 @@ QColor ClassLibraryColour(unsigned bgr)
     return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
 }
 
+QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    ok = new QPushButton(QStringLiteral("&OK"), dialog);
+    cancel = new QPushButton(QStringLiteral("&Cancel"), dialog);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
+}
+
 namespace
 {
 
@@ -32,8 +44,6 @@ double Number(const QLineEdit *entry)
     return MakeDouble(entry->text(), false);
 }
 
-// An entry in range takes the window colour and enables OK; out of range it turns light red and disables
-// OK.
 void MarkRange(QLineEdit *entry, QPushButton *ok, bool inRange)
 {
     QPalette palette = entry->palette();
@@ -43,19 +53,19 @@ void MarkRange(QLineEdit *entry, QPushButton *ok, bool inRange)
     ok->setEnabled(inRange);
 }
 
-void Buttons(QDialog *dialog, QVBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel)
+} // namespace
+
+void MarkO2Range(QLineEdit *entry, QPushButton *ok)
 {
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    ok = new QPushButton(QStringLiteral("&OK"), dialog);
-    cancel = new QPushButton(QStringLiteral("&Cancel"), dialog);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    const double v = Number(entry);
+    MarkRange(entry, ok, !(v > 100 || v < 21));
 }
 
-} // namespace
+void MarkPO2Range(QLineEdit *entry, QPushButton *ok)
+{
+    const double v = Number(entry);
+    MarkRange(entry, ok, !(v > 1.6 || v < 0.5));
+}
 
 TfrmSetCylinder::TfrmSetCylinder(QWidget *owner) : QDialog(owner)
 {
@@ -76,7 +86,7 @@ TfrmSetCylinder::TfrmSetCylinder(QWidget *owner) : QDialog(owner)
     lstCyl->setHeaderLabels({QStringLiteral("Cylinder name"), QStringLiteral("Cylinder size"),
                              QStringLiteral("Units"), QStringLiteral("Pressure")});
     layout->addWidget(lstCyl);
-    Buttons(this, layout, btnOK, btnCancel);
+    layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     resize(380, 260);
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -137,8 +147,7 @@ void TfrmSetCylinder::lstCylDblClick()
 
 void TfrmSetCylinder::lblO2Change()
 {
-    const double v = Number(lblO2);
-    MarkRange(lblO2, btnOK, !(v > 100 || v < 21));
+    MarkO2Range(lblO2, btnOK);
 }
 
 void TfrmSetCylinder::lblO2Exit()
@@ -157,8 +166,7 @@ void TfrmSetCylinder::lblO2Exit()
 
 void TfrmSetCylinder::lblPO2Change()
 {
-    const double v = Number(lblPO2);
-    MarkRange(lblPO2, btnOK, !(v > 1.6 || v < 0.5));
+    MarkPO2Range(lblPO2, btnOK);
 }
 
 bool TfrmSetCylinder::eventFilter(QObject *watched, QEvent *event)
@@ -203,7 +211,7 @@ TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
     txtPO2max = entry(QStringLiteral("1.6"), 0);
     form->addRow(QStringLiteral("PO2:"), txtPO2max);
     layout->addLayout(form);
-    Buttons(this, layout, btnOK, btnCancel);
+    layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
 
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(txtO2pct, &QLineEdit::textEdited, this, [this] { txtO2pctChange(); });
@@ -218,26 +226,12 @@ void TfrmEditCylinder::btnOKClick()
 
 void TfrmEditCylinder::txtO2pctChange()
 {
-    const double v = Number(txtO2pct);
-    MarkRange(txtO2pct, btnOK, !(v > 100 || v < 21));
+    MarkO2Range(txtO2pct, btnOK);
 }
 
 void TfrmEditCylinder::txtPO2maxChange()
 {
-    const double v = Number(txtPO2max);
-    MarkRange(txtPO2max, btnOK, !(v > 1.6 || v < 0.5));
-}
-
-TfrmSetCylinder &frmSetCylinder()
-{
-    static TfrmSetCylinder *instance = new TfrmSetCylinder;
-    return *instance;
-}
-
-TfrmEditCylinder &frmEditCylinder()
-{
-    static TfrmEditCylinder *instance = new TfrmEditCylinder;
-    return *instance;
+    MarkPO2Range(txtPO2max, btnOK);
 }
 
 } // namespace sondrel

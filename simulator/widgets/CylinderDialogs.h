@@ -3,6 +3,8 @@
 // range turn light red and disable OK while typing; back in range they take the window colour again.
 #pragma once
 
+#include "simulator/widgets/DialogParts.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -13,10 +15,6 @@ class QTreeWidget;
 
 namespace sondrel
 {
-
-// The class library's colour 8421631 (0x00BBGGRR): light red.
-inline constexpr unsigned kOutOfRangeColour = 8421631;
-QColor ClassLibraryColour(unsigned bgr);
 
 class TfrmSetCylinder : public QDialog
 {
@@ -75,8 +73,14 @@ public:
     void txtPO2maxChange();
 };
 
-// The program-wide instances, created on first use and reused for every call.
-TfrmSetCylinder &frmSetCylinder();
-TfrmEditCylinder &frmEditCylinder();
+// The program-wide instances.
+inline TfrmSetCylinder &frmSetCylinder()
+{
+    return ProgramWide<TfrmSetCylinder>();
+}
+inline TfrmEditCylinder &frmEditCylinder()
+{
+    return ProgramWide<TfrmEditCylinder>();
+}
 
 } // namespace sondrel

@@ -5,6 +5,7 @@
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/UserDialogs.h"
 #include "simulator/CylinderConfig.h"
+#include "simulator/widgets/DialogParts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -24,18 +25,6 @@ namespace sondrel
 
 namespace
 {
-
-QHBoxLayout *OkCancel(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    ok = new QPushButton(QStringLiteral("&OK"), dialog);
-    cancel = new QPushButton(QStringLiteral("&Cancel"), dialog);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
-}
 
 // A list row; the size column stands right-aligned like its header.
 QTreeWidgetItem *AddListRow(QTreeWidget *list, const QStringList &texts)
@@ -97,7 +86,7 @@ TfrmOptions::TfrmOptions(QWidget *owner) : QDialog(owner)
     edit->addStretch();
     page->addLayout(edit);
 
-    auto *bottom = OkCancel(this, btnClose, btnCancel);
+    auto *bottom = OkCancelRow(this, btnClose, btnCancel);
     lblStatus = new QLabel(this);
     bottom->insertWidget(0, lblStatus);
     layout->addLayout(bottom);
@@ -236,7 +225,7 @@ TfrmDescent::TfrmDescent(QWidget *owner) : QDialog(owner)
     row(QStringLiteral("Descent rate:"), txtDescRate, QStringLiteral("7"), lblSpeedUnit,
         QStringLiteral("m/min"));
     layout->addLayout(form);
-    layout->addLayout(OkCancel(this, btnOK, btnCancel));
+    layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(txtMaxDepth, &QLineEdit::textChanged, this, [this] { txtMaxDepthChange(); });
@@ -277,7 +266,7 @@ TfrmDiveProperties::TfrmDiveProperties(QWidget *owner) : QDialog(owner)
     cmbAMode = choice(QStringLiteral("Altitude mode:"),
                       {QStringLiteral("A0"), QStringLiteral("A1"), QStringLiteral("A2")});
     layout->addLayout(form);
-    layout->addLayout(OkCancel(this, btnOK, btnCancel));
+    layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -291,26 +280,8 @@ TfrmSelectDive::TfrmSelectDive(QWidget *owner) : QDialog(owner)
     lstDives->setHeaderLabels({QStringLiteral("Dive")});
     lstDives->setColumnWidth(0, 100);
     layout->addWidget(lstDives);
-    layout->addLayout(OkCancel(this, btnOK, btnCancel));
+    layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-TfrmSelectDive &frmSelectDive()
-{
-    static TfrmSelectDive *instance = new TfrmSelectDive;
-    return *instance;
-}
-
-TfrmOptions &frmOptions()
-{
-    static TfrmOptions *instance = new TfrmOptions;
-    return *instance;
-}
-
-TfrmDescent &frmDescent()
-{
-    static TfrmDescent *instance = new TfrmDescent;
-    return *instance;
 }
 
 } // namespace sondrel

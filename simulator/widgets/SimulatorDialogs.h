@@ -3,6 +3,8 @@
 // after.
 #pragma once
 
+#include "simulator/widgets/DialogParts.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -103,8 +105,18 @@ public:
     QPushButton *btnCancel;
 };
 
-TfrmOptions &frmOptions();
-TfrmSelectDive &frmSelectDive();
-TfrmDescent &frmDescent();
+// The program-wide instances (the main window owns its own properties dialog).
+inline TfrmOptions &frmOptions()
+{
+    return ProgramWide<TfrmOptions>();
+}
+inline TfrmSelectDive &frmSelectDive()
+{
+    return ProgramWide<TfrmSelectDive>();
+}
+inline TfrmDescent &frmDescent()
+{
+    return ProgramWide<TfrmDescent>();
+}
 
 } // namespace sondrel

@@ -102,10 +102,4 @@ void TfrmInfo::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-TfrmInfo &frmInfo()
-{
-    static TfrmInfo *instance = new TfrmInfo;
-    return *instance;
-}
-
 } // namespace sondrel

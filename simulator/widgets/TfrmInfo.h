@@ -2,6 +2,8 @@
 // kilobytes and the memory load in per cent), read from /proc/meminfo when the box shows.
 #pragma once
 
+#include "simulator/widgets/DialogParts.h"
+
 #include <QDialog>
 #include <optional>
 
@@ -43,6 +45,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-TfrmInfo &frmInfo();
+inline TfrmInfo &frmInfo()
+{
+    return ProgramWide<TfrmInfo>();
+}
 
 } // namespace sondrel
