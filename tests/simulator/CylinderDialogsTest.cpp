@@ -1,7 +1,7 @@
 // The cylinder picker and editor offscreen, and the frame's Edit and Select links through them: range
 // colours while typing, the clamps of the picker, the rows read from "config.xml", and what the frame takes.
 #include "simulator/widgets/CylinderDialogs.h"
-#include "simulator/widgets/TfraCylinder.h"
+#include "CylinderFrameFixture.h"
 
 #include "datastore/helpers/FixString.h"
 #include "platform/ProgramFolders.h"
@@ -122,31 +122,18 @@ TEST(TfrmEditCylinderTest, EntriesAreCheckedWhileTypingAndOkStoresTheUnit)
     EXPECT_EQ(editor.result(), QDialog::Accepted);
 }
 
-class FrameLinksTest : public ::testing::Test
+class FrameLinksTest : public testing::CylinderFrameTest
 {
 protected:
     FrameLinksTest()
     {
-        SetLanguageCatalogue(std::make_shared<const TStringCatalogue>(SimulatorEnglishCatalogue()));
         m_frame.Bind(&m_sim, 2);
         m_frame.OnAscentDetermined = [this] { ++m_determined; };
         m_frame.OnCylindersEdited = [this] { ++m_edited; };
     }
-    ~FrameLinksTest() override { SetLanguageCatalogue(nullptr); }
-
-    void Units(int altitude, int pressure)
-    {
-        UnitBytes u;
-        u.Altitude = static_cast<std::uint8_t>(altitude);
-        u.Pressure = static_cast<std::uint8_t>(pressure);
-        m_sim.SetUnits(u);
-    }
-
     QTemporaryDir m_dir;
     platform::ScopedFolders m_folders{
         platform::ProgramFolders::InFolder(m_dir.path(), QStringLiteral("Sondrel"))};
-    TSimulation m_sim;
-    TfraCylinder m_frame;
     int m_determined = 0;
     int m_edited = 0;
 };

@@ -1,8 +1,6 @@
 // The simulator's cylinder frame offscreen: resets per frame, the refresh texts in each unit choice, the
 // gas volume of a cubic-feet cylinder, activation and what it adds to the plan.
-#include "simulator/widgets/TfraCylinder.h"
-
-#include "datastore/helpers/FixString.h"
+#include "CylinderFrameFixture.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -16,26 +14,7 @@ namespace sondrel
 namespace
 {
 
-class TfraCylinderTest : public ::testing::Test
-{
-protected:
-    TfraCylinderTest()
-    {
-        SetLanguageCatalogue(std::make_shared<const TStringCatalogue>(SimulatorEnglishCatalogue()));
-    }
-    ~TfraCylinderTest() override { SetLanguageCatalogue(nullptr); }
-
-    void Units(int altitude, int pressure)
-    {
-        UnitBytes u;
-        u.Altitude = static_cast<std::uint8_t>(altitude);
-        u.Pressure = static_cast<std::uint8_t>(pressure);
-        m_sim.SetUnits(u);
-    }
-
-    TSimulation m_sim;
-    TfraCylinder m_frame;
-};
+using TfraCylinderTest = testing::CylinderFrameTest;
 
 TEST_F(TfraCylinderTest, BindResetsByFrameNumberAndTitlesTheFrame)
 {
