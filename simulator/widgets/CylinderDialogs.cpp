@@ -1,0 +1,237 @@
+// The simulator's cylinder picker and cylinder editor.
+#include "simulator/widgets/CylinderDialogs.h"
+
+#include "datastore/helpers/ZyloMath.h"
+#include "platform/UserDialogs.h"
+#include "simulator/CylinderConfig.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace sondrel
+{
+
+QColor ClassLibraryColour(unsigned bgr)
+{
+    return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
+}
+
+QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    ok = new QPushButton(QStringLiteral("&OK"), dialog);
+    cancel = new QPushButton(QStringLiteral("&Cancel"), dialog);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
+}
+
+namespace
+{
+
+double Number(const QLineEdit *entry)
+{
+    return MakeDouble(entry->text(), false);
+}
+
+void MarkRange(QLineEdit *entry, QPushButton *ok, bool inRange)
+{
+    QPalette palette = entry->palette();
+    palette.setColor(QPalette::Base,
+                     inRange ? QPalette().color(QPalette::Base) : ClassLibraryColour(kOutOfRangeColour));
+    entry->setPalette(palette);
+    ok->setEnabled(inRange);
+}
+
+} // namespace
+
+void MarkO2Range(QLineEdit *entry, QPushButton *ok)
+{
+    const double v = Number(entry);
+    MarkRange(entry, ok, !(v > 100 || v < 21));
+}
+
+void MarkPO2Range(QLineEdit *entry, QPushButton *ok)
+{
+    const double v = Number(entry);
+    MarkRange(entry, ok, !(v > 1.6 || v < 0.5));
+}
+
+TfrmSetCylinder::TfrmSetCylinder(QWidget *owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Select Cylinder"));
+    auto *layout = new QVBoxLayout(this);
+    auto *entries = new QHBoxLayout;
+    lblO2 = new QLineEdit(QStringLiteral("21"), this);
+    lblO2->setToolTip(QStringLiteral("21 - 100"));
+    lblPO2 = new QLineEdit(QStringLiteral("1.6"), this);
+    lblPO2->setToolTip(QStringLiteral("0.5 - 1.6"));
+    entries->addWidget(new QLabel(QStringLiteral("O2%:"), this));
+    entries->addWidget(lblO2);
+    entries->addWidget(new QLabel(QStringLiteral("PO2:"), this));
+    entries->addWidget(lblPO2);
+    layout->addLayout(entries);
+    lstCyl = new QTreeWidget(this);
+    lstCyl->setRootIsDecorated(false);
+    lstCyl->setHeaderLabels({QStringLiteral("Cylinder name"), QStringLiteral("Cylinder size"),
+                             QStringLiteral("Units"), QStringLiteral("Pressure")});
+    layout->addWidget(lstCyl);
+    layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
+    resize(380, 260);
+
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(lstCyl, &QTreeWidget::itemClicked, this, [this] { lstCylClick(); });
+    connect(lstCyl, &QTreeWidget::itemDoubleClicked, this, [this] { lstCylDblClick(); });
+    connect(lblO2, &QLineEdit::textEdited, this, [this] { lblO2Change(); });
+    connect(lblPO2, &QLineEdit::textEdited, this, [this] { lblPO2Change(); });
+    lblO2->installEventFilter(this);
+}
+
+void TfrmSetCylinder::Prepare(bool rowsGiven)
+{
+    lstCyl->clear();
+    m_rowsGiven = rowsGiven;
+}
+
+void TfrmSetCylinder::AddRow(const QString &name, int size, const QString &units, int pressure)
+{
+    new QTreeWidgetItem(lstCyl, {name, QString::number(size), units, QString::number(pressure)});
+}
+
+void TfrmSetCylinder::FormShow()
+{
+    if (m_rowsGiven)
+        return;
+    for (const auto &c : ReadConfigCylinders(ConfigReadPath()))
+        AddRow(c.name, static_cast<int>(MakeDouble(c.size, false)), c.units,
+               static_cast<int>(MakeDouble(c.press, false)));
+}
+
+void TfrmSetCylinder::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+int TfrmSetCylinder::GetO2() const
+{
+    const int o2 = static_cast<int>(Number(lblO2));
+    return o2 <= 20 ? 21 : o2 >= 100 ? 99 : o2;
+}
+
+double TfrmSetCylinder::GetPO2() const
+{
+    const double po2 = Number(lblPO2);
+    return po2 < 0.6 ? 0.6 : po2 > 1.6 ? 1.6 : po2;
+}
+
+void TfrmSetCylinder::lstCylClick()
+{
+    btnOK->setDefault(true);
+}
+
+void TfrmSetCylinder::lstCylDblClick()
+{
+    accept();
+}
+
+void TfrmSetCylinder::lblO2Change()
+{
+    MarkO2Range(lblO2, btnOK);
+}
+
+void TfrmSetCylinder::lblO2Exit()
+{
+    const double v = Number(lblO2);
+    if (v > 100 || v < 0) {
+        platform::Dialogs().ShowMessage(QStringLiteral("O2%: Enter value 0-100"), platform::MessageIcon::None,
+                                        QString());
+        lblO2->selectAll();
+        lblO2->setFocus();
+        btnOK->setEnabled(false);
+    } else {
+        btnOK->setEnabled(true);
+    }
+}
+
+void TfrmSetCylinder::lblPO2Change()
+{
+    MarkPO2Range(lblPO2, btnOK);
+}
+
+bool TfrmSetCylinder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblO2 && event->type() == QEvent::FocusOut)
+        lblO2Exit();
+    return QDialog::eventFilter(watched, event);
+}
+
+TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Edit Cylinder"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    const auto entry = [this](const QString &text, int length) {
+        auto *e = new QLineEdit(text, this);
+        if (length > 0)
+            e->setMaxLength(length);
+        return e;
+    };
+    txtSize = entry(QString(), 3);
+    cmbUnits = new QComboBox(this);
+    cmbUnits->addItems({QStringLiteral("liters"), QStringLiteral("cu ft")});
+    auto *sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(txtSize);
+    sizeRow->addWidget(cmbUnits);
+    form->addRow(QStringLiteral("Size:"), sizeRow);
+    txtPressure = entry(QString(), 5);
+    lblPressUnit = new QLabel(QStringLiteral(" bar"), this);
+    auto *pressRow = new QHBoxLayout;
+    pressRow->addWidget(txtPressure);
+    pressRow->addWidget(lblPressUnit);
+    form->addRow(QStringLiteral("Pressure:"), pressRow);
+    txtWPressure = entry(QString(), 5);
+    lblPressUnitWork = new QLabel(QStringLiteral(" bar"), this);
+    auto *workRow = new QHBoxLayout;
+    workRow->addWidget(txtWPressure);
+    workRow->addWidget(lblPressUnitWork);
+    form->addRow(QStringLiteral("Work pressure:"), workRow);
+    txtO2pct = entry(QStringLiteral("21"), 0);
+    form->addRow(QStringLiteral("O2%:"), txtO2pct);
+    txtPO2max = entry(QStringLiteral("1.6"), 0);
+    form->addRow(QStringLiteral("PO2:"), txtPO2max);
+    layout->addLayout(form);
+    layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
+
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(txtO2pct, &QLineEdit::textEdited, this, [this] { txtO2pctChange(); });
+    connect(txtPO2max, &QLineEdit::textEdited, this, [this] { txtPO2maxChange(); });
+}
+
+void TfrmEditCylinder::btnOKClick()
+{
+    sizeunit = cmbUnits->currentIndex();
+    accept();
+}
+
+void TfrmEditCylinder::txtO2pctChange()
+{
+    MarkO2Range(txtO2pct, btnOK);
+}
+
+void TfrmEditCylinder::txtPO2maxChange()
+{
+    MarkPO2Range(txtPO2max, btnOK);
+}
+
+} // namespace sondrel
