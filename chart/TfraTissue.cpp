@@ -4,7 +4,6 @@
 #include "datastore/helpers/FixString.h"
 
 #include <QLinearGradient>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -106,14 +105,7 @@ TfraTissue::TfraTissue(QWidget *owner) : QFrame(owner)
     Series2->SetBarBrushColor(Qt::white);
 
     // The marks tip: a bar's value while the mouse rests on it.
-    BarSeries1->OnMouseEnter = [this](int index) {
-        m_tipText = QString::number(BarSeries1->YValue(index));
-        QToolTip::showText(QCursor::pos(), m_tipText, chart_tissue);
-    };
-    BarSeries1->OnMouseLeave = [this] {
-        m_tipText.clear();
-        QToolTip::hideText();
-    };
+    BarSeries1->ShowValueTips(m_tipText);
 
     // The chart starts empty.
     for (platform::BarSeries *s : {BarSeries1, BarSeries2, Series1, Series2})

@@ -4,6 +4,7 @@
 
 #include "community/TVSConnector.h"
 #include "datastore/TNembo9Data.h"
+#include "platform/ClassLibraryColour.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"
@@ -26,11 +27,6 @@ const QString kDefaultWebAddress = QStringLiteral("https://www.radorarirezi.exam
 const QString kWebAddressKey = QStringLiteral("WebAddress");
 // What the data module answers for a value that is not set.
 const QString kNotSet = QStringLiteral("0");
-
-QColor ClassLibraryColour(unsigned bgr)
-{
-    return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
-}
 
 QPixmap WebSitePicture()
 {
@@ -67,7 +63,7 @@ TfraActiveRadoraRirezi::TfraActiveRadoraRirezi(QWidget *owner) : QFrame(owner)
     dxVScomPwd = new QLineEdit(grpRadoraRirezi);
     dxVScomPwd->setObjectName(QStringLiteral("dxVScomPwd"));
     dxVScomPwd->setEchoMode(QLineEdit::Password);
-    const QString colour = ClassLibraryColour(FieldColour).name();
+    const QString colour = platform::ClassLibraryColour(FieldColour).name();
     // Every character shown as "*", the mask and typed ones alike.
     dxVScomUName->setStyleSheet(QStringLiteral("QLineEdit { background: %1; }").arg(colour));
     dxVScomPwd->setStyleSheet(

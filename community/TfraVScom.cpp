@@ -4,6 +4,7 @@
 
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
+#include "platform/ClassLibraryColour.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"
@@ -44,11 +45,6 @@ constexpr int kImageRoot = 0;
 const std::vector<int> kTypeOrder{3, 36, 38, 35, 37};
 const QString kDefaultServiceName = QStringLiteral("Radorarirezi");
 const QString kServiceNameKey = QStringLiteral("ServiceName");
-
-QColor FromTColor(unsigned colour)
-{
-    return QColor(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
-}
 
 // The corner pictures: a chevron pointing up while the panel is open (folding it), down while folded.
 QPixmap Chevron(bool folded)
@@ -144,7 +140,7 @@ TfraVScom::TfraVScom(QWidget *owner) : QFrame(owner)
         panMain = new QFrame(this);
         panMain->setObjectName(QStringLiteral("panMain"));
         panMain->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        Fill(panMain, FromTColor(PanelColour));
+        Fill(panMain, platform::ClassLibraryColour(PanelColour));
         outer->addWidget(panMain);
         auto *main = new QVBoxLayout(panMain);
         main->setContentsMargins(1, 1, 1, 1);
@@ -158,7 +154,7 @@ TfraVScom::TfraVScom(QWidget *owner) : QFrame(owner)
         titleFont.setPixelSize(12);
         titleFont.setBold(true);
         lblTitle->setFont(titleFont);
-        Fill(lblTitle, FromTColor(PanelColour));
+        Fill(lblTitle, platform::ClassLibraryColour(PanelColour));
         lblTitle->setStyleSheet(QStringLiteral("color: white;"));
         main->addWidget(lblTitle);
         imgRedRight = Picture(lblTitle, Chevron(false));
@@ -751,7 +747,8 @@ void TfraVScom::lblTitleClick()
         Minimised = Minimised == 0 ? 1 : 0;
         if (OnMinimizeChanged)
             OnMinimizeChanged(this);
-        const QColor colour = Minimised != 0 ? FromTColor(FoldedTitleColour) : QColor(Qt::white);
+        const QColor colour =
+            Minimised != 0 ? platform::ClassLibraryColour(FoldedTitleColour) : QColor(Qt::white);
         lblTitle->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
         imgRedRight->setVisible(Minimised == 0);
         imgRedRightMinimized->setVisible(Minimised != 0);

@@ -2,6 +2,9 @@
 // before drawing, the drawing order of the series list and the point events.
 #include "platform/SeriesChart.h"
 
+#include <QCursor>
+#include <QToolTip>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -406,6 +409,18 @@ int BarSeries::PointAt(QPointF pos) const
             return i;
     }
     return -1;
+}
+
+void BarSeries::ShowValueTips(QString &tipText)
+{
+    OnMouseEnter = [this, &tipText](int index) {
+        tipText = QString::number(YValue(index));
+        QToolTip::showText(QCursor::pos(), tipText, ParentChart());
+    };
+    OnMouseLeave = [&tipText] {
+        tipText.clear();
+        QToolTip::hideText();
+    };
 }
 
 void BarSeries::UpdateAppearance()

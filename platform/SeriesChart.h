@@ -206,6 +206,9 @@ public:
     std::pair<double, double> BarSpan(int index) const;
     // The point whose bar (from 0 to its value) holds the position.
     int PointAt(QPointF pos) const override;
+    // The marks tip: while the mouse rests on a bar, its value shows as a tool tip over the chart and
+    // stands in tipText; empty again when the mouse leaves.
+    void ShowValueTips(QString &tipText);
 
 protected:
     void UpdatePlottable() override;

@@ -7,6 +7,7 @@
 #include "GuardedCall.h"
 #include "VarvikSplitter.h"
 #include "datastore/TNembo9Data.h"
+#include "platform/ClassLibraryColour.h"
 #include "platform/UserDialogs.h"
 
 #include <QEvent>
@@ -26,12 +27,6 @@ namespace
 constexpr int leftSplitterWidth = 6;
 constexpr int bottomSplitterHeight = 7;
 constexpr int bottomTitleHeight = 22;
-
-// The class library's colours are 0x00BBGGRR.
-QColor FromTColor(unsigned colour)
-{
-    return QColor(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
-}
 
 void Paint(QWidget *widget, const QColor &colour)
 {
@@ -132,7 +127,7 @@ void TfrmMain::BuildForm()
 {
     setObjectName(QStringLiteral("frmMain"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    Paint(this, FromTColor(15461355));
+    Paint(this, platform::ClassLibraryColour(15461355));
     setMinimumSize(800, 600);
     resize(DesignWidth, DesignHeight);
     move(0, 0);
@@ -161,7 +156,7 @@ void TfrmMain::BuildForm()
     panBottom = Named(new QWidget(panRight), "panBottom");
     panBottom->installEventFilter(this);
     lblBottomTitle = Named(new QLabel(QStringLiteral("User"), panBottom), "lblBottomTitle");
-    Paint(lblBottomTitle, FromTColor(9146260));
+    Paint(lblBottomTitle, platform::ClassLibraryColour(9146260));
     QFont titleFont(QStringLiteral("Tahoma"), 9);
     titleFont.setBold(true);
     lblBottomTitle->setFont(titleFont);

@@ -19,11 +19,6 @@
 namespace sondrel
 {
 
-QColor ClassLibraryColour(unsigned bgr)
-{
-    return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
-}
-
 QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel)
 {
     auto *row = new QHBoxLayout;

@@ -2,6 +2,8 @@
 // marking of an entry while typing.
 #pragma once
 
+#include "platform/ClassLibraryColour.h"
+
 #include <QColor>
 
 class QDialog;
@@ -24,7 +26,7 @@ QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel
 
 // The class library's colour 8421631 (0x00BBGGRR): light red.
 inline constexpr unsigned kOutOfRangeColour = 8421631;
-QColor ClassLibraryColour(unsigned bgr);
+using platform::ClassLibraryColour;
 
 // In range the entry takes the window colour and OK is enabled; outside it turns light red and OK is
 // disabled. The number is read with MakeDouble; O2 21 to 100, PO2 0.5 to 1.6.

@@ -1,7 +1,6 @@
 // The simulator's tissue frame: chart set-up and filling.
 #include "simulator/widgets/TfraTissue.h"
 
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -56,14 +55,7 @@ TfraTissue::TfraTissue(QWidget *owner) : QFrame(owner)
     BarSeries1 = MakeBars(chart_tissue, QStringLiteral("Tissue"), Qt::red);
     BarSeries2 = MakeBars(chart_tissue, QString(), QColor(129, 184, 88)); // 5814401
 
-    BarSeries1->OnMouseEnter = [this](int index) {
-        m_tipText = QString::number(BarSeries1->YValue(index));
-        QToolTip::showText(QCursor::pos(), m_tipText, chart_tissue);
-    };
-    BarSeries1->OnMouseLeave = [this] {
-        m_tipText.clear();
-        QToolTip::hideText();
-    };
+    BarSeries1->ShowValueTips(m_tipText);
     BarSeries1->Clear();
     BarSeries2->Clear();
 }
