@@ -2,6 +2,7 @@
 // packing it into the request archive, beside pugixml writing the same document and QuaZip packing the
 // same bytes with the same protection, so the client's own share of the time before an upload starts
 // shows (the wait form stands while it runs).
+#include "LongDive.h"
 #include "RatioReporter.h"
 
 #include "community/CommunityLogXml.h"
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <cstdio>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -45,12 +45,7 @@ const Dive &HourDive()
         d.log.AddGasChange(0, 32, 0);
         d.log.AddGasChange(600, 50, 20.5);
         for (int i = 0; i < kSamples; ++i) {
-            Nembo9Sample s;
-            s.sampleTime = i + 1;
-            s.depth = 20 + 10 * std::sin(i / 300.0);
-            s.temperature = 14.5;
-            s.tankPressure = 200000 - i * 40;
-            s.sacRate = 18.25;
+            const Nembo9Sample s = LongDiveSample(i, 18.25);
             d.rows.push_back(s);
             if (i == 599 || i == 1799) {
                 Nembo9Sample mark;

@@ -4,6 +4,7 @@
 // module's own schema (foreign keys on, as every connection of the module has them), and the same
 // document built, saved and parsed with pugixml alone. After the runs it prints each ratio beside the
 // figure it should stay within.
+#include "LongDive.h"
 #include "RatioReporter.h"
 #include "datastore/DiveLogXml.h"
 #include "datastore/TNembo9Data.h"
@@ -13,7 +14,6 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <pugixml.hpp>
@@ -41,15 +41,8 @@ Dive HourDive()
     d.log.sampleInterval = 1;
     d.log.diveTime = SampleCount;
     d.log.o2Percent = 32;
-    for (int i = 0; i < SampleCount; ++i) {
-        Nembo9Sample s;
-        s.sampleTime = i + 1;
-        s.depth = 20 + 10 * std::sin(i / 300.0);
-        s.temperature = 14.5;
-        s.tankPressure = 200000 - i * 40;
-        s.sacRate = 18;
-        d.samples.push_back(s);
-    }
+    for (int i = 0; i < SampleCount; ++i)
+        d.samples.push_back(LongDiveSample(i, 18));
     d.bookmarks = {{600, 135, 20, 50, QStringLiteral("Gas change 50%")},
                    {1800, 124, 25, 0, QStringLiteral("Look")}};
     d.cylinders = {{0, 32, 18.5, 3000, 200000, 60000, 200000, 12, false, QStringLiteral("back gas")},

@@ -1,6 +1,7 @@
 // Export of 200 logs of 3,600 samples: the DL7 writer's ZXL file beside the data module loading the same
 // logs, and the export dialog's archive beside the data module writing the same XML messages and QuaZip
 // adding those files, so the exchange code's own share of an export's time shows.
+#include "LongDive.h"
 #include "RatioReporter.h"
 
 #include "LogbookFixture.h"
@@ -16,7 +17,6 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <quazip/quazip.h>
@@ -60,14 +60,8 @@ Logbook &Book()
             log.cylinderStartPressure = 200000;
             log.cylinderWorkPressure = 232000;
             std::vector<Nembo9Sample> samples;
-            for (int i = 0; i < kSamples; ++i) {
-                Nembo9Sample s;
-                s.sampleTime = i + 1;
-                s.depth = 20 + 10 * std::sin(i / 300.0);
-                s.temperature = 14.5;
-                s.tankPressure = 200000 - i * 40;
-                samples.push_back(s);
-            }
+            for (int i = 0; i < kSamples; ++i)
+                samples.push_back(LongDiveSample(i));
             std::vector<Nembo9Bookmark> marks{{600, 122, 20, 0, QStringLiteral("ASC flag")}};
             std::vector<QZCylinderInfo> cylinders;
             int id = -1;
