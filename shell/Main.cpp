@@ -10,6 +10,7 @@
 #include "platform/ClassLibraryColour.h"
 #include "platform/UserDialogs.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -219,11 +220,16 @@ void TfrmMain::BuildForm()
     StatusPanels[1]->setText(QStringLiteral("Not connected"));
     StatusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setStatusBar(StatusBar1);
-}
 
-void TfrmMain::Notify(QObject *, const unsigned int, const int, const int)
-{
-    // The window ignores the codes for which it has no page or panel to show.
+    // The items of the File and View menus that the page selection and the notifications switch; the
+    // menu places them.
+    mnuPrint = Named(new QAction(QStringLiteral("&Print..."), this), "mnuPrint");
+    mnuPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuImportExport = Named(new QAction(QStringLiteral("Export..."), this), "mnuImportExport");
+    mnuSendToDAN = Named(new QAction(QStringLiteral("Send to DAN..."), this), "mnuSendToDAN");
+    mnuSearch = Named(new QAction(QStringLiteral("&Search"), this), "mnuSearch");
+    mnuSearch->setCheckable(true);
+    mnuSearch->setVisible(false);
 }
 
 QWidget *TfrmMain::ActivePage() const
@@ -372,10 +378,4 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
              static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         lblBottomTitleClick();
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TfrmMain::SetDBs()
-{
-    // Every frame that works on the data module receives it here.
-    fraLogs1->SetDB(DataModule.get(), this);
 }
