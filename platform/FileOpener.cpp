@@ -1,4 +1,4 @@
-// The default file opener: the desktop's handler for a local file.
+// The default file opener: the desktop's handler for local files.
 #include "platform/FileOpener.h"
 
 #include <QDesktopServices>
@@ -20,7 +20,7 @@ template <> ServiceSlot<FileOpener> &SlotOf<FileOpener>()
     return SlotWithDefault<FileOpener, DesktopFileOpener>();
 }
 
-bool OpenFileWithDesktop(const QString &path)
+bool OpenFile(const QString &path)
 {
     return SlotOf<FileOpener>().Current().Open(path);
 }

@@ -1,6 +1,7 @@
-// The desktop's opener of files (the shell's "open" verb): the file is handed to the desktop's handler
-// for its type as one path, never as part of a command line. Tests install a RecordingFileOpener so that
-// nothing is started. Like every platform service it belongs to the main thread.
+// The one way code below the forms hands a file to the desktop's default program for its kind ("open"
+// shown normally). By default it is the desktop's URL handler of the running Qt application, given the
+// path as a local-file URL, so the path is never read by a shell; tests install a RecordingFileOpener so
+// that no program is ever started. Like every platform service it belongs to the main thread.
 #pragma once
 
 #include "platform/ReplaceableService.h"
@@ -15,7 +16,7 @@ class FileOpener
 {
 public:
     virtual ~FileOpener() = default;
-    // False when the desktop refused the file.
+    // Hands the file to the desktop; false when the desktop refused it.
     virtual bool Open(const QString &path) = 0;
 };
 
@@ -23,19 +24,19 @@ template <> ServiceSlot<FileOpener> &SlotOf<FileOpener>();
 using ScopedFileOpener = ScopedService<FileOpener>;
 
 // Opens the file with the opener in force.
-bool OpenFileWithDesktop(const QString &path);
+bool OpenFile(const QString &path);
 
-// Test double: keeps the paths it was given.
+// Test double: keeps the paths it was given and answers with accept.
 class RecordingFileOpener : public FileOpener
 {
 public:
     bool Open(const QString &path) override
     {
         opened << path;
-        return answer;
+        return accept;
     }
     QStringList opened;
-    bool answer = true;
+    bool accept = true;
 };
 
 } // namespace platform

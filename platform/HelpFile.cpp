@@ -39,7 +39,7 @@ bool OpenHelpFile(const QString &file)
         Dialogs().ShowMessage(MissingHelpFileText(file), MessageIcon::Error, QStringLiteral("Help"));
         return false;
     }
-    return OpenFileWithDesktop(file);
+    return OpenFile(file);
 }
 
 } // namespace platform

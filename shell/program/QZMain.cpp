@@ -3,6 +3,7 @@
 #include "CustomizeColumns.h"
 #include "GridReport.h"
 #include "LinkToPlan.h"
+#include "Search.h"
 #include "StartUp.h"
 #include "WidgetDialogs.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
          [](QWidget *main) { return frmCustomizeColumns = new TfrmCustomizeColumns(main); }},
         {"frmGridReport", [](QWidget *) { return frmGridReport = new TfrmGridReport; }},
         {"frmLinkToPlan", [](QWidget *) { return frmLinkToPlan = new TfrmLinkToPlan; }},
+        // The search dialog is the last resident form.
+        {"frmSearch", [](QWidget *main) { return frmSearch = new TfrmSearch(main); }},
     };
     return RunLogbook(start);
 }
