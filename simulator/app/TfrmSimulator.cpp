@@ -4,6 +4,7 @@
 #include "datastore/helpers/FixString.h"
 #include "platform/ClassLibraryColour.h"
 #include "platform/SeriesChart.h"
+#include "platform/UserDialogs.h"
 #include "simulator/widgets/SimulatorDialogs.h"
 #include "simulator/widgets/TfraCylinder.h"
 #include "simulator/widgets/TfraDiveComputer.h"
@@ -123,6 +124,19 @@ TfrmSimulator::~TfrmSimulator()
         frmSimulator = nullptr;
 }
 
+void TfrmSimulator::RunCommand(void (TfrmSimulator::*handler)())
+{
+    // The class library's default handler: an exception a command does not catch itself is shown, and
+    // the program goes on.
+    try {
+        (this->*handler)();
+    } catch (const std::exception &error) {
+        platform::ShowMessage(QString::fromUtf8(error.what()));
+    } catch (...) {
+        platform::ShowMessage(QString());
+    }
+}
+
 void TfrmSimulator::BuildMenus()
 {
     const auto add = [this](QMenu *menu, const QString &text, QKeySequence key,
@@ -131,7 +145,7 @@ void TfrmSimulator::BuildMenus()
         if (!key.isEmpty())
             action->setShortcut(key);
         if (handler != nullptr)
-            connect(action, &QAction::triggered, this, handler);
+            connect(action, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
         return action;
     };
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
@@ -200,7 +214,7 @@ void TfrmSimulator::BuildToolBar()
         b->setMinimumSize(33, 30);
         b->setAutoRaise(true);
         if (handler != nullptr)
-            connect(b, &QToolButton::clicked, this, handler);
+            connect(b, &QToolButton::clicked, this, [this, handler] { RunCommand(handler); });
         ToolBar1->addWidget(b);
         return b;
     };
@@ -235,7 +249,8 @@ void TfrmSimulator::BuildToolBar()
                            QStringLiteral("FI"), QStringLiteral("FR"), QStringLiteral("IT"),
                            QStringLiteral("JP")});
     cmbLanguage->setCurrentText(QStringLiteral("EN"));
-    connect(cmbLanguage, &QComboBox::activated, this, [this] { cmbLanguageChange(); });
+    connect(cmbLanguage, &QComboBox::activated, this,
+            [this] { RunCommand(&TfrmSimulator::cmbLanguageChange); });
     m_languageAction = ToolBar1->addWidget(cmbLanguage);
     // The hidden buttons: a tool bar hides a widget through the action that holds it.
     for (QToolButton *hidden : {tbAddGas, tbClear, tbBrowse, chkFreeDraw, tbOptions, tbView})
@@ -492,11 +507,11 @@ bool TfrmSimulator::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == panTitle)
-            panTitleClick();
+            RunCommand(&TfrmSimulator::panTitleClick);
         else if (watched == lblEdit)
-            FilePropertiesClick();
+            RunCommand(&TfrmSimulator::FilePropertiesClick);
         else if (watched == lblEditPreDefinedCylinders)
-            ViewCylindersClick();
+            RunCommand(&TfrmSimulator::ViewCylindersClick);
         else
             return QMainWindow::eventFilter(watched, event);
         return true;

@@ -205,6 +205,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // Runs a command as the menus, buttons and links do: an exception it throws is shown, and the
+    // program goes on.
+    void RunCommand(void (TfrmSimulator::*handler)());
+
 private:
     void BuildMenus();
     void BuildToolBar();

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace
 {
 
@@ -209,6 +211,26 @@ TEST_F(SondrelTest, TheLayoutOfTheSettingsFileIsRestoredAndWrittenInTheNormalSta
     EXPECT_EQ(Settings().ReadInteger(QStringLiteral("Window"), QStringLiteral("Width"), -1), 810);
     EXPECT_EQ(Settings().ReadInteger(QStringLiteral("Window"), QStringLiteral("Left"), -1), 60);
     EXPECT_EQ(Settings().ReadInteger(QStringLiteral("Window"), QStringLiteral("Panel_Left_Width"), -1), 200);
+}
+
+TEST_F(SondrelTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses)
+{
+    Open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // A folder in the file's place: no write can succeed, whoever runs the test.
+    ASSERT_TRUE(QDir().mkpath(TfrmSimulator::SettingsFileName()));
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(dialogs.Messages(), QStringList{QStringLiteral("Cannot write to ini-file")});
+}
+
+TEST_F(SondrelTest, ACommandThatThrowsIsShownAndTheProgramGoesOn)
+{
+    Open();
+    window->Document.PrintReport = [](const QString &) { throw std::runtime_error("printer gone"); };
+    window->FilePrint->trigger();
+    EXPECT_EQ(dialogs.Messages(), QStringList{QStringLiteral("printer gone")});
 }
 
 TEST_F(SondrelTest, TheWindowsColourAndSampleRateComeFromTheSettingsAndAJunkColourGivesTheDefault)
