@@ -107,8 +107,8 @@ bool ZipReader::Open(const QString &path, QString *error)
         return Fail(error, QStringLiteral("the file does not exist"));
     auto state = std::make_unique<State>(path);
     if (!state->zip.open(QuaZip::mdUnzip))
-        return Fail(error, QStringLiteral("the file is no zip archive (zip error %1)")
-                               .arg(state->zip.getZipError()));
+        return Fail(
+            error, QStringLiteral("the file is no zip archive (zip error %1)").arg(state->zip.getZipError()));
     for (bool more = state->zip.goToFirstFile(); more; more = state->zip.goToNextFile())
         state->names.push_back(state->zip.getCurrentFileName());
     if (state->zip.getZipError() != UNZ_OK)
@@ -157,7 +157,8 @@ bool ZipReader::ReadEntry(int index, qint64 maxBytes, QByteArray &bytes, QString
         return tooLarge();
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly))
-        return Fail(error, QStringLiteral("the entry cannot be opened (zip error %1)").arg(entry.getZipError()));
+        return Fail(error,
+                    QStringLiteral("the entry cannot be opened (zip error %1)").arg(entry.getZipError()));
     // The size in the directory is the writer's claim; the limit holds for what inflates.
     constexpr qint64 chunk = 1 << 16;
     bool readOk = true;

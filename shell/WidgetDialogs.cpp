@@ -136,7 +136,8 @@ std::optional<QString> TWidgetDialogs::InputText(const QString &caption, const Q
 std::optional<QString> TWidgetDialogs::OpenFileName(const platform::FileOpenRequest &request)
 {
     // Patterns in any letter case, as the file names of an older system's disks come in either.
-    QFileDialog dialog(BoxOwner(), request.title, request.initialFolder, QtFilter(AnyCaseFilter(request.filter)));
+    QFileDialog dialog(BoxOwner(), request.title, request.initialFolder,
+                       QtFilter(AnyCaseFilter(request.filter)));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     QString suffix = request.defaultExtension;
