@@ -49,6 +49,9 @@ public:
     // position (1-based) as it is read. The gear reader leaves them alone.
     std::function<void(int maximum)> ProgressStart;
     std::function<void(int position)> ProgressStep;
+    // Told of the model as it stands before each stored dive's profile is replayed (set up for the file,
+    // reset or carried on for the dive's series).
+    std::function<void(const TSimulator &model)> DiveReplayStarting;
 
     // Working state of the item readers.
     int CurrentFolderId = -1;

@@ -382,6 +382,8 @@ void TImport::StoreDive(const DiveLine &dive, const QStringList &profile, int fi
     std::vector<Nembo9Sample> samples;
     std::vector<Nembo9Bookmark> bookmarks;
     samples.reserve(static_cast<std::size_t>(profileCount));
+    if (DiveReplayStarting)
+        DiveReplayStarting(*m_model);
     double previousDepth = 0;
     double previousPsi = dive.startPsi;
     for (int k = 0; k < profileCount; ++k) {
