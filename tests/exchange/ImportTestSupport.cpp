@@ -102,6 +102,12 @@ int ImportTest::ItemId(int kind, const QString &name)
         .toInt();
 }
 
+int ImportTest::OnlyDiveId()
+{
+    return Scalar(QStringLiteral("SELECT ITEMID FROM ITEMS WHERE TYPE = ? ORDER BY ITEMID"), {int(ikDiveLog)})
+        .toInt();
+}
+
 QStringList ImportTest::Messages() const
 {
     QStringList texts;

@@ -52,6 +52,8 @@ protected:
     int RunDives() { return m_import.AddDiveLogs(Folder() + QStringLiteral("export.CSV")); }
     // The ITEMID of the user's item of that kind and name; 0 for none.
     int ItemId(int kind, const QString &name);
+    // The first dive log of the logbook; 0 for none.
+    int OnlyDiveId();
     // The texts of the message boxes shown so far.
     QStringList Messages() const;
 

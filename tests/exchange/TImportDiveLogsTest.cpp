@@ -20,12 +20,7 @@ QString Num(double v)
 class DiveReader : public ImportTest
 {
 protected:
-    int OnlyDive()
-    {
-        return Scalar(QStringLiteral("SELECT ITEMID FROM ITEMS WHERE TYPE = ? ORDER BY ITEMID"),
-                      {int(ikDiveLog)})
-            .toInt();
-    }
+    int OnlyDive() { return OnlyDiveId(); }
     QVariant Column(int itemId, const char *column)
     {
         return logbook::ItemValue(*m_data, itemId, QLatin1String(column));
