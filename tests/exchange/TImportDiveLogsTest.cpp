@@ -360,3 +360,20 @@ TEST_F(DiveReader, TheModelIsSetUpFromTheFirstLineAndItsLoadsCarriedThroughASeri
     ASSERT_EQ(RunDives(), 1);
     EXPECT_EQ(modelTypes, (std::vector<int>{-1}));
 }
+
+TEST_F(DiveReader, ADuplicateTestThatCannotTellStopsTheReaderInsteadOfSkippingTheDive)
+{
+    WriteDives({DiveRow(7)});
+    ASSERT_EQ(RunDives(), 1);
+    // The duplicate test's data set is lost: the layer cannot run the test's query.
+    m_data->DuplicateTestSlot = TADOData::MaxDataSets - 1;
+    WriteDives({DiveRow(8).Set(5, QStringLiteral("2")), DiveRow(9).Set(5, QStringLiteral("3"))});
+    EXPECT_EQ(RunDives(), 0);
+    EXPECT_EQ(Dives(), 1);
+    ASSERT_FALSE(Messages().isEmpty());
+    EXPECT_TRUE(Messages().constLast().startsWith(QStringLiteral("TImport::AddDiveLogs -> ")));
+    EXPECT_TRUE(Messages().constLast().contains(QStringLiteral("could not be told")));
+    // With duplicates imported there is nothing to tell.
+    m_import.ImportDuplicated = true;
+    EXPECT_EQ(RunDives(), 2);
+}

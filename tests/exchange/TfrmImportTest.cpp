@@ -578,6 +578,10 @@ TEST_F(TfrmImportTest, ThePagesDrawWithTheirControls)
     wizard->btnNext1Click();
     wizard->txtFilename->setText(Path(QStringLiteral("logbook.kvr")));
     const QImage page2 = wizard->grab().toImage();
+    wizard->SetAction(1);
+    const QImage page2Archive = wizard->grab().toImage();
+    EXPECT_TRUE(wizard->grpItems->isHidden());
+    wizard->SetAction(0);
     wizard->ExportLog = [](const QString &name, const QString &) {
         WriteLines(QFileInfo(name).absolutePath() + QStringLiteral("/export.CSV"), {DiveRow(7).Line()});
         return 0;
@@ -591,6 +595,7 @@ TEST_F(TfrmImportTest, ThePagesDrawWithTheirControls)
     if (!folder.isEmpty()) {
         page1.save(folder + QStringLiteral("/import-page1.png"));
         page2.save(folder + QStringLiteral("/import-page2.png"));
+        page2Archive.save(folder + QStringLiteral("/import-page2-archive.png"));
         page3.save(folder + QStringLiteral("/import-page3.png"));
     }
 }
