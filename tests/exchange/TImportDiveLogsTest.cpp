@@ -377,3 +377,17 @@ TEST_F(DiveReader, ADuplicateTestThatCannotTellStopsTheReaderInsteadOfSkippingTh
     m_import.ImportDuplicated = true;
     EXPECT_EQ(RunDives(), 2);
 }
+
+TEST_F(DiveReader, NumbersWithAPointReadTheSameUnderACommaLocale)
+{
+    platform::ScopedRegional comma(CommaSettings());
+    WriteDives({DiveRow(7).Set(32, QStringLiteral("3000.5000")).Set(29, QStringLiteral("80.12345"))});
+    WriteProfile({ProfileRow(7, 1, 0).Set(2, QStringLiteral("33.4")),
+                  ProfileRow(7, 2, 0).Set(2, QStringLiteral("100.0"))});
+    ASSERT_EQ(RunDives(), 1);
+    const int id = OnlyDive();
+    EXPECT_NEAR(Column(id, "D_CUSTOM13").toDouble(), 3000.5 * 68.95, 1e-6);
+    EXPECT_NEAR(Column(id, "D_CUSTOM11").toDouble(), 80.12345, 1e-9);
+    EXPECT_NEAR(Column(id, "D_CUSTOM9").toDouble(), 98.5 * 0.3048, 1e-9);
+    EXPECT_EQ(Samples(id, "ALTITUDE"), QStringList({Num(33.4 * 0.3048), Num(100 * 0.3048)}).join(','));
+}
