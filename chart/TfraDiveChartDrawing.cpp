@@ -461,7 +461,8 @@ void TfraDiveChart::SetTemperatureAxis()
     if (lowest < 1)
         lowest =
             std::trunc(std::min({Header.airTemperature, Header.waterTempMaxDepth, Header.waterTempAtEnd}));
-    if (deepest >= 0)
+    // A header without the water temperature at depth (0: no reading) adds no point at 0 degrees.
+    if (deepest >= 0 && Header.waterTempMaxDepth != 0)
         temperature->AddXY((deepest - 1) * static_cast<double>(SampleInterval), Header.waterTempMaxDepth);
     if (temperature->Count() > 0) {
         if (temperature->YValue(0) == 0)
@@ -482,11 +483,15 @@ void TfraDiveChart::SetTemperatureAxis()
 void TfraDiveChart::SeriesFirstPoint(double time)
 {
     GuardedCall("TfraDiveChart::SeriesFirstPoint()-> ", [&] {
+        // A dive without samples gets no point: it stays empty, as the simulation without a profile
+        // and the empty chart expect.
         for (const DrawnDive &d : m_drawnDives) {
             for (platform::ChartSeries *line :
                  std::initializer_list<platform::ChartSeries *>{d.Air(), d.Temperature(), d.SAC()})
-                line->AddXY(time, line->Count() < 2 ? 0 : line->YValue(0), QString());
-            d.Dive->AddXY(-0.1, 0, QString());
+                if (line->Count() > 0)
+                    line->AddXY(time, line->Count() < 2 ? 0 : line->YValue(0), QString());
+            if (d.Dive->Count() > 0)
+                d.Dive->AddXY(-0.1, 0, QString());
         }
     });
 }

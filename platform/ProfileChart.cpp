@@ -391,6 +391,9 @@ ProfileChart::ProfileChart(QWidget *parent) : SeriesChart(parent)
     yAxis->setVisible(false);
     yAxis2->setVisible(false);
     xAxis2->setVisible(false);
+    // The bands are placed in the main axis rect's inset layout, which must span the plot exactly.
+    axisRect()->insetLayout()->setAutoMargins(QCP::msNone);
+    axisRect()->insetLayout()->setMargins(QMargins(0, 0, 0, 0));
     m_bottom.reset(new ChartTimeAxis(this, xAxis));
     m_cursor.reset(new CursorTool(this));
     m_nearest.reset(new NearestTool(this));
