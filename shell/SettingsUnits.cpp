@@ -3,6 +3,9 @@
 
 #include "GuardedCall.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -12,6 +15,30 @@ bool IsSlot(int index)
 {
     return index >= 0 && index < TfraKelvSettingsUnits::MaxItems;
 }
+
+// The row's geometry is fixed (35 pixels an item, the caption's width), laid out for a small screen font.
+// Where the screen font is wider, the words get a narrower cut of it (where the system has one) and, if
+// that is not enough, a smaller size, so that neighbouring words never run into each other; the size is
+// measured in bold, so a word keeps its size when it is chosen.
+QFont FittingFont(QFont font, const QString &text, int room)
+{
+    font.setStretch(QFont::Condensed);
+    font.setBold(true);
+    if (font.pixelSize() <= 0)
+        font.setPixelSize(QFontMetrics(font).height() - 2);
+    while (font.pixelSize() > 7 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+void FitText(QLabel *label, int room)
+{
+    const bool bold = label->font().bold();
+    QFont font = FittingFont(label->font(), label->text(), room);
+    font.setBold(bold);
+    label->setFont(font);
+}
+
 } // namespace
 
 TfraKelvSettingsUnits::TfraKelvSettingsUnits(QWidget *owner) : QFrame(owner), Nimi(new QLabel(this))
@@ -23,7 +50,9 @@ TfraKelvSettingsUnits::TfraKelvSettingsUnits(QWidget *owner) : QFrame(owner), Ni
         colours.setColor(QPalette::Window, owner->palette().color(owner->backgroundRole()));
         setPalette(colours);
     }
-    setAutoFillBackground(true);
+    // Not filled: the owner's own painting shows through, which is the owner's colour also where the
+    // owner's style draws a panel (a group box).
+    setAutoFillBackground(false);
     setFixedSize(115, 16);
     Nimi->setObjectName(QStringLiteral("Nimi"));
     QFont bold = Nimi->font();
@@ -43,7 +72,14 @@ TfraKelvSettingsUnits::~TfraKelvSettingsUnits()
 
 void TfraKelvSettingsUnits::SetCaptionWidth(int width)
 {
-    GuardedCall("TfraKelvSettingsUnits::SetCaptionWidth -> ", [&] { setFixedWidth(width); });
+    GuardedCall("TfraKelvSettingsUnits::SetCaptionWidth -> ", [&] {
+        // The caption's room is what the row has before its first item.
+        if (std::none_of(m_items.begin(), m_items.end(), [](QLabel *l) { return l != nullptr; })) {
+            FitText(Nimi, width - Nimi->x() - 4);
+            Nimi->adjustSize();
+        }
+        setFixedWidth(width);
+    });
 }
 
 int TfraKelvSettingsUnits::AddItem(const QString &text, int index)
@@ -61,6 +97,22 @@ int TfraKelvSettingsUnits::AddItem(const QString &text, int index)
         auto *label = new QLabel(QLatin1Char(' ') + text + QLatin1Char(' '), this);
         label->setObjectName(QStringLiteral("Item%1").arg(index));
         label->move(width(), 1);
+        // Every word of the row in one size: the size that fits the widest.
+        int size = FittingFont(label->font(), label->text(), ItemSpacing).pixelSize();
+        for (QLabel *other : m_items)
+            if (other != nullptr)
+                size = std::min(size, other->font().pixelSize() > 0 ? other->font().pixelSize() : size);
+        for (QLabel *other : m_items)
+            if (other != nullptr && other != label) {
+                QFont f = other->font();
+                f.setPixelSize(size);
+                other->setFont(f);
+                other->adjustSize();
+            }
+        QFont f = FittingFont(label->font(), label->text(), ItemSpacing);
+        f.setPixelSize(size);
+        f.setBold(false);
+        label->setFont(f);
         label->adjustSize();
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
@@ -128,6 +180,12 @@ void TfraKelvSettingsUnits::ShowChosen(int index, bool chosen)
     colours.setColor(QPalette::WindowText, chosen ? Qt::blue : Qt::black);
     label->setPalette(colours);
     label->adjustSize();
+}
+
+void TfraKelvSettingsUnits::showEvent(QShowEvent *event)
+{
+    Nimi->adjustSize(); // the owner may have set the caption after the width
+    QFrame::showEvent(event);
 }
 
 bool TfraKelvSettingsUnits::eventFilter(QObject *watched, QEvent *event)

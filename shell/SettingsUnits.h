@@ -55,6 +55,7 @@ public:
     int SelectedIndex = -1;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
