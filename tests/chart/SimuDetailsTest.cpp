@@ -232,6 +232,7 @@ TEST_F(SimuDetailsTest, ReLoadNeitherWritesNorReportsWhileItChoosesTheRows)
     EXPECT_EQ(m_page->GasModelSet->SelectedIndex, 2);
     EXPECT_EQ(m_page->HPSet->SelectedIndex, 1);
     EXPECT_EQ(m_settingsChanged, 0);
+    EXPECT_EQ(Items().State(), dsBrowse);
     EXPECT_FALSE(m_page->Reloading);
     EXPECT_FALSE(m_page->Loading);
     EXPECT_FALSE(m_page->LoadingSamples);
