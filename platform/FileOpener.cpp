@@ -1,7 +1,8 @@
-// The default file opener: the desktop's xdg-open, started on its own with the path as its one argument.
+// The default file opener: the desktop's handler for local files.
 #include "platform/FileOpener.h"
 
-#include <QProcess>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace platform
 {
@@ -10,10 +11,7 @@ namespace
 class DesktopFileOpener : public FileOpener
 {
 public:
-    bool Open(const QString &path) override
-    {
-        return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{path});
-    }
+    bool Open(const QString &path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 };
 } // namespace
 

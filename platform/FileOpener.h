@@ -1,7 +1,7 @@
-// The one way code below the forms hands a file to the desktop to be opened (the shell's open verb, the
-// help viewer): the path travels as one argument, never through a command line that a shell would split.
-// By default it is xdg-open; tests install a RecordingFileOpener so that nothing is started. Like every
-// platform service it belongs to the main thread.
+// The one way code below the forms hands a file to the desktop's default program for its kind ("open"
+// shown normally). By default it is the desktop's URL handler of the running Qt application, given the
+// path as a local-file URL, so the path is never read by a shell; tests install a RecordingFileOpener so
+// that no program is ever started. Like every platform service it belongs to the main thread.
 #pragma once
 
 #include "platform/ReplaceableService.h"
@@ -16,7 +16,7 @@ class FileOpener
 {
 public:
     virtual ~FileOpener() = default;
-    // Hands the file to the desktop's opener; false when the opener could not be started.
+    // Hands the file to the desktop; false when the desktop refused it.
     virtual bool Open(const QString &path) = 0;
 };
 
@@ -26,16 +26,17 @@ using ScopedFileOpener = ScopedService<FileOpener>;
 // Opens the file with the opener in force.
 bool OpenFile(const QString &path);
 
-// Test double: keeps the paths it was given.
+// Test double: keeps the paths it was given and answers with accept.
 class RecordingFileOpener : public FileOpener
 {
 public:
     bool Open(const QString &path) override
     {
         opened << path;
-        return true;
+        return accept;
     }
     QStringList opened;
+    bool accept = true;
 };
 
 } // namespace platform
