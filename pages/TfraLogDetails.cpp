@@ -3,15 +3,14 @@
 #include "TfraLogDetails.h"
 
 #include "datastore/TNembo9Data.h"
+#include "datastore/helpers/FixString.h"
 #include "shell/DBLookupCombo.h"
 #include "shell/GuardedCall.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -21,9 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace
@@ -35,9 +31,9 @@ template <class W> W *Named(W *widget, const char *name)
     return widget;
 }
 
-QLabel *ValueLabel(const char *name)
+TDBLabel *ValueLabel(const char *name)
 {
-    auto *label = Named(new QLabel, name);
+    auto *label = Named(new TDBLabel, name);
     label->setMinimumWidth(90);
     label->setFrameShape(QFrame::StyledPanel);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -70,26 +66,19 @@ TfraLogDetails::TfraLogDetails(QWidget *owner) : QWidget(owner)
     setObjectName(QStringLiteral("fraLogDetails"));
     Beep = [] { QApplication::beep(); };
 
-    PageControlDiveInfo = Named(new QTabWidget(this), "PageControlDiveInfo");
-    PageControlDiveInfo->setDocumentMode(true);
+    PageControlDiveInfo = Named(new TButtonPageControl(this), "PageControlDiveInfo");
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PageControlDiveInfo);
 
-    TabDetails = Named(new QWidget, "TabDetails");
-    TabDCSettings = Named(new QWidget, "TabDCSettings");
-    TabAir = Named(new QWidget, "TabAir");
-    TabProfile = Named(new QWidget, "TabProfile");
-    TabNotes = Named(new QWidget, "TabNotes");
-    TabImages = Named(new QWidget, "TabImages");
-    TabSheet1 = Named(new QWidget, "TabSheet1");
-    PageControlDiveInfo->addTab(TabDetails, QStringLiteral("Dive details"));
-    PageControlDiveInfo->addTab(TabDCSettings, QStringLiteral("DC Settings"));
-    PageControlDiveInfo->addTab(TabAir, QStringLiteral("Air consumption"));
-    PageControlDiveInfo->addTab(TabProfile, QStringLiteral("Profile"));
-    PageControlDiveInfo->addTab(TabNotes, QStringLiteral("Notes"));
-    PageControlDiveInfo->addTab(TabImages, QStringLiteral("Annotations"));
-    PageControlDiveInfo->addTab(TabSheet1, QStringLiteral("Dive gear"));
+    TabDetails = PageControlDiveInfo->AddPage(QStringLiteral("Dive details"), QStringLiteral("TabDetails"));
+    TabDCSettings =
+        PageControlDiveInfo->AddPage(QStringLiteral("DC Settings"), QStringLiteral("TabDCSettings"));
+    TabAir = PageControlDiveInfo->AddPage(QStringLiteral("Air consumption"), QStringLiteral("TabAir"));
+    TabProfile = PageControlDiveInfo->AddPage(QStringLiteral("Profile"), QStringLiteral("TabProfile"));
+    TabNotes = PageControlDiveInfo->AddPage(QStringLiteral("Notes"), QStringLiteral("TabNotes"));
+    TabImages = PageControlDiveInfo->AddPage(QStringLiteral("Annotations"), QStringLiteral("TabImages"));
+    TabSheet1 = PageControlDiveInfo->AddPage(QStringLiteral("Dive gear"), QStringLiteral("TabSheet1"));
 
     BuildDetailsTab();
     BuildSettingsTab();
@@ -101,7 +90,7 @@ TfraLogDetails::TfraLogDetails(QWidget *owner) : QWidget(owner)
     WireHandlers();
 
     // The form was designed with "DC Settings" in front; the page opens on the dive's details.
-    PageControlDiveInfo->setCurrentWidget(TabDetails);
+    PageControlDiveInfo->SetActivePage(TabDetails);
 }
 
 TfraLogDetails::~TfraLogDetails()
@@ -140,7 +129,11 @@ void TfraLogDetails::BuildDetailsTab()
     dblblAvgDepth = ValueLabel("dblblAvgDepth");
     dblblMaxDepth->hide();
     dblblAvgDepth->hide();
-    dxchkNoProfile = Named(new QCheckBox(QStringLiteral("No profile")), "dxchkNoProfile");
+    dxchkNoProfile = Named(new TDBCheckBox, "dxchkNoProfile");
+    dxchkNoProfile->setText(QStringLiteral("No profile"));
+    // The column holds 1 for a dive without a profile and 0 otherwise.
+    dxchkNoProfile->ValueChecked = QStringLiteral("1");
+    dxchkNoProfile->ValueUnchecked = QStringLiteral("0");
     dive->addRow(QStringLiteral("Dive number"), dblblDiveNumber);
     dive->addRow(QStringLiteral("Dive no. in series"), dxDiveNbrInSerie);
     dive->addRow(QStringLiteral("Date"), dteDiveDate);
@@ -170,11 +163,11 @@ void TfraLogDetails::BuildDetailsTab()
     grid->addLayout(places, 0, 1);
 
     auto *conditions = new QFormLayout;
-    dxAirTemp = Named(new QLineEdit, "dxAirTemp");
-    dxWaterTempMax = Named(new QLineEdit, "dxWaterTempMax");
-    dxWaterTempEnd = Named(new QLineEdit, "dxWaterTempEnd");
-    dxWeight = Named(new QLineEdit, "dxWeight");
-    for (QLineEdit *edit : {dxAirTemp, dxWaterTempMax, dxWaterTempEnd, dxWeight})
+    dxAirTemp = Named(new TDBEdit, "dxAirTemp");
+    dxWaterTempMax = Named(new TDBEdit, "dxWaterTempMax");
+    dxWaterTempEnd = Named(new TDBEdit, "dxWaterTempEnd");
+    dxWeight = Named(new TDBEdit, "dxWeight");
+    for (TDBEdit *edit : {dxAirTemp, dxWaterTempMax, dxWaterTempEnd, dxWeight})
         edit->setMaximumWidth(90);
     conditions->addRow(QStringLiteral("Air temp."), dxAirTemp);
     conditions->addRow(QStringLiteral("Water temp. max. depth"), dxWaterTempMax);
@@ -240,13 +233,13 @@ void TfraLogDetails::BuildSettingsTab()
     lblMix3 = Named(new QLabel(QStringLiteral("Mix 3")), "lblMix3");
     dblblOLF = ValueLabel("dblblOLF");
     lblOxygen = Named(new QLabel(QStringLiteral("Oxygen %")), "lblOxygen");
-    dxOxygen = Named(new QSpinBox, "dxOxygen");
-    dxOxygen->setRange(21, 99);
+    dxOxygen = Named(new TDBSpinEdit, "dxOxygen");
+    dxOxygen->SetLimits(21, 99);
     lblPO2 = Named(new QLabel(QStringLiteral("PO2 Max.")), "lblPO2");
-    dxPO2 = Named(new QDoubleSpinBox, "dxPO2");
-    dxPO2->setRange(0.5, 1.6);
-    dxPO2->setSingleStep(0.1);
-    dxPO2->setDecimals(1);
+    dxPO2 = Named(new TDBSpinEdit, "dxPO2");
+    dxPO2->SetDecimals(1);
+    dxPO2->SetLimits(0.5, 1.6);
+    dxPO2->SetIncrement(0.1);
     dblblSACRate = ValueLabel("dblblSACRate");
     dblblSACRate->hide();
     gas->addRow(QStringLiteral("Gas model"), dxGasModel);
@@ -268,15 +261,16 @@ void TfraLogDetails::BuildAirTab()
     auto *cylinder = new QFormLayout;
     dbcCylinder = Named(new TDBLookupCombo, "dbcCylinder");
     dbcCylinder->setMinimumWidth(150);
-    dxCylSize = Named(new QLineEdit, "dxCylSize");
-    dxCylUnit = Named(new QComboBox, "dxCylUnit");
-    dxCylUnit->addItems({QStringLiteral("liters"), QStringLiteral("cu ft")});
-    dxCylWorkPres = Named(new QLineEdit, "dxCylWorkPres");
-    dxCylStartPres = Named(new QLineEdit, "dxCylStartPres");
-    dxCylEndPres = Named(new QLineEdit, "dxCylEndPres");
-    dxAvgDepth = Named(new QLineEdit, "dxAvgDepth");
+    dxCylSize = Named(new TDBEdit, "dxCylSize");
+    dxCylUnit = Named(new TDBComboBox, "dxCylUnit");
+    dxCylUnit->SetStyle(TDBComboBox::DropDownList);
+    dxCylUnit->SetItems({FixString(12328), FixString(12329)});
+    dxCylWorkPres = Named(new TDBEdit, "dxCylWorkPres");
+    dxCylStartPres = Named(new TDBEdit, "dxCylStartPres");
+    dxCylEndPres = Named(new TDBEdit, "dxCylEndPres");
+    dxAvgDepth = Named(new TDBEdit, "dxAvgDepth");
     dxMinutes = DurationEdit("dxMinutes");
-    for (QLineEdit *edit : {dxCylSize, dxCylWorkPres, dxCylStartPres, dxCylEndPres, dxAvgDepth})
+    for (TDBEdit *edit : {dxCylSize, dxCylWorkPres, dxCylStartPres, dxCylEndPres, dxAvgDepth})
         edit->setMaximumWidth(110);
     cylinder->addRow(QStringLiteral("Cylinder"), dbcCylinder);
     cylinder->addRow(QStringLiteral("Size"), dxCylSize);
@@ -315,8 +309,14 @@ void TfraLogDetails::WireHandlers()
     connect(dxDiveTime, &QLineEdit::textEdited, this, [this] { dxDiveTimeChange(dxDiveTime); });
     connect(dxMinutes, &QLineEdit::editingFinished, this, [this] { dxMinutesExit(dxMinutes); });
     connect(dxGasModel, &QComboBox::activated, this, [this] { dxGasModelChange(dxGasModel); });
-    connect(dxCylUnit, &QComboBox::activated, this, [this] { dxCylUnitChange(dxCylUnit); });
-    connect(dxchkNoProfile, &QCheckBox::clicked, this, [this] { dxchkNoProfileChange(dxchkNoProfile); });
+    dxCylUnit->OnChange = [this](QObject *sender) { dxCylUnitChange(sender); };
+    dxCylUnit->OnExit = [this](QObject *sender) { dxCylUnitExit(sender); };
+    dxchkNoProfile->OnChange = [this](QObject *sender) { dxchkNoProfileChange(sender); };
+    // The data-aware editors' changes are written back when they are left.
+    for (TDBEditorEvents *editor : std::initializer_list<TDBEditorEvents *>{
+             dxAirTemp, dxWaterTempMax, dxWaterTempEnd, dxWeight, dxOxygen, dxPO2, dxCylSize, dxCylWorkPres,
+             dxCylStartPres, dxCylEndPres, dxAvgDepth})
+        editor->OnExit = [this](QObject *sender) { DataHasChanged(sender); };
     // The pick lists store a chosen entry at once and a typed text on leaving.
     for (QComboBox *combo : {dxWeather, dxVisibility, dxDiveMaster, dxDiveBuddy, dxBoatName})
         connect(combo, &QComboBox::activated, this, [this, combo] { dxComboTextChange(combo); });
@@ -329,9 +329,7 @@ void TfraLogDetails::WireHandlers()
             m_notesEdited = true;
     });
     DBRE_Notes->installEventFilter(this);
-    dxCylUnit->installEventFilter(this);
-    connect(PageControlDiveInfo, &QTabWidget::currentChanged, this,
-            [this] { PageControlDiveInfoChange(PageControlDiveInfo); });
+    PageControlDiveInfo->OnChange = [this](QObject *sender) { PageControlDiveInfoChange(sender); };
 }
 
 bool TfraLogDetails::eventFilter(QObject *watched, QEvent *event)
@@ -341,8 +339,6 @@ bool TfraLogDetails::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == DBRE_Notes) {
             DBRE_NotesExit(DBRE_Notes);
-        } else if (watched == dxCylUnit) {
-            dxCylUnitExit(dxCylUnit);
         } else if (auto *combo = qobject_cast<QComboBox *>(watched)) {
             // Leaving a pick list for its own drop-down is no exit.
             if (!combo->view()->isVisible())

@@ -17,22 +17,21 @@
 //   page->SetValues(logId, shortcutId /* -1 when the log itself was selected */);
 #pragma once
 
+#include "shell/ButtonPageControl.h"
+#include "shell/DataAwareEditors.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 
-class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
-class QSpinBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
 class TDataSource;
 class TDBLookupCombo;
 class TNembo9Data;
@@ -43,8 +42,6 @@ class TfraLogDetails : public QWidget
 {
     Q_OBJECT
 public:
-    using TNotifyEvent = std::function<void(QObject *sender)>;
-
     explicit TfraLogDetails(QWidget *owner = nullptr);
     ~TfraLogDetails() override;
 
@@ -122,11 +119,11 @@ public:
     TNembo9Data *Data() const { return m_data; }
 
     // ----- controls
-    QTabWidget *PageControlDiveInfo;
+    TButtonPageControl *PageControlDiveInfo;
     QWidget *TabDetails, *TabDCSettings, *TabAir, *TabProfile, *TabNotes, *TabImages, *TabSheet1;
 
     // "Dive details"
-    QLabel *dblblDiveNumber, *dxDiveNbrInSerie, *dblblMaxDepth, *dblblAvgDepth;
+    TDBLabel *dblblDiveNumber, *dxDiveNbrInSerie, *dblblMaxDepth, *dblblAvgDepth;
     QLineEdit *txtMaxDepth, *txtAvgDepth;
     QDateTimeEdit *dteDiveDate, *dteDiveTime;
     QLineEdit *dxSurfaceTime, *dxDiveTime;
@@ -134,22 +131,22 @@ public:
     QComboBox *dxWeather, *dxVisibility, *dxDiveMaster, *dxDiveBuddy, *dxBoatName;
     std::array<QComboBox *, 5> cmbCustom{};
     std::array<QLabel *, 5> lblCustom{};
-    QLineEdit *dxAirTemp, *dxWaterTempMax, *dxWaterTempEnd, *dxWeight;
-    QCheckBox *dxchkNoProfile;
+    TDBEdit *dxAirTemp, *dxWaterTempMax, *dxWaterTempEnd, *dxWeight;
+    TDBCheckBox *dxchkNoProfile;
     QWidget *panFreeDive;
     QLabel *lblDescentRate, *lblAscentRate;
 
     // "DC Settings"
-    QLabel *dblblSerialNbr, *dxDCModel, *dblblPersonalInfo, *dblblAltMode, *dblblPMode, *dblblSamplerate;
-    QLabel *dblblRGBM, *dblblMix1, *dblblMix2, *dblblMix3, *dblblOLF, *dblblHP, *dblblSACRate;
+    TDBLabel *dblblSerialNbr, *dxDCModel, *dblblPersonalInfo, *dblblAltMode, *dblblPMode, *dblblSamplerate;
+    TDBLabel *dblblRGBM, *dblblMix1, *dblblMix2, *dblblMix3, *dblblOLF, *dblblHP, *dblblSACRate;
     QLabel *lblMix2, *lblMix3, *lblOxygen, *lblPO2;
-    QSpinBox *dxOxygen;
-    QDoubleSpinBox *dxPO2;
+    TDBSpinEdit *dxOxygen;
+    TDBSpinEdit *dxPO2;
     QComboBox *dxGasModel;
 
     // "Air consumption"
-    QLineEdit *dxCylSize, *dxCylWorkPres, *dxCylStartPres, *dxCylEndPres, *dxAvgDepth;
-    QComboBox *dxCylUnit;
+    TDBEdit *dxCylSize, *dxCylWorkPres, *dxCylStartPres, *dxCylEndPres, *dxAvgDepth;
+    TDBComboBox *dxCylUnit;
     TDBLookupCombo *dbcCylinder;
     QLineEdit *dxMinutes;
     QPushButton *btnCalculate;
@@ -205,8 +202,6 @@ private:
     // The texts the depth editors got from the stored values: a depth is written back only when its
     // editor's text differs, so saving another field never rounds the stored depth to the shown one.
     QString m_shownMaxDepth, m_shownAvgDepth;
-    // The values the oxygen and PO2 editors and the gas model list showed at loading, for the same reason.
-    QString m_shownOxygen, m_shownPO2;
     bool m_notesEdited = false;
 
     static inline int s_shownGasModel = -1;

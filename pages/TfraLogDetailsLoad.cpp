@@ -12,18 +12,14 @@
 
 #include "Common/SDK/DiveComputer/SwToolkit.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QTabBar>
-#include <QTabWidget>
 
 namespace
 {
@@ -236,50 +232,45 @@ void TfraLogDetails::AttachCylinderHandlers()
 
 void TfraLogDetails::BindEditors()
 {
-    TADODataSet *log = LogDataSet();
-    auto text = [log](const char *name) {
-        TField *field = log->FindField(QString::fromLatin1(name));
-        return field != nullptr && !log->IsEmpty() ? field->DisplayText() : QString();
+    // Binding again to the same source and field only shows the new row.
+    auto bind = [](auto *editor, TDataSource *source, const char *field) {
+        editor->SetDataSource(source);
+        editor->SetDataField(QString::fromLatin1(field));
     };
-    dblblDiveNumber->setText(text("I_CUSTOM11"));
-    dxDiveNbrInSerie->setText(text("I_CUSTOM23"));
-    dblblMaxDepth->setText(text("D_CUSTOM9"));
-    dblblAvgDepth->setText(text("D_CUSTOM10"));
-    dblblSerialNbr->setText(text("T_CUSTOM5"));
-    dxDCModel->setText(text("T_CUSTOM1"));
-    dblblPersonalInfo->setText(text("T_CUSTOM2"));
-    dblblAltMode->setText(text("I_CUSTOM2"));
-    dblblPMode->setText(text("I_CUSTOM3"));
-    dblblSamplerate->setText(text("I_CUSTOM4"));
-    dblblRGBM->setText(text("I_CUSTOM7"));
-    dblblMix1->setText(text("I_CUSTOM8"));
-    dblblMix2->setText(text("I_CUSTOM9"));
-    dblblMix3->setText(text("I_CUSTOM10"));
-    dblblOLF->setText(text("I_CUSTOM12"));
-    dblblHP->setText(text("B_CUSTOM1"));
-    dblblSACRate->setText(text("D_CUSTOM4"));
-    dxAirTemp->setText(text("I_CUSTOM13"));
-    dxWaterTempMax->setText(text("I_CUSTOM14"));
-    dxWaterTempEnd->setText(text("I_CUSTOM15"));
-    dxWeight->setText(text("D_CUSTOM5"));
-    dxchkNoProfile->setChecked(!log->IsEmpty() &&
-                               log->FieldByName(QStringLiteral("I_CUSTOM26"))->AsInteger() != 0);
-    dxOxygen->setValue(log->IsEmpty() ? 0 : log->FieldByName(QStringLiteral("I_CUSTOM8"))->AsInteger());
-    dxPO2->setValue(log->IsEmpty() ? 0 : log->FieldByName(QStringLiteral("D_CUSTOM6"))->AsFloat());
-    m_shownOxygen = dxOxygen->text();
-    m_shownPO2 = dxPO2->text();
+    TDataSource *log = FLogSource;
+    bind(dblblDiveNumber, log, "I_CUSTOM11");
+    bind(dxDiveNbrInSerie, log, "I_CUSTOM23");
+    bind(dblblMaxDepth, log, "D_CUSTOM9");
+    bind(dblblAvgDepth, log, "D_CUSTOM10");
+    bind(dblblSerialNbr, log, "T_CUSTOM5");
+    bind(dxDCModel, log, "T_CUSTOM1");
+    bind(dblblPersonalInfo, log, "T_CUSTOM2");
+    bind(dblblAltMode, log, "I_CUSTOM2");
+    bind(dblblPMode, log, "I_CUSTOM3");
+    bind(dblblSamplerate, log, "I_CUSTOM4");
+    bind(dblblRGBM, log, "I_CUSTOM7");
+    bind(dblblMix1, log, "I_CUSTOM8");
+    bind(dblblMix2, log, "I_CUSTOM9");
+    bind(dblblMix3, log, "I_CUSTOM10");
+    bind(dblblOLF, log, "I_CUSTOM12");
+    bind(dblblHP, log, "B_CUSTOM1");
+    bind(dblblSACRate, log, "D_CUSTOM4");
+    bind(dxAirTemp, log, "I_CUSTOM13");
+    bind(dxWaterTempMax, log, "I_CUSTOM14");
+    bind(dxWaterTempEnd, log, "I_CUSTOM15");
+    bind(dxWeight, log, "D_CUSTOM5");
+    bind(dxchkNoProfile, log, "I_CUSTOM26");
+    bind(dxOxygen, log, "I_CUSTOM8");
+    bind(dxPO2, log, "D_CUSTOM6");
 
+    TDataSource *cylinder = m_data->GetDataSetSource(FCylinderSlot);
+    bind(dxCylSize, cylinder, "CylinderSize");
+    bind(dxCylWorkPres, cylinder, "WorkPressure");
+    bind(dxCylStartPres, cylinder, "StartPressure");
+    bind(dxCylEndPres, cylinder, "EndPressure");
+    bind(dxCylUnit, cylinder, "CylinderUnits");
+    bind(dxAvgDepth, cylinder, "AvgDepth");
     TADODataSet *cylinders = CylinderDataSet();
-    auto cylinderText = [cylinders](const char *name) {
-        TField *field = cylinders->FindField(QString::fromLatin1(name));
-        return field != nullptr && !cylinders->IsEmpty() ? field->DisplayText() : QString();
-    };
-    dxCylSize->setText(cylinderText("CylinderSize"));
-    dxCylWorkPres->setText(cylinderText("WorkPressure"));
-    dxCylStartPres->setText(cylinderText("StartPressure"));
-    dxCylEndPres->setText(cylinderText("EndPressure"));
-    dxAvgDepth->setText(cylinderText("AvgDepth"));
-    dxCylUnit->setCurrentIndex(dxCylUnit->findText(cylinderText("CylinderUnits")));
     dxMinutes->setText(
         cylinders->IsEmpty()
             ? QString()
@@ -300,11 +291,13 @@ void TfraLogDetails::ShowGasModel(int gasModel)
     edtOxygen->setVisible(nitrox);
 
     const bool free = gasModel == kGasFree;
-    const int airTab = PageControlDiveInfo->indexOf(TabAir);
-    PageControlDiveInfo->setTabEnabled(airTab, !free);
+    QAbstractButton *airTab = PageControlDiveInfo->PageButton(PageControlDiveInfo->PageIndex(TabAir));
+    airTab->setEnabled(!free);
     btnCalculate->setEnabled(!free);
-    PageControlDiveInfo->tabBar()->setTabTextColor(
-        airTab, palette().color(free ? QPalette::Disabled : QPalette::Active, QPalette::WindowText));
+    QPalette colours = airTab->palette();
+    colours.setColor(QPalette::ButtonText,
+                     palette().color(free ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText));
+    airTab->setPalette(colours);
 }
 
 void TfraLogDetails::ShowModelFields()
@@ -404,14 +397,6 @@ void TfraLogDetails::dxchkNoProfileChange(QObject *)
 {
     // Without a profile the diver gives the dive time and the depths by hand.
     const bool noProfile = dxchkNoProfile->isChecked();
-    if (!FLoading) {
-        TADODataSet *log = LogDataSet();
-        if (log != nullptr && !log->IsEmpty()) {
-            if (log->State() != dsEdit)
-                log->Edit();
-            log->FieldByName(QStringLiteral("I_CUSTOM26"))->SetAsInteger(noProfile ? 1 : 0);
-        }
-    }
     const bool editable = noProfile || FManualLog;
     dxDiveTime->setEnabled(editable);
     txtMaxDepth->setEnabled(editable);

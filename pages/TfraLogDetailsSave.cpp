@@ -8,14 +8,11 @@
 #include "shell/GuardedCall.h"
 #include "shell/QZActionData.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSpinBox>
 
 #include <cmath>
 
@@ -138,12 +135,8 @@ void TfraLogDetails::WriteHeader()
 
     if (m_notesEdited)
         SetField(log, "MEMO", DBRE_Notes->toPlainText());
-    // The oxygen and PO2 editors cannot show "none" (0 or 255): their value is written only when the
-    // diver changed it, so that saving another field keeps the stored mark.
-    if (dxOxygen->text() != m_shownOxygen)
-        SetField(log, "I_CUSTOM8", dxOxygen->value());
-    if (dxPO2->text() != m_shownPO2)
-        SetField(log, "D_CUSTOM6", dxPO2->value());
+    // The oxygen and PO2 editors store the diver's change themselves. They cannot show the stored marks
+    // for "none" (0, 255), so writing their shown values here would replace those marks on every save.
     TField *gasModel = log->FieldByName(QStringLiteral("I_CUSTOM1"));
     const int storedGasModel = gasModel->IsNull() ? -1 : gasModel->AsInteger();
     if (dxGasModel->currentIndex() >= 0 && dxGasModel->currentIndex() != storedGasModel)
@@ -164,8 +157,6 @@ void TfraLogDetails::WriteHeader()
     NotifyLogChanged();
 
     ShowDepths();
-    m_shownOxygen = dxOxygen->text();
-    m_shownPO2 = dxPO2->text();
     Fire(OnLogHeaderInfosChanged);
 }
 

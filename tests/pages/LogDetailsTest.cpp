@@ -11,6 +11,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "shell/QZActionData.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,8 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -132,11 +133,11 @@ protected:
 TEST_F(LogDetailsTest, OpensOnTheDiveDetailsWithTheSevenTabsInOrder)
 {
     QStringList captions;
-    for (int i = 0; i < m_page->PageControlDiveInfo->count(); ++i)
-        captions << m_page->PageControlDiveInfo->tabText(i);
+    for (int i = 0; i < m_page->PageControlDiveInfo->PageCount(); ++i)
+        captions << m_page->PageControlDiveInfo->PageButton(i)->text();
     EXPECT_EQ(captions, QStringList({"Dive details", "DC Settings", "Air consumption", "Profile", "Notes",
                                      "Annotations", "Dive gear"}));
-    EXPECT_EQ(m_page->PageControlDiveInfo->currentWidget(), m_page->TabDetails);
+    EXPECT_EQ(m_page->PageControlDiveInfo->ActivePage(), m_page->TabDetails);
     EXPECT_EQ(m_page->FLocationId, -1);
     EXPECT_FALSE(m_page->FLoading);
     EXPECT_EQ(m_page->FLogSlot, -1);
@@ -305,8 +306,8 @@ TEST_P(GasModelTest, TheGasModelDecidesWhichControlsWork)
                 {{QStringLiteral("I_CUSTOM1"), c.gasModel}, {QStringLiteral("I_CUSTOM27"), c.manual}});
     ReadTree();
     m_page->SetValues(log, -1);
-    const int airTab = m_page->PageControlDiveInfo->indexOf(m_page->TabAir);
-    EXPECT_EQ(m_page->PageControlDiveInfo->isTabEnabled(airTab), c.airTabEnabled);
+    const int airTab = m_page->PageControlDiveInfo->PageIndex(m_page->TabAir);
+    EXPECT_EQ(m_page->PageControlDiveInfo->PageButton(airTab)->isEnabled(), c.airTabEnabled);
     EXPECT_EQ(m_page->btnCalculate->isEnabled(), c.airTabEnabled);
     EXPECT_EQ(m_page->dxOxygen->isEnabled(), c.oxygenEnabled);
     EXPECT_EQ(m_page->dxPO2->isEnabled(), c.oxygenEnabled);
@@ -657,6 +658,103 @@ TEST_F(LogDetailsTest, AnEditedHeaderFieldIsThereAfterARestart)
     EXPECT_EQ(m_page->DBRE_Notes->toPlainText(), "Manta at the cleaning station");
 }
 
+struct EditorCase {
+    const char *name;
+    const char *editor; // object name of the data-aware editor
+    int temperatureUnit, weightUnit;
+    QString typed;
+    const char *column;
+    double stored;
+    QString shown; // the editor's text after leaving it
+};
+
+void PrintTo(const EditorCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class EditorTest : public LogDetailsTest, public ::testing::WithParamInterface<EditorCase>
+{
+};
+
+TEST_P(EditorTest, ADataAwareEditorStoresThroughItsUnitHandlerAndIsPostedOnLeaving)
+{
+    const EditorCase &c = GetParam();
+    m_data->TemperatureUnit = static_cast<std::uint8_t>(c.temperatureUnit);
+    m_data->WeightUnit = static_cast<std::uint8_t>(c.weightUnit);
+    const int log = AddDive(QStringLiteral("Reef"), 1, kStart,
+                            {{QStringLiteral("I_CUSTOM13"), 30}, {QStringLiteral("D_CUSTOM5"), 8.0}});
+    ReadTree();
+    ActionCounter actions;
+    m_page->SetValues(log, -1);
+    auto *editor = m_page->findChild<TDBEdit *>(QString::fromLatin1(c.editor));
+    ASSERT_NE(editor, nullptr);
+    m_page->activateWindow();
+    editor->setFocus();
+    QApplication::processEvents();
+    editor->selectAll();
+    QTest::keyClicks(editor, c.typed);
+    m_page->dxSurfaceTime->setFocus();
+    QApplication::processEvents();
+    EXPECT_NEAR(Stored(log, c.column).toDouble(), c.stored, 1e-6);
+    EXPECT_EQ(m_data->GetDataSet(m_page->FLogSlot)->State(), dsBrowse);
+    EXPECT_EQ(editor->text(), c.shown);
+    EXPECT_EQ(actions.count, 1);
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, EditorTest,
+    ::testing::Values(
+        EditorCase{"AirTemperatureInCelsius", "dxAirTemp", 0, 0, "24", "I_CUSTOM13", 24, "24 °C"},
+        EditorCase{"AirTemperatureInFahrenheit", "dxAirTemp", 1, 0, "77", "I_CUSTOM13", 25, "77 °F"},
+        EditorCase{"WaterTemperatureAtTheEnd", "dxWaterTempEnd", 0, 0, "19", "I_CUSTOM15", 19, "19 °C"},
+        EditorCase{"WeightInKilograms", "dxWeight", 0, 0, "6", "D_CUSTOM5", 6, "6 kg"},
+        EditorCase{"WeightInPounds", "dxWeight", 0, 1, "11", "D_CUSTOM5", 11 * 0.45454545, "11 lbs"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LogDetailsTest, NoProfileLetsTheDiverGiveTheDiveTimeAndDepthsOfADownloadedLog)
+{
+    const int log = AddDive(QStringLiteral("Reef"), 1, kStart);
+    ReadTree();
+    m_page->SetValues(log, -1);
+    for (QLineEdit *edit : {m_page->dxDiveTime, m_page->txtMaxDepth, m_page->txtAvgDepth})
+        EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
+    m_page->dxchkNoProfile->click();
+    for (QLineEdit *edit : {m_page->dxDiveTime, m_page->txtMaxDepth, m_page->txtAvgDepth})
+        EXPECT_TRUE(edit->isEnabled()) << edit->objectName().toStdString();
+    // The gas model stays as the instrument recorded it.
+    EXPECT_FALSE(m_page->dxGasModel->isEnabled());
+    m_page->dxDiveTime->setText(QStringLiteral("00:50:00"));
+    m_page->dxDiveTimeChange(m_page->dxDiveTime);
+    EXPECT_DOUBLE_EQ(Stored(log, "DISTANCE").toDouble(), 3000);
+    EXPECT_EQ(Stored(log, "I_CUSTOM26").toInt(), 1);
+    m_page->SetValues(log, -1);
+    EXPECT_TRUE(m_page->dxchkNoProfile->isChecked());
+    EXPECT_TRUE(m_page->dxDiveTime->isEnabled());
+}
+
+TEST_F(LogDetailsTest, TheNitroxOxygenIsStoredByItsEditor)
+{
+    const int log = AddDive(QStringLiteral("Reef"), 1, kStart,
+                            {{QStringLiteral("I_CUSTOM1"), 1},
+                             {QStringLiteral("I_CUSTOM8"), 32},
+                             {QStringLiteral("D_CUSTOM6"), 1.4}});
+    ReadTree();
+    m_page->SetValues(log, -1);
+    EXPECT_EQ(m_page->dxOxygen->Value(), 32);
+    EXPECT_DOUBLE_EQ(m_page->dxPO2->Value(), 1.4);
+    m_page->PageControlDiveInfo->SetActivePage(m_page->TabDCSettings);
+    m_page->activateWindow();
+    m_page->dxOxygen->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(m_page->dxOxygen, Qt::Key_Up);
+    m_page->dxPO2->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Stored(log, "I_CUSTOM8").toInt(), 33);
+    EXPECT_DOUBLE_EQ(Stored(log, "D_CUSTOM6").toDouble(), 1.4);
+}
+
 // ------------------------------------------------------------------------------------------- date and time
 
 TEST_F(LogDetailsTest, ChangingTheTimeOfDayMovesStartAndEndAndRenumbersByStart)
@@ -746,6 +844,24 @@ TEST_F(LogDetailsTest, TheCylinderDiveTimeIsWrittenOnLeavingItsEditor)
     }
 }
 
+TEST_F(LogDetailsTest, TheGearListsShareTheWidthBesideTheButtonPanel)
+{
+    m_page->PageControlDiveInfo->SetActivePage(m_page->TabSheet1);
+    for (const auto &[width, listWidth] : {std::pair{901, 415}, std::pair{1000, 465}, std::pair{1101, 515}}) {
+        m_page->resize(width, 400);
+        QApplication::processEvents();
+        m_page->TabSheet1Resize(m_page->TabSheet1);
+        const int buttons = m_page->panGearButtons->width();
+        EXPECT_EQ(listWidth, (width - buttons) / 2 - 5) << width;
+        EXPECT_EQ(m_page->panGearUsed->geometry(), QRect(0, 0, listWidth, m_page->TabSheet1->height()))
+            << width;
+        EXPECT_EQ(m_page->panGearButtons->x(), listWidth) << width;
+        EXPECT_EQ(m_page->panGearAll->geometry(),
+                  QRect(listWidth + buttons, 0, listWidth, m_page->TabSheet1->height()))
+            << width;
+    }
+}
+
 // ------------------------------------------------------------------------------------------- the look
 
 TEST_F(LogDetailsTest, Screenshot)
@@ -774,7 +890,7 @@ TEST_F(LogDetailsTest, Screenshot)
     QApplication::processEvents();
     const QString folder = QStringLiteral(QZ_TEST_OUTPUT_DIR);
     for (QWidget *tab : {m_page->TabDetails, m_page->TabDCSettings, m_page->TabAir}) {
-        m_page->PageControlDiveInfo->setCurrentWidget(tab);
+        m_page->PageControlDiveInfo->SetActivePage(tab);
         QApplication::processEvents();
         const QImage shot = m_page->grab().toImage();
         EXPECT_TRUE(shot.save(QDir(folder).filePath("log_details_" + tab->objectName() + ".png")));
