@@ -3,6 +3,7 @@
 #include "CustomizeColumns.h"
 #include "DiveHistory.h"
 #include "GridReport.h"
+#include "Search.h"
 #include "StartUp.h"
 #include "WidgetDialogs.h"
 
@@ -35,6 +36,8 @@ int main(int argc, char **argv)
          [](QWidget *main) { return frmCustomizeColumns = new TfrmCustomizeColumns(main); }},
         {"frmGridReport", [](QWidget *) { return frmGridReport = new TfrmGridReport; }},
         {"frmDiveHistory", [](QWidget *main) { return frmDiveHistory = new TfrmDiveHistory(main); }},
+        // The search dialog is the last resident form.
+        {"frmSearch", [](QWidget *main) { return frmSearch = new TfrmSearch(main); }},
     };
     return RunLogbook(start);
 }
