@@ -3,10 +3,12 @@
 #include "CustomizeColumns.h"
 #include "DiveHistory.h"
 #include "GridReport.h"
+#include "LinkToPlan.h"
 #include "Search.h"
 #include "StartUp.h"
 #include "WidgetDialogs.h"
 
+#include "datastore/helpers/LanguageResources.h"
 #include "platform/ProgramFolders.h"
 
 #include <QApplication>
@@ -26,6 +28,8 @@ int main(int argc, char **argv)
         QDir().mkpath(folders.dataFolder);
     }
     platform::SetFolders(folders);
+    // The language stored at the last change, before the first form takes its texts.
+    LoadStartLanguage();
 
     TWidgetDialogs dialogs;
     platform::ScopedDialogs onScreen(dialogs);
@@ -36,6 +40,7 @@ int main(int argc, char **argv)
          [](QWidget *main) { return frmCustomizeColumns = new TfrmCustomizeColumns(main); }},
         {"frmGridReport", [](QWidget *) { return frmGridReport = new TfrmGridReport; }},
         {"frmDiveHistory", [](QWidget *main) { return frmDiveHistory = new TfrmDiveHistory(main); }},
+        {"frmLinkToPlan", [](QWidget *) { return frmLinkToPlan = new TfrmLinkToPlan; }},
         // The search dialog is the last resident form.
         {"frmSearch", [](QWidget *main) { return frmSearch = new TfrmSearch(main); }},
     };
