@@ -43,7 +43,11 @@ public:
     }
     int RecordCount() override { return m_dataSet ? std::max(0, m_dataSet->RecordCount()) : 0; }
     void MoveTo(int index) override { m_dataSet->SetRecNo(index + 1); }
-    QString FieldText(const QString &field) override { return m_dataSet->FieldByName(field)->DisplayText(); }
+    // A column bound to no field (a picture column) prints nothing; a named field that is missing fails.
+    QString FieldText(const QString &field) override
+    {
+        return field.isEmpty() ? QString() : m_dataSet->FieldByName(field)->DisplayText();
+    }
 
 private:
     TADODataSet *m_dataSet;

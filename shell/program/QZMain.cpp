@@ -1,6 +1,7 @@
 // The entry point of the logbook program QZ. It reads no command-line argument: the application object
 // is created, the screen dialogs are put in place of the headless default, and the start-up runs.
 #include "CustomizeColumns.h"
+#include "DiveHistory.h"
 #include "GridReport.h"
 #include "LinkToPlan.h"
 #include "Search.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
         {"frmCustomizeColumns",
          [](QWidget *main) { return frmCustomizeColumns = new TfrmCustomizeColumns(main); }},
         {"frmGridReport", [](QWidget *) { return frmGridReport = new TfrmGridReport; }},
+        {"frmDiveHistory", [](QWidget *main) { return frmDiveHistory = new TfrmDiveHistory(main); }},
         {"frmLinkToPlan", [](QWidget *) { return frmLinkToPlan = new TfrmLinkToPlan; }},
         // The search dialog is the last resident form.
         {"frmSearch", [](QWidget *main) { return frmSearch = new TfrmSearch(main); }},
