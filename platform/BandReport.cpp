@@ -4,6 +4,7 @@
 
 #include "ReportOutput.h"
 #include "platform/RegionalSettings.h"
+#include "platform/UserDialogs.h"
 
 #include <QDate>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -494,9 +496,8 @@ void TBandReport::PrintBand(Run &run, TReportBand &band, MReportRecords *source)
         beginPage();
     // A band taller than a whole page prints where it starts rather than forever opening pages. A band
     // with a memo that goes on over pages starts where its own height fits.
-    const bool continued = std::any_of(placed.begin(), placed.end(), [](const Placed &p) {
-        return p.item->continues && !p.lines.empty();
-    });
+    const bool continued = std::any_of(placed.begin(), placed.end(),
+                                       [](const Placed &p) { return p.item->continues && !p.lines.empty(); });
     const int needed = continued ? std::min(height, band.height) : height;
     if (run.y + needed > run.footerTop && run.y > run.bodyTop)
         beginPage();
@@ -690,6 +691,22 @@ void ScreenReportOutput::Preview(TBandReport &report, QWidget *parent, const QSt
 
 void ScreenReportOutput::Print(TBandReport &report, const QString &title)
 {
+    const bool hasPrinter = m_hasPrinter ? m_hasPrinter() : !QPrinterInfo::availablePrinterNames().isEmpty();
+    if (!hasPrinter) {
+        FileSaveRequest request;
+        request.title = title.isEmpty() ? QStringLiteral("Print") : title;
+        request.initialFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        request.fileName = QStringLiteral("Report.pdf");
+        request.filter = QStringLiteral("PDF document (.pdf)|*.pdf");
+        request.filterIndex = 1;
+        request.defaultExtension = QStringLiteral("pdf");
+        const std::optional<FileSaveAnswer> answer = Dialogs().SaveFileName(request);
+        if (!answer)
+            return;
+        if (report.WritePdf(answer->fileName, title) == 0)
+            throw std::runtime_error("The report could not be written to " + answer->fileName.toStdString());
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer, report, title);
     if (!printer.isValid() || report.Render(printer) == 0)

@@ -9,6 +9,7 @@
 #include "platform/ReplaceableService.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -30,12 +31,20 @@ public:
 
 template <> ServiceSlot<ReportOutput> &SlotOf<ReportOutput>();
 
-// QPrintPreviewDialog and QPrinter on the default printer.
+// QPrintPreviewDialog and QPrinter on the default printer. A machine without a printer prints to a PDF file
+// that the user names in the save dialog (platform/UserDialogs.h); cancelling it prints nothing.
 class ScreenReportOutput : public ReportOutput
 {
 public:
+    // Whether the machine has a printer; the default asks Qt's printer list.
+    explicit ScreenReportOutput(std::function<bool()> hasPrinter = {}) : m_hasPrinter(std::move(hasPrinter))
+    {
+    }
     void Preview(TBandReport &report, QWidget *parent, const QString &title, bool maximised) override;
     void Print(TBandReport &report, const QString &title) override;
+
+private:
+    std::function<bool()> m_hasPrinter;
 };
 
 // Every preview and printout written as the next "report<n>.pdf" in a folder, and recorded.

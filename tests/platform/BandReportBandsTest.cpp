@@ -3,9 +3,11 @@
 // their page, pull sources, before-print events, the page set-up, monochrome drawing and the output service.
 #include "platform/BandReport.h"
 #include "platform/ReportOutput.h"
+#include "platform/ScriptedDialogs.h"
 
 #include "PdfText.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -373,4 +375,25 @@ TEST_F(BandReportBandsTest, TheOutputServiceTakesThePreviewAndThePrintout)
     EXPECT_FALSE(output.Outputs()[1].preview);
     EXPECT_EQ(output.Outputs()[1].pages, 1);
     EXPECT_TRUE(pdftext::LayoutText(output.LastPath()).contains(QLatin1String("Row2")));
+}
+
+TEST_F(BandReportBandsTest, WithoutAPrinterThePrintoutGoesToThePdfFileTheUserNames)
+{
+    AddRows(2);
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs scopedDialogs(dialogs);
+    platform::ScreenReportOutput screen([] { return false; });
+    platform::ScopedService<platform::ReportOutput> scoped(screen);
+    const QString chosen = m_dir.filePath(QStringLiteral("printed.pdf"));
+    dialogs.AnswerSaveFile(platform::FileSaveAnswer{chosen, 1});
+    m_report.Print(QStringLiteral("Dive index"));
+    ASSERT_EQ(dialogs.Calls().size(), 1u);
+    EXPECT_EQ(dialogs.Calls()[0].kind, platform::ScriptedDialogs::Kind::SaveFile);
+    EXPECT_EQ(dialogs.Calls()[0].save.defaultExtension, QStringLiteral("pdf"));
+    EXPECT_EQ(pdftext::PageCount(chosen), 1);
+    EXPECT_TRUE(pdftext::LayoutText(chosen).contains(QLatin1String("Row2")));
+    // Cancelled: nothing is printed and nothing fails.
+    QFile::remove(chosen);
+    m_report.Print(QStringLiteral("Dive index"));
+    EXPECT_FALSE(QFile::exists(chosen));
 }
