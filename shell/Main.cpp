@@ -5,6 +5,7 @@
 #include "FraLogs.h"
 #include "FunctorReceiver.h"
 #include "GuardedCall.h"
+#include "TfraDiveChart.h"
 #include "VarvikSplitter.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/ClassLibraryColour.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -75,6 +77,7 @@ TfrmMain::TfrmMain(QWidget *owner) : QMainWindow(owner)
     setWindowTitle(Application.Title);
     // 6.
     CreateDataModule();
+    WireChart();
     // 7 to 10. Of the frames that take image lists and callbacks, the window has the logbook tree panel,
     // whose resize callback BuildForm installed; the one sizing of the left column follows.
     ResizeLeftFrames(this);
@@ -151,6 +154,12 @@ void TfrmMain::BuildForm()
     Panel1 = Named(new QLabel(QStringLiteral("No log selected"), panRight), "Panel1");
     Panel1->setAlignment(Qt::AlignCenter);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    fraDiveChart1 = Named(new TfraDiveChart(Panel1), "fraDiveChart1");
+    fraDiveChart1->hide();
+    // The depth button goes through the window, as the form routes it.
+    QObject::disconnect(fraDiveChart1->btnShowDepth, &QToolButton::clicked, fraDiveChart1, nullptr);
+    connect(fraDiveChart1->btnShowDepth, &QToolButton::clicked, this,
+            [this] { fraDiveChart1btnShowDepthClick(fraDiveChart1->btnShowDepth); });
     Splitter1 = Named(new TVarvikSplitter(panRight, alBottom), "Splitter1");
     Splitter1->SetThickness(bottomSplitterHeight);
 
@@ -282,6 +291,7 @@ void TfrmMain::LayoutRight()
     const int bar = Splitter1->Thickness();
     const int top = std::max(0, height - bottom - bar);
     Panel1->setGeometry(0, 0, panRight->width(), top);
+    fraDiveChart1->setGeometry(Panel1->rect());
     Splitter1->setGeometry(0, top, panRight->width(), bar);
     panBottom->setGeometry(0, height - bottom, panRight->width(), bottom);
 }
@@ -378,4 +388,9 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
              static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         lblBottomTitleClick();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::fraDiveChart1btnShowDepthClick(QObject *sender)
+{
+    fraDiveChart1->btnShowDepthClick(sender);
 }

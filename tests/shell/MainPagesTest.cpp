@@ -175,6 +175,27 @@ public:
         window->PrintCommand = [=] { note("Print"); };
     }
 
+    // Answers the login dialog once it shows; the main window is hidden while it runs, so the dialog is
+    // not waited for as the active window. Gives up (rejecting it) after a while.
+    void AnswerLogin(std::function<void(TfrmLogin &)> answer)
+    {
+        QObject *context = answers.get();
+        auto poll = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> self = poll;
+        *poll = [answer, self, context] {
+            if (frmLogin != nullptr && frmLogin->isVisible()) {
+                answer(*frmLogin);
+                // An answer that did not close the dialog fails the test instead of hanging it.
+                QTimer::singleShot(2000, context, [] {
+                    if (frmLogin != nullptr && frmLogin->isVisible())
+                        frmLogin->reject();
+                });
+            } else if (auto next = self.lock()) {
+                QTimer::singleShot(10, context, [next] { (*next)(); });
+            }
+        };
+        QTimer::singleShot(0, context, [poll] { (*poll)(); });
+    }
     TTreeList &Tree() { return *window->fraLogs1->LogbookTree->GetTreeList(); }
     QModelIndex Node(int itemId) { return window->fraLogs1->LogbookTree->Model()->IndexOfKey(itemId); }
     void Settle()
@@ -538,9 +559,16 @@ TEST_F(MainPagesTest, ChartTimeSelectionFocusesTheProfileRowOfThatTime)
 TEST_F(MainPagesTest, UserDeletionLogsTheChosenUserInOrEndsTheProgram)
 {
     const int bert = AddUser(QStringLiteral("Carl"), QString());
+    // Making a user makes it the current one; Anna is the one logged in.
+    window->DataModule->CurrentUserId = user;
     Ini().WriteBool("Settings", "Remember", true);
     Ini().WriteInteger("Settings", "UserToRemember", user);
-    WhenLoginShown([bert](TfrmLogin &dialog) { LogIn(dialog, bert, QString()); });
+    bool rememberedWhileAsked = true;
+    AnswerLogin([&, bert](TfrmLogin &dialog) {
+        rememberedWhileAsked =
+            Ini().ValueExists("Settings", "Remember") || Ini().ValueExists("Settings", "UserToRemember");
+        LogIn(dialog, bert, QString());
+    });
     window->Notify(window->fraLogs1, NotifyCode::UserDeleted, -1, -1);
     Settle();
     EXPECT_EQ(window->DataModule->CurrentUserId, bert);
@@ -548,14 +576,13 @@ TEST_F(MainPagesTest, UserDeletionLogsTheChosenUserInOrEndsTheProgram)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(Title(), QStringLiteral("User"));
     EXPECT_EQ(logbook::CountRows(*window->DataModule, "ITEMS", "USERID = ?", {user}), 0);
-    EXPECT_FALSE(Ini().ValueExists("Settings", "Remember"));
-    EXPECT_FALSE(Ini().ValueExists("Settings", "UserToRemember"));
+    EXPECT_FALSE(rememberedWhileAsked);
     EXPECT_TRUE(calls.contains("BindUserName(0)"));
     EXPECT_TRUE(calls.contains("BindUserName(1)"));
     EXPECT_TRUE(calls.contains("ResetAllValuesFromTree"));
     EXPECT_TRUE(calls.contains("ClearList"));
 
-    WhenLoginShown([](TfrmLogin &dialog) { dialog.btnCancelLogin->click(); });
+    AnswerLogin([](TfrmLogin &dialog) { dialog.btnCancelLogin->click(); });
     window->Notify(window->fraLogs1, NotifyCode::UserDeleted, -1, -1);
     EXPECT_EQ(dialogs.Messages().value(0), QStringLiteral("Program will shut down."));
     EXPECT_FALSE(window->isVisible());
