@@ -23,6 +23,7 @@
 #include <algorithm>
 
 TfrmMain *frmMain = nullptr;
+std::function<void(TfrmMain &)> TfrmMain::FrameInstaller;
 
 namespace
 {
@@ -68,8 +69,9 @@ TfrmMain::TfrmMain(QWidget *owner) : QMainWindow(owner)
 {
     // 1. The form and its controls.
     BuildForm();
-    // 2, 3. The tab sheets hold no page frame here: each stands empty, and the bottom panel shows its
-    // title alone.
+    // 2, 3. The pages on their tab sheets, made by the program (a sheet without a page stands empty).
+    if (FrameInstaller)
+        FrameInstaller(*this);
     // 4.
     ReLoginActive = false;
     FirstActivation = true;

@@ -109,6 +109,9 @@ public:
     void ActivateVSTravelReportPage(QObject *sender, Nembo9TravelReport *report, bool send, bool newReport);
     // The frames of the pages and panels, as the program created them (see MainFrames.h).
     TMainFrames Frames;
+    // Creates the pages on the tab sheets and fills Frames; run by the constructor once the form is built.
+    // The program installs its own; tests that stand doubles in leave it empty.
+    static std::function<void(TfrmMain &window)> FrameInstaller;
     // The File and View commands that notifications run; the menu installs them.
     std::function<void()> ImportCommand; // File > Import, notification 10
     std::function<void()> PrintCommand;  // File > Print, notification 14

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,13 +24,18 @@
 namespace
 {
 
-// The page fills its tab sheet.
+// The page fills its tab sheet; a bottom panel dragged lower than the page needs scrolls it rather than
+// squeezing its controls together.
 template <class Page> Page *OnSheet(QWidget *sheet, Page *page, const char *name)
 {
     page->setObjectName(QString::fromLatin1(name));
+    auto *scroll = new QScrollArea(sheet);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
+    layout->addWidget(scroll);
     return page;
 }
 
@@ -68,7 +74,8 @@ void InstallDiveList(TfrmMain &window)
         for (const QModelIndex &row : rows) {
             TDataAwareModel *model = grid->Model();
             result.append({model->CellValue(row, TfraDiveList::colType).toInt(),
-                           model->CellText(row, TfraDiveList::colID), model->CellText(row, TfraDiveList::colName)});
+                           model->CellText(row, TfraDiveList::colID),
+                           model->CellText(row, TfraDiveList::colName)});
         }
         return result;
     };
@@ -95,7 +102,8 @@ void InstallLogDetails(TfrmMain &window)
 
 void InstallSimulationPage(TfrmMain &window)
 {
-    auto *page = OnSheet(window.tabSimuDetails1, new TfraSimuDetails(window.tabSimuDetails1), "fraSimuDetails1");
+    auto *page =
+        OnSheet(window.tabSimuDetails1, new TfraSimuDetails(window.tabSimuDetails1), "fraSimuDetails1");
     page->OnSettingsChanged = [&window](QObject *) { window.ReleaseRefresh(); };
     page->OnSamplesRecalculated = [&window](QObject *) { window.RefreshSAC(); };
     // The gas model row goes through the window, which also tells the chart about gauge mode.
@@ -131,9 +139,10 @@ void InstallCommunityPages(TfrmMain &window)
     auto *account = OnSheet(window.tabRadorarirezi1, new TfraActiveRadoraRirezi(window.tabRadorarirezi1),
                             "fraActiveRadoraRirezi1");
     window.Frames.community.SetAccountDB = [account](TNembo9Data *data) { account->SetDB(data); };
-    auto *report =
-        OnSheet(window.tabVSTravelReport, new TfraVSTravelReport(window.tabVSTravelReport), "fraVSTravelReport1");
-    report->OnTravelReport = [&window](QObject *sender, Nembo9TravelReport *record, bool send, bool newReport) {
+    auto *report = OnSheet(window.tabVSTravelReport, new TfraVSTravelReport(window.tabVSTravelReport),
+                           "fraVSTravelReport1");
+    report->OnTravelReport = [&window](QObject *sender, Nembo9TravelReport *record, bool send,
+                                       bool newReport) {
         window.ActivateVSTravelReportPage(sender, record, send, newReport);
     };
     window.Frames.community.SetTravelReportDB = [report](TNembo9Data *data) { report->SetDB(data); };
