@@ -25,6 +25,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QDateTimeEdit;
@@ -70,6 +71,22 @@ public:
     void dblblDiveNumberDblClick(QObject *sender);
     void TabSheet1Resize(QObject *sender);
     void dxchkNoProfileChange(QObject *sender);
+
+    // ----- places, pick lists and the custom field captions (TfraLogDetailsPlaces.cpp)
+    void SetupLocationList(bool rebuild);
+    void SetupSiteList();
+    void SetupCombo(QComboBox *combo, const QString &column, int listType);
+    int GetLocationID(const QString &name);
+    void WriteCustomCaption(const QString &key, const QString &caption);
+    void dxLocationChange(QObject *sender);
+    void dxSiteChange(QObject *sender);
+    void btnAddLocationClick(QObject *sender);
+    void btnAddSiteClick(QObject *sender);
+    void TabDetailsShow(QObject *sender);
+    // lblCustom1DblClick to lblCustom5DblClick: index 0 to 4.
+    void lblCustomDblClick(int index);
+    // A place name that ITEMS keeps (NAME of a location or site) holds at most this many characters.
+    static constexpr int MaxPlaceNameLength = 100;
 
     // ----- closure events, set by the main window; each is called with the page as sender when set
     TNotifyEvent OnChangeBegin;           // before a write that changes the tree's order or names
@@ -128,6 +145,7 @@ public:
     QDateTimeEdit *dteDiveDate, *dteDiveTime;
     QLineEdit *dxSurfaceTime, *dxDiveTime;
     QComboBox *dxLocation, *dxSite;
+    QPushButton *btnAddLocation, *btnAddSite;
     QComboBox *dxWeather, *dxVisibility, *dxDiveMaster, *dxDiveBuddy, *dxBoatName;
     std::array<QComboBox *, 5> cmbCustom{};
     std::array<QLabel *, 5> lblCustom{};
@@ -178,7 +196,10 @@ private:
     void BindEditors();
     void ShowGasModel(int gasModel);
     void ShowModelFields();
-    void ShowPickListTexts();
+    void SetupPickLists();
+    // Asks for a new place name; no value for Cancel or an empty name.
+    std::optional<QString> AskPlaceName(const QString &caption, const QString &prompt,
+                                        const QString &tooLong);
     void PrimeCylinderFigures();
     void ShowDepths();
     void RepairMeanDepth(int logId);

@@ -88,7 +88,7 @@ void TfraLogDetails::SetValues(int logId, int linkId)
         FManualLog = log->FieldByName(QStringLiteral("I_CUSTOM27"))->AsInteger() != 0;
         dxGasModel->setEnabled(FManualLog);
         dxDiveTime->setEnabled(FManualLog);
-        ShowPickListTexts();
+        SetupPickLists();
 
         DBRE_Notes->setPlainText(log->FieldByName(QStringLiteral("MEMO"))->AsString());
         m_notesEdited = false;
@@ -313,25 +313,16 @@ void TfraLogDetails::ShowModelFields()
     btnCalculate->setVisible(true);
 }
 
-void TfraLogDetails::ShowPickListTexts()
+void TfraLogDetails::SetupPickLists()
 {
-    TADODataSet *log = LogDataSet();
-    auto show = [log](QComboBox *combo, const char *column) {
-        combo->setCurrentIndex(-1);
-        combo->setEditText(log->IsEmpty() ? QString()
-                                          : log->FieldByName(QString::fromLatin1(column))->AsString());
-    };
-    show(dxLocation, "T_CUSTOM3");
-    show(dxSite, "T_CUSTOM4");
-    show(dxWeather, "T_CUSTOM11");
-    show(dxVisibility, "T_CUSTOM10");
-    show(dxDiveBuddy, "T_CUSTOM8");
-    show(dxDiveMaster, "T_CUSTOM9");
-    show(dxBoatName, "T_CUSTOM6");
-    static const char *const custom[5] = {"T_CUSTOM12", "T_CUSTOM13", "T_CUSTOM14", "T_CUSTOM15",
-                                          "T_CUSTOM16"};
+    SetupLocationList(true);
+    SetupCombo(dxWeather, QStringLiteral("T_CUSTOM11"), 39);
+    SetupCombo(dxVisibility, QStringLiteral("T_CUSTOM10"), 206);
+    SetupCombo(dxDiveBuddy, QStringLiteral("T_CUSTOM8"), 208);
+    SetupCombo(dxDiveMaster, QStringLiteral("T_CUSTOM9"), 207);
+    SetupCombo(dxBoatName, QStringLiteral("T_CUSTOM6"), 1);
     for (int i = 0; i < 5; ++i)
-        show(cmbCustom[i], custom[i]);
+        SetupCombo(cmbCustom[i], QStringLiteral("T_CUSTOM%1").arg(12 + i), 201 + i);
 }
 
 void TfraLogDetails::PrimeCylinderFigures()
