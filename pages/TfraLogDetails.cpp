@@ -16,10 +16,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace
@@ -83,6 +85,7 @@ TfraLogDetails::TfraLogDetails(QWidget *owner) : QWidget(owner)
     BuildDetailsTab();
     BuildSettingsTab();
     BuildAirTab();
+    BuildProfileTab();
     DBRE_Notes = Named(new QPlainTextEdit, "DBRE_Notes");
     auto *notes = new QVBoxLayout(TabNotes);
     notes->addWidget(DBRE_Notes);
@@ -202,10 +205,10 @@ void TfraLogDetails::BuildDetailsTab()
 
     panFreeDive = Named(new QGroupBox(QStringLiteral("Free dive")), "panFreeDive");
     auto *rates = new QFormLayout(panFreeDive);
-    lblDescentRate = Named(new QLabel, "lblDescentRate");
-    lblAscentRate = Named(new QLabel, "lblAscentRate");
-    rates->addRow(QStringLiteral("Descent rate"), lblDescentRate);
-    rates->addRow(QStringLiteral("Ascent rate"), lblAscentRate);
+    txtDescRate = Named(new QLabel, "txtDescRate");
+    txtAscRate = Named(new QLabel, "txtAscRate");
+    rates->addRow(QStringLiteral("Descent rate"), txtDescRate);
+    rates->addRow(QStringLiteral("Ascent rate"), txtAscRate);
     panFreeDive->hide();
     grid->addWidget(panFreeDive, 1, 0);
     grid->addWidget(dblblMaxDepth, 1, 1);
@@ -358,6 +361,10 @@ bool TfraLogDetails::eventFilter(QObject *watched, QEvent *event)
         TabSheet1Resize(TabSheet1);
     } else if (event->type() == QEvent::Show && watched == TabDetails) {
         TabDetailsShow(TabDetails);
+    } else if (event->type() == QEvent::Show && watched == TabProfile) {
+        TabProfileEnter(TabProfile);
+    } else if (event->type() == QEvent::KeyPress && watched == dxdbGrid) {
+        dxdbGridKeyDown(static_cast<QKeyEvent *>(event)->key());
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         for (int i = 0; i < 5; ++i)
             if (watched == lblCustom[i])
@@ -418,8 +425,19 @@ void TfraLogDetails::RefreshQueries()
 
 void TfraLogDetails::PageControlDiveInfoChange(QObject *)
 {
-    // The profile grid and the gear lists load here once their tabs are built; the other tabs show what
-    // SetValues loaded.
+    GuardedCall("TfraLogDetails::PageControlDiveInfoChange: ", [&] {
+        if (m_data == nullptr || PageControlDiveInfo->ActivePage() != TabProfile)
+            return; // the gear lists load here once the gear tab is built
+        // The log of the tree's current item: a shortcut stands for its target.
+        int logId = FLogId;
+        if (TADODataSet *tree = m_data->GetDataSet(m_data->TreeSlot); tree != nullptr && !tree->IsEmpty())
+            logId = tree->FieldByName(QStringLiteral("TYPE"))->AsInteger() == ikShortcut
+                        ? tree->FieldByName(QStringLiteral("I_CUSTOM24"))->AsInteger()
+                        : tree->FieldByName(QStringLiteral("ITEMID"))->AsInteger();
+        TADODataSet *samples = FSamplesSlot >= 0 ? m_data->GetDataSet(FSamplesSlot) : nullptr;
+        if (logId != s_gridLogId || samples == nullptr || samples->IsEmpty())
+            LoadSamples(FLogId);
+    });
 }
 
 void TfraLogDetails::dblblDiveNumberDblClick(QObject *) {}

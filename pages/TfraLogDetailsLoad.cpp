@@ -13,6 +13,7 @@
 #include "Common/SDK/DiveComputer/SwToolkit.h"
 
 #include <QAbstractButton>
+#include <QTableView>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -121,8 +122,16 @@ void TfraLogDetails::SetValues(int logId, int linkId)
         edtOxygen->setEnabled(FMixOxygen[0] == 0);
 
         ReLoad(logId);
+        if (FSamplesSlot >= 0 && !m_data->GetDataSet(FSamplesSlot)->IsEmpty()) {
+            dxdbGrid->setVisible(!dxchkNoProfile->isChecked());
+            dxdbGrid->selectRow(0);
+        }
         RepairMeanDepth(logId);
         panFreeDive->setVisible(gasModel == kGasFree);
+        if (gasModel == kGasFree) {
+            LoadSamples(logId);
+            ShowFreeDiveRates();
+        }
     });
 }
 
@@ -374,13 +383,14 @@ void TfraLogDetails::RepairMeanDepth(int logId)
     ShowDepths();
 }
 
-void TfraLogDetails::ReLoad(int)
+void TfraLogDetails::ReLoad(int logId)
 {
     GuardedCall("TfraLogDetails::ReLoad: ", [&] {
         if (FLoadingSamples)
             return;
-        // The profile grid, the gear and annotation lists and the SAC figures load here once their tabs
-        // are built.
+        if (PageControlDiveInfo->ActivePage() == TabProfile)
+            LoadSamples(logId);
+        // The gear and annotation lists and the SAC figures load here once their tabs are built.
     });
 }
 
@@ -392,4 +402,5 @@ void TfraLogDetails::dxchkNoProfileChange(QObject *)
     dxDiveTime->setEnabled(editable);
     txtMaxDepth->setEnabled(editable);
     txtAvgDepth->setEnabled(editable);
+    dxdbGrid->setVisible(!noProfile);
 }

@@ -289,8 +289,9 @@ TEST_P(NewPlaceTest, ANameOfAtMostOneHundredCharactersIsAddedLongerOnesAreAskedA
                                  {kind, name, m_user.user}),
               1);
     EXPECT_EQ(Stored(log, c.site ? "T_CUSTOM4" : "T_CUSTOM3").toString(), name);
-    if (!c.site)
+    if (!c.site) {
         EXPECT_EQ(Stored(log, "T_CUSTOM4").toString(), ""); // a new location clears the site
+    }
     EXPECT_FALSE(TreeHeld());
 }
 
