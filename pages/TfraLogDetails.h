@@ -17,6 +17,7 @@
 //   page->SetValues(logId, shortcutId /* -1 when the log itself was selected */);
 #pragma once
 
+#include "datastore/MQZDataConverter.h"
 #include "shell/ButtonPageControl.h"
 #include "shell/DataAwareEditors.h"
 
@@ -128,6 +129,10 @@ public:
     // without one.
     static QIcon BookmarkImage(int type);
     static QString BookmarkDescription(int type);
+    // The grid's row set: the log's samples and its shown bookmarks of the user, in time order; the
+    // parameters are the log id twice, the hidden bookmark type and the user id.
+    static QString ProfileRowSetQuery();
+    static constexpr int HiddenBookmarkType = 15;
     // A bookmark annotation holds at most this many characters.
     static constexpr int MaxAnnotationLength = 100;
 
@@ -244,6 +249,9 @@ private:
     bool LoadLogRow(int logId);
     bool LoadCylinders(int logId, int &count);
     void CreateFirstCylinder(int logId);
+    // Gives the data set's field the converter's display and entry handlers (none: no entry handler).
+    void AttachHandler(TADODataSet *dataSet, const char *field, MQZDataConverter::GetTextHandler get,
+                       MQZDataConverter::SetTextHandler set);
     void AttachLogHandlers();
     void AttachCylinderHandlers();
     void BindEditors();

@@ -1,6 +1,7 @@
 // The log details page: loading a dive into its controls (SetValues and its steps, ReLoad), with the
 // log's first cylinder made from its row and the mean depth repaired from its samples.
 #include "TfraLogDetails.h"
+#include "TfraLogDetailsParts.h"
 
 #include "DiveCalculators.h"
 #include "datastore/Nembo9Log.h"
@@ -13,7 +14,6 @@
 #include "Common/SDK/DiveComputer/SwToolkit.h"
 
 #include <QAbstractButton>
-#include <QTableView>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -21,6 +21,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 namespace
 {
@@ -60,14 +61,10 @@ void TfraLogDetails::SetValues(int logId, int linkId)
     if (FLoading || m_data == nullptr)
         return;
     FChanged = false;
-    FLoading = true;
+    // The guard is cleared on every way out, the early stops and a failure included.
+    const logdetails::FlagSet loading(FLoading);
     FLogId = logId;
     FLinkId = linkId >= 1 ? linkId : logId;
-    // The guard is cleared on every way out, the early stops and a failure included.
-    struct LoadingGuard {
-        bool &flag;
-        ~LoadingGuard() { flag = false; }
-    } guard{FLoading};
 
     GuardedCall("TfraLogDetails::SetValues: ", [&] {
         if (!LoadLogRow(logId))
@@ -198,16 +195,21 @@ void TfraLogDetails::CreateFirstCylinder(int logId)
         m_data->RefreshDataSet1(m_data->CylinderSlot);
 }
 
+void TfraLogDetails::AttachHandler(TADODataSet *dataSet, const char *name,
+                                   MQZDataConverter::GetTextHandler get, MQZDataConverter::SetTextHandler set)
+{
+    // The handlers belong to the data module's converter, which reads the unit choices at every call.
+    if (TField *field = dataSet->FindField(QString::fromLatin1(name))) {
+        field->OnGetText = m_data->GetHandler(get);
+        field->OnSetText = set != nullptr ? m_data->SetHandler(set) : TField::SetTextEvent();
+    }
+}
+
 void TfraLogDetails::AttachLogHandlers()
 {
     TADODataSet *log = LogDataSet();
     auto attach = [&](const char *name, MQZDataConverter::GetTextHandler get,
-                      MQZDataConverter::SetTextHandler set) {
-        if (TField *field = log->FindField(QString::fromLatin1(name))) {
-            field->OnGetText = m_data->GetHandler(get);
-            field->OnSetText = set != nullptr ? m_data->SetHandler(set) : TField::SetTextEvent();
-        }
-    };
+                      MQZDataConverter::SetTextHandler set) { AttachHandler(log, name, get, set); };
     for (const char *depth : {"D_CUSTOM9", "D_CUSTOM10"})
         attach(depth, &MQZDataConverter::DepthGetText, &MQZDataConverter::DepthSetText);
     for (const char *temperature : {"I_CUSTOM13", "I_CUSTOM14", "I_CUSTOM15"})
@@ -226,12 +228,7 @@ void TfraLogDetails::AttachCylinderHandlers()
 {
     TADODataSet *cylinders = CylinderDataSet();
     auto attach = [&](const char *name, MQZDataConverter::GetTextHandler get,
-                      MQZDataConverter::SetTextHandler set) {
-        if (TField *field = cylinders->FindField(QString::fromLatin1(name))) {
-            field->OnGetText = m_data->GetHandler(get);
-            field->OnSetText = set != nullptr ? m_data->SetHandler(set) : TField::SetTextEvent();
-        }
-    };
+                      MQZDataConverter::SetTextHandler set) { AttachHandler(cylinders, name, get, set); };
     attach("CylinderSize", &MQZDataConverter::CylinderSizeGetText, nullptr);
     for (const char *pressure : {"WorkPressure", "StartPressure", "EndPressure"})
         attach(pressure, &MQZDataConverter::PressureGetText, &MQZDataConverter::PressureSetText);

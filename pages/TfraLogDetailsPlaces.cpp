@@ -2,6 +2,7 @@
 // keeps as their names, T_CUSTOM3 and T_CUSTOM4), new places added on the spot, the pick lists of the
 // Lists table, and the captions of the five custom fields kept in the program's INI file.
 #include "TfraLogDetails.h"
+#include "TfraLogDetailsParts.h"
 
 #include "datastore/TNembo9Data.h"
 #include "platform/IniFile.h"
@@ -12,39 +13,14 @@
 #include <QComboBox>
 #include <QLabel>
 
+using logdetails::UpdatesHeld;
+using logdetails::WriteField;
+
 namespace
 {
 
 constexpr int kLocationIcon = 9;
 constexpr int kSiteIcon = 8;
-
-// Holds back the notifications of a data set until the scope ends, whatever way it ends.
-class UpdatesHeld
-{
-public:
-    explicit UpdatesHeld(TADODataSet *dataSet) : m_dataSet(dataSet)
-    {
-        if (m_dataSet != nullptr)
-            m_dataSet->DisableControls();
-    }
-    ~UpdatesHeld()
-    {
-        if (m_dataSet != nullptr)
-            m_dataSet->EnableControls();
-    }
-    UpdatesHeld(const UpdatesHeld &) = delete;
-    UpdatesHeld &operator=(const UpdatesHeld &) = delete;
-
-private:
-    TADODataSet *m_dataSet;
-};
-
-void WriteField(TADODataSet *dataSet, const char *name, const QVariant &value)
-{
-    if (dataSet->State() != dsEdit && dataSet->State() != dsInsert)
-        dataSet->Edit();
-    dataSet->FieldByName(QString::fromLatin1(name))->SetValue(value);
-}
 
 QString CustomKey(int index)
 {

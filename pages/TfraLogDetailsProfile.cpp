@@ -6,6 +6,7 @@
 // the rows come back from the database. Samples and bookmarks number their keys in different tables, so
 // a row is known by the pair of its TYPE and KEYCOL (the ROWKEY column), never by KEYCOL alone.
 #include "TfraLogDetails.h"
+#include "TfraLogDetailsParts.h"
 
 #include "datastore/Nembo9Log.h"
 #include "datastore/TNembo9Data.h"
@@ -67,7 +68,9 @@ const BookmarkLook *LookOf(int type)
     return nullptr;
 }
 
-QString RowSetQuery()
+} // namespace
+
+QString TfraLogDetails::ProfileRowSetQuery()
 {
     // The aliases are the grid's fields; ROWKEY tells a sample from a bookmark of the same key.
     return QStringLiteral(
@@ -80,7 +83,8 @@ QString RowSetQuery()
         "ORDER BY AA, TYPE DESC");
 }
 
-constexpr int kHiddenBookmarkType = 15;
+namespace
+{
 
 bool IsValueColumn(int column)
 {
@@ -264,16 +268,12 @@ void TfraLogDetails::LoadSamples(int logId)
 {
     if (m_data == nullptr)
         return;
-    FLoadingSamples = true;
-    struct LoadingGuard {
-        bool &flag;
-        ~LoadingGuard() { flag = false; }
-    } guard{FLoadingSamples};
+    const logdetails::FlagSet loading(FLoadingSamples);
     GuardedCall("TfraLogDetails::LoadSamples -> ", [&] {
-        const QVariantList params = {logId, logId, kHiddenBookmarkType, m_data->CurrentUserId};
+        const QVariantList params = {logId, logId, HiddenBookmarkType, m_data->CurrentUserId};
         if (FSamplesSlot < 0) {
-            const int slot = m_data->CreateDataSet(RowSetQuery(), nullptr, {}, {}, clUseClient, ltPessimistic,
-                                                   1000, ctKeyset, params);
+            const int slot = m_data->CreateDataSet(ProfileRowSetQuery(), nullptr, {}, {}, clUseClient,
+                                                   ltPessimistic, 1000, ctKeyset, params);
             if (slot < 0)
                 return; // no slot free: the grid keeps what it showed
             FSamplesSlot = slot;
@@ -281,16 +281,11 @@ void TfraLogDetails::LoadSamples(int logId)
             m_gridModel->SetDataSource(m_data->GetDataSetSource(FSamplesSlot));
             dxdbGrid->setColumnWidth(colAnnotations, 64);
         } else {
-            m_data->RefreshDataSet2(FSamplesSlot, RowSetQuery(), params);
+            m_data->RefreshDataSet2(FSamplesSlot, ProfileRowSetQuery(), params);
         }
         TADODataSet *samples = m_data->GetDataSet(FSamplesSlot);
         auto attach = [&](const char *name, MQZDataConverter::GetTextHandler get,
-                          MQZDataConverter::SetTextHandler set) {
-            if (TField *field = samples->FindField(QString::fromLatin1(name))) {
-                field->OnGetText = m_data->GetHandler(get);
-                field->OnSetText = m_data->SetHandler(set);
-            }
-        };
+                          MQZDataConverter::SetTextHandler set) { AttachHandler(samples, name, get, set); };
         attach("B", &MQZDataConverter::DepthGetText, &MQZDataConverter::DepthSetText);
         attach("C", &MQZDataConverter::TemperatureGetText, &MQZDataConverter::TemperatureSetText);
         attach("A", &MQZDataConverter::DurationGetText, &MQZDataConverter::DurationSetText);
