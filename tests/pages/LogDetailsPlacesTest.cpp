@@ -1,14 +1,11 @@
 // The log details page's places, pick lists and custom captions offscreen on a fixture logbook: Anna's
 // locations Dahab and Sharm with their sites, another user's places that never show, and the Lists rows
 // of the pick lists.
-#include "TfraLogDetails.h"
+#include "LogDetailsFixture.h"
 
-#include "LogbookFixture.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
-#include "platform/RegionalSettings.h"
-#include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,21 +21,6 @@
 namespace
 {
 
-constexpr double kStart = 45000.5;
-
-// The scripted dialogs, also keeping the start text of every input box.
-class InputRecorder : public platform::ScriptedDialogs
-{
-public:
-    std::optional<QString> InputText(const QString &caption, const QString &prompt,
-                                     const QString &defaultText, bool hidden) override
-    {
-        startTexts << defaultText;
-        return ScriptedDialogs::InputText(caption, prompt, defaultText, hidden);
-    }
-    QStringList startTexts;
-};
-
 QStringList Entries(const QComboBox *combo)
 {
     QStringList entries;
@@ -47,16 +29,11 @@ QStringList Entries(const QComboBox *combo)
     return entries;
 }
 
-class PlacesTest : public ::testing::Test
+class PlacesTest : public LogDetailsFixture
 {
 protected:
     PlacesTest()
-        : m_folders(platform::ProgramFolders::InFolder(m_dir.path(), QStringLiteral("QZ"))),
-          m_answering(m_dialogs), m_regional(platform::RegionalSettings{})
     {
-        m_data = std::make_unique<TNembo9Data>();
-        m_user = logbook::AddUserWithTree(*m_data, QStringLiteral("Anna"));
-        m_other = logbook::AddUserWithTree(*m_data, QStringLiteral("Other"));
         m_dahab = Place(ikLocation, "Dahab", m_user.locations);
         m_sharm = Place(ikLocation, "Sharm", m_user.locations);
         m_blueHole = Place(ikSite, "Blue Hole", m_dahab);
@@ -65,16 +42,6 @@ protected:
         Place(ikSite, "Jolanda", m_sharm);
         logbook::AddItem(*m_data, ikLocation, QStringLiteral("Cozumel"), m_other.locations, m_other.user);
         logbook::AddItem(*m_data, ikSite, QStringLiteral("Palancar"), m_other.locations, m_other.user);
-        EXPECT_EQ(m_data->CreateItems(m_user.user), 0);
-        m_page = std::make_unique<TfraLogDetails>();
-        m_page->resize(900, 420);
-        m_page->SetDB(m_data.get());
-        m_page->show();
-    }
-    ~PlacesTest() override
-    {
-        m_page.reset();
-        m_data.reset();
     }
 
     int Place(ItemKind kind, const char *name, int parent)
@@ -94,11 +61,7 @@ protected:
     void Show(int log)
     {
         m_page->SetValues(log, -1);
-        ASSERT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
-    }
-    QVariant Stored(int itemId, const char *column)
-    {
-        return logbook::ItemValue(*m_data, itemId, QString::fromLatin1(column));
+        ASSERT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
     }
     void Choose(QComboBox *combo, const QString &text)
     {
@@ -108,15 +71,7 @@ protected:
     }
     bool TreeHeld() { return m_data->GetDataSet(m_data->TreeSlot)->ControlsDisabled(); }
 
-    QTemporaryDir m_dir;
-    platform::ScopedFolders m_folders;
-    InputRecorder m_dialogs;
-    platform::ScopedDialogs m_answering;
-    platform::ScopedRegional m_regional;
-    std::unique_ptr<TNembo9Data> m_data;
-    logbook::UserTree m_user, m_other;
     int m_dahab = -1, m_sharm = -1, m_blueHole = -1;
-    std::unique_ptr<TfraLogDetails> m_page;
 };
 
 struct PlaceListCase {
@@ -220,7 +175,7 @@ TEST_P(SiteChoiceTest, ChoosingASiteTakesOverItsLocation)
     EXPECT_EQ(Stored(log, "T_CUSTOM4").toString(), c.chosen);
     EXPECT_EQ(Stored(log, "T_CUSTOM3").toString(), c.location);
     EXPECT_EQ(m_page->dxLocation->currentText(), c.location);
-    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 INSTANTIATE_TEST_SUITE_P(

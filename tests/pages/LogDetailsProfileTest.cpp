@@ -1,14 +1,11 @@
 // The log details page's profile grid offscreen on a fixture logbook: the rows of a dive's samples and
 // bookmarks, annotations typed into the grid, bookmarks renamed and deleted, sample values corrected, the
 // bookmark menu, and the free-dive rates.
-#include "TfraLogDetails.h"
+#include "LogDetailsFixture.h"
 
-#include "LogbookFixture.h"
 #include "datastore/Nembo9Log.h"
 #include "datastore/TNembo9Data.h"
-#include "platform/ProgramFolders.h"
 #include "platform/RegionalSettings.h"
-#include "platform/ScriptedDialogs.h"
 #include "shell/DataAwareModel.h"
 
 #include <QAction>
@@ -28,30 +25,9 @@
 namespace
 {
 
-constexpr double kStart = 45000.5;
-
-class ProfileTest : public ::testing::Test
+class ProfileTest : public LogDetailsFixture
 {
 protected:
-    ProfileTest()
-        : m_folders(platform::ProgramFolders::InFolder(m_dir.path(), QStringLiteral("QZ"))),
-          m_answering(m_dialogs), m_regional(platform::RegionalSettings{})
-    {
-        m_data = std::make_unique<TNembo9Data>();
-        m_user = logbook::AddUserWithTree(*m_data, QStringLiteral("Anna"));
-        m_other = logbook::AddUserWithTree(*m_data, QStringLiteral("Other"));
-        EXPECT_EQ(m_data->CreateItems(m_user.user), 0);
-        m_page = std::make_unique<TfraLogDetails>();
-        m_page->resize(900, 420);
-        m_page->SetDB(m_data.get());
-        m_page->show();
-    }
-    ~ProfileTest() override
-    {
-        m_page.reset();
-        m_data.reset();
-    }
-
     int Dive(const QVariantMap &columns = {})
     {
         QVariantMap more = {{QStringLiteral("DISTANCE"), 150}};
@@ -88,7 +64,7 @@ protected:
         m_page->PageControlDiveInfo->SetActivePage(m_page->TabProfile);
         m_page->SetValues(log, -1);
         QApplication::processEvents();
-        ASSERT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+        ASSERT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
     }
     const QAbstractItemModel &Grid() const { return *m_page->dxdbGrid->model(); }
     QString Cell(int row, int column) const { return Grid().index(row, column).data().toString(); }
@@ -137,15 +113,6 @@ protected:
     {
         return logbook::ValueOf(*m_data, "TRACKPOINTS", QString::fromLatin1(column), "TRACKPOINTID", id);
     }
-
-    QTemporaryDir m_dir;
-    platform::ScopedFolders m_folders;
-    platform::ScriptedDialogs m_dialogs;
-    platform::ScopedDialogs m_answering;
-    platform::ScopedRegional m_regional;
-    std::unique_ptr<TNembo9Data> m_data;
-    logbook::UserTree m_user, m_other;
-    std::unique_ptr<TfraLogDetails> m_page;
 };
 
 TEST_F(ProfileTest, TheGridListsTheSamplesAndTheUsersShownBookmarksInTimeOrder)
@@ -278,7 +245,7 @@ TEST_P(AnnotationTest, AnnotationsTypedInTheGridAddRenameOrDeleteBookmarks)
     if (existing >= 0 && c.bookmarksAfter == 1) {
         EXPECT_EQ(BookmarkValue(existing, "Name").toString(), c.textAfter);
     }
-    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -424,7 +391,7 @@ TEST_P(SampleEditTest, ACorrectedSampleValueIsWrittenToThatSampleOnly)
     EXPECT_DOUBLE_EQ(SampleValue(other, "ALTITUDE").toDouble(), 6.0);
     EXPECT_DOUBLE_EQ(BookmarkValue(bookmark, "Altitude").toDouble(), 6.0);
     EXPECT_EQ(BookmarkValue(bookmark, "Name").toString(), "Same key");
-    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 INSTANTIATE_TEST_SUITE_P(
