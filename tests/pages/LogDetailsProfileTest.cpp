@@ -468,6 +468,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeDiveCase{"DiveTimeAtTheDeepestSample", 0, '.', 60, "20 m/min", "---"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(ProfileTest, FreeDiveScreenshot)
+{
+    const int log = Dive({{QStringLiteral("I_CUSTOM1"), 3},
+                          {QStringLiteral("I_CUSTOM27"), 1},
+                          {QStringLiteral("D_CUSTOM9"), 20.0},
+                          {QStringLiteral("D_CUSTOM10"), 11.0}});
+    Sample(log, 0, 0.0);
+    Sample(log, 60, 20.0);
+    Sample(log, 150, 0.0);
+    m_page->SetValues(log, -1);
+    QApplication::processEvents();
+    EXPECT_EQ(m_page->txtDescRate->text(), "20 m/min");
+    const QImage shot = m_page->grab().toImage();
+    EXPECT_TRUE(shot.save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/log_details_free_dive.png")));
+}
+
 TEST_F(ProfileTest, Screenshot)
 {
     const int log = Dive();
