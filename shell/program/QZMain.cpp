@@ -2,10 +2,12 @@
 // is created, the screen dialogs are put in place of the headless default, and the start-up runs.
 #include "CustomizeColumns.h"
 #include "GridReport.h"
+#include "LinkToPlan.h"
 #include "Search.h"
 #include "StartUp.h"
 #include "WidgetDialogs.h"
 
+#include "datastore/helpers/LanguageResources.h"
 #include "platform/ProgramFolders.h"
 
 #include <QApplication>
@@ -25,6 +27,8 @@ int main(int argc, char **argv)
         QDir().mkpath(folders.dataFolder);
     }
     platform::SetFolders(folders);
+    // The language stored at the last change, before the first form takes its texts.
+    LoadStartLanguage();
 
     TWidgetDialogs dialogs;
     platform::ScopedDialogs onScreen(dialogs);
@@ -34,6 +38,7 @@ int main(int argc, char **argv)
         {"frmCustomizeColumns",
          [](QWidget *main) { return frmCustomizeColumns = new TfrmCustomizeColumns(main); }},
         {"frmGridReport", [](QWidget *) { return frmGridReport = new TfrmGridReport; }},
+        {"frmLinkToPlan", [](QWidget *) { return frmLinkToPlan = new TfrmLinkToPlan; }},
         // The search dialog is the last resident form.
         {"frmSearch", [](QWidget *main) { return frmSearch = new TfrmSearch(main); }},
     };
