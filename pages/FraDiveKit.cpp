@@ -5,6 +5,7 @@
 #include "DataAwareEditors.h"
 #include "GuardedCall.h"
 #include "ImageList.h"
+#include "PageEditors.h"
 
 #include "datastore/TNembo9Data.h"
 

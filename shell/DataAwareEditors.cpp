@@ -285,41 +285,6 @@ QString TDBMaskEdit::Text() const
     return m_mask.isEmpty() ? text() : displayText();
 }
 
-// ----- TDBMemo
-
-TDBMemo::TDBMemo(QWidget *parent)
-    : QPlainTextEdit(parent),
-      TDBEditorBinding(
-          this,
-          [this](TField *field) {
-              setPlainText(field == nullptr ? QString() : hasFocus() ? field->Text() : field->DisplayText());
-          },
-          [this](TField &field) { field.SetText(toPlainText()); })
-{
-    // Also sent when the program shows a value; the core tells the two apart.
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { m_core.UserChanged(); });
-}
-
-void TDBMemo::keyPressEvent(QKeyEvent *event)
-{
-    if (!m_core.KeyDown(event))
-        QPlainTextEdit::keyPressEvent(event);
-}
-
-void TDBMemo::focusInEvent(QFocusEvent *event)
-{
-    if (!m_core.Modified())
-        m_core.Show();
-    QPlainTextEdit::focusInEvent(event);
-}
-
-void TDBMemo::focusOutEvent(QFocusEvent *event)
-{
-    QPlainTextEdit::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
-        m_core.Exit();
-}
-
 // ----- TDBComboBox
 
 TDBComboBox::TDBComboBox(QWidget *parent)

@@ -26,7 +26,6 @@
 //   ('0' a digit that must be there, '9' a digit that may be there, any other character a literal kept in
 //   the text). Its Text() holds every position (a blank where no digit was typed), so "99:99.99" always
 //   gives 8 characters. Both also work unbound (no data source): they are then plain edits with the events.
-// - TDBMemo: a multi-line text edit (notes, descriptions).
 // - TDBComboBox: fixed items, either a drop-down (items plus free text) or a drop-down list (items only);
 //   with Sorted the items are kept in case-insensitive order. It shows the item matching the field's
 //   display text (case-insensitive; none when no item matches) and stores the chosen item's text.
@@ -52,7 +51,6 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
 
@@ -210,19 +208,6 @@ public:
 
 private:
     QString m_mask;
-};
-
-class TDBMemo : public QPlainTextEdit, public TDBEditorBinding
-{
-    Q_OBJECT
-public:
-    explicit TDBMemo(QWidget *parent = nullptr);
-    QString Text() const { return toPlainText(); }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 };
 
 class TDBComboBox : public QComboBox, public TDBEditorBinding

@@ -7,6 +7,7 @@
 #include "DataAwareEditors.h"
 #include "ItemTypeImages.h"
 #include "LogbookFixture.h"
+#include "PageEditors.h"
 
 #include "datastore/TADODataSet.h"
 #include "datastore/TNembo9Data.h"
