@@ -2,6 +2,8 @@
 // Escape, help, and the tree notifications.
 #include "TfrmDownloadWizard.h"
 
+#include "WaitCursor.h"
+
 #include "FraTree.h"
 #include "GuardedCall.h"
 #include "ImageList.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -531,6 +534,23 @@ void TfrmDownloadWizard::BuildForm()
             guarded("TfrmDownloadWizard::OnCancelClick -> ", &TfrmDownloadWizard::OnCancelClick));
     connect(btnHelp, &QPushButton::clicked, this,
             guarded("TfrmDownloadWizard::OnHelpClick -> ", &TfrmDownloadWizard::OnHelpClick));
+    connect(
+        cbSelectAllLogs, &QCheckBox::clicked, this,
+        guarded("TfrmDownloadWizard::cbSelectAllLogsClick -> ", &TfrmDownloadWizard::cbSelectAllLogsClick));
+    connect(popLogsMenu, &QMenu::aboutToShow, this,
+            guarded("TfrmDownloadWizard::popLogsMenuPopup -> ", &TfrmDownloadWizard::popLogsMenuPopup));
+    connect(mnuIgnore, &QAction::triggered, this,
+            guarded("TfrmDownloadWizard::mnuIgnoreClick -> ", &TfrmDownloadWizard::mnuIgnoreClick));
+    connect(mnuUnignore, &QAction::triggered, this,
+            guarded("TfrmDownloadWizard::mnuUnignoreClick -> ", &TfrmDownloadWizard::mnuUnignoreClick));
+    connect(mnuAddFolder, &QAction::triggered, this,
+            guarded("TfrmDownloadWizard::mnuAddFolderClick -> ", &TfrmDownloadWizard::mnuAddFolderClick));
+    connect(btnAddFolder, &QToolButton::clicked, this,
+            guarded("TfrmDownloadWizard::mnuAddFolderClick -> ", &TfrmDownloadWizard::mnuAddFolderClick));
+    connect(btnAddSite, &QToolButton::clicked, this,
+            guarded("TfrmDownloadWizard::btnAddSiteClick -> ", &TfrmDownloadWizard::btnAddSiteClick));
+    connect(btnAddLocation, &QToolButton::clicked, this,
+            guarded("TfrmDownloadWizard::btnAddLocationClick -> ", &TfrmDownloadWizard::btnAddLocationClick));
     for (QComboBox *combo : {static_cast<QComboBox *>(cmbDCModel), static_cast<QComboBox *>(cmbComPort)})
         connect(
             combo, &QComboBox::currentIndexChanged, this,
@@ -548,6 +568,9 @@ void TfrmDownloadWizard::FormCreate()
         FDeviceOnPortFormat = lblSelectedDeviceFoundIn->text();
         FLogsCountFormat = lblSelectedLogsCount->text();
         FDeviceFoundFormat = lblDeviceFoundInPort->text();
+        m_downloadedFormat = lblDiveLogsDownloaded->text();
+        m_existsFormat = lblDiveLogsAlreadyExists->text();
+        m_ignoredFormat = lblDiveLogsIgnored->text();
         SetPageCaption(1, QString());
     });
 }
@@ -615,23 +638,28 @@ void TfrmDownloadWizard::OnNextClick()
         SearchDevice();
         break;
     case 2:
-        pcPages->setCurrentIndex(2);
-        SetPageCaption(3, QString());
+        ReadChosenDives();
         break;
     case 3:
+        PrepareSummary();
         pcPages->setCurrentIndex(3);
         SetPageCaption(4, QString());
         break;
     case 4:
+        TakePlaces();
         ShowNextButton(btnStart);
         pcPages->setCurrentIndex(4);
         SetPageCaption(5, QString());
         break;
     case 5: {
         StepGuard step(*this);
-        Progress->show();
-        Progress->setValue(0);
-        Progress->hide();
+        {
+            TWaitCursor hourglass;
+            Progress->show();
+            SaveSelectedLogs();
+            Progress->hide();
+            Progress->setValue(0);
+        }
         btnBack->setEnabled(false);
         ShowNextButton(btnFinish);
         pcPages->setCurrentIndex(5);
