@@ -98,15 +98,13 @@ QLabel *NewLabel(const QString &text, QWidget *parent, bool bold = false)
     return label;
 }
 
-QToolButton *NewAddButton(const QString &hint, QWidget *parent)
+// The add buttons under a tree: a plus and the kind of item they add, with the hint as tool tip.
+QToolButton *NewAddButton(const QString &hint, const QString &kind, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setText(QStringLiteral("+"));
+    button->setText(QStringLiteral("+ ") + kind);
     button->setToolTip(hint);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    button->setFixedSize(24, 24);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
 }
 
@@ -401,13 +399,14 @@ void TfrmDownloadWizard::BuildForm()
         column->addWidget(NewLabel(
             QStringLiteral("Select target folder where you want \nto create shortcuts to your dives:"),
             content));
-        auto *row = new QHBoxLayout;
         panShortcuts = NewTreePanel(content, "panShortcuts");
-        row->addWidget(panShortcuts, 1);
-        btnAddFolder = NewAddButton(QStringLiteral("Add new folder"), content);
+        column->addWidget(panShortcuts, 1);
+        auto *row = new QHBoxLayout;
+        btnAddFolder = NewAddButton(QStringLiteral("Add new folder"), QStringLiteral("Folder"), content);
         btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
-        row->addWidget(btnAddFolder, 0, Qt::AlignTop);
-        column->addLayout(row, 1);
+        row->addWidget(btnAddFolder);
+        row->addStretch(1);
+        column->addLayout(row);
         cbNoShortCuts = new QCheckBox(QStringLiteral("Do not create shortcuts"), content);
         cbNoShortCuts->setObjectName(QStringLiteral("cbNoShortCuts"));
         cbNoShortCuts->setChecked(true);
@@ -420,19 +419,18 @@ void TfrmDownloadWizard::BuildForm()
         QWidget *content = tb4->findChild<QWidget *>(QStringLiteral("content"));
         auto *column = static_cast<QVBoxLayout *>(content->layout());
         column->addWidget(NewLabel(QStringLiteral("Select Dive location & site:"), content));
-        auto *row = new QHBoxLayout;
         panLocations = NewTreePanel(content, "panLocations");
-        row->addWidget(panLocations, 1);
-        auto *buttons = new QVBoxLayout;
-        btnAddLocation = NewAddButton(QStringLiteral("Add new Dive location"), content);
+        column->addWidget(panLocations, 1);
+        auto *buttons = new QHBoxLayout;
+        btnAddLocation =
+            NewAddButton(QStringLiteral("Add new Dive location"), QStringLiteral("Location"), content);
         btnAddLocation->setObjectName(QStringLiteral("btnAddLocation"));
-        btnAddSite = NewAddButton(QStringLiteral("Add new Dive site"), content);
+        btnAddSite = NewAddButton(QStringLiteral("Add new Dive site"), QStringLiteral("Site"), content);
         btnAddSite->setObjectName(QStringLiteral("btnAddSite"));
         buttons->addWidget(btnAddLocation);
         buttons->addWidget(btnAddSite);
         buttons->addStretch(1);
-        row->addLayout(buttons);
-        column->addLayout(row, 1);
+        column->addLayout(buttons);
     }
 
     // Page 5: the summary.

@@ -43,9 +43,13 @@ void TfrmDownloadWizard::LoadFolders()
     for (FData->FirstDataSetRecord(slot); !FData->GetDataSet(slot)->Eof(); FData->NextDataSetRecord(slot)) {
         const int type = FData->ReadField(slot, QStringLiteral("TYPE")).toInt();
         TfraTree *tree = type == 3 || type == 0 ? treeShortcuts.get() : treeLocations.get();
-        tree->AddNode(FData->ReadField(slot, QStringLiteral("ITEMID")).toInt(), type,
-                      FData->ReadField(slot, QStringLiteral("PARENT")).toInt(),
-                      FData->ReadFieldAsString(slot, QStringLiteral("NAME")), now,
+        const int itemId = FData->ReadField(slot, QStringLiteral("ITEMID")).toInt();
+        // "[Not selected]" carries the id -1, which is no folder: an item without a parent stays at the top
+        // rather than hanging under it.
+        int parent = FData->ReadField(slot, QStringLiteral("PARENT")).toInt();
+        if (parent == -1)
+            parent = itemId;
+        tree->AddNode(itemId, type, parent, FData->ReadFieldAsString(slot, QStringLiteral("NAME")), now,
                       FData->ReadField(slot, QStringLiteral("ICONID")).toInt(), nullptr);
     }
     FData->KillDataSet(slot);
