@@ -418,3 +418,43 @@ TEST_F(WizardStore, IgnoringAMixedSelectionIgnoresEveryDiveOfIt)
 }
 
 } // namespace
+
+namespace
+{
+
+// The older family through the whole wizard: its dives read over the RTS-switched cable and stored.
+TEST_F(WizardTest, AnOlderFamilyInstrumentIsDownloadedFromTheFirstPageToTheLast)
+{
+    TarnInstrument tarn(11, 3, 6);
+    auto wizard = WizardFor(tarn, QStringLiteral("Tessane"));
+    wizard->OnNextClick();
+    ASSERT_EQ(wizard->CurrentPage(), 2) << m_dialogs.Messages().join('|').toStdString();
+    EXPECT_EQ(LogIndex.size(), 3u);
+    wizard->cbSelectAllLogs->click();
+    wizard->OnNextClick();
+    ASSERT_EQ(wizard->FDownloadedLogs.size(), 3u);
+    for (const auto &record : wizard->FDownloadedLogs) {
+        EXPECT_EQ(record->Log.modelCode, 11);
+        EXPECT_FALSE(record->Samples.empty());
+    }
+    wizard->OnNextClick();
+    wizard->OnNextClick();
+    wizard->btnStart->click();
+    ASSERT_EQ(wizard->CurrentPage(), 6);
+    EXPECT_EQ(wizard->lblDiveLogsDownloaded->text(), QStringLiteral("3/3 Dive logs downloaded."));
+    EXPECT_EQ(logbook::CountRows(*m_data, QStringLiteral("ITEMS"),
+                                 QStringLiteral("TYPE = 33 AND T_CUSTOM1 = 'Tessane'")),
+              3);
+    for (const auto &record : wizard->FDownloadedLogs) {
+        int itemId = -1;
+        bool ignored = false;
+        ASSERT_EQ(m_data->LogAlReadyExists(record->Log.dcDiveNumber, record->Log.serialNumber, itemId,
+                                           ignored, record->Log.startTime),
+                  TNembo9Data::LogExistence::Exists);
+        EXPECT_EQ(
+            logbook::CountRows(*m_data, QStringLiteral("TRACKPOINTS"), QStringLiteral("LOGID = ?"), {itemId}),
+            static_cast<int>(record->Samples.size()));
+    }
+}
+
+} // namespace
