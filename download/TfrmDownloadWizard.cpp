@@ -12,7 +12,7 @@
 #include "datastore/helpers/FixString.h"
 #include "platform/FileOpener.h"
 #include "platform/IniFile.h"
-#include "platform/LocaleStore.h"
+#include "platform/HelpFile.h"
 #include "platform/ProgramFolders.h"
 
 #include <QAction>
@@ -737,17 +737,7 @@ void TfrmDownloadWizard::closeEvent(QCloseEvent *event)
 
 QString TfrmDownloadWizard::HelpFileName()
 {
-    const platform::ProgramFolders &folders = platform::Folders();
-    const QString english = folders.programFolder + QStringLiteral("/QZ_EN.chm");
-    const platform::LocaleStore &locales = platform::Locales();
-    if (!locales.Available())
-        return english;
-    QString name = folders.programFolder + QStringLiteral("/QZ");
-    if (std::optional<QString> value = locales.Value(folders.executablePath))
-        name += QStringLiteral("_") + *value + QStringLiteral(".chm");
-    else
-        name += QStringLiteral(".chm");
-    return QFileInfo::exists(name) ? name : english;
+    return platform::ChooseHelpFile(QStringLiteral("QZ"), QStringLiteral("QZ_EN.chm"));
 }
 
 void TfrmDownloadWizard::OnHelpClick()

@@ -342,7 +342,7 @@ class WizardHelp : public WizardTest, public testing::WithParamInterface<HelpCas
 TEST_P(WizardHelp, OpensTheHelpFileOfTheLanguageBesideTheProgramElseTheEnglishOne)
 {
     platform::MemoryLocaleStore locales;
-    locales.available = GetParam().storeAvailable;
+    locales.keyExists = GetParam().storeAvailable;
     if (GetParam().value)
         locales.values.insert(platform::Folders().executablePath, *GetParam().value);
     platform::ScopedLocaleStore scopedLocales(locales);
