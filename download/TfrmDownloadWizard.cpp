@@ -11,8 +11,8 @@
 #include "datastore/helpers/CheckedFormat.h"
 #include "datastore/helpers/FixString.h"
 #include "platform/FileOpener.h"
-#include "platform/IniFile.h"
 #include "platform/HelpFile.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 
 #include <QAction>
@@ -526,6 +526,11 @@ void TfrmDownloadWizard::BuildForm()
     for (QPushButton *next : {btnNext, btnStart, btnFinish})
         connect(next, &QPushButton::clicked, this,
                 guarded("TfrmDownloadWizard::OnNextClick -> ", &TfrmDownloadWizard::OnNextClick));
+    // Finish carries the modal result OK.
+    connect(btnFinish, &QPushButton::clicked, this, [this] {
+        if (!m_stepRunning)
+            done(QDialog::Accepted);
+    });
     connect(btnBack, &QPushButton::clicked, this,
             guarded("TfrmDownloadWizard::OnBackClick -> ", &TfrmDownloadWizard::OnBackClick));
     connect(btnCancel, &QPushButton::clicked, this,

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace
@@ -455,6 +456,64 @@ TEST_F(WizardTest, AnOlderFamilyInstrumentIsDownloadedFromTheFirstPageToTheLast)
             logbook::CountRows(*m_data, QStringLiteral("TRACKPOINTS"), QStringLiteral("LOGID = ?"), {itemId}),
             static_cast<int>(record->Samples.size()));
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(WizardStore, WithEveryDiveDeselectedTheFocusedOneIsRead)
+{
+    auto wizard = ToPageTwo();
+    Select(*wizard->treeLogs, {2, 3});
+    wizard->treeLogs->GetTreeList()->selectionModel()->clearSelection(); // the focus stays on dive 2
+    wizard->OnNextClick();
+    ASSERT_EQ(wizard->CurrentPage(), 3);
+    ASSERT_EQ(wizard->FDownloadedLogs.size(), 1u);
+    EXPECT_EQ(wizard->FDownloadedLogs[0]->Log.startTime.Val(), Start(m_dives[2]).Val());
+}
+
+} // namespace
+
+namespace
+{
+
+// The wizard run modally as the main window runs it, clicked through as a diver would.
+TEST_F(WizardStore, AModalRunClickedThroughEndsWithOkAndTheResultsTheCallerReads)
+{
+    m_dives.resize(2);
+    m_instrument = std::make_unique<NemboInstrument>(14, m_dives, 5);
+    auto wizard = WizardFor(*m_instrument);
+    QTimer::singleShot(0, wizard.get(), [&] {
+        wizard->btnNext->click(); // the search
+        wizard->cbSelectAllLogs->click();
+        wizard->btnNext->click(); // the conversion
+        Select(*wizard->treeShortcuts, {m_folder});
+        wizard->btnNext->click();
+        wizard->btnNext->click();
+        wizard->btnStart->click();
+        wizard->btnFinish->click();
+    });
+    EXPECT_EQ(wizard->exec(), QDialog::Accepted);
+    EXPECT_EQ(wizard->FSerialText, QStringLiteral("01020304"));
+    EXPECT_EQ(wizard->FModelName, QStringLiteral("Nembo9"));
+    EXPECT_EQ(wizard->FTargetFolderId, m_folder);
+    EXPECT_TRUE(wizard->cbAutoStart->isChecked());
+    EXPECT_EQ(Dives(), 2);
+}
+
+TEST_F(WizardStore, AModalRunCancelledStoresNothing)
+{
+    m_dives.resize(1);
+    m_instrument = std::make_unique<NemboInstrument>(14, m_dives, 5);
+    auto wizard = WizardFor(*m_instrument);
+    QTimer::singleShot(0, wizard.get(), [&] {
+        wizard->btnNext->click();
+        wizard->btnCancel->click();
+    });
+    EXPECT_EQ(wizard->exec(), QDialog::Rejected);
+    EXPECT_EQ(Dives(), 0);
 }
 
 } // namespace
