@@ -2,6 +2,7 @@
 // the footers are in DiveListStatistics.cpp, the menu commands in DiveListCommands.cpp.
 #include "DiveList.h"
 
+#include "ColumnSorter.h"
 #include "DataAwareModel.h"
 #include "GuardedCall.h"
 #include "ImageList.h"
@@ -239,10 +240,10 @@ TfraDiveList::TfraDiveList(QWidget *owner) : QFrame(owner)
 
     connect(m_grid, &QAbstractItemView::clicked, this, [this] { gridItemsClick(); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { gridItemsDblClick(); });
-    QHeaderView *head = m_grid->header();
-    head->setSectionsClickable(true);
-    head->setSortIndicatorShown(true);
-    connect(head, &QHeaderView::sectionClicked, this, [this](int column) { SortBy(column); });
+    m_sorter = new TColumnSorter(m_grid->Model(), m_grid->header(), this);
+    // The name sorts by what it shows: the program's mark on a name is hidden.
+    m_sorter->SetDisplayTextColumns({colName});
+    m_sorter->CanSort = [this](int column) { return !m_grid->Field(column).isEmpty(); };
     TDataAwareModel *model = m_grid->Model();
     auto footers = [this] { UpdateFooters(); };
     connect(model, &QAbstractItemModel::layoutChanged, this, footers);
@@ -417,12 +418,7 @@ void TfraDiveList::SetDB(TNembo9Data *data, MNotifier *owner)
     m_loading = false;
     m_runningMaxDepth = 0;
     BindTreeDataSet();
-    m_sortColumn = colName;
-    m_sortDescending = true;
-    m_grid->header()->setSortIndicator(colName, Qt::DescendingOrder);
-    TDataAwareModel *model = m_grid->Model();
-    model->SetCompare([this](int a, int b) { return CompareRows(a, b); });
-    model->SetSorted(true);
+    m_sorter->SortBy(colName, true);
 }
 
 void TfraDiveList::SetStateImages(const TImageList *images)
@@ -483,7 +479,9 @@ void TfraDiveList::ApplyCustomCaptions()
         m_grid->MoveColumn(column, position);
     QHeaderView *head = m_grid->header();
     head->setSectionResizeMode(colStateImage, QHeaderView::Fixed);
-    head->setSortIndicator(m_sortColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (m_sorter->Column() >= 0)
+        head->setSortIndicator(m_sorter->Column(),
+                               m_sorter->Descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 // ------------------------------------------------------------------------------------------ layouts
@@ -683,43 +681,6 @@ bool TfraDiveList::FirstItemIsDive() const
         return false;
     const QVariant type = model->CellValue(model->index(0, colType), colType);
     return type.isValid() && (type.toInt() == ikDiveLog || type.toInt() == ikSimulation);
-}
-
-// ------------------------------------------------------------------------------------------ sorting
-
-void TfraDiveList::SortBy(int column)
-{
-    if (column < 0 || column >= ColumnCount || m_grid->Field(column).isEmpty())
-        return;
-    if (column == m_sortColumn)
-        m_sortDescending = !m_sortDescending;
-    else
-        m_sortDescending = false;
-    m_sortColumn = column;
-    m_grid->header()->setSortIndicator(column, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    GuardedCall("TfraDiveList::gridItemsSort -> ", [&] { m_grid->Model()->Resort(); });
-}
-
-int TfraDiveList::CompareRows(int recNoA, int recNoB) const
-{
-    const TDataAwareModel *model = m_grid->Model();
-    int result = 0;
-    if (m_sortColumn == colName) {
-        result = model->CellText(recNoA, m_sortColumn)
-                     .compare(model->CellText(recNoB, m_sortColumn), Qt::CaseInsensitive);
-    } else {
-        const QVariant a = model->CellValue(recNoA, m_sortColumn);
-        const QVariant b = model->CellValue(recNoB, m_sortColumn);
-        if (!a.isValid() || !b.isValid()) {
-            result = (a.isValid() ? 1 : 0) - (b.isValid() ? 1 : 0);
-        } else if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
-            result = a.toString().compare(b.toString(), Qt::CaseInsensitive);
-        } else {
-            const double x = a.toDouble(), y = b.toDouble();
-            result = x < y ? -1 : x > y ? 1 : 0;
-        }
-    }
-    return m_sortDescending ? -result : result;
 }
 
 // ------------------------------------------------------------------------------------------ grid events

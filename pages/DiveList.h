@@ -34,6 +34,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
+class TColumnSorter;
 class TImageList;
 class TNembo9Data;
 class TSectionStrip;
@@ -203,8 +204,6 @@ private:
     void DetailsFollowTree();
     void BindTreeDataSet();
     void ReleaseTreeDataSet();
-    void SortBy(int column);
-    int CompareRows(int recNoA, int recNoB) const;
     QString TypeTextOf(const QModelIndex &index) const;
     QList<int> IdsOf(const QStringList &texts) const;
 
@@ -217,8 +216,7 @@ private:
     double m_runningMaxDepth = 0;
     TDiveListStatistics m_statistics;
     QString m_printPdf;
-    int m_sortColumn = colName;
-    bool m_sortDescending = true;
+    TColumnSorter *m_sorter = nullptr;
 
     QTabWidget *m_tabs = nullptr;
     QWidget *m_tabDetails = nullptr;
