@@ -25,6 +25,8 @@ class TVarvikSplitter;
 class TNembo9Data;
 class TfraLogs;
 class TfraChangeLang;
+class TfraDiveChart;
+class TIniFile;
 
 // A panel of the left column as the main window sizes it: its widget and its folded state (0 or 1), which
 // the panel keeps itself.
@@ -64,6 +66,11 @@ public:
     void btnBackClick();
     // Hands the data module to every frame that works on it.
     void SetDBs();
+    // The chart's depth button.
+    void fraDiveChart1btnShowDepthClick(QObject *sender);
+    // The [Chart] switches: read into the chart's show buttons at the first show, written at close.
+    void ReadChartSwitches(const TIniFile &ini);
+    void WriteChartSwitches(TIniFile &ini);
 
     // Heights of the three left-column panels in a column of the given height: a folded panel is 20
     // pixels, the others share the rest equally (integer division).
@@ -109,6 +116,7 @@ public:
     QWidget *panRight;
     TVarvikSplitter *Splitter1; // between the chart's panel and the bottom panel
     QLabel *Panel1;             // the profile chart's panel; its caption shows while no chart covers it
+    TfraDiveChart *fraDiveChart1; // fills Panel1; hidden until a dive is drawn
     QWidget *panBottom;
     QLabel *lblBottomTitle;
     QPushButton *btnBack;

@@ -52,7 +52,12 @@ QList<platform::TLocaleId> TCatalogueResources::Available(const QString &program
 
 bool TCatalogueResources::Load(platform::TLocaleId lcid)
 {
-    if (lcid == platform::EnglishUnitedStates) {
+    const QString file = CatalogueFileName(platform::Folders().executablePath, lcid);
+    // English without a catalogue file of its own ("EN", "ENG") is the compiled-in one.
+    const bool compiledIn =
+        lcid == platform::EnglishUnitedStates ||
+        (platform::GetPrimaryFromLocale(lcid) == platform::PrimaryEnglish && !QFileInfo(file).isFile());
+    if (compiledIn) {
         const TStringCatalogue *english = ProgramEnglish();
         // The compiled-in catalogue is static: the pointer in force must not free it.
         SetLanguageCatalogue(english != nullptr ? std::shared_ptr<const TStringCatalogue>(
@@ -62,8 +67,7 @@ bool TCatalogueResources::Load(platform::TLocaleId lcid)
     }
     if (!platform::LocaleById(lcid))
         return false;
-    std::optional<TStringCatalogue> catalogue =
-        TStringCatalogue::Load(CatalogueFileName(platform::Folders().executablePath, lcid));
+    std::optional<TStringCatalogue> catalogue = TStringCatalogue::Load(file);
     // A file that holds no text would blank every text of the program.
     if (!catalogue || catalogue->Count() == 0)
         return false;
@@ -100,6 +104,12 @@ bool LoadStartLanguage()
     const std::optional<QString> stored = platform::GetCurrentDefaultLocaleReg();
     if (!stored)
         return false;
-    const std::optional<platform::WindowsLocale> locale = platform::LocaleByAbbreviation(*stored);
-    return locale && LoadNewResourceDll(locale->lcid);
+    // The whole abbreviation first, then its first two letters: the neutral locale of its language, so
+    // that "DEU" finds a neutral German catalogue and "EN" the compiled-in English.
+    for (const QString &abbreviation : {*stored, stored->left(2)})
+        if (const std::optional<platform::WindowsLocale> locale =
+                platform::LocaleByAbbreviation(abbreviation))
+            if (LoadNewResourceDll(locale->lcid))
+                return true;
+    return false;
 }

@@ -12,21 +12,13 @@
 #include "platform/ProgramFolders.h"
 
 #include <QApplication>
-#include <QDir>
-
-#include <cstdlib>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     // A data folder named in the environment takes the place of the detected one, so that a program
     // run from its build folder works on the per-user data folder like an installed one.
-    platform::ProgramFolders folders = platform::ProgramFolders::Detect();
-    if (const char *dataFolder = std::getenv("QZ_DATA_FOLDER");
-        dataFolder != nullptr && *dataFolder != '\0') {
-        folders.dataFolder = QDir::cleanPath(QString::fromLocal8Bit(dataFolder));
-        QDir().mkpath(folders.dataFolder);
-    }
+    const platform::ProgramFolders folders = platform::ProgramFolders::ForThisRun();
     platform::SetFolders(folders);
     // The language stored at the last change, before the first form takes its texts.
     LoadStartLanguage();

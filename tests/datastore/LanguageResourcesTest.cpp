@@ -72,6 +72,31 @@ TEST_F(LanguageResourcesTest, ALoadedCatalogueGivesTheTextsAndOneThatCannotBeUse
     EXPECT_EQ(FixString(865), english);
 }
 
+TEST_F(LanguageResourcesTest, AStoredAbbreviationWithoutItsCatalogueFallsBackToItsFirstTwoLetters)
+{
+    Write(QStringLiteral("QZ.DE"), "865\tDas Programm wird beendet.\n");
+    Write(QStringLiteral("QZ.FRA"), "865\tLe programme va s'arreter.\n");
+    const QString english = FixString(865);
+    struct Case {
+        const char *stored;
+        bool loaded;
+        QString text;
+    };
+    const Case cases[] = {
+        {"DEU", true, QStringLiteral("Das Programm wird beendet.")}, // only the neutral German catalogue
+        {"FRA", true, QStringLiteral("Le programme va s'arreter.")},
+        {"FRC", false, english}, // "FR" has no catalogue either
+        {"ENG", true, english},  // English without a file of its own is the compiled-in one
+        {"EN", true, english},
+    };
+    for (const Case &c : cases) {
+        SetLanguageCatalogue(nullptr);
+        key.values.insert(Program(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(LoadStartLanguage(), c.loaded) << c.stored;
+        EXPECT_EQ(FixString(865), c.text) << c.stored;
+    }
+}
+
 TEST_F(LanguageResourcesTest, EnglishOfTheSimulatorIsItsOwnCompiledInCatalogue)
 {
     SetProgramEnglishCatalogue(&SimulatorEnglishCatalogue());

@@ -1,8 +1,10 @@
 // The browser command: which program a registered command line names, and that the address reaches that
-// program as its one argument whatever it holds, never through a shell.
+// program as its one argument whatever it holds, never through a shell; and the simulator's start with
+// the user's item id.
 #include "platform/WebBrowser.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
+#include "platform/SimulatorLauncher.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,10 +44,10 @@ protected:
 
     // A stand-in browser that writes its argument count and each argument on a line of its own, then
     // "end", to the record file.
-    QString MakeStandIn(const QString &subfolder)
+    QString MakeStandIn(const QString &subfolder, const QString &name = QStringLiteral("browser.sh"))
     {
         QDir(folder.path()).mkpath(subfolder);
-        const QString path = QDir(folder.path()).filePath(subfolder + QStringLiteral("/browser.sh"));
+        const QString path = QDir(folder.path()).filePath(subfolder + QLatin1Char('/') + name);
         QFile script(path);
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(
@@ -122,6 +124,15 @@ TEST_F(WebBrowserTest, TheSettingNamesTheCommandAndACommandWithoutProgramOpensNo
                      .Open(QStringLiteral("https://dan.org/")));
     QTest::qWait(200);
     EXPECT_FALSE(QFile::exists(Record()));
+}
+
+TEST_F(WebBrowserTest, TheSimulatorBesideTheProgramGetsTheUsersItemIdAsItsOnlyArgument)
+{
+    MakeStandIn(QStringLiteral("."), QStringLiteral("Sondrel"));
+    ASSERT_TRUE(StartSimulator(17));
+    EXPECT_EQ(Recorded(), (QStringList{QStringLiteral("1"), QStringLiteral("17"), QStringLiteral("end")}));
+    QFile::remove(QDir(folder.path()).filePath(QStringLiteral("Sondrel")));
+    EXPECT_FALSE(StartSimulator(17));
 }
 
 TEST(WebBrowserDefault, WithoutASettingTheDesktopsOpenerIsTheProgram)

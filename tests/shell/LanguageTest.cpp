@@ -388,3 +388,35 @@ TEST_F(MainLanguageTest, TheLanguageFrameOnItsHostLooksComplete)
 }
 
 } // namespace
+
+namespace
+{
+
+// Counts the language changes that reach a widget.
+class LanguageChangeCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            ++count;
+        return false;
+    }
+};
+
+TEST(ReinitializeForms, EveryOpenWindowAndTheWidgetsInItAreToldToSetTheirTextsAgain)
+{
+    QWidget window;
+    auto *child = new QLabel(QStringLiteral("Language"), &window);
+    window.show();
+    LanguageChangeCounter onWindow, onChild;
+    window.installEventFilter(&onWindow);
+    child->installEventFilter(&onChild);
+    TCatalogueResources().ReinitializeForms();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onWindow.count > 0 && onChild.count > 0; }));
+}
+
+} // namespace
