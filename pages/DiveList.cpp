@@ -6,6 +6,7 @@
 #include "DataAwareModel.h"
 #include "GuardedCall.h"
 #include "ImageList.h"
+#include "PageEditors.h"
 #include "SectionStrip.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
@@ -16,9 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -285,7 +284,6 @@ TfraDiveList::TfraDiveList(QWidget *owner) : QFrame(owner)
 TfraDiveList::~TfraDiveList()
 {
     GuardedCall("TfraDiveList::~TfraDiveList -> ", [&] {
-        ReleaseTreeDataSet();
         SaveColumnOrder();
         if (m_diveLayout)
             m_grid->StoreLayout();
@@ -307,108 +305,25 @@ void TfraDiveList::BuildDetailsTab(QWidget *tab)
 {
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(new QLabel(QStringLiteral("Name"), tab));
-    m_nameEdit = new QLineEdit(tab);
+    m_nameEdit = new TDBEdit(tab);
     m_nameEdit->setObjectName(QStringLiteral("txtName"));
     layout->addWidget(m_nameEdit);
     layout->addWidget(new QLabel(QStringLiteral("Description"), tab));
-    m_descriptionEdit = new QPlainTextEdit(tab);
+    m_descriptionEdit = new TDBMemo(tab);
     m_descriptionEdit->setObjectName(QStringLiteral("memDescription"));
     layout->addWidget(m_descriptionEdit, 1);
-    m_descriptionEdit->installEventFilter(this);
 
-    // Typing edits the tree data set's current row; leaving the editor posts it.
-    connect(m_nameEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (m_data == nullptr || m_data->TreeSlot < 0)
-            return;
-        GuardedCall("TfraDiveList::txtNameChange -> ", [&] {
-            m_updatingDetails = true;
-            m_data->EditDataSetField(m_data->TreeSlot, QStringLiteral("NAME"), text);
-            m_updatingDetails = false;
-        });
-        m_updatingDetails = false;
-    });
-    auto post = [this] {
-        if (m_data == nullptr || m_data->TreeSlot < 0)
-            return;
-        GuardedCall("TfraDiveList::PostDetails -> ", [&] {
-            TADODataSet *tree = m_data->GetDataSet(m_data->TreeSlot);
-            if (tree != nullptr && (tree->State() == dsEdit || tree->State() == dsInsert))
-                tree->Post();
-        });
+    // Typing edits the tree data set's current row; Enter in the name and leaving an editor post it.
+    auto post = [this](QObject *) {
+        if (m_data != nullptr)
+            GuardedCall("TfraDiveList::PostDetails -> ", [&] { m_data->PostItems(); });
     };
-    connect(m_nameEdit, &QLineEdit::editingFinished, this, post);
-    connect(m_descriptionEdit, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_updatingDetails || m_data == nullptr || m_data->TreeSlot < 0)
-            return;
-        GuardedCall("TfraDiveList::memDescriptionChange -> ", [&] {
-            m_updatingDetails = true;
-            m_data->EditDataSetField(m_data->TreeSlot, QStringLiteral("NOTES"),
-                                     m_descriptionEdit->toPlainText());
-            m_updatingDetails = false;
-        });
-        m_updatingDetails = false;
-    });
-    m_postDetails = post;
-}
-
-bool TfraDiveList::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_descriptionEdit && event->type() == QEvent::FocusOut && m_postDetails)
-        m_postDetails();
-    return QFrame::eventFilter(watched, event);
-}
-
-void TfraDiveList::BindTreeDataSet()
-{
-    ReleaseTreeDataSet();
-    if (m_data == nullptr || m_data->TreeSlot < 0)
-        return;
-    TADODataSet *tree = m_data->GetDataSet(m_data->TreeSlot);
-    if (tree == nullptr)
-        return;
-    m_treeSlotBound = m_data->TreeSlot;
-    m_treeListener = tree->AddListener([this](TDataEvent event) {
-        if (event == TDataEvent::Destroying) {
-            m_treeListener = -1;
-            m_treeSlotBound = -1;
-            return;
-        }
-        DetailsFollowTree();
-    });
-    DetailsFollowTree();
-}
-
-void TfraDiveList::ReleaseTreeDataSet()
-{
-    if (m_treeListener >= 0 && m_data != nullptr && m_treeSlotBound >= 0) {
-        if (TADODataSet *tree = m_data->GetDataSet(m_treeSlotBound))
-            tree->RemoveListener(m_treeListener);
-    }
-    m_treeListener = -1;
-    m_treeSlotBound = -1;
-}
-
-void TfraDiveList::DetailsFollowTree()
-{
-    if (m_updatingDetails || m_data == nullptr || m_treeSlotBound < 0)
-        return;
-    GuardedCall("TfraDiveList::DetailsFollowTree -> ", [&] {
-        TADODataSet *tree = m_data->GetDataSet(m_treeSlotBound);
-        QString name, notes;
-        if (tree != nullptr && tree->Active() && tree->RecNo() > 0) {
-            if (TField *f = tree->FindField(QStringLiteral("NAME")))
-                name = f->AsString();
-            if (TField *f = tree->FindField(QStringLiteral("NOTES")))
-                notes = f->AsString();
-        }
-        m_updatingDetails = true;
-        if (m_nameEdit->text() != name)
-            m_nameEdit->setText(name);
-        if (m_descriptionEdit->toPlainText() != notes)
-            m_descriptionEdit->setPlainText(notes);
-        m_updatingDetails = false;
-    });
-    m_updatingDetails = false;
+    m_nameEdit->OnExit = post;
+    m_descriptionEdit->OnExit = post;
+    m_nameEdit->OnKeyDown = [post](QObject *sender, int &key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            post(sender);
+    };
 }
 
 void TfraDiveList::SetDB(TNembo9Data *data, MNotifier *owner)
@@ -417,7 +332,12 @@ void TfraDiveList::SetDB(TNembo9Data *data, MNotifier *owner)
     m_owner = owner;
     m_loading = false;
     m_runningMaxDepth = 0;
-    BindTreeDataSet();
+    TDataSource *tree =
+        data != nullptr && data->TreeSlot >= 0 ? data->GetDataSetSource(data->TreeSlot) : nullptr;
+    m_nameEdit->SetDataSource(tree);
+    m_nameEdit->SetDataField(QStringLiteral("NAME"));
+    m_descriptionEdit->SetDataSource(tree);
+    m_descriptionEdit->SetDataField(QStringLiteral("NOTES"));
     m_sorter->SortBy(colName, true);
 }
 

@@ -9,6 +9,7 @@
 #include "DataAwareModel.h"
 #include "DiveListFixture.h"
 #include "ImageList.h"
+#include "PageEditors.h"
 #include "PdfText.h"
 #include "SectionStrip.h"
 
@@ -22,10 +23,8 @@
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -603,6 +602,9 @@ TEST_F(DiveListTest, TheDetailsTabEditsTheNameAndDescriptionOfTheItemSelectedInT
 {
     const int folder = AddFolder(QStringLiteral("Trip"));
     auto page = MakePage();
+    QApplication::setActiveWindow(page.get());
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     LoadFolder(*page, folder);
     EXPECT_EQ(page->NameEdit()->text(), QStringLiteral("Trip"));
     page->PageControl()->setCurrentIndex(0);
@@ -613,11 +615,11 @@ TEST_F(DiveListTest, TheDetailsTabEditsTheNameAndDescriptionOfTheItemSelectedInT
     EXPECT_EQ(logbook::ItemValue(*m_data, folder, QStringLiteral("NAME")).toString(),
               QStringLiteral("Egypt"));
 
+    page->DescriptionEdit()->setFocus();
     QTest::keyClicks(page->DescriptionEdit(), QStringLiteral("Liveaboard"));
     EXPECT_EQ(logbook::ItemValue(*m_data, folder, QStringLiteral("NOTES")).toString(), QString())
         << "posted when the editor is left";
-    QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(page->DescriptionEdit(), &leaving);
+    page->NameEdit()->setFocus();
     EXPECT_EQ(logbook::ItemValue(*m_data, folder, QStringLiteral("NOTES")).toString(),
               QStringLiteral("Liveaboard"));
 
