@@ -62,6 +62,8 @@ TEST_F(EditListsTest, OpeningShowsTheFirstCustomListOfTheCurrentUserOnly)
     EXPECT_EQ(window.MainTabs()->currentIndex(), 0);
     EXPECT_EQ(window.CurrentType(), 201);
     EXPECT_EQ(Rows(window), QStringList{QStringLiteral("201 of me")});
+    EXPECT_EQ(window.Grid()->FooterText(QStringLiteral("colName")), QStringLiteral("1"))
+        << "the footer counts the rows";
     EXPECT_EQ(window.MainTabs()->tabText(2), QStringLiteral("Gear && Kits"));
     window.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/edit_lists.png"));
 }
@@ -153,6 +155,7 @@ TEST_F(EditListsTest, PrintingGearGivesACardPerItemAndAnyOtherTabAOneColumnTable
 
     const QString cards = Path(QStringLiteral("gear.pdf"));
     Choose(window, 2, 0);
+    window.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/edit_lists_gear.png"));
     window.SetPrintOutput(cards);
     window.btnPrintClick();
     const QString cardText = pdftext::LayoutText(cards);
