@@ -147,8 +147,9 @@ int ChartAxisBase::IStartPos() const
 
 int ChartAxisBase::IEndPos() const
 {
+    // The pixel at which the chart library draws the range's end: one past the rect's last pixel.
     const QRect r = m_axis->axisRect()->rect();
-    return m_axis->orientation() == Qt::Vertical ? r.bottom() : r.right();
+    return m_axis->orientation() == Qt::Vertical ? r.top() + r.height() : r.left() + r.width();
 }
 
 ChartValueAxis::ChartValueAxis(ProfileChart *chart, QCPAxisRect *band, int index)
