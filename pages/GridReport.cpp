@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "DBColumnList.h"
 #include "datastore/TADODataSet.h"
+#include "datastore/TDataSetRecords.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 
@@ -17,39 +18,6 @@ QPointer<TfrmGridReport> frmGridReport;
 
 namespace
 {
-// The records of a data set for the report. Remembers the current record and suspends the bound
-// controls for its lifetime; the destructor puts both back, also when building throws.
-class TDataSetRecords : public platform::MReportRecords
-{
-public:
-    explicit TDataSetRecords(TADODataSet *dataSet) : m_dataSet(dataSet)
-    {
-        if (!m_dataSet)
-            return;
-        m_recNo = m_dataSet->RecNo();
-        m_dataSet->DisableControls();
-    }
-    ~TDataSetRecords() override
-    {
-        if (!m_dataSet)
-            return;
-        try {
-            if (m_recNo > 0 && m_dataSet->RecNo() != m_recNo)
-                m_dataSet->SetRecNo(m_recNo);
-        } catch (...) {
-            // The record may be gone after a failed build; the controls still come back.
-        }
-        m_dataSet->EnableControls();
-    }
-    int RecordCount() override { return m_dataSet ? std::max(0, m_dataSet->RecordCount()) : 0; }
-    void MoveTo(int index) override { m_dataSet->SetRecNo(index + 1); }
-    QString FieldText(const QString &field) override { return m_dataSet->FieldByName(field)->DisplayText(); }
-
-private:
-    TADODataSet *m_dataSet;
-    int m_recNo = 0;
-};
-
 QFont PointFont(int points, bool bold = false)
 {
     QFont font(QStringLiteral("Arial"));
@@ -165,7 +133,7 @@ void TfrmGridReport::BuildCards(TDBColumnList &grid, const std::vector<int> &col
 
 void TfrmGridReport::Run(TDBColumnList &grid)
 {
-    TDataSetRecords records(grid.DataSet());
+    TDataSetRecords records(grid.DataSet(), TDataSetRecords::Controls::Suspend);
     m_report.SetRecords(&records);
     try {
         if (m_pdfPath.isEmpty()) {

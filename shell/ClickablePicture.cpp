@@ -6,10 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace
-{
-
-QPixmap productPicture(const QSize &size)
+QPixmap ClickablePicture::ProductPicture(const QSize &size)
 {
     QPixmap picture(size);
     QPainter painter(&picture);
@@ -27,11 +24,9 @@ QPixmap productPicture(const QSize &size)
     return picture;
 }
 
-} // namespace
-
 ClickablePicture::ClickablePicture(QWidget *parent, const QSize &size) : QLabel(parent)
 {
-    setPixmap(productPicture(size));
+    setPixmap(ProductPicture(size));
     setFixedSize(size);
 }
 

@@ -15,6 +15,9 @@ public:
 
     // Gives a form of the product pictures (the splash, the about box) its look, "Tahoma" 8 point on teal,
     // the form's transparent colour, and fills it with a picture of the given size that reports clicks.
+    // The product picture itself; the dive index prints it as its logo.
+    static QPixmap ProductPicture(const QSize &size);
+
     static ClickablePicture *FillForm(QWidget *form, const char *name, const QSize &size,
                                       std::function<void()> onClick);
 

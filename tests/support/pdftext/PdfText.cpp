@@ -95,4 +95,17 @@ const Word *Find(const std::vector<Word> &words, const QString &text, int page)
     return nullptr;
 }
 
+bool SavePagePng(const QString &pdf, int page, const QString &png, int dpi)
+{
+    QString prefix = png;
+    if (prefix.endsWith(QLatin1String(".png")))
+        prefix.chop(4);
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                   QString::number(page), QStringLiteral("-l"), QString::number(page),
+                   QStringLiteral("-singlefile"), pdf, prefix});
+    return process.waitForFinished(60000) && process.exitCode() == 0;
+}
+
 } // namespace pdftext

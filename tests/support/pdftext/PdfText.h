@@ -28,6 +28,9 @@ std::vector<Word> Words(const QString &pdf);
 // The first word with that text (on the page when page > 0); null when none.
 const Word *Find(const std::vector<Word> &words, const QString &text, int page = 0);
 
+// One page (1-based) as a PNG picture at the resolution (pdftoppm); false when it could not be made.
+bool SavePagePng(const QString &pdf, int page, const QString &png, int dpi = 60);
+
 // Report pixels (96 to the inch) to points and back.
 inline double PixelsToPoints(double pixels)
 {

@@ -1,0 +1,37 @@
+// The print command's factories (see the header).
+#include "PrintReports.h"
+
+namespace exchange
+{
+
+std::unique_ptr<TfrmPrintSelection> CreatePrintSelection(QWidget *mainWindow)
+{
+    return std::make_unique<TfrmPrintSelection>(mainWindow);
+}
+
+std::unique_ptr<TfrmPrintDiveList> CreateDiveListReport()
+{
+    return std::make_unique<TfrmPrintDiveList>();
+}
+
+std::unique_ptr<TfrmPrintLocations> CreateLocationsReport()
+{
+    return std::make_unique<TfrmPrintLocations>();
+}
+
+std::unique_ptr<TfrmPrintDiveKit> CreateDiveKitReport()
+{
+    return std::make_unique<TfrmPrintDiveKit>();
+}
+
+std::unique_ptr<TfrmPrintDiveGear> CreateDiveGearReport()
+{
+    return std::make_unique<TfrmPrintDiveGear>();
+}
+
+QString ReportFailedText()
+{
+    return QStringLiteral("The report could not be made. Nothing was printed.");
+}
+
+} // namespace exchange
