@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -300,6 +301,7 @@ void TfraDiveChart::BuildTop()
     connect(DepthScaleCheckBox, &QCheckBox::clicked, this,
             [this] { DepthScaleCheckBoxClick(DepthScaleCheckBox); });
     connect(DepthSpinEdit, &QSpinBox::valueChanged, this, [this] { DepthSpinEditChange(DepthSpinEdit); });
+    DepthSpinEdit->installEventFilter(this);
     row->addWidget(GroupBoxDepthScale);
 
     QStyle *style = this->style();
@@ -499,6 +501,24 @@ void TfraDiveChart::BuildSide()
     grdDrawnItems->OnToggle = [this](int, bool checked) {
         colCheckBoxToggleClick(platform::CheckTreeList::CheckText(checked), checked);
     };
+}
+
+bool TfraDiveChart::eventFilter(QObject *watched, QEvent *event)
+{
+    // The arrow keys in the depth spin edit move the chart's cursor, as in the chart.
+    if (watched == DepthSpinEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            DepthSpinEditKeyDown(key == Qt::Key_Left ? 37 : 39);
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TfraDiveChart::DepthSpinEditKeyDown(int key)
+{
+    ChartDiveLogKeyDown(key);
 }
 
 void TfraDiveChart::resizeEvent(QResizeEvent *event)

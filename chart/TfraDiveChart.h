@@ -158,6 +158,7 @@ public:
     void CalcSimu();
     void ChartPlayerHandler(QObject *sender);
     void ChartDiveLogKeyDown(int key);
+    void DepthSpinEditKeyDown(int key);
     static QString LabelDesFormat(double value);
 
     // --- drawing aids
@@ -282,6 +283,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildTop();

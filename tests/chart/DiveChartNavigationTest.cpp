@@ -616,3 +616,75 @@ TEST_F(DiveChartNavigationTest, ScreenshotsOfAReplayedDiveAndOfThreeComparedOnes
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(DiveChartNavigationTest, TwoComparedLogsOfOneNameEachReplayTheirOwnProfile)
+{
+    std::vector<Row> shallow, deep;
+    for (int t = 0; t <= 1200; t += 20) {
+        shallow.push_back({t, t == 0 || t == 1200 ? 0.0 : 8});
+        deep.push_back({t, t == 0 || t == 1200 ? 0.0 : 30});
+    }
+    const int a = AddLog(shallow);
+    const int b = AddLog(deep);
+    m_frame.DrawLogs({QString::number(a), QString::number(b)},
+                     {QStringLiteral("New dive log"), QStringLiteral("New dive log")});
+    for (const auto &[row, depth] : {std::pair{1, "30.0"}, std::pair{0, "8.0"}}) {
+        m_frame.grdDrawnItems->SetFocusedRow(row);
+        m_frame.SelectLog(m_frame.FocusedLogId);
+        m_frame.CursorIndex = 20;
+        m_frame.CalcSimu();
+        EXPECT_EQ(m_frame.fraDiveComputer1->lblDepth->text(), QLatin1String(depth)) << row;
+    }
+}
+
+TEST_F(DiveChartNavigationTest, TheDisplayShowsNoDecoTimeCeilingAndOxygenLoadInTheirForms)
+{
+    // Forty minutes at 40 m: decompression with a ceiling near the end of the bottom time.
+    std::vector<Row> rows;
+    for (int t = 0; t <= 2640; t += 20)
+        rows.push_back({t, t == 0 || t == 2640 ? 0.0
+                           : t < 120           ? t / 3.0
+                           : t > 2520          ? (2640 - t) / 3.0
+                                               : 40.0});
+    struct Case {
+        const char *name;
+        int unit;
+    };
+    for (const Case &c : {Case{"metres", 0}, Case{"feet", 1}}) {
+        m_db->DepthUnit = static_cast<std::uint8_t>(c.unit);
+        Draw({AddLog(rows, {{QStringLiteral("I_CUSTOM12"), 250}})});
+        // At the start: no decompression, the time read as "--" above 200 minutes or a number.
+        m_frame.CursorIndex = 1;
+        m_frame.CalcSimu();
+        const QString start = m_frame.fraDiveComputer1->lblDecTime->text();
+        EXPECT_TRUE(start == QStringLiteral("--") || start.toInt() > 0) << c.name;
+        EXPECT_EQ(m_frame.fraDiveComputer1->lblCeiling->text(), QString()) << c.name;
+        // Deep in the bottom time: decompression with a ceiling in the user's unit.
+        m_frame.CursorIndex = 120;
+        m_frame.CalcSimu();
+        ASSERT_TRUE(m_frame.Sample.DecoRequired) << c.name;
+        const double ceilingFt = m_frame.Simulator->CeilingDepth(m_frame.Sample);
+        EXPECT_EQ(m_frame.fraDiveComputer1->lblCeiling->text(),
+                  TfraDiveChart::LabelDesFormat(c.unit ? ceilingFt : ceilingFt * 0.3048))
+            << c.name;
+        EXPECT_TRUE(m_frame.fraDiveComputer1->Decompression);
+        // The stored OLF at the last sample: above 200 reads "---".
+        m_frame.CursorIndex = Depth()->Count() - 1;
+        m_frame.CalcSimu();
+        EXPECT_EQ(m_frame.fraDiveComputer1->lblOLF->text(), QStringLiteral("---")) << c.name;
+    }
+}
+
+TEST(DiveChartLabels, LabelDesFormatWritesAPointUnderACommaLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(TfraDiveChart::LabelDesFormat(3.25), QStringLiteral("3.3"));
+    EXPECT_EQ(TfraDiveChart::LabelDesFormat(1.5), QStringLiteral("1.5"));
+    QLocale::setDefault(before);
+}
+
+} // namespace
