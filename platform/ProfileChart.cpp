@@ -569,7 +569,15 @@ void ProfileChart::LayOut(QSize size)
                 place = i;
         if (place < 0)
             continue;
-        const bool visible = axis->BandVisible();
+        // A band whose series are all switched off shows no axis either (one without series shows its
+        // axis, as the empty chart does).
+        bool anySeries = false, anyActive = false;
+        for (const auto &[series, index] : m_seriesAxes)
+            if (index == axis->m_index) {
+                anySeries = true;
+                anyActive = anyActive || series->Active();
+            }
+        const bool visible = axis->BandVisible() && (!anySeries || anyActive);
         band->setVisible(visible);
         const double top = std::clamp(axis->m_start, 0.0, 100.0) / 100;
         const double height = visible ? (std::clamp(axis->m_end, 0.0, 100.0) / 100 - top) : 0;
