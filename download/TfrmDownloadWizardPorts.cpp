@@ -2,6 +2,8 @@
 // page 1.
 #include "TfrmDownloadWizard.h"
 
+#include "DownloadWidgets.h"
+
 #include "Common/Communication/Serial/WIN32CommPort/PortInfo.h"
 #include "Common/Include/Communication/Serial/PortTable.h"
 #include "PortExists.h"
@@ -26,20 +28,6 @@ namespace
 const QString PortSection = QStringLiteral("Port Settings");
 const QString WizardSection = QStringLiteral("DownloadWizard");
 
-// The hourglass for the length of a step, restored on every way out of it.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-bool IsBluetooth(const QString &friendlyName)
-{
-    return friendlyName.toUpper().contains(QStringLiteral("BLUETOOTH"));
-}
 } // namespace
 
 const std::vector<TfrmDownloadWizard::ModelEntry> &TfrmDownloadWizard::ModelEntries()
@@ -95,7 +83,7 @@ void TfrmDownloadWizard::FillPortList()
         int selected = -1;
         for (const Varvik::Communication::PortInfo &port : ports) {
             const QString name = QString::fromStdString(port.m_name);
-            if (IsBluetooth(name))
+            if (IsBluetoothPort(name))
                 continue;
             // The device path beside the name tells one adapter from another.
             QString text = QStringLiteral("COM%1 %2").arg(port.m_portNumber).arg(name);
