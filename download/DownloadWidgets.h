@@ -1,26 +1,14 @@
 // Small pieces that the download wizard, the dive-computer panel and the device settings page share: the
-// hourglass guard, the Bluetooth test of a port's friendly name, and the tree cell delegate through which
+// Bluetooth test of a port's friendly name, and the tree cell delegate through which
 // an owner recolours its dive titles before the tree's own delegate paints them.
 #pragma once
 
 #include "GuardedCall.h"
 #include "TreeData.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QStyledItemDelegate>
 
 #include <functional>
-
-// The hourglass for the length of a step, restored on every way out of it.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // A Bluetooth port has "BLUETOOTH" in its friendly name, in any letter case; the download code never
 // offers nor tries one.

@@ -4,6 +4,7 @@
 #include "DownloadWidgets.h"
 #include "TKVR.h"
 #include "TfrmDownloadWizard.h"
+#include "WaitCursor.h"
 
 #include "Common/Communication/Serial/WIN32CommPort/PortInfo.h"
 #include "GuardedCall.h"
@@ -300,7 +301,7 @@ void TfrabNembo9::cmbPortChange()
 
 void TfrabNembo9::btnUpdateNembo9Click()
 {
-    WaitCursor hourglass;
+    TWaitCursor hourglass;
     btnUpdateNembo9->setEnabled(false);
 
     if (IsNewerFamily(lblModel->text())) {

@@ -3,6 +3,7 @@
 #include "TfrmDownloadWizard.h"
 
 #include "DownloadWidgets.h"
+#include "WaitCursor.h"
 
 #include "Common/Communication/Serial/WIN32CommPort/PortInfo.h"
 #include "Common/Include/Communication/Serial/PortTable.h"
@@ -136,7 +137,7 @@ void TfrmDownloadWizard::ShowDeviceNotFound()
 void TfrmDownloadWizard::SearchDevice()
 {
     StepGuard step(*this);
-    WaitCursor hourglass;
+    TWaitCursor hourglass;
 
     SetPageCaption(1, QStringLiteral(" - ") + FixString(685));
     FDevice.reset(); // closes the port of an instrument found before

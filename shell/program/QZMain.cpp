@@ -4,6 +4,8 @@
 #include "DiveHistory.h"
 #include "GridReport.h"
 #include "LinkToPlan.h"
+#include "Main.h"
+#include "PageFrames.h"
 #include "Search.h"
 #include "StartUp.h"
 #include "WidgetDialogs.h"
@@ -25,7 +27,9 @@ int main(int argc, char **argv)
 
     TWidgetDialogs dialogs;
     platform::ScopedDialogs onScreen(dialogs);
-    // The pages' resident forms, in their places after the shell's dialogs.
+    // The pages on the main window's tab sheets, and the pages' resident forms in their places after the
+    // shell's dialogs.
+    TfrmMain::FrameInstaller = InstallPageFrames;
     TStartUpHooks start;
     start.residentForms = {
         {"frmCustomizeColumns",
