@@ -2,6 +2,7 @@
 // is created, the screen dialogs are put in place of the headless default, and the start-up runs.
 #include "CustomizeColumns.h"
 #include "GridReport.h"
+#include "Search.h"
 #include "StartUp.h"
 #include "WidgetDialogs.h"
 
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
         {"frmCustomizeColumns",
          [](QWidget *main) { return frmCustomizeColumns = new TfrmCustomizeColumns(main); }},
         {"frmGridReport", [](QWidget *) { return frmGridReport = new TfrmGridReport; }},
+        // The search dialog is the last resident form.
+        {"frmSearch", [](QWidget *main) { return frmSearch = new TfrmSearch(main); }},
     };
     return RunLogbook(start);
 }
