@@ -411,3 +411,45 @@ TEST_F(PrintDiveReportTest, ChartsAreColouredUnlessColourPrintingIsOff)
     SetIni(QStringLiteral("Print Settings"), QStringLiteral("PrintInColor_"), 0);
     EXPECT_EQ(coloured(), 0);
 }
+
+TEST_F(PrintDiveReportTest, ADiveWithoutSamplesEndsWithTheStoredLoadsAfterOneSurfaceStep)
+{
+    const int dive = Dive(1, {{QStringLiteral("D_CUSTOM15"), 600.0},
+                              {QStringLiteral("D_CUSTOM19"), 300.0},
+                              {QStringLiteral("I_CUSTOM4"), 20}});
+    auto form = exchange::CreateDiveReport();
+    ASSERT_EQ(Print(Ids({dive}), form.get()), 0);
+    // By hand: the model set up for the dive, the stored loads put in, one step of 20 s at the surface.
+    TSimulator model;
+    const int type = TSimulator::ModelTypeFromName("Nembo 9");
+    model.SimInit(type);
+    SimulatorSample sample;
+    sample.ModelType = type;
+    model.InitTissues(sample);
+    for (int c = 0; c < TSimulator::Compartments; ++c)
+        model.Load[c] = c == 0 ? 600.0 : c == 4 ? 300.0 : 0.0;
+    sample.Depth = 0;
+    sample.Interval = 20;
+    model.ProcessSample(sample);
+    for (int c = 0; c < TSimulator::Compartments; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(form->serEndTissue->YValue(c), model.TissuePercent(static_cast<short>(c), model.Load[c]));
+    }
+}
+
+TEST_F(PrintDiveReportTest, PrintingAgainAndAgainLeavesTheOpenDataSetsAsTheyWere)
+{
+    const int dive = Dive(1);
+    Samples(dive, {{20, 10, 20, 190000}});
+    const auto open = [&] {
+        int count = 0;
+        for (int slot = 0; slot < TADOData::MaxDataSets; ++slot)
+            count += m_data->GetDataSet(slot) != nullptr;
+        return count;
+    };
+    ASSERT_EQ(Print(Ids({dive})), 0); // the data module's own query data sets are made on first use
+    const int before = open();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(Print(Ids({dive})), 0) << i;
+    EXPECT_EQ(open(), before);
+}
