@@ -29,6 +29,7 @@ class TQZBaseLine : public platform::LineSeries
 {
 public:
     explicit TQZBaseLine(platform::SeriesChart *owner);
+    const char *ClassName() const override { return "TQZBaseLine"; }
     void SetData(TADODataSet *dataSet, const QString &valueField, const QString &timeField);
     void Log(const QString &text);
 };
@@ -41,6 +42,7 @@ public:
     using ImageExit = std::function<void(TQZPicture *sender)>;
 
     explicit TQZPicture(platform::SeriesChart *owner);
+    const char *ClassName() const override { return "TQZPicture"; }
 
     ImageClick FOnDblClickImage;
     ImageClick FOnClickImage;
@@ -72,6 +74,7 @@ class TQZDive : public TZyloDive
 {
 public:
     explicit TQZDive(platform::SeriesChart *owner);
+    const char *ClassName() const override { return "TQZDive"; }
     ~TQZDive() override;
 
     TNembo9Data *DataModule = nullptr; // not owned

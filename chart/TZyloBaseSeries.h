@@ -39,18 +39,21 @@ class TZyloBaseArea : public TZyloFedSeries<platform::AreaSeries>
 {
 public:
     explicit TZyloBaseArea(platform::SeriesChart *owner);
+    const char *ClassName() const override { return "TZyloBaseArea"; }
 };
 
 class TZyloBasePicture : public TZyloFedSeries<platform::PicturePointSeries>
 {
 public:
     explicit TZyloBasePicture(platform::SeriesChart *owner);
+    const char *ClassName() const override { return "TZyloBasePicture"; }
 };
 
 class TZyloDive : public TZyloBaseArea
 {
 public:
     explicit TZyloDive(platform::SeriesChart *owner);
+    const char *ClassName() const override { return "TZyloDive"; }
 
     bool Selected() const { return m_selected; }
     void SetSelected(bool value);

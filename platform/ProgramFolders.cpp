@@ -60,6 +60,17 @@ ProgramFolders ProgramFolders::Detect()
     return f;
 }
 
+ProgramFolders ProgramFolders::ForThisRun()
+{
+    ProgramFolders folders = Detect();
+    const QString named = qEnvironmentVariable("QZ_DATA_FOLDER");
+    if (!named.isEmpty()) {
+        folders.dataFolder = QDir::cleanPath(named);
+        QDir().mkpath(folders.dataFolder);
+    }
+    return folders;
+}
+
 ProgramFolders ProgramFolders::InFolder(const QString &folder, const QString &executableName)
 {
     ProgramFolders f;

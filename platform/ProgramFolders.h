@@ -21,6 +21,10 @@ struct ProgramFolders {
     // The folders of the running program, with the data folder chosen by whether the program folder is
     // writable; the per-user folder is created when it is chosen.
     static ProgramFolders Detect();
+    // Detect, with the data folder named by the environment variable QZ_DATA_FOLDER in place of the
+    // detected one (created when missing): QZ and Sondrel started from a build folder then share the
+    // per-user data folder, and with it the logbook's INI file, like installed programs.
+    static ProgramFolders ForThisRun();
     // Every folder set to one directory (tests and portable set-ups), the program named executableName.
     static ProgramFolders InFolder(const QString &folder, const QString &executableName);
 };

@@ -236,6 +236,12 @@ void LineSeries::SetPointerVisible(bool visible, int size)
     UpdateAppearance();
 }
 
+void LineSeries::SetPenStyle(Qt::PenStyle style)
+{
+    m_penStyle = style;
+    UpdateAppearance();
+}
+
 void LineSeries::PointInserted(int index)
 {
     m_noLine.insert(m_noLine.begin() + index, false);
@@ -251,7 +257,7 @@ void LineSeries::UpdateAppearance()
     ChartSeries::UpdateAppearance();
     if (!m_graph)
         return;
-    m_graph->setPen(QPen(Color()));
+    m_graph->setPen(QPen(QBrush(Color()), 1, m_penStyle));
     if (m_pointerVisible)
         m_graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, m_pointerSize));
     else
@@ -450,7 +456,7 @@ void BarSeries::UpdatePlottable()
 
 SeriesChart::SeriesChart(QWidget *parent) : QCustomPlot(parent)
 {
-    connect(this, &QCustomPlot::beforeReplot, this, &SeriesChart::SyncSeries);
+    connect(this, &QCustomPlot::beforeReplot, this, [this] { PrepareDraw(size()); });
     connect(this, &QCustomPlot::plottableClick, this,
             [this](QCPAbstractPlottable *plottable, int, QMouseEvent *event) {
                 ChartSeries *series = SeriesOf(plottable);
@@ -527,6 +533,7 @@ void SeriesChart::Unregister(ChartSeries *series)
         m_hoverSeries = nullptr;
         m_hoverIndex = -1;
     }
+    SeriesRemoved(series);
     if (!m_destroying && series->Plottable())
         removePlottable(series->Plottable());
 }
@@ -547,7 +554,7 @@ void SeriesChart::SyncSeries()
 
 void SeriesChart::Render(QPainter &painter, int width, int height)
 {
-    SyncSeries();
+    PrepareDraw(QSize(width, height));
     QCPPainter qcpPainter;
     // toPainter needs a QCPPainter; draw into a picture and replay it on the caller's painter.
     QPicture picture;
@@ -557,9 +564,14 @@ void SeriesChart::Render(QPainter &painter, int width, int height)
     painter.drawPicture(0, 0, picture);
 }
 
-QImage SeriesChart::RenderImage(int width, int height)
+void SeriesChart::PrepareDraw(QSize)
 {
     SyncSeries();
+}
+
+QImage SeriesChart::RenderImage(int width, int height)
+{
+    PrepareDraw(QSize(width, height));
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QCPPainter painter(&image);

@@ -43,6 +43,9 @@ public:
     ChartSeries &operator=(const ChartSeries &) = delete;
 
     SeriesChart *ParentChart() const { return m_chart; }
+    // The run-time class name, which each series class of ours declares for itself; the forms tell
+    // series apart by it (ObjectClassNameIs).
+    virtual const char *ClassName() const { return "TChartSeries"; }
 
     QString Title() const { return m_title; }
     void SetTitle(const QString &title);
@@ -111,6 +114,7 @@ class AreaSeries : public ChartSeries
 {
 public:
     explicit AreaSeries(SeriesChart *chart);
+    const char *ClassName() const override { return "TAreaSeries"; }
 
     bool SolidBrush() const { return m_solidBrush; }
     void SetSolidBrush(bool solid);
@@ -143,6 +147,7 @@ class LineSeries : public ChartSeries
 {
 public:
     explicit LineSeries(SeriesChart *chart);
+    const char *ClassName() const override { return "TLineSeries"; }
 
     // The segment leading to the point is not drawn; the value stays.
     bool NoLine(int index) const { return m_noLine.at(index); }
@@ -151,6 +156,8 @@ public:
     bool PointerVisible() const { return m_pointerVisible; }
     void SetPointerVisible(bool visible, int size = 2);
     int PointerSize() const { return m_pointerSize; }
+    Qt::PenStyle PenStyle() const { return m_penStyle; }
+    void SetPenStyle(Qt::PenStyle style);
 
 protected:
     void UpdatePlottable() override;
@@ -164,6 +171,7 @@ private:
     std::vector<bool> m_noLine;
     bool m_pointerVisible = false;
     int m_pointerSize = 2;
+    Qt::PenStyle m_penStyle = Qt::SolidLine;
 };
 
 // Each point drawn as the picture that the callback gives for it; a null picture draws nothing.
@@ -171,6 +179,7 @@ class PicturePointSeries : public ChartSeries
 {
 public:
     explicit PicturePointSeries(SeriesChart *chart);
+    const char *ClassName() const override { return "TPointSeries"; }
 
     std::function<QPixmap(int index)> OnGetImage;
     // The marker size follows the picture given last.
@@ -195,6 +204,7 @@ class BarSeries : public ChartSeries
 {
 public:
     explicit BarSeries(SeriesChart *chart);
+    const char *ClassName() const override { return "TBarSeries"; }
 
     int BarWidthPercent() const { return m_barWidth; }
     void SetBarWidthPercent(int percent);
@@ -241,14 +251,22 @@ public:
     bool Destroying() const { return m_destroying; }
     QImage RenderImage(int width, int height);
 
+protected:
+    // Runs before every replot (with the widget's size) and every render (with the render's size);
+    // copies the series values into the chart library. Charts that place their axes by the drawing's
+    // size do it here too.
+    virtual void PrepareDraw(QSize size);
+    // Called while a series leaves the list (its own destructor).
+    virtual void SeriesRemoved(ChartSeries *series) { (void)series; }
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
 private:
     friend class ChartSeries;
     void Register(ChartSeries *series);
     void Unregister(ChartSeries *series);
     void RestackPlottables();
     ChartSeries *SeriesOf(QCPAbstractPlottable *plottable) const;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
     std::vector<ChartSeries *> m_series;
     ChartSeries *m_hoverSeries = nullptr;

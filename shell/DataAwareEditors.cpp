@@ -209,7 +209,12 @@ TDBEdit::TDBEdit(QWidget *parent)
           },
           [this](TField &field) { field.SetText(Text()); })
 {
-    connect(this, &QLineEdit::textEdited, this, [this] { m_core.UserChanged(); });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (m_inKey)
+            m_editedInKey = true;
+        else
+            m_core.UserChanged();
+    });
 }
 
 QString TDBEdit::Text() const
@@ -224,8 +229,16 @@ void TDBEdit::SetText(const QString &text)
 
 void TDBEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (!m_core.KeyDown(event))
-        QLineEdit::keyPressEvent(event);
+    if (m_core.KeyDown(event))
+        return;
+    // The change of a typed key is told once the line edit is done with the key, so that OnChange sees
+    // the cursor where it ends and what it selects stays selected.
+    m_inKey = true;
+    m_editedInKey = false;
+    QLineEdit::keyPressEvent(event);
+    m_inKey = false;
+    if (m_editedInKey)
+        m_core.UserChanged();
 }
 
 void TDBEdit::focusInEvent(QFocusEvent *event)

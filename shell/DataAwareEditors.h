@@ -190,6 +190,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool m_inKey = false;       // a key press is being handled
+    bool m_editedInKey = false; // and it changed the text
 };
 
 class TDBMaskEdit : public TDBEdit

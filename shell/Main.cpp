@@ -5,6 +5,7 @@
 #include "FraLogs.h"
 #include "FunctorReceiver.h"
 #include "GuardedCall.h"
+#include "TfraDiveChart.h"
 #include "VarvikSplitter.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/ClassLibraryColour.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -150,6 +152,12 @@ void TfrmMain::BuildForm()
     Panel1 = Named(new QLabel(QStringLiteral("No log selected"), panRight), "Panel1");
     Panel1->setAlignment(Qt::AlignCenter);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    fraDiveChart1 = Named(new TfraDiveChart(Panel1), "fraDiveChart1");
+    fraDiveChart1->hide();
+    // The depth button goes through the window, as the form routes it.
+    QObject::disconnect(fraDiveChart1->btnShowDepth, &QToolButton::clicked, fraDiveChart1, nullptr);
+    connect(fraDiveChart1->btnShowDepth, &QToolButton::clicked, this,
+            [this] { fraDiveChart1btnShowDepthClick(fraDiveChart1->btnShowDepth); });
     Splitter1 = Named(new TVarvikSplitter(panRight, alBottom), "Splitter1");
     Splitter1->SetThickness(bottomSplitterHeight);
 
@@ -276,6 +284,7 @@ void TfrmMain::LayoutRight()
     const int bar = Splitter1->Thickness();
     const int top = std::max(0, height - bottom - bar);
     Panel1->setGeometry(0, 0, panRight->width(), top);
+    fraDiveChart1->setGeometry(Panel1->rect());
     Splitter1->setGeometry(0, top, panRight->width(), bar);
     panBottom->setGeometry(0, height - bottom, panRight->width(), bottom);
 }
@@ -378,4 +387,10 @@ void TfrmMain::SetDBs()
 {
     // Every frame that works on the data module receives it here.
     fraLogs1->SetDB(DataModule.get(), this);
+    fraDiveChart1->SetDB(DataModule.get());
+}
+
+void TfrmMain::fraDiveChart1btnShowDepthClick(QObject *sender)
+{
+    fraDiveChart1->btnShowDepthClick(sender);
 }

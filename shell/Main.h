@@ -3,7 +3,7 @@
 // chart's place above it, and the one data module. Its first show logs a user in and loads the logbook,
 // its first activation restores the layout from the INI file, and its close writes the layout back.
 // Operations are split over source files by topic: construction (Main.cpp), start-up and settings
-// (MainSettings.cpp).
+// (MainSettings.cpp), the settings dialog, language, help and transfer errors (MainHelp.cpp).
 #pragma once
 
 #include "Notifier.h"
@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -23,6 +24,9 @@ class TFunctorReceiver;
 class TVarvikSplitter;
 class TNembo9Data;
 class TfraLogs;
+class TfraChangeLang;
+class TfraDiveChart;
+class TIniFile;
 
 // A panel of the left column as the main window sizes it: its widget and its folded state (0 or 1), which
 // the panel keeps itself.
@@ -62,6 +66,11 @@ public:
     void btnBackClick();
     // Hands the data module to every frame that works on it.
     void SetDBs();
+    // The chart's depth button.
+    void fraDiveChart1btnShowDepthClick(QObject *sender);
+    // The [Chart] switches: read into the chart's show buttons at the first show, written at close.
+    void ReadChartSwitches(const TIniFile &ini);
+    void WriteChartSwitches(TIniFile &ini);
 
     // Heights of the three left-column panels in a column of the given height: a folded panel is 20
     // pixels, the others share the rest equally (integer division).
@@ -79,6 +88,25 @@ public:
     void SetPanelLeftWidth(int width);
     void SetPanelBottomHeight(int height);
 
+    // --- settings dialog, language, help and transfer errors (MainHelp.cpp)
+    void mnuSettingsClick(QObject *sender);
+    void AbyssorHelp1Click(QObject *sender);
+    void mnuFAQClick(QObject *sender);
+    void VarvikDivingWorld1Click(QObject *sender);
+    void DiversAlertNetwork1Click(QObject *sender);
+    void HelpAboutItemClick(QObject *sender);
+    // The callbacks of every language frame the window shows: asks before a change and writes the
+    // simulator's language; releases the refresh hold after it.
+    void OnLanguageSelected(TfraChangeLang *sender, unsigned int locale);
+    void OnLanguageChanged(TfraChangeLang *sender, unsigned int locale);
+    // Gives a language frame the two callbacks and the restart switch.
+    void WireLanguageFrame(TfraChangeLang *frame);
+    // Shows the text of a transfer error code from "errors.dat" (nothing for 102, the user's cancel).
+    void GetTransferError(int code);
+    // The refresh hold of the page selection, set and released around a change of language. Until the
+    // page selection installs its own, the hold is the logbook tree panel's flag alone.
+    std::function<void(bool hold)> RefreshHoldHook;
+
     // --- controls
     QWidget *PanelLeft;
     // The logbook tree panel, the device panel and the community panel, top to bottom.
@@ -88,6 +116,7 @@ public:
     QWidget *panRight;
     TVarvikSplitter *Splitter1; // between the chart's panel and the bottom panel
     QLabel *Panel1;             // the profile chart's panel; its caption shows while no chart covers it
+    TfraDiveChart *fraDiveChart1; // fills Panel1; hidden until a dive is drawn
     QWidget *panBottom;
     QLabel *lblBottomTitle;
     QPushButton *btnBack;

@@ -85,6 +85,7 @@ void TfrmMain::FormShow()
                 *LeftPanels[i].minimised =
                     ini.ReadInteger(kSettings, QString::fromLatin1(leftPanelKeys[i]), 0) != 0 ? 1 : 0;
         ResizeLeftFrames(this);
+        ReadChartSwitches(ini);
         // 4.
         if (!remember) {
             if (frmLogin == nullptr) {
@@ -196,5 +197,6 @@ void TfrmMain::FormClose()
         for (int i = 0; i < 3; ++i)
             if (LeftPanels[i].minimised != nullptr)
                 ini.WriteInteger(kSettings, QString::fromLatin1(leftPanelKeys[i]), *LeftPanels[i].minimised);
+        WriteChartSwitches(ini);
     });
 }

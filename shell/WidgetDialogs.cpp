@@ -135,7 +135,9 @@ std::optional<QString> TWidgetDialogs::InputText(const QString &caption, const Q
 
 std::optional<QString> TWidgetDialogs::OpenFileName(const platform::FileOpenRequest &request)
 {
-    QFileDialog dialog(BoxOwner(), request.title, request.initialFolder, QtFilter(request.filter));
+    // Patterns in any letter case, as the file names of an older system's disks come in either.
+    QFileDialog dialog(BoxOwner(), request.title, request.initialFolder,
+                       QtFilter(AnyCaseFilter(request.filter)));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     QString suffix = request.defaultExtension;
@@ -149,11 +151,7 @@ std::optional<QString> TWidgetDialogs::OpenFileName(const platform::FileOpenRequ
 
 std::optional<platform::FileSaveAnswer> TWidgetDialogs::SaveFileName(const platform::FileSaveRequest &request)
 {
-    const QStringList parts = request.filter.split(QLatin1Char('|'));
-    QStringList anyCase;
-    for (int i = 0; i < parts.size(); ++i)
-        anyCase << (i % 2 == 1 ? AnyCasePatterns(parts[i]) : parts[i]);
-    const QStringList filters = QtFilter(anyCase.join(QLatin1Char('|'))).split(QStringLiteral(";;"));
+    const QStringList filters = QtFilter(AnyCaseFilter(request.filter)).split(QStringLiteral(";;"));
     QFileDialog dialog(BoxOwner(), request.title, request.initialFolder, filters.join(QStringLiteral(";;")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -173,6 +171,15 @@ std::optional<platform::FileSaveAnswer> TWidgetDialogs::SaveFileName(const platf
     if (answer.filterIndex < 1)
         answer.filterIndex = index;
     return answer;
+}
+
+QString TWidgetDialogs::AnyCaseFilter(const QString &classLibraryFilter)
+{
+    const QStringList parts = classLibraryFilter.split(QLatin1Char('|'));
+    QStringList anyCase;
+    for (int i = 0; i < parts.size(); ++i)
+        anyCase << (i % 2 == 1 ? AnyCasePatterns(parts[i]) : parts[i]);
+    return anyCase.join(QLatin1Char('|'));
 }
 
 QString TWidgetDialogs::AnyCasePatterns(const QString &patterns)

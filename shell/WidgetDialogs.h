@@ -20,4 +20,6 @@ public:
     static QString QtFilter(const QString &classLibraryFilter);
     // "*.VKB" as "*.[vV][kK][bB]": the class library matched extensions in any letter case.
     static QString AnyCasePatterns(const QString &patterns);
+    // The filter with every pattern (the odd parts) made to match in any letter case.
+    static QString AnyCaseFilter(const QString &classLibraryFilter);
 };

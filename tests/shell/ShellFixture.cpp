@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 ShellFixture::ShellFixture()
@@ -42,6 +43,16 @@ void ShellFixture::CloseAndFree()
 int ShellFixture::AddUser(const QString &name, const QString &password)
 {
     return window->DataModule->CreateNewUser(name, password);
+}
+
+void ShellFixture::ShowRemembering(int userId)
+{
+    TIniFile ini = Ini();
+    ini.WriteBool(QStringLiteral("Settings"), QStringLiteral("Remember"), true);
+    ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("UserToRemember"), userId);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->FirstActivation; }));
 }
 
 void ShellFixture::WhenLoginShown(std::function<void(TfrmLogin &)> answer)

@@ -35,6 +35,9 @@ protected:
 
     // Runs the answer inside the login dialog's modal loop once the dialog is shown.
     void WhenLoginShown(std::function<void(TfrmLogin &)> answer);
+    // Remembers the user in the INI file, so that no login dialog runs, shows the main window and waits
+    // for its first activation.
+    void ShowRemembering(int userId);
     // Chooses the user, types the password and presses Login.
     static void LogIn(TfrmLogin &login, int userId, const QString &password);
 

@@ -3,6 +3,8 @@
 // them, and tells the owner through its events; the page control switches pages by its buttons.
 #include "DataAwareEditors.h"
 #include "ButtonPageControl.h"
+#include "DataAwareGrid.h"
+#include "DataAwareModel.h"
 
 #include "datastore/TADOData.h"
 #include "datastore/TADODataSet.h"
@@ -12,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -359,6 +362,119 @@ TEST_F(EditorsTest, CheckBoxesStoreTrueOrFalse)
         EXPECT_EQ(Stored(QLatin1String(c.field)), c.stored);
         delete check;
     }
+}
+
+// The grid over the same table: GEAR rows as samples of an owner (COUNT holds the owner's id).
+class GridTest : public EditorsTest
+{
+protected:
+    GridTest()
+    {
+        m_grid = Add<TDBGrid>();
+        m_grid->SetColumns(
+            {{QStringLiteral("colName"), QStringLiteral("NAME"), QStringLiteral("Name")},
+             {QStringLiteral("colDepth"), QStringLiteral("DEPTH"), QStringLiteral("Depth")},
+             {QStringLiteral("colHidden"), QStringLiteral("UNIT"), QStringLiteral("Unit"), false}});
+        m_grid->SetKeyField(QStringLiteral("ID"));
+        m_grid->SetFooter(QStringLiteral("colDepth"), TDBGridSummary::Max,
+                          [](double v) { return QString::number(v) + QStringLiteral(" m"); });
+        Data().FieldByName(QStringLiteral("DEPTH"))->OnGetText = [](TField *f, QString &text, bool) {
+            text = QString::number(f->AsFloat() * 10) + QStringLiteral(" dm");
+        };
+        m_grid->SetDataSource(m_db->GetDataSetSource(m_slot));
+    }
+    TDBGrid *m_grid = nullptr;
+};
+
+TEST_F(GridTest, CellsFooterAndFocusFollowTheDataSet)
+{
+    EXPECT_EQ(m_grid->RowCount(), 2);
+    EXPECT_EQ(m_grid->CellText(1, QStringLiteral("colDepth")), QStringLiteral("200 dm"));
+    EXPECT_TRUE(m_grid->View()->isColumnHidden(2));
+    EXPECT_EQ(m_grid->FooterText(QStringLiteral("colDepth")), QStringLiteral("20 m"));
+    Data().Next();
+    EXPECT_EQ(m_grid->FocusedRow(), 1);
+    m_grid->SetFocusedRow(0);
+    EXPECT_EQ(Data().RecNo(), 1);
+    // The footer is computed again when the rows change.
+    m_db->ExecQuery(QStringLiteral("UPDATE GEAR SET DEPTH = 31.5 WHERE ID = 1"));
+    m_db->RefreshDataSet1(m_slot);
+    EXPECT_EQ(m_grid->FooterText(QStringLiteral("colDepth")), QStringLiteral("31.5 m"));
+    m_db->RefreshDataSet2(m_slot, QStringLiteral("SELECT * FROM GEAR WHERE ID < 0"));
+    EXPECT_EQ(m_grid->FooterText(QStringLiteral("colDepth")), QString()); // no rows, no summary
+}
+
+TEST_F(GridTest, AnEditedCellIsPostedThroughItsEntryHandlerThenReported)
+{
+    Data().FieldByName(QStringLiteral("DEPTH"))->OnSetText = [](TField *f, const QString &text) {
+        f->SetAsFloat(text.toDouble() / 10); // decimetres typed
+    };
+    std::vector<int> edited;
+    m_grid->OnEdited = [&](QObject *sender, int row) {
+        EXPECT_EQ(sender, m_grid);
+        edited.push_back(row);
+    };
+    ShowForm();
+    QModelIndex cell = m_grid->Model()->index(1, 1);
+    m_grid->View()->setCurrentIndex(cell);
+    m_grid->View()->edit(cell);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("355"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits a cell on Enter through a queued call
+    EXPECT_EQ(edited, std::vector<int>{1});
+    EXPECT_DOUBLE_EQ(Stored(QStringLiteral("DEPTH"), 2).toDouble(), 35.5);
+    EXPECT_EQ(m_grid->FooterText(QStringLiteral("colDepth")), QStringLiteral("35.5 m"));
+}
+
+TEST_F(GridTest, RowsAreInsertedAppendedAndDeletedAfterConfirmation)
+{
+    m_grid->OnNewRecord = [](QObject *, TADODataSet &ds) {
+        ds.FieldByName(QStringLiteral("COUNT"))->SetAsInteger(77); // ties the row to its owner
+    };
+    ShowForm();
+    m_grid->View()->setFocus();
+    m_grid->SetFocusedRow(1);
+    QTest::keyClick(m_grid->View(), Qt::Key_Insert);
+    EXPECT_EQ(m_grid->RowCount(), 3);
+    EXPECT_EQ(m_db->GetDataSetRecordCount(m_slot), 3);
+    m_grid->SetFocusedRow(2);
+    QTest::keyClick(m_grid->View(), Qt::Key_Down); // on the last row: a new one
+    EXPECT_EQ(m_grid->RowCount(), 4);
+    EXPECT_EQ(m_grid->FocusedRow(), 3);
+    int q = m_db->CreateDataSet(QStringLiteral("SELECT ID FROM GEAR WHERE COUNT = 77"));
+    EXPECT_EQ(m_db->RefreshDataSet1(q), 2); // both stored with their owner
+    m_db->KillDataSet(q);
+
+    m_dialogs.AnswerQuestion(platform::DialogAnswer::Cancel);
+    QTest::keyClick(m_grid->View(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_grid->RowCount(), 4);
+    m_dialogs.AnswerQuestion(platform::DialogAnswer::Ok);
+    QTest::keyClick(m_grid->View(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_grid->RowCount(), 3);
+    ASSERT_EQ(m_dialogs.Calls().size(), 2u);
+    EXPECT_EQ(m_dialogs.Calls()[0].text, QStringLiteral("Delete record?"));
+    EXPECT_EQ(Stored(QStringLiteral("COUNT"), 1).toInt(), 3); // the other rows stay
+}
+
+TEST_F(GridTest, TheDrawHookSeesTheSelectedCellAndTheGridsFocus)
+{
+    int selectedWithoutFocus = 0, selectedWithFocus = 0;
+    m_grid->OnCustomDrawCell = [&](QObject *, const QModelIndex &, bool selected, bool focused) {
+        if (selected)
+            ++(focused ? selectedWithFocus : selectedWithoutFocus);
+    };
+    ShowForm();
+    m_grid->View()->selectionModel()->select(m_grid->Model()->index(0, 0), QItemSelectionModel::Select);
+    Focus(m_other);
+    m_grid->View()->viewport()->repaint();
+    EXPECT_GT(selectedWithoutFocus, 0);
+    EXPECT_EQ(selectedWithFocus, 0);
+    Focus(m_grid->View());
+    m_grid->View()->viewport()->repaint();
+    EXPECT_GT(selectedWithFocus, 0);
 }
 
 TEST(ButtonPageControlTest, ButtonsChooseThePageAndOnlyTheUsersChoiceTellsTheOwner)

@@ -68,6 +68,11 @@ PtyLink::PtyLink(int portNumber) : m_portNumber(portNumber)
     Varvik::Communication::PortTable::instance().assign(m_portNumber, m_slavePath, &m_lines);
 }
 
+void PtyLink::setFriendlyName(const std::string &name)
+{
+    Varvik::Communication::PortTable::instance().assign(m_portNumber, m_slavePath, &m_lines, name);
+}
+
 PtyLink::~PtyLink()
 {
     Varvik::Communication::PortTable::instance().unassign(m_portNumber);

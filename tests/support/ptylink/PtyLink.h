@@ -55,6 +55,9 @@ public:
     int portNumber() const { return m_portNumber; }
     const std::string &devicePath() const { return m_slavePath; } // the node the port opens
     LineRecorder &lines() { return m_lines; }
+    // The name the port list shows for the port ("USB Serial Port", "Bluetooth Link" ...); the default is
+    // the table's plain name with the device path.
+    void setFriendlyName(const std::string &name);
     // The port side's termios as the port left it. A pseudo-terminal keeps the speed and the stop bits it
     // is given and holds 8 data bits only; of the parity it drops PARENB but keeps PARODD and CMSPAR.
     termios lineSettings() const;

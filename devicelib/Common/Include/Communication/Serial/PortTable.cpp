@@ -33,7 +33,8 @@ PortTable &PortTable::instance()
     return s_table;
 }
 
-void PortTable::assign(int number, const std::string &path, ILineControl *lineControl)
+void PortTable::assign(int number, const std::string &path, ILineControl *lineControl,
+                       const std::string &friendlyName)
 {
     if (number < 1 || number > MaxNumber)
         return;
@@ -41,7 +42,7 @@ void PortTable::assign(int number, const std::string &path, ILineControl *lineCo
     if (path.empty())
         m_assigned.erase(number);
     else
-        m_assigned[number] = Assignment{path, lineControl};
+        m_assigned[number] = Assignment{path, lineControl, friendlyName};
 }
 
 void PortTable::unassign(int number)
@@ -128,6 +129,8 @@ std::vector<PortEntry> PortTable::portsLocked()
             entry.location = same->location;
             devices.erase(same);
         }
+        if (!assignment.friendlyName.empty())
+            entry.friendlyName = assignment.friendlyName;
         ports.push_back(std::move(entry));
         taken.insert(number);
     }

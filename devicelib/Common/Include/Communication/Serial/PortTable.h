@@ -35,9 +35,11 @@ public:
     static PortTable &instance();
 
     // COMn is the device at `path`; a line control, when given, switches its modem lines (tests watch
-    // RTS through a recorder). An empty path removes the assignment. Numbers outside 1..MaxNumber are
-    // ignored.
-    void assign(int number, const std::string &path, ILineControl *lineControl = nullptr);
+    // RTS through a recorder), and a friendly name, when given, is the name the port list shows for it in
+    // place of the one found for the device. An empty path removes the assignment. Numbers outside
+    // 1..MaxNumber are ignored.
+    void assign(int number, const std::string &path, ILineControl *lineControl = nullptr,
+                const std::string &friendlyName = std::string());
     void unassign(int number);
 
     // Where present devices are looked for; a fixture tree in tests.
@@ -64,6 +66,7 @@ private:
     struct Assignment {
         std::string path;
         ILineControl *lineControl;
+        std::string friendlyName; // empty: the scanned device's name, else "Serial Port"
     };
 
     // Asked by every thread that opens a port (the loading thread among them) and changed by the main

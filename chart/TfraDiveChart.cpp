@@ -1,0 +1,526 @@
+// The profile chart frame's parts and their places, its construction and destruction, the bookmark
+// icons, and the operations that only pass the main window's requests on.
+#include "TfraDiveChart.h"
+
+#include "GuardedCall.h"
+#include "Simulator.h"
+#include "VarvikSplitter.h"
+#include "datastore/TNembo9Data.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+namespace
+{
+const QColor TopColour(0x94, 0x90, 0x8B);
+constexpr int TopHeight = 49;
+constexpr int SplitterWidth = 6;
+
+// The glyph of a show button: a small picture of what it shows.
+QIcon ShowGlyph(int kind)
+{
+    QPixmap picture(20, 20);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (kind) {
+    case 0: { // depth: a blue profile
+        QPainterPath path(QPointF(1, 3));
+        path.lineTo(5, 14);
+        path.lineTo(14, 15);
+        path.lineTo(19, 3);
+        path.closeSubpath();
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(70, 110, 220));
+        p.drawPath(path);
+        break;
+    }
+    case 1: // temperature: a thermometer
+        p.setPen(QPen(QColor(200, 30, 30), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(8, 2, 4, 12), 2, 2);
+        p.setBrush(QColor(200, 30, 30));
+        p.drawEllipse(QPointF(10, 15.5), 3.5, 3.5);
+        p.drawRect(QRectF(9, 8, 2, 6));
+        break;
+    case 2: // air: a cylinder
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(240, 200, 40));
+        p.drawRoundedRect(QRectF(6, 4, 8, 15), 3, 3);
+        p.setBrush(Qt::darkGray);
+        p.drawRect(QRectF(8.5, 1, 3, 3));
+        break;
+    case 3: // bookmarks: a flag
+        p.setPen(QPen(Qt::black, 1.5));
+        p.drawLine(QPointF(5, 2), QPointF(5, 19));
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(40, 160, 60));
+        p.drawPolygon(QPolygonF({QPointF(5, 2), QPointF(17, 6), QPointF(5, 10)}));
+        break;
+    default: // the instrument display
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(80, 84, 92));
+        p.drawRoundedRect(QRectF(1, 3, 18, 14), 3, 3);
+        p.setBrush(QColor(190, 208, 180));
+        p.drawRect(QRectF(5, 5.5, 12, 9));
+        break;
+    }
+    return QIcon(picture);
+}
+
+QToolButton *SpeedButton(QWidget *parent, const char *name, const QString &hint, const QIcon &icon,
+                         const QString &text = {})
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(hint);
+    if (!icon.isNull())
+        button->setIcon(icon);
+    else
+        button->setText(text);
+    button->setAutoRaise(true);
+    button->setFixedSize(26, 24);
+    return button;
+}
+
+// Zoom and scroll buttons repeat their click while held: the first repeat after 50 ms, then every 1 ms.
+QToolButton *RepeatButton(QWidget *parent, const char *name, const QString &hint, const QIcon &icon,
+                          const QString &text)
+{
+    QToolButton *button = SpeedButton(parent, name, hint, icon, text);
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(50);
+    button->setAutoRepeatInterval(1);
+    return button;
+}
+
+QGroupBox *Group(QWidget *parent, const char *name, const QString &title)
+{
+    auto *group = new QGroupBox(title, parent);
+    group->setObjectName(QLatin1String(name));
+    auto *layout = new QHBoxLayout(group);
+    layout->setContentsMargins(4, 0, 4, 2);
+    layout->setSpacing(1);
+    return group;
+}
+} // namespace
+
+QPixmap TfraDiveChart::DrawMark(int number)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto disc = [&p](const QColor &fill, const QString &sign) {
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(10);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, sign);
+    };
+    const auto triangle = [&p](const QColor &fill) {
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(fill);
+        p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 14.5), QPointF(1.5, 14.5)}));
+        p.setPen(QPen(Qt::black, 1.6));
+        p.drawLine(QPointF(8, 6), QPointF(8, 10.5));
+        p.drawPoint(QPointF(8, 12.6));
+    };
+    switch (number) {
+    case 1: // the diver's own mark: a flag
+        p.setPen(QPen(Qt::black, 1.5));
+        p.drawLine(QPointF(4, 1.5), QPointF(4, 15));
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(40, 170, 60));
+        p.drawPolygon(QPolygonF({QPointF(4, 1.5), QPointF(14, 5), QPointF(4, 8.5)}));
+        break;
+    case 2: // ascent too fast
+        disc(QColor(210, 40, 40), QStringLiteral("\u2191"));
+        break;
+    case 3: // gas change
+        disc(QColor(30, 120, 210), QStringLiteral("G"));
+        break;
+    case 4: // decompression or ceiling
+        disc(QColor(230, 130, 20), QStringLiteral("D"));
+        break;
+    case 5: // a warning
+        triangle(QColor(250, 210, 40));
+        break;
+    case 6: // low air
+        disc(QColor(150, 60, 170), QStringLiteral("A"));
+        break;
+    case 7:
+        triangle(QColor(240, 120, 40));
+        break;
+    default:
+        triangle(QColor(220, 60, 60));
+        break;
+    }
+    return picture;
+}
+
+TfraDiveChart::TfraDiveChart(QWidget *owner)
+    : QFrame(owner), m_proxy(this, &TfraDiveChart::OnRecalculateCylinderInfos)
+{
+    // 1. The observer is attached from here to the destructor.
+    RecalculateCylinderInfosPublisherLock();
+    RecalculateCylinderInfosPublisher()->attach(&m_proxy);
+    setObjectName(QStringLiteral("fraDiveChart"));
+    resize(820, 420);
+    BuildTop();
+    BuildChart();
+    BuildSide();
+
+    // 2.
+    GasModeCopy = -1;
+    PlayerTimer = new QTimer(this);
+    PlayerTimer->setObjectName(QStringLiteral("PlayerTimer"));
+    PlayerTimer->stop();
+    OnHoldRefresh = nullptr;
+    OnDataChanged = nullptr;
+    BookmarkSlot = -1;
+    HeaderSlot = -1;
+    DrawnLogIds.clear();
+    m_drawnDives.clear();
+    DrawnCount = 0;
+    Simulator = std::make_unique<TSimulator>();
+    ClickMovesCursor = true;
+    PressureSeriesPos = TemperatureSeriesPos = SacSeriesPos = DepthSeriesPos = 0;
+
+    // 3. Margins and the axis places of the constructor.
+    ChartDiveLog->SetMargins(75, 60);
+    ChartDiveLog->Axis(DepthAxis).SetPositions(0, 56);
+    ChartDiveLog->BottomAxis().SetPositions(2, 98);
+    ChartDiveLog->Axis(TemperatureAxis).SetPositions(60, 76);
+    ChartDiveLog->Axis(PressureAxis).SetPositions(83, 99);
+    ChartDiveLog->Axis(SacAxis).SetPositions(83, 99);
+
+    // 4.
+    try {
+        SetEmptyTissueChart();
+    } catch (...) {
+        // Already shown by SetEmptyTissueChart; a frame that cannot empty its tissue chart still stands.
+    }
+    LayOut();
+}
+
+TfraDiveChart::~TfraDiveChart()
+{
+    GuardedCall("TfraDiveChart::~TfraDiveChart -> ", [this] {
+        delete PlayerTimer;
+        PlayerTimer = nullptr;
+        ChartDiveLog->ClearAxes();
+        DrawnLogIds.clear();
+        // The series belong to the chart, which frees them with itself.
+        m_drawnDives.clear();
+        Simulator.reset();
+    });
+    RecalculateCylinderInfosPublisherLock();
+    RecalculateCylinderInfosPublisher()->detach(&m_proxy);
+}
+
+void TfraDiveChart::BuildTop()
+{
+    PanTop = new QFrame(this);
+    PanTop->setObjectName(QStringLiteral("PanTop"));
+    PanTop->setAutoFillBackground(true);
+    QPalette palette = PanTop->palette();
+    palette.setColor(QPalette::Window, TopColour);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    PanTop->setPalette(palette);
+    auto *row = new QHBoxLayout(PanTop);
+    row->setContentsMargins(0, 2, 4, 2);
+    row->setSpacing(4);
+
+    lblDiveLog = new QLabel(QStringLiteral("  Dive graph"), PanTop);
+    lblDiveLog->setObjectName(QStringLiteral("lblDiveLog"));
+    QFont captionFont(QStringLiteral("Tahoma"), 10);
+    captionFont.setBold(true);
+    lblDiveLog->setFont(captionFont);
+    row->addWidget(lblDiveLog);
+
+    auto *shows = new QWidget(PanTop);
+    auto *showRow = new QHBoxLayout(shows);
+    showRow->setContentsMargins(0, 0, 0, 0);
+    showRow->setSpacing(1);
+    const struct {
+        QToolButton **button;
+        const char *name;
+        const char *hint;
+        int glyph;
+    } showButtons[] = {
+        {&btnShowDepth, "btnShowDepth", "Show/hide depth", 0},
+        {&btnShowTemp, "btnShowTemp", "Show/Hide temperature", 1},
+        {&btnShowAir, "btnShowAir", "Show/hide air pressure", 2},
+        {&btnShowBookmarks, "btnShowBookmarks", "Show/hide  bookmarks", 3},
+        {&btnShowDC, "btnShowDC", "Show/hide  Dive Computer display", 4},
+    };
+    for (const auto &b : showButtons) {
+        *b.button = SpeedButton(shows, b.name, QString::fromLatin1(b.hint), ShowGlyph(b.glyph));
+        (*b.button)->setCheckable(true);
+        (*b.button)->setChecked(true);
+        showRow->addWidget(*b.button);
+    }
+    connect(btnShowDepth, &QToolButton::clicked, this, [this] { btnShowDepthClick(btnShowDepth); });
+    connect(btnShowTemp, &QToolButton::clicked, this, [this] { btnShowTempClick(btnShowTemp); });
+    connect(btnShowAir, &QToolButton::clicked, this, [this] { btnShowAirClick(btnShowAir); });
+    connect(btnShowBookmarks, &QToolButton::clicked, this,
+            [this] { btnShowBookmarksClick(btnShowBookmarks); });
+    connect(btnShowDC, &QToolButton::clicked, this, [this] { btnShowDCClick(btnShowDC); });
+    row->addWidget(shows);
+    row->addStretch(1);
+
+    // The groups' titles and controls stand in the panel's white on its grey.
+    GroupBoxDepthScale = Group(PanTop, "GroupBoxDepthScale", QStringLiteral(" Depth scale "));
+    DepthScaleCheckBox = new QCheckBox(QStringLiteral("Auto:"), GroupBoxDepthScale);
+    DepthScaleCheckBox->setObjectName(QStringLiteral("DepthScaleCheckBox"));
+    DepthScaleCheckBox->setChecked(true);
+    DepthSpinEdit = new QSpinBox(GroupBoxDepthScale);
+    DepthSpinEdit->setObjectName(QStringLiteral("DepthSpinEdit"));
+    DepthSpinEdit->setMaximum(1000);
+    DepthSpinEdit->setEnabled(false);
+    DepthSpinEdit->setFixedWidth(56);
+    GroupBoxDepthScale->layout()->addWidget(DepthScaleCheckBox);
+    GroupBoxDepthScale->layout()->addWidget(DepthSpinEdit);
+    connect(DepthScaleCheckBox, &QCheckBox::clicked, this,
+            [this] { DepthScaleCheckBoxClick(DepthScaleCheckBox); });
+    connect(DepthSpinEdit, &QSpinBox::valueChanged, this, [this] { DepthSpinEditChange(DepthSpinEdit); });
+    row->addWidget(GroupBoxDepthScale);
+
+    QStyle *style = this->style();
+    grpZoom = Group(PanTop, "grpZoom", QStringLiteral(" Zoom "));
+    btnZoomOut =
+        RepeatButton(grpZoom, "btnZoomOut", QStringLiteral("Zoom Out"), {}, QStringLiteral("\u2212"));
+    btnReset = SpeedButton(grpZoom, "btnReset", QStringLiteral("Reset"), {}, QStringLiteral("1:1"));
+    btnZoomIn = RepeatButton(grpZoom, "btnZoomIn", QStringLiteral("Zoom In"), {}, QStringLiteral("+"));
+    btnScrollLeft = RepeatButton(grpZoom, "btnScrollLeft", QStringLiteral("Scroll Left"),
+                                 style->standardIcon(QStyle::SP_ArrowLeft), {});
+    btnScrollRight = RepeatButton(grpZoom, "btnScrollRight", QStringLiteral("Scroll Right"),
+                                  style->standardIcon(QStyle::SP_ArrowRight), {});
+    for (QToolButton *b : {btnZoomOut, btnReset, btnZoomIn, btnScrollLeft, btnScrollRight})
+        grpZoom->layout()->addWidget(b);
+    row->addWidget(grpZoom);
+
+    GroupBox1 = Group(PanTop, "GroupBox1", QStringLiteral(" Player "));
+    btnToBeginning = SpeedButton(GroupBox1, "btnToBeginning", QStringLiteral("To beginning"),
+                                 style->standardIcon(QStyle::SP_MediaSkipBackward));
+    btnStop =
+        SpeedButton(GroupBox1, "btnStop", QStringLiteral("Stop"), style->standardIcon(QStyle::SP_MediaStop));
+    btnPlay =
+        SpeedButton(GroupBox1, "btnPlay", QStringLiteral("Play"), style->standardIcon(QStyle::SP_MediaPlay));
+    btnPause = SpeedButton(GroupBox1, "btnPause", QStringLiteral("Pause"),
+                           style->standardIcon(QStyle::SP_MediaPause));
+    btnToEnd = SpeedButton(GroupBox1, "btnToEnd", QStringLiteral("To end"),
+                           style->standardIcon(QStyle::SP_MediaSkipForward));
+    cmbPlayerSpeed = new QComboBox(GroupBox1);
+    cmbPlayerSpeed->setObjectName(QStringLiteral("cmbPlayerSpeed"));
+    cmbPlayerSpeed->addItems(
+        {QStringLiteral("1 x"), QStringLiteral("2 x"), QStringLiteral("4 x"), QStringLiteral("8 x")});
+    cmbPlayerSpeed->setCurrentIndex(0);
+    // Play and Pause share one place: one of them shows at a time.
+    btnPause->hide();
+    for (QWidget *w : std::initializer_list<QWidget *>{btnToBeginning, btnStop, btnPlay, btnPause, btnToEnd,
+                                                       cmbPlayerSpeed})
+        GroupBox1->layout()->addWidget(w);
+    row->addWidget(GroupBox1);
+    for (QGroupBox *g : {GroupBoxDepthScale, grpZoom, GroupBox1}) {
+        g->setPalette(palette);
+        g->setFixedHeight(TopHeight - 4);
+    }
+}
+
+void TfraDiveChart::BuildChart()
+{
+    ChartDiveLog = new platform::ProfileChart(this);
+    ChartDiveLog->setObjectName(QStringLiteral("ChartDiveLog"));
+    // The four custom axes, by index.
+    for (int i = 0; i < 4; ++i)
+        ChartDiveLog->AddAxis();
+    platform::ChartValueAxis &temperature = ChartDiveLog->Axis(TemperatureAxis);
+    temperature.SetTitle(QStringLiteral("TEMP"));
+    temperature.SetLabelFormat(QStringLiteral("0"));
+    platform::ChartValueAxis &pressure = ChartDiveLog->Axis(PressureAxis);
+    pressure.SetTitle(QStringLiteral("AIR"));
+    pressure.SetLabelFormat(QStringLiteral("0"));
+    platform::ChartValueAxis &sac = ChartDiveLog->Axis(SacAxis);
+    sac.SetTitle(QStringLiteral("SAC"));
+    sac.SetLabelFormat(QStringLiteral("0.#"));
+    sac.SetOtherSide(true);
+    sac.SetTitleColor(Qt::red);
+    platform::ChartValueAxis &depth = ChartDiveLog->Axis(DepthAxis);
+    depth.SetTitle(QStringLiteral("DEPTH (m) "));
+    depth.SetLabelFormat(QStringLiteral("0.#"));
+    depth.SetInverted(true);
+    for (int i = 0; i < 4; ++i)
+        ChartDiveLog->Axis(i).OnGetLabel = [this, i](double value, QString &text) {
+            ChartDiveLogGetAxisLabel(i, value, text);
+        };
+    platform::ChartTimeAxis &bottom = ChartDiveLog->BottomAxis();
+    bottom.SetTitle(QStringLiteral("DIVE TIME"));
+    bottom.OnGetLabel = [this](double value, QString &text) { ChartDiveLogGetAxisLabel(-1, value, text); };
+    // Labels at least 50 pixels apart.
+    ChartDiveLog->xAxis->ticker()->setTickCount(std::max(2, ChartDiveLog->width() / 50));
+
+    ChartTool1 = &ChartDiveLog->Cursor();
+    ChartTool1->SetFollowMouse(true);
+    ChartTool1->SetPen(QPen(QColor(Qt::lightGray), 1, Qt::DotLine));
+    ChartTool2 = &ChartDiveLog->Nearest();
+    ChartTool2->SetFrame(Qt::cyan, 3, 8);
+    ChartTool3 = &ChartDiveLog->AddMarksTip();
+    ChartTool4 = &ChartDiveLog->AddMarksTip();
+    ChartTool5 = &ChartDiveLog->Annotation();
+    ChartTool5->SetActive(false);
+    toolSelect = &ChartDiveLog->ColorLine();
+    toolSelect->SetActive(false);
+    for (int i = 0; i < 8; ++i)
+        imgMark[i] = DrawMark(i + 1);
+
+    PopupMenuChart = new QMenu(this);
+    PopupMenuChart->setObjectName(QStringLiteral("PopupMenuChart"));
+    mnuAddgaschange = PopupMenuChart->addAction(QStringLiteral("Add gas change"));
+    mnuAddgaschange->setObjectName(QStringLiteral("mnuAddgaschange"));
+    mnuAddgaschange->setVisible(false);
+    DeleteBookmark = PopupMenuChart->addAction(QStringLiteral("Delete Bookmark"));
+    DeleteBookmark->setObjectName(QStringLiteral("DeleteBookmark"));
+    DeleteBookmark->setVisible(false);
+}
+
+void TfraDiveChart::BuildSide()
+{
+    Splitter2 = new TVarvikSplitter(this, alRight);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->SetThickness(SplitterWidth);
+    Splitter2->MinSize = 100;
+    Splitter2->ControlSize = [this] { return m_dcWidth; };
+    Splitter2->SetControlSize = [this](int width) {
+        m_dcWidth = width;
+        LayOut();
+    };
+
+    panDCDisplay = new QFrame(this);
+    panDCDisplay->setObjectName(QStringLiteral("panDCDisplay"));
+    fraDiveComputer1 = new TfraDiveComputer(panDCDisplay);
+    fraDiveComputer1->setObjectName(QStringLiteral("fraDiveComputer1"));
+    fraTissue1 = new TfraTissue(panDCDisplay);
+    fraTissue1->setObjectName(QStringLiteral("fraTissue1"));
+    grdDrawnItems = new platform::CheckTreeList(panDCDisplay, 4, colCheckBox, colColoredBox);
+    grdDrawnItems->setObjectName(QStringLiteral("grdDrawnItems"));
+    grdDrawnItems->setHeaderHidden(true);
+    grdDrawnItems->setColumnHidden(colActivityID, true);
+    grdDrawnItems->setColumnWidth(colCheckBox, 22);
+    grdDrawnItems->setColumnWidth(colColoredBox, 22);
+    grdDrawnItems->hide();
+    grdDrawnItems->OnCustomDrawCell = [this](QPainter &painter, const QRect &cell, int row, int column) {
+        grdDrawnItemsCustomDrawCell(painter, cell, row, column);
+    };
+    grdDrawnItems->OnFocusedRowChanged = [this](int) { grdDrawnItemsChangeNode(); };
+    grdDrawnItems->OnToggle = [this](int, bool checked) {
+        colCheckBoxToggleClick(platform::CheckTreeList::CheckText(checked), checked);
+    };
+}
+
+void TfraDiveChart::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    LayOut();
+}
+
+void TfraDiveChart::LayOut()
+{
+    PanTop->setGeometry(0, 0, width(), TopHeight);
+    const int top = TopHeight;
+    const int height = std::max(0, this->height() - top);
+    int chartWidth = width();
+    if (panDCDisplay->isVisibleTo(this)) {
+        const int side = std::clamp(m_dcWidth, 0, std::max(0, width() - SplitterWidth));
+        panDCDisplay->setGeometry(width() - side, top, side, height);
+        Splitter2->setGeometry(width() - side - SplitterWidth, top, SplitterWidth, height);
+        chartWidth = std::max(0, width() - side - SplitterWidth);
+        fraDiveComputer1->move(0, 0);
+        fraTissue1->setGeometry(0, fraDiveComputer1->height() + 2, side, 174);
+        const int listTop = fraTissue1->geometry().bottom() + 3;
+        grdDrawnItems->setGeometry(0, listTop, side, std::max(0, height - listTop));
+    }
+    ChartDiveLog->setGeometry(0, top, chartWidth, height);
+    ChartDiveLog->xAxis->ticker()->setTickCount(std::max(2, chartWidth / 50 / 2));
+}
+
+void TfraDiveChart::SetDB(TNembo9Data *dataModule)
+{
+    DataModule = dataModule;
+}
+
+void TfraDiveChart::btnShowDepthClick(QObject *)
+{
+    ShowDepth();
+}
+
+void TfraDiveChart::btnShowDCClick(QObject *)
+{
+    ShowDC();
+}
+
+void TfraDiveChart::btnShowTissueClick(QObject *) {}
+
+void TfraDiveChart::PanTopClick(QObject *) {}
+
+void TfraDiveChart::ShowDC()
+{
+    GuardedCall("TfraDiveChart::ShowDC -> ", [this] {
+        const bool show = btnShowDC->isChecked();
+        panDCDisplay->setVisible(show);
+        Splitter2->setVisible(show);
+        LayOut();
+    });
+}
+
+void TfraDiveChart::RefreshDataSets()
+{
+    GuardedCall("TfraDiveChart::RefreshDataSets -> ", [this] {
+        if (!DataModule)
+            return;
+        if (DataModule->ChartSamplesSlot > 0)
+            DataModule->RefreshDataSet1(DataModule->ChartSamplesSlot);
+        if (BookmarkSlot > 0)
+            DataModule->RefreshDataSet1(BookmarkSlot);
+        if (HeaderSlot > 0)
+            DataModule->RefreshDataSet1(HeaderSlot);
+    });
+}
+
+void TfraDiveChart::ShowPrevLog()
+{
+    GuardedCall("TfraDiveChart::ShowPrevLog -> ", [this] {
+        if (DataModule && DataModule->TreeSlot >= 0)
+            DataModule->PrevDataSetRecord(DataModule->TreeSlot);
+    });
+}
+
+void TfraDiveChart::ShowNextLog()
+{
+    GuardedCall("TfraDiveChart::ShowNextLog -> ", [this] {
+        if (DataModule && DataModule->TreeSlot >= 0)
+            DataModule->NextDataSetRecord(DataModule->TreeSlot);
+    });
+}
+
+void TfraDiveChart::SpeedButton1Click(QObject *)
+{
+    GuardedCall("Next sample:", [this] {
+        if (DataModule && DataModule->ChartSamplesSlot >= 0)
+            DataModule->PrevDataSetRecord(DataModule->ChartSamplesSlot);
+    });
+}

@@ -1,0 +1,748 @@
+// Download wizard: the form and its six pages, the caption, the navigation between the pages, Cancel and
+// Escape, help, and the tree notifications.
+#include "TfrmDownloadWizard.h"
+
+#include "FraTree.h"
+#include "GuardedCall.h"
+#include "ImageList.h"
+#include "datastore/TNembo9Data.h"
+#include "datastore/helpers/CheckedFormat.h"
+#include "datastore/helpers/FixString.h"
+#include "platform/FileOpener.h"
+#include "platform/IniFile.h"
+#include "platform/HelpFile.h"
+#include "platform/ProgramFolders.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+std::map<int, std::unique_ptr<nodedata>> LogIndex;
+
+void TDropDownComboBox::showPopup()
+{
+    if (OnDropDown)
+        OnDropDown();
+    QComboBox::showPopup();
+}
+
+namespace
+{
+// The picture on the left of each page: deep water over a sandy floor with the instrument's round face.
+QPixmap PagePicture(int page)
+{
+    QPixmap picture(104, 300);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient water(0, 0, 0, 300);
+    water.setColorAt(0, QColor(0x1E, 0x6F, 0xB8));
+    water.setColorAt(0.75, QColor(0x0B, 0x2E, 0x5C));
+    water.setColorAt(1, QColor(0x06, 0x1A, 0x36));
+    painter.fillRect(picture.rect(), water);
+    painter.setPen(QPen(QColor(255, 255, 255, 60), 2));
+    for (int y = 20; y < 90; y += 18) {
+        QPainterPath wave;
+        wave.moveTo(0, y);
+        for (int x = 0; x <= 104; x += 20)
+            wave.quadTo(x + 5, y - 5, x + 10, y), wave.quadTo(x + 15, y + 5, x + 20, y);
+        painter.drawPath(wave);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x22, 0x22, 0x22));
+    painter.drawRoundedRect(QRectF(42, 120, 20, 120), 6, 6);
+    painter.setBrush(QColor(0x44, 0x44, 0x48));
+    painter.drawEllipse(QPointF(52, 180), 36, 36);
+    painter.setBrush(QColor(0xB8, 0xD8, 0xC8));
+    painter.drawEllipse(QPointF(52, 180), 27, 27);
+    painter.setPen(QColor(0x10, 0x30, 0x20));
+    QFont digits(QStringLiteral("DejaVu Sans"));
+    digits.setPixelSize(16);
+    digits.setBold(true);
+    painter.setFont(digits);
+    painter.drawText(QRectF(24, 160, 56, 40), Qt::AlignCenter, QStringLiteral("%1/6").arg(page));
+    painter.setPen(QPen(QColor(255, 255, 255, 110), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    for (int k = 0; k < 4; ++k)
+        painter.drawEllipse(QPointF(20 + 6 * k, 110 - 14 * k), 3 + k, 3 + k);
+    return picture;
+}
+
+QLabel *NewLabel(const QString &text, QWidget *parent, bool bold = false)
+{
+    auto *label = new QLabel(text, parent);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QToolButton *NewAddButton(const QString &hint, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(QStringLiteral("+"));
+    button->setToolTip(hint);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    button->setFixedSize(24, 24);
+    return button;
+}
+
+QFrame *NewTreePanel(QWidget *parent, const char *name)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameShape(QFrame::NoFrame);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return panel;
+}
+
+// The log tree's cells go through the wizard's drawing before the tree's own delegate paints them.
+class TLogCellDelegate : public QStyledItemDelegate
+{
+public:
+    TLogCellDelegate(const TfrmDownloadWizard &wizard, QAbstractItemDelegate *inner, QObject *parent)
+        : QStyledItemDelegate(parent), m_wizard(wizard), m_inner(inner)
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem drawn(option);
+        GuardedCall("TfrmDownloadWizard::DrawLogCell -> ", [&] { m_wizard.DrawLogCell(index, drawn); });
+        m_inner->paint(painter, drawn, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return m_inner->sizeHint(option, index);
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        return m_inner->createEditor(parent, option, index);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        m_inner->setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        m_inner->setModelData(editor, model, index);
+    }
+
+private:
+    const TfrmDownloadWizard &m_wizard;
+    QAbstractItemDelegate *m_inner;
+};
+
+// The model list's entries, drawn by the wizard.
+class TModelItemDelegate : public QStyledItemDelegate
+{
+public:
+    TModelItemDelegate(TfrmDownloadWizard &wizard, QObject *parent)
+        : QStyledItemDelegate(parent), m_wizard(wizard)
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        GuardedCall("TfrmDownloadWizard::cmbDCModelDrawItem -> ",
+                    [&] { m_wizard.cmbDCModelDrawItem(painter, option.rect, index.row()); });
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 16);
+    }
+
+private:
+    TfrmDownloadWizard &m_wizard;
+};
+
+const std::vector<int> &WizardTypeOrder()
+{
+    static const std::vector<int> order{-1, 0, 43, 3, 37, 36};
+    return order;
+}
+} // namespace
+
+TfrmDownloadWizard::TfrmDownloadWizard(QWidget *owner) : QDialog(owner)
+{
+    BuildForm();
+    GuardedCall("TfrmDownloadWizard::TfrmDownloadWizard -> ", [this] {
+        FSimulator = std::make_unique<TSimulator>();
+        FTargetFolderId = -1;
+        FSiteId = -1;
+        FLocationId = -1;
+        btnNext->setEnabled(false);
+        FillModelList();
+        FillPortList();
+
+        treeShortcuts = std::make_unique<TfraTree>(panShortcuts, this, nullptr, popMenu);
+        treeLocations = std::make_unique<TfraTree>(panLocations, this, nullptr, nullptr);
+        treeLogs = std::make_unique<TfraTree>(panLogs, this, nullptr, popLogsMenu);
+        struct TreeSetting {
+            TfraTree *tree;
+            unsigned char sortMode;
+            bool multiSelect;
+            const QString &name;
+            QFrame *parent;
+        };
+        for (const TreeSetting &setting :
+             {TreeSetting{treeShortcuts.get(), 2, false, TreeName::TreeShortcuts, panShortcuts},
+              TreeSetting{treeLocations.get(), 2, false, TreeName::TreeLocations, panLocations},
+              TreeSetting{treeLogs.get(), 0, true, TreeName::TreeLogs, panLogs}}) {
+            setting.tree->SetSortOrder(setting.sortMode, &WizardTypeOrder());
+            setting.tree->SetEditing(false);
+            setting.tree->SetMultiSelect(setting.multiSelect);
+            setting.tree->SetTreeName(setting.name);
+            setting.parent->layout()->addWidget(setting.tree);
+        }
+        treeShortcuts->GetTreeList()->setProperty("showDropIndicator", false);
+        treeShortcuts->GetTreeList()->setStyleSheet(
+            QStringLiteral("QTreeView::item:focus { outline: none; } QTreeView { outline: none; }"));
+        TTreeList *logList = treeLogs->GetTreeList();
+        logList->setItemDelegate(new TLogCellDelegate(*this, logList->itemDelegate(), logList));
+        logList->setRootIsDecorated(false);
+        logList->setIndentation(0);
+
+        pcPages->setCurrentIndex(0);
+        cbNoShortCuts->hide();
+    });
+    FormCreate();
+}
+
+TfrmDownloadWizard::~TfrmDownloadWizard()
+{
+    FDevice.reset(); // closes the instrument's port
+    FSimulator.reset();
+    ClearLogIndex();
+    treeShortcuts.reset();
+    treeLocations.reset();
+    treeLogs.reset();
+    FDownloadedLogs.clear();
+}
+
+QWidget *TfrmDownloadWizard::BuildPage(int number, const QString &heading, QLabel **headingLabel)
+{
+    auto *page = new QWidget(pcPages);
+    page->setObjectName(QStringLiteral("tb%1").arg(number));
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(8, 8, 8, 4);
+    row->setSpacing(12);
+    auto *picture = new QLabel(page);
+    picture->setPixmap(PagePicture(number));
+    picture->setAlignment(Qt::AlignTop);
+    row->addWidget(picture);
+    auto *content = new QWidget(page);
+    content->setObjectName(QStringLiteral("content"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    QLabel *title = NewLabel(heading, content, true);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() + 1.5);
+    title->setFont(font);
+    column->addWidget(title);
+    row->addWidget(content, 1);
+    if (headingLabel != nullptr)
+        *headingLabel = title;
+    pcPages->addWidget(page);
+    return page;
+}
+
+void TfrmDownloadWizard::BuildForm()
+{
+    setObjectName(QStringLiteral("frmDownloadWizard"));
+    setWindowTitle(QStringLiteral("Download wizard %d/6 %s"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(ClientWidth, ClientHeight);
+    setModal(true);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 8);
+    outer->setSpacing(4);
+    pcPages = new QStackedWidget(this);
+    pcPages->setObjectName(QStringLiteral("pcPages"));
+    outer->addWidget(pcPages, 1);
+
+    // Page 1: model and port.
+    tb1 = BuildPage(1, QStringLiteral("Connect to Varvik Dive computer"));
+    {
+        auto *column =
+            static_cast<QVBoxLayout *>(tb1->findChild<QWidget *>(QStringLiteral("content"))->layout());
+        QWidget *content = column->parentWidget();
+        column->addSpacing(16);
+        column->addWidget(NewLabel(QStringLiteral("Select Dive computer model:"), content));
+        cmbDCModel = new TDropDownComboBox(content);
+        cmbDCModel->setObjectName(QStringLiteral("cmbDCModel"));
+        cmbDCModel->setMaxVisibleItems(16);
+        cmbDCModel->setItemDelegate(new TModelItemDelegate(*this, cmbDCModel));
+        column->addWidget(cmbDCModel);
+        column->addSpacing(12);
+        column->addWidget(NewLabel(QStringLiteral("Select COM-Port:"), content));
+        cmbComPort = new TDropDownComboBox(content);
+        cmbComPort->setObjectName(QStringLiteral("cmbComPort"));
+        cmbComPort->OnDropDown = [this] {
+            GuardedCall("TfrmDownloadWizard::cmbComPortDropDown -> ", [this] { cmbComPortDropDown(); });
+        };
+        column->addWidget(cmbComPort);
+        column->addStretch(1);
+        cbAutoStart = new QCheckBox(QStringLiteral("Show download wizard on start-up "), content);
+        cbAutoStart->setObjectName(QStringLiteral("cbAutoStart"));
+        cbAutoStart->setChecked(true);
+        column->addWidget(cbAutoStart);
+    }
+
+    // Page 2: device information and the dive list.
+    tb2 = BuildPage(2, QStringLiteral("Device found on port %d"), &lblDeviceFoundInPort);
+    lblDeviceFoundInPort->setObjectName(QStringLiteral("lblDeviceFoundInPort"));
+    {
+        QWidget *content = tb2->findChild<QWidget *>(QStringLiteral("content"));
+        auto *column = static_cast<QVBoxLayout *>(content->layout());
+        auto *row = new QHBoxLayout;
+        auto *left = new QVBoxLayout;
+        left->addWidget(NewLabel(QStringLiteral("Select Dive logs you want to\ntransfer to VJB:"), content));
+        panLogs = NewTreePanel(content, "panLogs");
+        left->addWidget(panLogs, 1);
+        cbSelectAllLogs = new QCheckBox(QStringLiteral("Select all Dive logs"), content);
+        cbSelectAllLogs->setObjectName(QStringLiteral("cbSelectAllLogs"));
+        left->addWidget(cbSelectAllLogs);
+        row->addLayout(left, 1);
+
+        sbDeviceInfo = new QScrollArea(content);
+        sbDeviceInfo->setObjectName(QStringLiteral("sbDeviceInfo"));
+        sbDeviceInfo->setFixedWidth(232);
+        sbDeviceInfo->setWidgetResizable(true);
+        sbDeviceInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *info = new QWidget;
+        info->setAutoFillBackground(true);
+        QPalette white = info->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        info->setPalette(white);
+        auto *lines = new QVBoxLayout(info);
+        lines->setContentsMargins(6, 6, 6, 6);
+        lines->setSpacing(1);
+        auto valueLine = [&](QWidget *parent, QVBoxLayout *into, const QString &caption, QLabel *&value,
+                             const char *name) {
+            auto *line = new QHBoxLayout;
+            line->setSpacing(6);
+            line->addWidget(NewLabel(caption, parent));
+            value = NewLabel(QStringLiteral("---"), parent);
+            value->setObjectName(QString::fromLatin1(name));
+            line->addWidget(value, 1);
+            into->addLayout(line);
+        };
+        {
+            auto *line = new QHBoxLayout;
+            line->setSpacing(6);
+            line->addWidget(NewLabel(QStringLiteral("Device info"), info, true));
+            txtSerial = NewLabel(QStringLiteral("---"), info, true);
+            txtSerial->setObjectName(QStringLiteral("txtSerial"));
+            line->addWidget(txtSerial, 1);
+            lines->addLayout(line);
+        }
+        valueLine(info, lines, QStringLiteral("- Version:"), txtVersion, "txtVersion");
+        lines->addWidget(NewLabel(QStringLiteral("- Personal info:"), info));
+        txtPersonalInfo = NewLabel(QStringLiteral("---"), info);
+        txtPersonalInfo->setObjectName(QStringLiteral("txtPersonalInfo"));
+        txtPersonalInfo->setWordWrap(true);
+        txtPersonalInfo->setMinimumHeight(2 * txtPersonalInfo->fontMetrics().height());
+        txtPersonalInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        lines->addWidget(txtPersonalInfo);
+        lines->addSpacing(4);
+        lines->addWidget(NewLabel(QStringLiteral("History"), info, true));
+        valueLine(info, lines, QStringLiteral("- Tot divetime:"), txtTotDiveTime, "txtTotDiveTime");
+        valueLine(info, lines, QStringLiteral("- Max depth:"), txtMaxDepth, "txtMaxDepth");
+        valueLine(info, lines, QStringLiteral("- Tot dives:"), txtTotDives, "txtTotDives");
+        panFreedive = new QFrame(info);
+        panFreedive->setObjectName(QStringLiteral("panFreedive"));
+        auto *free = new QVBoxLayout(panFreedive);
+        free->setContentsMargins(0, 4, 0, 0);
+        free->setSpacing(1);
+        free->addWidget(NewLabel(QStringLiteral("Freedive History"), panFreedive, true));
+        valueLine(panFreedive, free, QStringLiteral("Free max. depth:"), txtFreeMax, "txtFreeMax");
+        valueLine(panFreedive, free, QStringLiteral("Free dive time:"), txtFreeTime, "txtFreeTime");
+        valueLine(panFreedive, free, QStringLiteral("Total free dives:"), txtFreeCount, "txtFreeCount");
+        valueLine(panFreedive, free, QStringLiteral("Deepest dive:"), txtDeepest, "txtDeepest");
+        valueLine(panFreedive, free, QStringLiteral("Longest dive:"), txtLongest, "txtLongest");
+        lines->addWidget(panFreedive);
+        lines->addStretch(1);
+        sbDeviceInfo->setWidget(info);
+        row->addWidget(sbDeviceInfo);
+        column->addLayout(row, 1);
+    }
+
+    // Page 3: the folder for shortcuts.
+    tb3 = BuildPage(3, QStringLiteral("Select folder for shortcuts"));
+    {
+        QWidget *content = tb3->findChild<QWidget *>(QStringLiteral("content"));
+        auto *column = static_cast<QVBoxLayout *>(content->layout());
+        column->addWidget(NewLabel(
+            QStringLiteral("Select target folder where you want \nto create shortcuts to your dives:"),
+            content));
+        auto *row = new QHBoxLayout;
+        panShortcuts = NewTreePanel(content, "panShortcuts");
+        row->addWidget(panShortcuts, 1);
+        btnAddFolder = NewAddButton(QStringLiteral("Add new folder"), content);
+        btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
+        row->addWidget(btnAddFolder, 0, Qt::AlignTop);
+        column->addLayout(row, 1);
+        cbNoShortCuts = new QCheckBox(QStringLiteral("Do not create shortcuts"), content);
+        cbNoShortCuts->setObjectName(QStringLiteral("cbNoShortCuts"));
+        cbNoShortCuts->setChecked(true);
+        column->addWidget(cbNoShortCuts);
+    }
+
+    // Page 4: location and site.
+    tb4 = BuildPage(4, QStringLiteral("Select optional settings for Dive logs"));
+    {
+        QWidget *content = tb4->findChild<QWidget *>(QStringLiteral("content"));
+        auto *column = static_cast<QVBoxLayout *>(content->layout());
+        column->addWidget(NewLabel(QStringLiteral("Select Dive location & site:"), content));
+        auto *row = new QHBoxLayout;
+        panLocations = NewTreePanel(content, "panLocations");
+        row->addWidget(panLocations, 1);
+        auto *buttons = new QVBoxLayout;
+        btnAddLocation = NewAddButton(QStringLiteral("Add new Dive location"), content);
+        btnAddLocation->setObjectName(QStringLiteral("btnAddLocation"));
+        btnAddSite = NewAddButton(QStringLiteral("Add new Dive site"), content);
+        btnAddSite->setObjectName(QStringLiteral("btnAddSite"));
+        buttons->addWidget(btnAddLocation);
+        buttons->addWidget(btnAddSite);
+        buttons->addStretch(1);
+        row->addLayout(buttons);
+        column->addLayout(row, 1);
+    }
+
+    // Page 5: the summary.
+    tb5 = BuildPage(5, QStringLiteral("Ready for downloading Dive logs"));
+    {
+        QWidget *content = tb5->findChild<QWidget *>(QStringLiteral("content"));
+        auto *column = static_cast<QVBoxLayout *>(content->layout());
+        column->addSpacing(12);
+        lblSelectedDeviceFoundIn = NewLabel(QStringLiteral("%s on port %d"), content);
+        lblSelectedDeviceFoundIn->setObjectName(QStringLiteral("lblSelectedDeviceFoundIn"));
+        column->addWidget(lblSelectedDeviceFoundIn);
+        lblSelectedLogsCount = NewLabel(QStringLiteral("%d Dive logs selected"), content, true);
+        lblSelectedLogsCount->setObjectName(QStringLiteral("lblSelectedLogsCount"));
+        column->addWidget(lblSelectedLogsCount);
+        column->addSpacing(10);
+        auto pair = [&](const QString &caption, QLabel *&value, const char *name) {
+            column->addWidget(NewLabel(caption, content));
+            value = NewLabel(QString(), content, true);
+            value->setObjectName(QString::fromLatin1(name));
+            column->addWidget(value);
+            column->addSpacing(6);
+        };
+        pair(QStringLiteral("Target shortcut folder:"), lblSelectedShortcutTarget,
+             "lblSelectedShortcutTarget");
+        pair(QStringLiteral("Default location:"), lblSelectedLocationName, "lblSelectedLocationName");
+        pair(QStringLiteral("Default site:"), lblSelectedSiteName, "lblSelectedSiteName");
+        column->addStretch(1);
+        column->addWidget(NewLabel(QStringLiteral("Press start to download"), content));
+    }
+
+    // Page 6: the counts.
+    tb6 = BuildPage(6, QStringLiteral("DOWNLOAD COMPLETED"));
+    {
+        QWidget *content = tb6->findChild<QWidget *>(QStringLiteral("content"));
+        auto *column = static_cast<QVBoxLayout *>(content->layout());
+        column->addSpacing(16);
+        lblDiveLogsDownloaded = NewLabel(QStringLiteral("%d/%d Dive logs downloaded."), content);
+        lblDiveLogsDownloaded->setObjectName(QStringLiteral("lblDiveLogsDownloaded"));
+        lblDiveLogsAlreadyExists = NewLabel(QStringLiteral("- %d Dive logs already exists."), content);
+        lblDiveLogsAlreadyExists->setObjectName(QStringLiteral("lblDiveLogsAlreadyExists"));
+        lblDiveLogsIgnored = NewLabel(QStringLiteral("- %d Dive logs ignored."), content);
+        lblDiveLogsIgnored->setObjectName(QStringLiteral("lblDiveLogsIgnored"));
+        column->addWidget(lblDiveLogsDownloaded);
+        column->addWidget(lblDiveLogsAlreadyExists);
+        column->addWidget(lblDiveLogsIgnored);
+        column->addStretch(1);
+    }
+
+    // The button row.
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 0, 8, 0);
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setRange(0, 100);
+    Progress->setTextVisible(false);
+    Progress->setFixedHeight(14);
+    Progress->hide();
+    buttons->addWidget(Progress, 3);
+    buttons->addStretch(1);
+    auto button = [this, buttons](const QString &text, const char *name) {
+        auto *made = new QPushButton(text, this);
+        made->setObjectName(QString::fromLatin1(name));
+        made->setAutoDefault(false);
+        buttons->addWidget(made);
+        return made;
+    };
+    btnHelp = button(QStringLiteral("Help"), "btnHelp");
+    btnBack = button(QStringLiteral("< Back"), "btnBack");
+    btnBack->setEnabled(false);
+    btnNext = button(QStringLiteral("Next >"), "btnNext");
+    btnNext->setDefault(true);
+    btnStart = button(QStringLiteral("Start"), "btnStart");
+    btnStart->hide();
+    btnFinish = button(QStringLiteral("Finish"), "btnFinish");
+    btnFinish->hide();
+    btnCancel = button(QStringLiteral("Cancel"), "btnCancel");
+    outer->addLayout(buttons);
+
+    popMenu = new QMenu(this);
+    popMenu->setObjectName(QStringLiteral("popMenu"));
+    mnuAddFolder = popMenu->addAction(QStringLiteral("Add folder"));
+    mnuAddFolder->setObjectName(QStringLiteral("mnuAddFolder"));
+    popLogsMenu = new QMenu(this);
+    popLogsMenu->setObjectName(QStringLiteral("popLogsMenu"));
+    mnuIgnore = popLogsMenu->addAction(QStringLiteral("Ignore log"));
+    mnuIgnore->setObjectName(QStringLiteral("mnuIgnore"));
+    mnuUnignore = popLogsMenu->addAction(QStringLiteral("Unignore log"));
+    mnuUnignore->setObjectName(QStringLiteral("mnuUnignore"));
+
+    auto guarded = [this](const char *prefix, void (TfrmDownloadWizard::*handler)()) {
+        return [this, prefix, handler] { GuardedCall(prefix, [this, handler] { (this->*handler)(); }); };
+    };
+    for (QPushButton *next : {btnNext, btnStart, btnFinish})
+        connect(next, &QPushButton::clicked, this,
+                guarded("TfrmDownloadWizard::OnNextClick -> ", &TfrmDownloadWizard::OnNextClick));
+    connect(btnBack, &QPushButton::clicked, this,
+            guarded("TfrmDownloadWizard::OnBackClick -> ", &TfrmDownloadWizard::OnBackClick));
+    connect(btnCancel, &QPushButton::clicked, this,
+            guarded("TfrmDownloadWizard::OnCancelClick -> ", &TfrmDownloadWizard::OnCancelClick));
+    connect(btnHelp, &QPushButton::clicked, this,
+            guarded("TfrmDownloadWizard::OnHelpClick -> ", &TfrmDownloadWizard::OnHelpClick));
+    for (QComboBox *combo : {static_cast<QComboBox *>(cmbDCModel), static_cast<QComboBox *>(cmbComPort)})
+        connect(
+            combo, &QComboBox::currentIndexChanged, this,
+            guarded("TfrmDownloadWizard::OnSelectionsChange -> ", &TfrmDownloadWizard::OnSelectionsChange));
+
+    // Centred on the screen.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmDownloadWizard::FormCreate()
+{
+    GuardedCall("TfrmDownloadWizard::FormCreate -> ", [this] {
+        FCaptionFormat = windowTitle();
+        FDeviceOnPortFormat = lblSelectedDeviceFoundIn->text();
+        FLogsCountFormat = lblSelectedLogsCount->text();
+        FDeviceFoundFormat = lblDeviceFoundInPort->text();
+        SetPageCaption(1, QString());
+    });
+}
+
+void TfrmDownloadWizard::FormShow()
+{
+    GuardedCall("TfrmDownloadWizard::FormShow -> ", [this] {
+        TIniFile ini(platform::IniFilePath());
+        cbAutoStart->setChecked(
+            ini.ReadBool(QStringLiteral("DownloadWizard"), QStringLiteral("ShowWizardOnStartup"), true));
+    });
+}
+
+void TfrmDownloadWizard::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmDownloadWizard::SetDB(TNembo9Data *data)
+{
+    GuardedCall("TfrmDownloadWizard::SetDB -> ", [this, data] {
+        FData = data;
+        LoadFolders();
+        if (FData != nullptr)
+            FTargetFolderId = FData->AllDivesFolderId;
+    });
+}
+
+void TfrmDownloadWizard::SetImages(const TImageList *images)
+{
+    m_images = images;
+    treeShortcuts->SetStateImages(images);
+    treeLocations->SetStateImages(images);
+}
+
+void TfrmDownloadWizard::SetPageCaption(int page, const QString &text)
+{
+    setWindowTitle(FormatChecked(FCaptionFormat, {FormatArg(page), FormatArg(text)}));
+    QCoreApplication::processEvents();
+}
+
+int TfrmDownloadWizard::CurrentPage() const
+{
+    return pcPages->currentIndex() + 1;
+}
+
+void TfrmDownloadWizard::ShowNextButton(QPushButton *shown)
+{
+    for (QPushButton *button : {btnNext, btnStart, btnFinish}) {
+        button->setVisible(button == shown);
+        button->setDefault(button == shown);
+    }
+}
+
+void TfrmDownloadWizard::OnNextClick()
+{
+    if (m_stepRunning)
+        return; // a second click while a step runs starts nothing
+    switch (CurrentPage()) {
+    case 1:
+        SearchDevice();
+        break;
+    case 2:
+        pcPages->setCurrentIndex(2);
+        SetPageCaption(3, QString());
+        break;
+    case 3:
+        pcPages->setCurrentIndex(3);
+        SetPageCaption(4, QString());
+        break;
+    case 4:
+        ShowNextButton(btnStart);
+        pcPages->setCurrentIndex(4);
+        SetPageCaption(5, QString());
+        break;
+    case 5: {
+        StepGuard step(*this);
+        Progress->show();
+        Progress->setValue(0);
+        Progress->hide();
+        btnBack->setEnabled(false);
+        ShowNextButton(btnFinish);
+        pcPages->setCurrentIndex(5);
+        SetPageCaption(6, QString());
+        break;
+    }
+    default:
+        break; // page 6: Finish closes the form through its modal result
+    }
+}
+
+void TfrmDownloadWizard::OnBackClick()
+{
+    if (m_stepRunning)
+        return;
+    const int page = CurrentPage();
+    if (page > 1) {
+        pcPages->setCurrentIndex(page - 2);
+        SetPageCaption(page - 1, QString());
+    }
+    switch (CurrentPage()) {
+    case 1:
+        btnBack->setEnabled(false);
+        btnNext->setEnabled(true);
+        break;
+    case 4:
+        ShowNextButton(btnNext);
+        break;
+    default:
+        btnBack->setEnabled(true);
+        break;
+    }
+}
+
+void TfrmDownloadWizard::CancelWizard()
+{
+    if (m_stepRunning)
+        m_cancelPending = true;
+    else
+        done(QDialog::Rejected);
+}
+
+void TfrmDownloadWizard::OnCancelClick()
+{
+    CancelWizard();
+}
+
+void TfrmDownloadWizard::reject()
+{
+    CancelWizard();
+}
+
+void TfrmDownloadWizard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        GuardedCall("TfrmDownloadWizard::FormKeyDown -> ", [this] { CancelWizard(); });
+        event->accept();
+        return;
+    }
+    if (m_stepRunning && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmDownloadWizard::closeEvent(QCloseEvent *event)
+{
+    if (m_stepRunning) {
+        m_cancelPending = true;
+        event->ignore();
+        return;
+    }
+    setResult(QDialog::Rejected);
+    QDialog::closeEvent(event);
+}
+
+QString TfrmDownloadWizard::HelpFileName()
+{
+    return platform::ChooseHelpFile(QStringLiteral("QZ"), QStringLiteral("QZ_EN.chm"));
+}
+
+void TfrmDownloadWizard::OnHelpClick()
+{
+    platform::OpenFile(HelpFileName());
+}
+
+// --- MTreeNotifier
+
+void TfrmDownloadWizard::SelectionChanged(QObject *sender, TTreeDataList &, unsigned char)
+{
+    if (sender == nullptr)
+        return;
+    if (sender->objectName() == TreeName::TreeLogs) {
+        if (treeLogs->GetTreeList()->selectionModel()->hasSelection())
+            btnNext->setEnabled(true);
+    } else if (sender->objectName() == TreeName::TreeShortcuts) {
+        cbNoShortCuts->setChecked(false);
+    }
+}
+
+void TfrmDownloadWizard::CanSelectNode(QObject *, int, bool &) {}
+void TfrmDownloadWizard::NodeEdited(QObject *, TTreeData *) {}
+void TfrmDownloadWizard::CanDrag(TTreeDataList &, bool &allow)
+{
+    allow = false;
+}
+void TfrmDownloadWizard::DragOver(QObject *, TTreeDataList &, TTreeData *, bool &accept)
+{
+    accept = false;
+}
+void TfrmDownloadWizard::DragDrop(QObject *, QObject *, TTreeDataList &, TTreeData *) {}
+void TfrmDownloadWizard::DeleteNodes(QObject *, TTreeDataList &, bool &) {}
+void TfrmDownloadWizard::NodesDeleted(QObject *, TTreeDataList &) {}

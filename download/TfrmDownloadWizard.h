@@ -1,0 +1,216 @@
+// The download wizard: the modal dialog through which a diver brings new dives from a dive computer into
+// the logbook. Page 1 finds the instrument on a COM port (the chosen model on the chosen port, else any
+// instrument on any listed port), page 2 shows what the instrument reports about itself and the dives in
+// its memory, pages 3 and 4 take a folder for shortcuts and a location and site, page 5 stores, page 6
+// shows the counts.
+//
+//   TfrmDownloadWizard wizard(mainWindow);
+//   wizard.SetDB(data);
+//   wizard.SetImages(&itemIcons);
+//   if (wizard.exec() != QDialog::Rejected) { ... wizard.FSerialText, wizard.FTargetFolderId ... }
+//   ini.WriteBool("DownloadWizard", "ShowWizardOnStartup", wizard.cbAutoStart->isChecked());
+//
+// Everything runs on the main thread. The search, the reads and the store let pending window messages
+// run, so a click can arrive while a step runs: Next and Back then do nothing, and Cancel, Escape and
+// closing the window take effect when the step has finished.
+#pragma once
+
+#include "NodeData.h"
+#include "TDownloadedDiveLogs.h"
+
+#include "Common/SDK/DiveComputer/DiveComputer.h"
+#include "Simulator.h"
+#include "TreeData.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QString>
+#include <QStyleOptionViewItem>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QAction;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class TImageList;
+class TNembo9Data;
+class TfraTree;
+
+// The unit's index of the instrument's dives: the dive's index in the instrument's log to its record.
+// It always describes the last dive-list read; emptied by TfrmDownloadWizard::ClearLogIndex.
+extern std::map<int, std::unique_ptr<nodedata>> LogIndex;
+
+// A combo box that tells its owner before its list drops down (the class library's OnDropDown).
+class TDropDownComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    void showPopup() override;
+};
+
+class TfrmDownloadWizard : public QDialog, public MTreeNotifier
+{
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 529;
+    static constexpr int ClientHeight = 392;
+    static constexpr int PageCount = 6;
+    // The model entry whose instrument the wizard cannot read: refused after the device information.
+    static constexpr int RefusedModelCode = 13;
+
+    // One entry of the model list: its text's number and the name handed to the device facade (empty:
+    // the entry's text itself).
+    struct ModelEntry {
+        int textId;
+        const char *deviceName;
+    };
+    static const std::vector<ModelEntry> &ModelEntries();
+
+    explicit TfrmDownloadWizard(QWidget *owner = nullptr);
+    ~TfrmDownloadWizard() override;
+
+    void SetDB(TNembo9Data *data);
+    void SetImages(const TImageList *images);
+    void SetPageCaption(int page, const QString &text);
+
+    // --- published handlers
+    void FormCreate();
+    void FormShow();
+    void FillModelList();
+    void FillPortList();
+    void cmbDCModelDrawItem(QPainter *painter, const QRect &rect, int index);
+    void cmbComPortDropDown();
+    void OnSelectionsChange();
+    void OnNextClick();
+    void OnBackClick();
+    void OnCancelClick();
+    void OnHelpClick();
+
+    // --- the device (TfrmDownloadWizardDevice.cpp)
+    bool IsDeviceFound() const;
+    bool FillDeviceInfo();
+    void GetDiveProfiles();
+    // The log tree's cell drawing: grey titles for ignored dives, black for the others.
+    void DrawLogCell(const QModelIndex &index, QStyleOptionViewItem &option) const;
+    static void ClearLogIndex();
+
+    // --- folders and places (TfrmDownloadWizardPlaces.cpp)
+    void LoadFolders();
+
+    // The help file of the current language beside the program, else the English one.
+    static QString HelpFileName();
+    // The COM number of a port entry ("COM5 ..."), -1 when the text does not start with one.
+    static int PortNumberOf(const QString &entryText);
+    // The page shown, 1 to 6.
+    int CurrentPage() const;
+    // True while the search, a read or the store runs.
+    bool StepRunning() const { return m_stepRunning; }
+
+    // --- MTreeNotifier
+    void SelectionChanged(QObject *sender, TTreeDataList &records, unsigned char kind) override;
+    void CanSelectNode(QObject *sender, int type, bool &allow) override;
+    void NodeEdited(QObject *sender, TTreeData *record) override;
+    void CanDrag(TTreeDataList &records, bool &allow) override;
+    void DragOver(QObject *source, TTreeDataList &records, TTreeData *target, bool &accept) override;
+    void DragDrop(QObject *source, QObject *targetFrame, TTreeDataList &records, TTreeData *target) override;
+    void DeleteNodes(QObject *sender, TTreeDataList &records, bool &confirmed) override;
+    void NodesDeleted(QObject *sender, TTreeDataList &records) override;
+
+    // --- controls
+    QStackedWidget *pcPages;
+    QWidget *tb1, *tb2, *tb3, *tb4, *tb5, *tb6;
+    TDropDownComboBox *cmbDCModel;
+    TDropDownComboBox *cmbComPort;
+    QCheckBox *cbAutoStart;
+    QLabel *lblDeviceFoundInPort;
+    QFrame *panLogs;
+    QCheckBox *cbSelectAllLogs;
+    QScrollArea *sbDeviceInfo;
+    QLabel *txtSerial, *txtVersion, *txtPersonalInfo, *txtTotDiveTime, *txtMaxDepth, *txtTotDives;
+    QFrame *panFreedive;
+    QLabel *txtFreeMax, *txtFreeTime, *txtFreeCount, *txtDeepest, *txtLongest;
+    QFrame *panShortcuts;
+    QToolButton *btnAddFolder;
+    QCheckBox *cbNoShortCuts;
+    QFrame *panLocations;
+    QToolButton *btnAddLocation, *btnAddSite;
+    QLabel *lblSelectedDeviceFoundIn, *lblSelectedLogsCount, *lblSelectedShortcutTarget;
+    QLabel *lblSelectedLocationName, *lblSelectedSiteName;
+    QLabel *lblDiveLogsDownloaded, *lblDiveLogsAlreadyExists, *lblDiveLogsIgnored;
+    QProgressBar *Progress;
+    QPushButton *btnHelp, *btnBack, *btnNext, *btnStart, *btnFinish, *btnCancel;
+    QMenu *popMenu;
+    QAction *mnuAddFolder;
+    QMenu *popLogsMenu;
+    QAction *mnuIgnore, *mnuUnignore;
+
+    // --- fields, read by the caller after the modal run
+    QString FCaptionFormat, FDeviceFoundFormat, FDeviceOnPortFormat, FLogsCountFormat;
+    QString FModelName;
+    QString FSerialText;
+    int FTargetFolderId = -1;
+    std::unique_ptr<Varvik::DiveComputer> FDevice;
+    TNembo9Data *FData = nullptr;
+    std::unique_ptr<TSimulator> FSimulator;
+    int FFoundPort = 0;
+    std::unique_ptr<TfraTree> treeShortcuts, treeLocations, treeLogs;
+    std::vector<std::unique_ptr<TDownloadedDiveLogs>> FDownloadedLogs;
+    int FSiteId = -1;
+    QString FSiteName;
+    int FLocationId = -1;
+    QString FLocationName;
+    SimulatorSample FSimSample;
+    double FPrevMaxDepthFt = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override; // FormKeyDown
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    // Marks a step (search, read, store) as running for its whole length, and carries out a Cancel that
+    // came in meanwhile once it has ended.
+    class StepGuard
+    {
+    public:
+        explicit StepGuard(TfrmDownloadWizard &wizard) : m_wizard(wizard) { m_wizard.m_stepRunning = true; }
+        ~StepGuard()
+        {
+            m_wizard.m_stepRunning = false;
+            if (m_wizard.m_cancelPending) {
+                m_wizard.m_cancelPending = false;
+                m_wizard.done(QDialog::Rejected);
+            }
+        }
+        StepGuard(const StepGuard &) = delete;
+        StepGuard &operator=(const StepGuard &) = delete;
+
+    private:
+        TfrmDownloadWizard &m_wizard;
+    };
+    void BuildForm();
+    QWidget *BuildPage(int number, const QString &heading, QLabel **headingLabel = nullptr);
+    void SearchDevice();
+    void ShowDeviceNotFound();
+    // Closes with Cancel now, or after the running step.
+    void CancelWizard();
+    void ShowNextButton(QPushButton *button);
+
+    bool m_stepRunning = false;
+    bool m_cancelPending = false;
+    bool m_shown = false;
+    const TImageList *m_images = nullptr;
+};

@@ -1,0 +1,46 @@
+// The boat page.
+#include "BoatPage.h"
+
+#include "GuardedCall.h"
+#include "PageEditors.h"
+#include "datastore/TNembo9Data.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TfraBoat::TfraBoat(QWidget *owner) : QFrame(owner)
+{
+    setObjectName(QStringLiteral("fraBoat"));
+    auto *layout = new QVBoxLayout(this);
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("pnlBoat"));
+    auto *form = new QFormLayout(m_panel);
+    m_name = new TDBEdit(m_panel);
+    m_name->setObjectName(QStringLiteral("dxName"));
+    m_notes = new TDBMemo(m_panel);
+    m_notes->setObjectName(QStringLiteral("dxNotes"));
+    form->addRow(QStringLiteral("Name"), m_name);
+    form->addRow(QStringLiteral("Notes"), m_notes);
+    layout->addWidget(m_panel);
+}
+
+void TfraBoat::SetDB(TNembo9Data *data)
+{
+    GuardedCall("TfraBoat::SetDB -> ", [&] {
+        m_data = data;
+        TDataSource *tree = m_data->GetDataSetSource(m_data->TreeSlot);
+        m_name->SetDataSource(tree);
+        m_name->SetDataField(QStringLiteral("NAME"));
+        m_notes->SetDataSource(tree);
+        m_notes->SetDataField(QStringLiteral("NOTES"));
+    });
+}
+
+void TfraBoat::BoatMode(QObject *)
+{
+    GuardedCall("TfraBoat::BoatMode -> ", [&] {
+        m_panel->show();
+        m_panel->raise();
+    });
+}

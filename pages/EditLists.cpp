@@ -1,0 +1,282 @@
+// The pick-list editor.
+#include "EditLists.h"
+
+#include "DBColumnList.h"
+#include "DataAwareGrid.h"
+#include "GridReport.h"
+#include "GuardedCall.h"
+#include "datastore/TNembo9Data.h"
+#include "datastore/helpers/FixString.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int kGear = 35;
+constexpr int kKits = 96;
+const char *const kHint = "Ctrl+Del to delete item, Ins to insert new item";
+
+struct ListColumn {
+    const char *name;
+    const char *caption;
+    int tag; // the printed width
+    const char *listsField;
+    const char *itemsField;
+    bool gearOnly;
+};
+constexpr ListColumn kColumns[] = {
+    {"colName", "Description", 150, "Description", "NAME", false},
+    {"colUserId", "Userid", 0, "Userid", "Userid", false},
+    {"colType", "Type", 0, "Type", "Type", false},
+    {"colSerial", "Serial number", 0, "", "T_CUSTOM5", true},
+    {"colDate", "Date purchased", 50, "", "STARTTIME", true},
+    {"colManufacturer", "Manufacturer", 50, "", "T_CUSTOM2", true},
+    {"colCost", "Cost", 50, "", "T_CUSTOM4", true},
+    {"colNotes", "Notes", 200, "", "MEMO", true},
+};
+
+struct ListTab {
+    const char *caption;
+    int type;
+};
+
+} // namespace
+
+TfrmEditLists::TfrmEditLists(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmEditLists"));
+    setWindowTitle(QStringLiteral("Lists"));
+    resize(720, 480);
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Edit lists"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    title->setFont(bold);
+    auto *print = new QPushButton(QStringLiteral("&Print"), this);
+    print->setObjectName(QStringLiteral("btnPrint"));
+    auto *close = new QPushButton(QStringLiteral("&Close"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    top->addWidget(title, 1);
+    top->addWidget(print);
+    top->addWidget(close);
+    layout->addLayout(top);
+    connect(print, &QPushButton::clicked, this, [this] { btnPrintClick(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_grid = new TDBGrid(this);
+    m_grid->setObjectName(QStringLiteral("grdLists"));
+    QList<TDBGridColumn> columns;
+    for (const ListColumn &c : kColumns)
+        columns.push_back({QString::fromLatin1(c.name), QString::fromLatin1(c.listsField),
+                           QString::fromLatin1(c.caption),
+                           !c.gearOnly && std::string_view(c.name) == "colName"});
+    m_grid->SetColumns(columns);
+    m_grid->SetFooter(QStringLiteral("colName"), TDBGridSummary::Count);
+    m_grid->OnNewRecord = [this](QObject *, TADODataSet &dataSet) { NewRecord(dataSet); };
+    m_grid->View()->horizontalHeader()->setStretchLastSection(true);
+    m_grid->View()->setColumnWidth(m_grid->ColumnIndex(QStringLiteral("colName")), 220);
+
+    m_main = new QTabWidget(this);
+    m_main->setObjectName(QStringLiteral("pcMain"));
+    const std::vector<std::pair<const char *, std::vector<ListTab>>> tabs = {
+        {"Custom fields",
+         {{"Custom 1", 201}, {"Custom 2", 202}, {"Custom 3", 203}, {"Custom 4", 204}, {"Custom 5", 205}}},
+        {"Other fields",
+         {{"Weather", 39}, {"Visibility", 206}, {"Dive Master", 207}, {"Dive buddy", 208}, {"Boat", 1}}},
+        // "&&" shows one ampersand.
+        {"Gear && Kits", {{"Gear", kGear}, {"Kits", kKits}}},
+    };
+    for (const auto &[caption, subTabs] : tabs) {
+        auto *sub = new QTabWidget;
+        for (const ListTab &tab : subTabs) {
+            auto *page = new QWidget;
+            page->setProperty("tag", tab.type);
+            auto *pageLayout = new QVBoxLayout(page);
+            pageLayout->setContentsMargins(2, 2, 2, 2);
+            if (tab.type == 39) {
+                // The weather tab has a status bar of its own under the grid.
+                auto *hint = new QStatusBar(page);
+                hint->setObjectName(QStringLiteral("sbWeather"));
+                hint->addWidget(new QLabel(QString::fromLatin1(kHint), hint));
+                hint->setSizeGripEnabled(false);
+                pageLayout->addStretch(1);
+                pageLayout->addWidget(hint);
+            }
+            sub->addTab(page, QString::fromLatin1(tab.caption));
+        }
+        m_main->addTab(sub, QString::fromLatin1(caption));
+        m_subs.push_back(sub);
+        connect(sub, &QTabWidget::currentChanged, this, [this, sub] {
+            if (m_main->currentWidget() == sub)
+                ActivateSubTab(sub);
+        });
+    }
+    connect(m_main, &QTabWidget::currentChanged, this,
+            [this](int index) { ActivateSubTab(m_subs.value(index)); });
+    layout->addWidget(m_main, 1);
+
+    m_status = new QStatusBar(this);
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
+    // A lasting text: the status bar's passing messages are cleared by the widgets' own tips.
+    m_status->addWidget(new QLabel(QString::fromLatin1(kHint), m_status));
+    layout->addWidget(m_status);
+}
+
+TfrmEditLists::~TfrmEditLists()
+{
+    FormClose();
+    // The window's slot goes with it; the grid must not hear from it any more.
+    m_grid->SetDataSource(nullptr);
+    if (m_data != nullptr && m_slot >= 0)
+        m_data->KillDataSet(m_slot);
+}
+
+QTabWidget *TfrmEditLists::SubTabs(int mainTab) const
+{
+    return m_subs.value(mainTab);
+}
+
+void TfrmEditLists::SetDB(TNembo9Data *data)
+{
+    m_data = data;
+}
+
+void TfrmEditLists::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_closed = false;
+    m_grid->OnNewRecord = [this](QObject *, TADODataSet &dataSet) { NewRecord(dataSet); };
+    m_main->setCurrentIndex(0);
+    m_subs.first()->setCurrentIndex(0);
+    ActivateSubTab(m_subs.first());
+}
+
+void TfrmEditLists::ActivateSubTab(QTabWidget *sub)
+{
+    if (sub == nullptr || sub->currentWidget() == nullptr)
+        return;
+    QWidget *page = sub->currentWidget();
+    // The one grid moves onto the active tab.
+    auto *pageLayout = static_cast<QVBoxLayout *>(page->layout());
+    if (m_grid->parentWidget() != page) {
+        m_grid->setParent(page);
+        pageLayout->insertWidget(0, m_grid, 1);
+        m_grid->show();
+    }
+    m_type = page->property("tag").toInt();
+    ReLoad(m_type);
+}
+
+void TfrmEditLists::ReLoad(int type)
+{
+    if (m_data == nullptr)
+        return;
+    GuardedCall("TfrmEditLists::ReLoad -> ", [&] {
+        const bool items = type == kGear || type == kKits;
+        for (const ListColumn &c : kColumns) {
+            const QString name = QString::fromLatin1(c.name);
+            m_grid->SetColumnField(name, QString::fromLatin1(items ? c.itemsField : c.listsField));
+            m_grid->SetColumnVisible(name, c.gearOnly ? type == kGear : name == QLatin1String("colName"));
+        }
+        const QString sql =
+            items ? QStringLiteral("SELECT * FROM ITEMS WHERE TYPE = ? AND USERID = ? ORDER BY NAME")
+                  : QStringLiteral("SELECT * FROM Lists WHERE Type = ? AND UserId = ? ORDER BY "
+                                   "Description");
+        const QVariantList params = {type, m_data->CurrentUserId};
+        m_grid->SetKeyField(items ? QStringLiteral("ITEMID") : QStringLiteral("ID"));
+        if (m_slot < 0) {
+            const int slot = m_data->CreateDataSet(sql, nullptr, {}, {}, clUseClient, ltPessimistic, 1000,
+                                                   ctKeyset, params);
+            if (slot < 0)
+                return;
+            m_slot = slot;
+            m_data->OpenDataSet(slot);
+            m_grid->SetDataSource(m_data->GetDataSetSource(slot));
+        } else {
+            m_data->RefreshDataSet2(m_slot, sql, params);
+        }
+        m_type = type;
+    });
+}
+
+void TfrmEditLists::NewRecord(TADODataSet &dataSet)
+{
+    if (m_data == nullptr)
+        return;
+    dataSet.FieldByName(QStringLiteral("UserId"))->SetAsInteger(m_data->CurrentUserId);
+    dataSet.FieldByName(QStringLiteral("Type"))->SetAsInteger(m_type);
+    if (m_type == kKits || m_type == kGear) {
+        dataSet.FieldByName(QStringLiteral("Parent"))->SetAsInteger(m_data->GearFolderId);
+        dataSet.FieldByName(QStringLiteral("Iconid"))->SetAsInteger(m_type == kKits ? 18 : 5);
+    }
+}
+
+void TfrmEditLists::btnPrintClick()
+{
+    GuardedCall("TfrmEditLists::btnPrintClick -> ", [&] {
+        // The report prints a data-bound list: one with the grid's shown columns and their print widths
+        // over the same rows.
+        TDBColumnList list;
+        QList<TDBListColumn> columns;
+        for (const ListColumn &c : kColumns) {
+            const QString name = QString::fromLatin1(c.name);
+            const bool shown = m_grid->View()->isColumnHidden(m_grid->ColumnIndex(name)) == false;
+            columns.push_back({m_grid->ColumnFieldName(name), QString::fromLatin1(c.caption),
+                               c.tag > 0 ? c.tag : 100, Qt::AlignLeft, shown, c.tag});
+        }
+        list.SetColumns(columns);
+        list.SetDataSource(m_data->GetDataSetSource(m_slot));
+        auto report = std::make_unique<TfrmGridReport>(this);
+        if (!m_printPdf.isEmpty())
+            report->SetPdfOutput(m_printPdf);
+        if (m_type == kGear)
+            report->PrintGrid(&list, TfrmGridReport::CardLayout, FixString(12117));
+        else
+            report->PrintGrid(&list, TfrmGridReport::TableLayout, QString());
+        list.SetDataSource(nullptr);
+    });
+}
+
+void TfrmEditLists::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    GuardedCall("TfrmEditLists::FormClose -> ", [&] {
+        // Leaving the grid's editor hands its text to the row.
+        if (QWidget *focus = QApplication::focusWidget(); focus != nullptr && m_grid->isAncestorOf(focus))
+            focus->clearFocus();
+        TADODataSet *rows = m_data != nullptr && m_slot >= 0 ? m_data->GetDataSet(m_slot) : nullptr;
+        if (rows != nullptr && (rows->State() == dsEdit || rows->State() == dsInsert))
+            rows->Post();
+    });
+    m_grid->OnNewRecord = nullptr;
+}
+
+void TfrmEditLists::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void ShowEditLists(TNembo9Data *data, QWidget *owner)
+{
+    GuardedCall("TfrmMain::mnuListsClick -> ", [&] {
+        TfrmEditLists window(owner);
+        window.SetDB(data);
+        window.exec();
+    });
+}

@@ -1,0 +1,410 @@
+// The log details page: its tabs and controls, the wiring of their events, and the operations that do
+// not load or save (SetDB, the tab change, re-queries, the gear tab's layout).
+#include "TfraLogDetails.h"
+
+#include "datastore/TNembo9Data.h"
+#include "datastore/helpers/FixString.h"
+#include "shell/DBLookupCombo.h"
+#include "shell/GuardedCall.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+template <class W> W *Named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+TDBLabel *ValueLabel(const char *name)
+{
+    auto *label = Named(new TDBLabel, name);
+    label->setMinimumWidth(90);
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// A pick list: editable, so a text that is not in the list stays as the combo's text.
+QComboBox *PickList(const char *name)
+{
+    auto *combo = Named(new QComboBox, name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMinimumWidth(150);
+    return combo;
+}
+
+// A duration editor "hh:mm:ss"; blanks in it count as zeros when it is read.
+QLineEdit *DurationEdit(const char *name)
+{
+    auto *edit = Named(new QLineEdit, name);
+    edit->setMaxLength(8);
+    edit->setMaximumWidth(90);
+    return edit;
+}
+
+} // namespace
+
+TfraLogDetails::TfraLogDetails(QWidget *owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("fraLogDetails"));
+    Beep = [] { QApplication::beep(); };
+
+    PageControlDiveInfo = Named(new TButtonPageControl(this), "PageControlDiveInfo");
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PageControlDiveInfo);
+
+    TabDetails = PageControlDiveInfo->AddPage(QStringLiteral("Dive details"), QStringLiteral("TabDetails"));
+    TabDCSettings =
+        PageControlDiveInfo->AddPage(QStringLiteral("DC Settings"), QStringLiteral("TabDCSettings"));
+    TabAir = PageControlDiveInfo->AddPage(QStringLiteral("Air consumption"), QStringLiteral("TabAir"));
+    TabProfile = PageControlDiveInfo->AddPage(QStringLiteral("Profile"), QStringLiteral("TabProfile"));
+    TabNotes = PageControlDiveInfo->AddPage(QStringLiteral("Notes"), QStringLiteral("TabNotes"));
+    TabImages = PageControlDiveInfo->AddPage(QStringLiteral("Annotations"), QStringLiteral("TabImages"));
+    TabSheet1 = PageControlDiveInfo->AddPage(QStringLiteral("Dive gear"), QStringLiteral("TabSheet1"));
+
+    BuildDetailsTab();
+    BuildSettingsTab();
+    BuildAirTab();
+    DBRE_Notes = Named(new QPlainTextEdit, "DBRE_Notes");
+    auto *notes = new QVBoxLayout(TabNotes);
+    notes->addWidget(DBRE_Notes);
+    BuildGearTab();
+    WireHandlers();
+
+    // The form was designed with "DC Settings" in front; the page opens on the dive's details.
+    PageControlDiveInfo->SetActivePage(TabDetails);
+}
+
+TfraLogDetails::~TfraLogDetails()
+{
+    GuardedCall("TfraLogDetails::~TfraLogDetails :", [&] {
+        // The data sets belong to the data module, which frees them; the page only forgets them.
+        FLogSource = nullptr;
+        FLogSlot = FCylinderSlot = FSamplesSlot = -1;
+    });
+}
+
+void TfraLogDetails::BuildDetailsTab()
+{
+    auto *grid = new QGridLayout(TabDetails);
+
+    auto *dive = new QFormLayout;
+    dblblDiveNumber = ValueLabel("dblblDiveNumber");
+    dxDiveNbrInSerie = ValueLabel("dxDiveNbrInSerie");
+    dteDiveDate = Named(new QDateTimeEdit, "dteDiveDate");
+    dteDiveDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dteDiveDate->setCalendarPopup(true);
+    dteDiveDate->setMinimumWidth(120);
+    dteDiveTime = Named(new QDateTimeEdit, "dteDiveTime");
+    dteDiveTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dxSurfaceTime = DurationEdit("dxSurfaceTime");
+    dxDiveTime = DurationEdit("dxDiveTime");
+    dxDiveTime->setEnabled(false);
+    txtMaxDepth = Named(new QLineEdit, "txtMaxDepth");
+    txtAvgDepth = Named(new QLineEdit, "txtAvgDepth");
+    for (QLineEdit *depth : {txtMaxDepth, txtAvgDepth}) {
+        depth->setEnabled(false);
+        depth->setMaximumWidth(90);
+    }
+    // The stored depths as the converter shows them; the mean-depth repair reads them.
+    dblblMaxDepth = ValueLabel("dblblMaxDepth");
+    dblblAvgDepth = ValueLabel("dblblAvgDepth");
+    dblblMaxDepth->hide();
+    dblblAvgDepth->hide();
+    dxchkNoProfile = Named(new TDBCheckBox, "dxchkNoProfile");
+    dxchkNoProfile->setText(QStringLiteral("No profile"));
+    // The column holds 1 for a dive without a profile and 0 otherwise.
+    dxchkNoProfile->ValueChecked = QStringLiteral("1");
+    dxchkNoProfile->ValueUnchecked = QStringLiteral("0");
+    dive->addRow(QStringLiteral("Dive number"), dblblDiveNumber);
+    dive->addRow(QStringLiteral("Dive no. in series"), dxDiveNbrInSerie);
+    dive->addRow(QStringLiteral("Date"), dteDiveDate);
+    dive->addRow(QStringLiteral("Time"), dteDiveTime);
+    dive->addRow(QStringLiteral("Surface time"), dxSurfaceTime);
+    dive->addRow(QStringLiteral("Dive time"), dxDiveTime);
+    dive->addRow(QStringLiteral("Max. depth"), txtMaxDepth);
+    dive->addRow(QStringLiteral("Avg. depth"), txtAvgDepth);
+    dive->addRow(QString(), dxchkNoProfile);
+    grid->addLayout(dive, 0, 0);
+
+    auto *places = new QFormLayout;
+    dxLocation = PickList("dxLocation");
+    dxSite = PickList("dxSite");
+    dxBoatName = PickList("dxBoatName");
+    dxDiveMaster = PickList("dxDiveMaster");
+    dxDiveBuddy = PickList("dxDiveBuddy");
+    dxWeather = PickList("dxWeather");
+    dxVisibility = PickList("dxVisibility");
+    places->addRow(QStringLiteral("Location"), dxLocation);
+    places->addRow(QStringLiteral("Site"), dxSite);
+    places->addRow(QStringLiteral("Boat"), dxBoatName);
+    places->addRow(QStringLiteral("Dive master"), dxDiveMaster);
+    places->addRow(QStringLiteral("Dive buddy"), dxDiveBuddy);
+    places->addRow(QStringLiteral("Weather"), dxWeather);
+    places->addRow(QStringLiteral("Visibility"), dxVisibility);
+    grid->addLayout(places, 0, 1);
+
+    auto *conditions = new QFormLayout;
+    dxAirTemp = Named(new TDBEdit, "dxAirTemp");
+    dxWaterTempMax = Named(new TDBEdit, "dxWaterTempMax");
+    dxWaterTempEnd = Named(new TDBEdit, "dxWaterTempEnd");
+    dxWeight = Named(new TDBEdit, "dxWeight");
+    for (TDBEdit *edit : {dxAirTemp, dxWaterTempMax, dxWaterTempEnd, dxWeight})
+        edit->setMaximumWidth(90);
+    conditions->addRow(QStringLiteral("Air temp."), dxAirTemp);
+    conditions->addRow(QStringLiteral("Water temp. max. depth"), dxWaterTempMax);
+    conditions->addRow(QStringLiteral("Water temp. end"), dxWaterTempEnd);
+    conditions->addRow(QStringLiteral("Weight"), dxWeight);
+    static const char *const customNames[5][2] = {{"cmbCustom1", "lblCustom1"},
+                                                  {"cmbCustom2", "lblCustom2"},
+                                                  {"cmbCustom3", "lblCustom3"},
+                                                  {"cmbCustom4", "lblCustom4"},
+                                                  {"cmbCustom5", "lblCustom5"}};
+    for (int i = 0; i < 5; ++i) {
+        lblCustom[i] = Named(new QLabel(QStringLiteral("Custom %1").arg(i + 1)), customNames[i][1]);
+        cmbCustom[i] = PickList(customNames[i][0]);
+        conditions->addRow(lblCustom[i], cmbCustom[i]);
+    }
+    grid->addLayout(conditions, 0, 2);
+
+    panFreeDive = Named(new QGroupBox(QStringLiteral("Free dive")), "panFreeDive");
+    auto *rates = new QFormLayout(panFreeDive);
+    lblDescentRate = Named(new QLabel, "lblDescentRate");
+    lblAscentRate = Named(new QLabel, "lblAscentRate");
+    rates->addRow(QStringLiteral("Descent rate"), lblDescentRate);
+    rates->addRow(QStringLiteral("Ascent rate"), lblAscentRate);
+    panFreeDive->hide();
+    grid->addWidget(panFreeDive, 1, 0);
+    grid->addWidget(dblblMaxDepth, 1, 1);
+    grid->addWidget(dblblAvgDepth, 1, 2);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(3, 1);
+}
+
+void TfraLogDetails::BuildSettingsTab()
+{
+    auto *grid = new QGridLayout(TabDCSettings);
+    auto *device = new QFormLayout;
+    dblblSerialNbr = ValueLabel("dblblSerialNbr");
+    dxDCModel = ValueLabel("dxDCModel");
+    dblblPersonalInfo = ValueLabel("dblblPersonalInfo");
+    dblblAltMode = ValueLabel("dblblAltMode");
+    dblblPMode = ValueLabel("dblblPMode");
+    dblblSamplerate = ValueLabel("dblblSamplerate");
+    dblblRGBM = ValueLabel("dblblRGBM");
+    dblblHP = ValueLabel("dblblHP");
+    device->addRow(QStringLiteral("Serial no."), dblblSerialNbr);
+    device->addRow(QStringLiteral("DC Model"), dxDCModel);
+    device->addRow(QStringLiteral("Personal info"), dblblPersonalInfo);
+    device->addRow(QStringLiteral("Altitude setting"), dblblAltMode);
+    device->addRow(QStringLiteral("Personal setting"), dblblPMode);
+    device->addRow(QStringLiteral("Sample rate"), dblblSamplerate);
+    device->addRow(QStringLiteral("RGBM"), dblblRGBM);
+    device->addRow(QStringLiteral("HP"), dblblHP);
+    grid->addLayout(device, 0, 0);
+
+    auto *gas = new QFormLayout;
+    dxGasModel = Named(new QComboBox, "dxGasModel");
+    dxGasModel->addItems(
+        {QStringLiteral("Air"), QStringLiteral("Nitrox"), QStringLiteral("Gauge"), QStringLiteral("Free")});
+    dxGasModel->setEnabled(false);
+    dblblMix1 = ValueLabel("dblblMix1");
+    dblblMix2 = ValueLabel("dblblMix2");
+    dblblMix3 = ValueLabel("dblblMix3");
+    lblMix2 = Named(new QLabel(QStringLiteral("Mix 2")), "lblMix2");
+    lblMix3 = Named(new QLabel(QStringLiteral("Mix 3")), "lblMix3");
+    dblblOLF = ValueLabel("dblblOLF");
+    lblOxygen = Named(new QLabel(QStringLiteral("Oxygen %")), "lblOxygen");
+    dxOxygen = Named(new TDBSpinEdit, "dxOxygen");
+    dxOxygen->SetLimits(21, 99);
+    lblPO2 = Named(new QLabel(QStringLiteral("PO2 Max.")), "lblPO2");
+    dxPO2 = Named(new TDBSpinEdit, "dxPO2");
+    dxPO2->SetDecimals(1);
+    dxPO2->SetLimits(0.5, 1.6);
+    dxPO2->SetIncrement(0.1);
+    dblblSACRate = ValueLabel("dblblSACRate");
+    dblblSACRate->hide();
+    gas->addRow(QStringLiteral("Gas model"), dxGasModel);
+    gas->addRow(QStringLiteral("Mix 1"), dblblMix1);
+    gas->addRow(lblMix2, dblblMix2);
+    gas->addRow(lblMix3, dblblMix3);
+    gas->addRow(QStringLiteral("OLF"), dblblOLF);
+    gas->addRow(lblOxygen, dxOxygen);
+    gas->addRow(lblPO2, dxPO2);
+    grid->addLayout(gas, 0, 1);
+    grid->addWidget(dblblSACRate, 1, 0);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(2, 1);
+}
+
+void TfraLogDetails::BuildAirTab()
+{
+    auto *grid = new QGridLayout(TabAir);
+    auto *cylinder = new QFormLayout;
+    dbcCylinder = Named(new TDBLookupCombo, "dbcCylinder");
+    dbcCylinder->setMinimumWidth(150);
+    dxCylSize = Named(new TDBEdit, "dxCylSize");
+    dxCylUnit = Named(new TDBComboBox, "dxCylUnit");
+    dxCylUnit->SetStyle(TDBComboBox::DropDownList);
+    dxCylUnit->SetItems({FixString(12328), FixString(12329)});
+    dxCylWorkPres = Named(new TDBEdit, "dxCylWorkPres");
+    dxCylStartPres = Named(new TDBEdit, "dxCylStartPres");
+    dxCylEndPres = Named(new TDBEdit, "dxCylEndPres");
+    dxAvgDepth = Named(new TDBEdit, "dxAvgDepth");
+    dxMinutes = DurationEdit("dxMinutes");
+    for (TDBEdit *edit : {dxCylSize, dxCylWorkPres, dxCylStartPres, dxCylEndPres, dxAvgDepth})
+        edit->setMaximumWidth(110);
+    cylinder->addRow(QStringLiteral("Cylinder"), dbcCylinder);
+    cylinder->addRow(QStringLiteral("Size"), dxCylSize);
+    cylinder->addRow(QStringLiteral("Units"), dxCylUnit);
+    cylinder->addRow(QStringLiteral("Work pressure"), dxCylWorkPres);
+    cylinder->addRow(QStringLiteral("Start pressure"), dxCylStartPres);
+    cylinder->addRow(QStringLiteral("End pressure"), dxCylEndPres);
+    cylinder->addRow(QStringLiteral("Avg. depth"), dxAvgDepth);
+    cylinder->addRow(QStringLiteral("Dive time"), dxMinutes);
+    lblOxygenPer = Named(new QLabel(QStringLiteral("Oxygen %")), "lblOxygenPer");
+    edtOxygen = Named(new QLineEdit, "edtOxygen");
+    edtOxygen->setMaximumWidth(60);
+    cylinder->addRow(lblOxygenPer, edtOxygen);
+    grid->addLayout(cylinder, 0, 0);
+    btnCalculate = Named(new QPushButton(QStringLiteral("Calculate")), "btnCalculate");
+    grid->addWidget(btnCalculate, 1, 0, Qt::AlignLeft);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+void TfraLogDetails::BuildGearTab()
+{
+    panGearUsed = Named(new QWidget(TabSheet1), "panGearUsed");
+    panGearButtons = Named(new QWidget(TabSheet1), "panGearButtons");
+    panGearButtons->resize(60, panGearButtons->height());
+    panGearAll = Named(new QWidget(TabSheet1), "panGearAll");
+    TabSheet1->installEventFilter(this);
+}
+
+void TfraLogDetails::WireHandlers()
+{
+    // Leaving an editor is its OnExit: the edits' editingFinished, the others through the event filter.
+    connect(txtMaxDepth, &QLineEdit::editingFinished, this, [this] { txtMaxDepthExit(txtMaxDepth); });
+    connect(txtAvgDepth, &QLineEdit::editingFinished, this, [this] { txtAvgDepthExit(txtAvgDepth); });
+    connect(dxSurfaceTime, &QLineEdit::editingFinished, this, [this] { dxSurfaceTimeExit(dxSurfaceTime); });
+    connect(dxDiveTime, &QLineEdit::textEdited, this, [this] { dxDiveTimeChange(dxDiveTime); });
+    connect(dxMinutes, &QLineEdit::editingFinished, this, [this] { dxMinutesExit(dxMinutes); });
+    connect(dxGasModel, &QComboBox::activated, this, [this] { dxGasModelChange(dxGasModel); });
+    dxCylUnit->OnChange = [this](QObject *sender) { dxCylUnitChange(sender); };
+    dxCylUnit->OnExit = [this](QObject *sender) { dxCylUnitExit(sender); };
+    dxchkNoProfile->OnChange = [this](QObject *sender) { dxchkNoProfileChange(sender); };
+    // The data-aware editors' changes are written back when they are left.
+    for (TDBEditorEvents *editor : std::initializer_list<TDBEditorEvents *>{
+             dxAirTemp, dxWaterTempMax, dxWaterTempEnd, dxWeight, dxOxygen, dxPO2, dxCylSize, dxCylWorkPres,
+             dxCylStartPres, dxCylEndPres, dxAvgDepth})
+        editor->OnExit = [this](QObject *sender) { DataHasChanged(sender); };
+    // The pick lists store a chosen entry at once and a typed text on leaving.
+    for (QComboBox *combo : {dxWeather, dxVisibility, dxDiveMaster, dxDiveBuddy, dxBoatName})
+        connect(combo, &QComboBox::activated, this, [this, combo] { dxComboTextChange(combo); });
+    for (QComboBox *combo : cmbCustom)
+        combo->installEventFilter(this);
+    for (QComboBox *combo : {dxWeather, dxVisibility, dxDiveMaster, dxDiveBuddy, dxBoatName})
+        combo->installEventFilter(this);
+    connect(DBRE_Notes, &QPlainTextEdit::textChanged, this, [this] {
+        if (!FLoading)
+            m_notesEdited = true;
+    });
+    DBRE_Notes->installEventFilter(this);
+    PageControlDiveInfo->OnChange = [this](QObject *sender) { PageControlDiveInfoChange(sender); };
+}
+
+bool TfraLogDetails::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == TabSheet1) {
+        TabSheet1Resize(TabSheet1);
+    } else if (event->type() == QEvent::FocusOut) {
+        if (watched == DBRE_Notes) {
+            DBRE_NotesExit(DBRE_Notes);
+        } else if (auto *combo = qobject_cast<QComboBox *>(watched)) {
+            // Leaving a pick list for its own drop-down is no exit.
+            if (!combo->view()->isVisible())
+                dxComboTextChange(combo);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfraLogDetails::SetDB(TNembo9Data *data)
+{
+    m_data = data;
+}
+
+void TfraLogDetails::Fire(const TNotifyEvent &event)
+{
+    if (event)
+        event(this);
+}
+
+TADODataSet *TfraLogDetails::LogDataSet() const
+{
+    return m_data != nullptr && FLogSlot >= 0 ? m_data->GetDataSet(FLogSlot) : nullptr;
+}
+
+TADODataSet *TfraLogDetails::CylinderDataSet() const
+{
+    return m_data != nullptr && FCylinderSlot >= 0 ? m_data->GetDataSet(FCylinderSlot) : nullptr;
+}
+
+int TfraLogDetails::QueryInSlot(int &slot, const QString &sql, const QVariantList &params)
+{
+    if (slot < 0) {
+        slot =
+            m_data->CreateDataSet(sql, nullptr, {}, {}, clUseClient, ltPessimistic, 1000, ctKeyset, params);
+        if (slot < 0)
+            return -1;
+        return m_data->RefreshDataSet1(slot);
+    }
+    return m_data->RefreshDataSet2(slot, sql, params);
+}
+
+void TfraLogDetails::RefreshQueries()
+{
+    if (m_data == nullptr)
+        return;
+    for (int slot : {FLogSlot, FSamplesSlot, FLocationLookupSlot, FAnnotationSlot, FUsedGearSlot})
+        if (slot >= 0)
+            m_data->RefreshDataSet1(slot);
+}
+
+void TfraLogDetails::PageControlDiveInfoChange(QObject *)
+{
+    // The profile grid and the gear lists load here once their tabs are built; the other tabs show what
+    // SetValues loaded.
+}
+
+void TfraLogDetails::dblblDiveNumberDblClick(QObject *) {}
+
+void TfraLogDetails::TabSheet1Resize(QObject *)
+{
+    // The two lists share the width beside the button panel; integer division as the layout was drawn.
+    const int w = (width() - panGearButtons->width()) / 2 - 5;
+    const int top = panGearUsed->y();
+    const int height = TabSheet1->height() - top;
+    panGearUsed->setGeometry(0, top, w, height);
+    panGearButtons->move(w, panGearButtons->y());
+    panGearAll->setGeometry(panGearButtons->x() + panGearButtons->width(), top, w, height);
+}

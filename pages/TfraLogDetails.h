@@ -1,0 +1,209 @@
+// The log details page: shows and edits one stored dive log (its ITEMS row of kind 33 with its cylinders)
+// in seven tabs. The main window makes one page, hands it the data module with SetDB, sets the closure
+// events and calls SetValues whenever the logbook tree selects a dive log or a shortcut to one.
+//
+// What callers rely on:
+// - The page writes straight into the data module's data sets: the data-aware editors edit the log row,
+//   DataHasChanged writes the header fields that plain editors hold, posts, applies the default log name
+//   and re-locates the page's row and the tree's row (the shortcut's when the log was shown through one)
+//   before it publishes the logbook-action event, so the logbook tree re-sorts.
+// - FLoading is set while SetValues fills the editors and cleared on every way out of it; while it is
+//   set no handler writes. Every data-set slot of the page is made on first use and re-queried for every
+//   later log, so selecting dives never makes new data sets.
+// - Exceptions never leave a handler: each shows its qualified name and the message and returns.
+//
+//   page->SetDB(data);
+//   page->OnChangeBegin = [&](QObject *) { main.SetRefreshHold(true); };
+//   page->SetValues(logId, shortcutId /* -1 when the log itself was selected */);
+#pragma once
+
+#include "shell/ButtonPageControl.h"
+#include "shell/DataAwareEditors.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TDataSource;
+class TDBLookupCombo;
+class TNembo9Data;
+class TADODataSet;
+struct QZCylinderInfo;
+
+class TfraLogDetails : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfraLogDetails(QWidget *owner = nullptr);
+    ~TfraLogDetails() override;
+
+    // ----- operations the main window calls
+    void SetDB(TNembo9Data *data);
+    void SetValues(int logId, int linkId);
+    void ReLoad(int logId);
+    void DataHasChanged(QObject *sender);
+    void NotifyLogChanged();
+    void RefreshQueries();
+    void PageControlDiveInfoChange(QObject *sender);
+    void dxGasModelChange(QObject *sender);
+
+    // ----- handlers of the page's controls (wired by the page; public so the main window and tests can
+    // run them as the controls do)
+    void DBRE_NotesExit(QObject *sender);
+    void dxComboTextChange(QObject *sender);
+    void dxSurfaceTimeExit(QObject *sender);
+    void txtMaxDepthExit(QObject *sender);
+    void txtAvgDepthExit(QObject *sender);
+    void dxDiveTimeChange(QObject *sender);
+    void DiveDateTimeExit(QObject *sender);
+    void dxMinutesExit(QObject *sender);
+    void dxCylUnitChange(QObject *sender);
+    void dxCylUnitExit(QObject *sender);
+    void dblblDiveNumberDblClick(QObject *sender);
+    void TabSheet1Resize(QObject *sender);
+    void dxchkNoProfileChange(QObject *sender);
+
+    // ----- closure events, set by the main window; each is called with the page as sender when set
+    TNotifyEvent OnChangeBegin;           // before a write that changes the tree's order or names
+    TNotifyEvent OnChangeEnd;             // after it
+    TNotifyEvent OnAddMultimedia;         // "Add file..." of the annotation list
+    TNotifyEvent OnLogHeaderInfosChanged; // after DataHasChanged wrote the log row
+    TNotifyEvent OnSACRecalculated;       // after the SAC figures of the cylinders were recomputed
+
+    // How the page beeps at a wrong digit (QApplication::beep); tests count the beeps.
+    std::function<void()> Beep;
+
+    // ----- values of the process rather than the page: the cylinder and profile code read them
+    // The gas model index of the log shown last (-1: none).
+    static int ShownGasModel() { return s_shownGasModel; }
+    // The ITEMID whose samples the profile grid holds (-1: none).
+    static int GridLogId() { return s_gridLogId; }
+
+    // ----- page state
+    int FLogId = 0;
+    int FLinkId = 0;
+    bool FManualLog = false;
+    bool FLoading = false;
+    bool FChanged = false;
+    bool FLoadingSamples = false;
+    int FLocationId = -1;
+    QString FLocationName;
+    QString FSiteName;
+    std::array<int, 3> FMixOxygen{0, 0, 0};
+    // The cylinder figures: primed from the shown cylinder and recomputed by the SAC calculation.
+    int FStartPressure = 0;
+    int FWorkPressure = 0;
+    int FEndPressure = 0;
+    double FCylinderSize = 0;
+    int FSampleInterval = 0;
+
+    // The data module's slot of each of the page's data sets; -1 until made.
+    int FLogSlot = -1;
+    int FCylinderSlot = -1;
+    int FSamplesSlot = -1;
+    int FLocationSlot = -1;
+    int FListSlot = -1;
+    int FLocationLookupSlot = -1;
+    int FAnnotationSlot = -1;
+    int FUsedGearSlot = -1;
+
+    TDataSource *LogSource() const { return FLogSource; }
+    TNembo9Data *Data() const { return m_data; }
+
+    // ----- controls
+    TButtonPageControl *PageControlDiveInfo;
+    QWidget *TabDetails, *TabDCSettings, *TabAir, *TabProfile, *TabNotes, *TabImages, *TabSheet1;
+
+    // "Dive details"
+    TDBLabel *dblblDiveNumber, *dxDiveNbrInSerie, *dblblMaxDepth, *dblblAvgDepth;
+    QLineEdit *txtMaxDepth, *txtAvgDepth;
+    QDateTimeEdit *dteDiveDate, *dteDiveTime;
+    QLineEdit *dxSurfaceTime, *dxDiveTime;
+    QComboBox *dxLocation, *dxSite;
+    QComboBox *dxWeather, *dxVisibility, *dxDiveMaster, *dxDiveBuddy, *dxBoatName;
+    std::array<QComboBox *, 5> cmbCustom{};
+    std::array<QLabel *, 5> lblCustom{};
+    TDBEdit *dxAirTemp, *dxWaterTempMax, *dxWaterTempEnd, *dxWeight;
+    TDBCheckBox *dxchkNoProfile;
+    QWidget *panFreeDive;
+    QLabel *lblDescentRate, *lblAscentRate;
+
+    // "DC Settings"
+    TDBLabel *dblblSerialNbr, *dxDCModel, *dblblPersonalInfo, *dblblAltMode, *dblblPMode, *dblblSamplerate;
+    TDBLabel *dblblRGBM, *dblblMix1, *dblblMix2, *dblblMix3, *dblblOLF, *dblblHP, *dblblSACRate;
+    QLabel *lblMix2, *lblMix3, *lblOxygen, *lblPO2;
+    TDBSpinEdit *dxOxygen;
+    TDBSpinEdit *dxPO2;
+    QComboBox *dxGasModel;
+
+    // "Air consumption"
+    TDBEdit *dxCylSize, *dxCylWorkPres, *dxCylStartPres, *dxCylEndPres, *dxAvgDepth;
+    TDBComboBox *dxCylUnit;
+    TDBLookupCombo *dbcCylinder;
+    QLineEdit *dxMinutes;
+    QPushButton *btnCalculate;
+    QLabel *lblOxygenPer;
+    QLineEdit *edtOxygen;
+
+    // "Notes"
+    QPlainTextEdit *DBRE_Notes;
+
+    // "Dive gear": the used-gear list panel, the button panel between the lists and the all-gear panel.
+    QWidget *panGearUsed, *panGearButtons, *panGearAll;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildDetailsTab();
+    void BuildSettingsTab();
+    void BuildAirTab();
+    void BuildGearTab();
+    void WireHandlers();
+
+    // SetValues' steps.
+    bool LoadLogRow(int logId);
+    bool LoadCylinders(int logId, int &count);
+    void CreateFirstCylinder(int logId);
+    void AttachLogHandlers();
+    void AttachCylinderHandlers();
+    void BindEditors();
+    void ShowGasModel(int gasModel);
+    void ShowModelFields();
+    void ShowPickListTexts();
+    void PrimeCylinderFigures();
+    void ShowDepths();
+    void RepairMeanDepth(int logId);
+
+    // DataHasChanged's steps.
+    void WriteHeader();
+    // A duration text with blanks as zeros, in seconds; false for a text that is no duration.
+    static bool DurationSeconds(const QString &text, double &seconds);
+
+    // Runs the query in the slot, making the slot on first use; the record count, -1 when the slot
+    // cannot be made.
+    int QueryInSlot(int &slot, const QString &sql, const QVariantList &params);
+    TADODataSet *LogDataSet() const;
+    TADODataSet *CylinderDataSet() const;
+    void Fire(const TNotifyEvent &event);
+
+    TNembo9Data *m_data = nullptr;
+    TDataSource *FLogSource = nullptr;
+    QString FSQL;
+    bool m_pickersBound = false;
+    // The texts the depth editors got from the stored values: a depth is written back only when its
+    // editor's text differs, so saving another field never rounds the stored depth to the shown one.
+    QString m_shownMaxDepth, m_shownAvgDepth;
+    bool m_notesEdited = false;
+
+    static inline int s_shownGasModel = -1;
+    static inline int s_gridLogId = -1;
+};

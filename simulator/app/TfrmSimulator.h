@@ -1,0 +1,239 @@
+// The simulator's main window: the toolbar and menus, the left panel with the dive properties and the
+// three cylinder frames, the plan chart with the simulated instrument display and the tissue bars beside
+// it, the profile grid below, and the status bar. It owns the plan and the dive properties dialog, keeps
+// its layout in the settings file Sondrel.INI, and runs the document commands (new, open, save, save as,
+// print, properties, exit), help and the hidden language chooser.
+// Operations are split over source files by topic: construction and layout (TfrmSimulator.cpp), the
+// settings file (TfrmSimulatorSettings.cpp), the commands (TfrmSimulatorCommands.cpp).
+#pragma once
+
+#include "simulator/TSimulation.h"
+
+#include <QColor>
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+
+namespace platform
+{
+class SeriesChart;
+}
+
+namespace sondrel
+{
+
+class TfraCylinder;
+class TfraDiveComputer;
+class TfraTissue;
+class TfrmDiveProperties;
+
+// What the commands of a later unit give the window: the simulation file's reader and writer, the import
+// of a dive from an export archive, the chart and grid refill and the grid report. Until they are set,
+// reading, importing and writing report that they cannot, and nothing is lost silently.
+struct TSimulatorDocumentHooks {
+    std::function<bool(TSimulation &plan, const QString &file)> LoadSimulation;
+    std::function<bool(const TSimulation &plan, const QString &file)> SaveToFile;
+    // Imports a dive into the plan; the dive's title comes back for the window's caption.
+    std::function<bool(TSimulation &plan, const QString &file, QString &title)> ImportFromArchive;
+    std::function<void()> FillProfileGrid;
+    std::function<void(const QString &documentName)> PrintReport;
+};
+
+class TfrmSimulator : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmSimulator(QWidget *owner = nullptr);
+    ~TfrmSimulator() override;
+
+    // --- construction and layout
+    void EditSettings();
+    void ReadSettings();
+    void SetCaption(const QString &fileName, const QString &extraText);
+    void RefreshDivePanel();
+    void RebuildCylinderList();
+    void FillProfileGrid();
+    void FormResize();
+    void Splitter1Moved();
+    void panTitleClick();
+
+    // --- commands
+    // False when the user cancelled: the calling command stops.
+    bool AskSaveChanges();
+    void FileNewClick();
+    void FileOpenClick();
+    void FileSaveClick();
+    void FileSaveAsClick();
+    void FilePrintClick();
+    void PrintSetup1Click();
+    void FilePropertiesClick();
+    void Exit1Click();
+    void ViewCylindersClick();
+    void ToolsOptionsClick();
+    void SimuClearClick();
+    void tbBrowseClick();
+    void HelpContentsClick();
+    void About1Click();
+    void cmbLanguageChange();
+    // Writes the layout to the settings file; "Cannot write to ini-file" when it cannot.
+    void FormClose();
+
+    // The settings file: Sondrel.INI in the program folder, in the per-user configuration folder when
+    // the program folder is not writable.
+    static QString SettingsFileName();
+    // The colour the window takes when BGColor cannot be read: 0x00F8F8F8.
+    static QColor DefaultColour();
+
+    // The width of the left panel, the height of the profile panel and the width of the chart's right
+    // panel, as the settings file keeps them.
+    int PanelLeftWidth() const;
+    int PanelBottomHeight() const;
+    int PanelChartRightWidth() const;
+    void SetPanelLeftWidth(int width);
+    void SetPanelBottomHeight(int height);
+    void SetPanelChartRightWidth(int width);
+
+    TSimulation &Plan() { return *m_plan; }
+    const QString &DocumentFileName() const { return m_documentFileName; }
+    const QString &ExtraCaption() const { return m_extraCaption; }
+    int SampleRate() const { return m_sampleRate; }
+    QColor Colour() const { return m_colour; }
+    TfrmDiveProperties &DiveProperties() { return *m_diveProperties; }
+    TSimulatorDocumentHooks Document;
+
+    // --- state of the chart's mouse handling
+    bool AddPointState = false;
+    bool LeftButtonState = false;
+    int DraggedPointIndex = -1;
+    int SelectedPointIndex = -1;
+
+    // --- controls
+    QMenu *mnuFile;
+    QMenu *mnuEdit;
+    QMenu *mnuView;
+    QMenu *mnuSimulation;
+    QMenu *mnuTools;
+    QMenu *mnuHelp;
+    QAction *FileNew;
+    QAction *FileOpen;
+    QAction *FileSave;
+    QAction *FileSaveAs;
+    QAction *FilePrint;
+    QAction *PrintSetup1;
+    QAction *FileProperties;
+    QAction *Exit1;
+    QAction *Copy1;
+    QAction *ViewTissues;
+    QAction *ViewDiveComputer;
+    QAction *ViewCylinders;
+    QAction *SimuAddGas;
+    QAction *SimuDescent;
+    QAction *SimuAscent;
+    QAction *SimuClear;
+    QAction *ToolsOptions;
+    QAction *HelpContents;
+    QAction *HelpSearch;
+    QAction *HelpHowTo;
+    QAction *About1;
+
+    QToolBar *ToolBar1;
+    QToolButton *tbNew;
+    QToolButton *tbOpen;
+    QToolButton *tbSave;
+    QToolButton *tbPrint;
+    QToolButton *tbAddGas;
+    QToolButton *tbSimuDescent;
+    QToolButton *tbSimuAscent;
+    QToolButton *tbClear;
+    QToolButton *tbBrowse;
+    QToolButton *tbEdit;
+    QToolButton *chkFreeDraw;
+    QToolButton *tbOptions;
+    QToolButton *tbView;
+    QToolButton *tbHelp;
+    QComboBox *cmbLanguage;
+
+    QSplitter *SplitterMain; // the left panel against the main area
+    QWidget *panLeft;
+    QWidget *panDiveProperties;
+    QLabel *panTitle; // the "Dive Properties" header
+    QLabel *lblDiveTime;
+    QLabel *lblMaxDepth;
+    QLabel *lblMode;
+    QLabel *lblSacRate;
+    QLabel *lblDeepStops;
+    QLabel *lblRGBM;
+    QLabel *lblEdit; // "Change properties"
+    QLabel *lblCylindersTitle;
+    QLabel *lblEditPreDefinedCylinders;
+    QScrollArea *ScrollBox1;
+    std::array<TfraCylinder *, 3> fraCylinders;
+    QSplitter *Splitter1; // the chart panel against the profile panel
+    QSplitter *SplitterChartRight;
+    QLabel *lblMessage;
+    platform::SeriesChart *Chart1;
+    QWidget *panChartRight;
+    TfraDiveComputer *fraDiveComputer1;
+    TfraTissue *fraTissue1;
+    QWidget *panProfile;
+    QLabel *lblCopyProfile;
+    QTableWidget *dxProfile;
+    std::array<QLabel *, 5> StatusPanels;
+
+    static constexpr unsigned DesignColour = 16316664;
+    static constexpr int DesignWidth = 905;
+    static constexpr int DesignHeight = 734;
+    static constexpr int DesignLeft = 375;
+    static constexpr int DesignTop = 176;
+    static constexpr int MinimumLeftWidth = 200;
+    static constexpr int DivePropertiesOpenHeight = 161;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Runs a command as the menus, buttons and links do: an exception it throws is shown, and the
+    // program goes on.
+    void RunCommand(void (TfrmSimulator::*handler)());
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildClient();
+    QWidget *BuildLeftPanel();
+    QWidget *BuildMainArea();
+    void ApplyColour(const QColor &colour);
+    bool WritePlan(const QString &file);
+
+    QAction *m_languageAction = nullptr; // the tool bar's place of the language chooser
+    std::unique_ptr<TSimulation> m_plan;
+    std::unique_ptr<TfrmDiveProperties> m_diveProperties;
+    QString m_documentFileName;
+    QString m_extraCaption;
+    int m_sampleRate = 30;
+    QColor m_colour;
+    int m_leftWidth = MinimumLeftWidth;
+    int m_bottomHeight = 163;
+    int m_chartRightWidth = 165;
+};
+
+// The application's title: "Varvik Duzi Vizadader".
+QString ApplicationTitle();
+
+// The main window, created first at start-up.
+extern TfrmSimulator *frmSimulator;
+
+} // namespace sondrel
