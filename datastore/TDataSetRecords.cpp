@@ -39,7 +39,8 @@ void TDataSetRecords::MoveTo(int index)
 
 QString TDataSetRecords::FieldText(const QString &field)
 {
-    return m_dataSet->FieldByName(field)->DisplayText();
+    // A column bound to no field (a picture column) prints nothing; a named field that is missing fails.
+    return field.isEmpty() ? QString() : m_dataSet->FieldByName(field)->DisplayText();
 }
 
 double TDataSetRecords::FieldNumber(const QString &field)
