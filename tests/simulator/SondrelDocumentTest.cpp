@@ -717,3 +717,38 @@ TEST_F(SondrelGridReportTest, LabelsAdvanceByTheTagOrTheWidth)
 }
 
 } // namespace
+
+namespace
+{
+
+// Pictures to look at: the window with a dive taken from an archive, and the printed profile grid.
+TEST_F(SondrelGridReportTest, ScreenshotsOfAnImportedDiveAndItsPrintedGrid)
+{
+    const QByteArray message = Message(
+        QStringLiteral("Reef"), {{0, 0}, {20, 5}, {60, 18}, {900, 18}, {960, 6}, {1140, 6}, {1200, 0}});
+    const QString file = InFolder(QStringLiteral("m0"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(message);
+    }
+    ASSERT_TRUE(
+        platform::WriteZipArchive(InFolder(QStringLiteral("trip.VKB")), {{QStringLiteral("0.xml"), file}}));
+    window->resize(1100, 760);
+    window->show();
+    ChooseDive(0);
+    dialogs.AnswerOpenFile(InFolder(QStringLiteral("trip.VKB")));
+    window->FileOpenClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_imported_dive.png")));
+
+    std::vector<Column> columns = {{"Time", 60},  {"Depth", 60},    {"Stop", 60},  {"Gas", 40}, {"PO2", 50},
+                                   {"CNS %", 50}, {"Pressure", 70}, {"Text", 120}, {"", 10}};
+    Grid(columns, 12);
+    window->FilePrintClick();
+    ASSERT_FALSE(pdf.LastPath().isEmpty());
+    EXPECT_TRUE(pdftext::SavePagePng(pdf.LastPath(), 1,
+                                     QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_grid_report.png"), 80));
+}
+
+} // namespace
