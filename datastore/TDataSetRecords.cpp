@@ -37,13 +37,14 @@ void TDataSetRecords::MoveTo(int index)
     m_dataSet->SetRecNo(index + 1);
 }
 
+// A column bound to no field (a picture column of a list) prints nothing; a named field that is missing
+// fails the report.
 QString TDataSetRecords::FieldText(const QString &field)
 {
-    // A column bound to no field (a picture column) prints nothing; a named field that is missing fails.
     return field.isEmpty() ? QString() : m_dataSet->FieldByName(field)->DisplayText();
 }
 
 double TDataSetRecords::FieldNumber(const QString &field)
 {
-    return m_dataSet->FieldByName(field)->AsFloat();
+    return field.isEmpty() ? 0.0 : m_dataSet->FieldByName(field)->AsFloat();
 }

@@ -21,10 +21,6 @@
 
 namespace
 {
-// The start given to a dive whose date or time the instrument did not give or gave wrongly.
-constexpr int FallbackYear = 2004, FallbackMonth = 10, FallbackDay = 1;
-constexpr int FallbackHour = 12;
-
 QString SerialText(const Varvik::DeviceInfo &info)
 {
     char text[16];
@@ -137,20 +133,8 @@ void TfrmDownloadWizard::GetDiveProfiles()
             Varvik::DiveTime time;
             FDevice->getDiveTime(time, i);
 
-            TDateTime date = TDateTime::EncodeDate(FallbackYear, FallbackMonth, FallbackDay);
-            TDateTime clock = TDateTime::EncodeTime(FallbackHour, 0, 0, 0);
             bool listed = false;
-            if (time.day != 0) {
-                const bool dateValid = TDateTime::TryEncodeDate(time.year, time.month, time.day, date);
-                const bool timeValid =
-                    TDateTime::TryEncodeTime(time.hour, time.minute, time.second, 0, clock);
-                if (!dateValid)
-                    date = TDateTime::EncodeDate(FallbackYear, FallbackMonth, FallbackDay);
-                if (!timeValid)
-                    clock = TDateTime::EncodeTime(FallbackHour, 0, 0, 0);
-                listed = dateValid && timeValid;
-            }
-            const TDateTime start(date.Val() + clock.Val());
+            const TDateTime start = DiveStart(time, listed);
             const QString name = platform::DateTimeToStr(start);
 
             Varvik::DiveInfo diveInfo;

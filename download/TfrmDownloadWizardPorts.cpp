@@ -2,6 +2,8 @@
 // page 1.
 #include "TfrmDownloadWizard.h"
 
+#include "WaitCursor.h"
+
 #include "Common/Communication/Serial/WIN32CommPort/PortInfo.h"
 #include "Common/Include/Communication/Serial/PortTable.h"
 #include "PortExists.h"
@@ -25,16 +27,6 @@ namespace
 {
 const QString PortSection = QStringLiteral("Port Settings");
 const QString WizardSection = QStringLiteral("DownloadWizard");
-
-// The hourglass for the length of a step, restored on every way out of it.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 bool IsBluetooth(const QString &friendlyName)
 {
@@ -148,7 +140,7 @@ void TfrmDownloadWizard::ShowDeviceNotFound()
 void TfrmDownloadWizard::SearchDevice()
 {
     StepGuard step(*this);
-    WaitCursor hourglass;
+    TWaitCursor hourglass;
 
     SetPageCaption(1, QStringLiteral(" - ") + FixString(685));
     FDevice.reset(); // closes the port of an instrument found before

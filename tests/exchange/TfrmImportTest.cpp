@@ -125,9 +125,9 @@ protected:
         EXPECT_TRUE(m_form.btnFinish->isEnabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_FALSE(m_data->GetDataSet(m_data->TreeSlot)->ControlsDisabled());
-        if (!m_exportName.isEmpty())
-            EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_exportName).absolutePath()))
-                << "the CSV set is removed";
+        if (!m_exportName.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_exportName).absolutePath())) << "the CSV set is removed";
+        }
     }
     QString OldLogbook()
     {

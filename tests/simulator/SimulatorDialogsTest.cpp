@@ -148,8 +148,9 @@ TEST(TfrmDescentTest, BottomTimeAbove200IsRefused)
         descent.btnOKClick();
         EXPECT_EQ(descent.result() == QDialog::Accepted, accepted);
         ASSERT_EQ(dialogs.Calls().size(), accepted ? 0u : 1u);
-        if (!accepted)
+        if (!accepted) {
             EXPECT_EQ(dialogs.Calls()[0].text, QStringLiteral("Max simulated divetime 200 min!"));
+        }
     }
     TfrmDescent shown;
     shown.show();
