@@ -14,9 +14,13 @@
 #include "PlacePages.h"
 #include "SettingsUnits.h"
 #include "TfraLogDetails.h"
+#include "TfraNembo9.h"
 #include "TfraSimuDetails.h"
+#include "TfrabNembo9.h"
+#include "VarvikSplitter.h"
 #include "community/TfraActiveRadoraRirezi.h"
 #include "community/TfraVSTravelReport.h"
+#include "community/TfraVScom.h"
 #include "datastore/TNembo9Data.h"
 #include "shell/ButtonPageControl.h"
 
@@ -214,6 +218,49 @@ void InstallCommunityPages(TfrmMain &window)
     };
 }
 
+// The device panel and the community panel below the logbook tree in the left column; the device settings
+// page on its tab sheet.
+void InstallLeftColumn(TfrmMain &window)
+{
+    auto *settings = OnSheet(window.tabDevice, new TfrabNembo9(window.tabDevice), "frabNembo91");
+    auto *device = new TfraNembo9(window.PanelLeft);
+    device->setObjectName(QStringLiteral("fraNembo91"));
+    device->SetImages(&window.fraLogs1->imgItemTypes);
+    device->SetSettingsPage(settings);
+    device->OnStatusText = [&window](TfraNembo9 *panel) { window.OnDeviceStatus(panel->FStatusText); };
+    device->OnLayoutChange = [&window](TfraNembo9 *panel) { window.ResizeLeftFrames(panel); };
+    window.LeftPanels[1] = {device, &device->FCollapsed};
+    TMainFrames::Device &d = window.Frames.device;
+    d.SetDB = [device](TNembo9Data *data, MNotifier *notifier) { device->SetDB(data, notifier); };
+    d.SetTargetFolder = [device](int folderId) { device->FTargetFolder = folderId; };
+    d.ClearList = [device] { device->ClearList(); };
+    d.RefreshPorts = [settings] { settings->RefreshPorts(); };
+
+    auto *community = new TfraVScom(window.PanelLeft);
+    community->setObjectName(QStringLiteral("fraVScom1"));
+    community->SetImages(&window.fraLogs1->imgItemTypes);
+    community->OnMinimizeChanged = [&window](QObject *sender) { window.ResizeLeftFrames(sender); };
+    community->OnTravelReport = [&window](QObject *sender, Nembo9TravelReport *report, bool send,
+                                          bool newReport) {
+        window.ActivateVSTravelReportPage(sender, report, send, newReport);
+    };
+    community->ResetAllValuesFromTree();
+    window.LeftPanels[2] = {community, &community->Minimised};
+    TMainFrames::Community &c = window.Frames.community;
+    c.SetDB = [community](TNembo9Data *data, MNotifier *notifier) {
+        community->SetDB(data, notifier);
+        community->ResetAllValuesFromTree();
+    };
+    c.ReadyToDownload = [community](int folderId, int folderType) {
+        community->ReadyToDownload(folderId, folderType);
+    };
+    c.ResetAllValuesFromTree = [community] { community->ResetAllValuesFromTree(); };
+    c.SendTravelReport = [community] { community->SendTravelReport(); };
+
+    // The column is never narrower than its widest panel needs.
+    window.VarvikSplitter1->MinSize = window.LeftColumnMinimum();
+}
+
 } // namespace
 
 void InstallPageFrames(TfrmMain &window)
@@ -224,4 +271,5 @@ void InstallPageFrames(TfrmMain &window)
     InstallItemPages(window);
     InstallUserAndKitPages(window);
     InstallCommunityPages(window);
+    InstallLeftColumn(window);
 }
