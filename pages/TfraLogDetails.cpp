@@ -354,7 +354,7 @@ void TfraLogDetails::BuildGearTab()
 {
     panGearUsed = Named(new QWidget(TabSheet1), "panGearUsed");
     panGearButtons = Named(new QWidget(TabSheet1), "panGearButtons");
-    panGearButtons->resize(60, panGearButtons->height());
+    panGearButtons->resize(60, 180);
     panGearAll = Named(new QWidget(TabSheet1), "panGearAll");
     auto list = [](QWidget *panel, const char *name, const QStringList &captions) {
         auto *tree = Named(new QTreeWidget(panel), name);
@@ -380,6 +380,8 @@ void TfraLogDetails::BuildGearTab()
     dxGearListALL = list(panGearAll, "dxGearListALL", allCaptions);
     for (int column : {colALLId, colALLIcon})
         dxGearListALL->setColumnHidden(column, true);
+    dxGearListIN->setColumnWidth(colINName, 200);
+    dxGearListALL->setColumnWidth(colALLName, 200);
 
     auto *buttons = new QVBoxLayout(panGearButtons);
     buttons->setContentsMargins(1, 20, 1, 2);
@@ -395,6 +397,12 @@ void TfraLogDetails::BuildGearTab()
         button->setMaximumWidth(58);
         button->setStyleSheet(QStringLiteral("padding: 2px 1px;"));
         buttons->addWidget(button);
+    }
+    // The panel between the lists is narrow: the two longer captions get a smaller font to fit whole.
+    for (QPushButton *button : {btnNewKit, btnNew}) {
+        QFont small = button->font();
+        small.setPointSizeF(small.pointSizeF() * 0.75);
+        button->setFont(small);
     }
     buttons->addStretch(1);
     TabSheet1->installEventFilter(this);

@@ -186,6 +186,8 @@ void TfraLogDetails::CreateCylinderTabs(int n)
     for (int i = 0; i < n; ++i)
         InsertCylinderTab();
     PageControl1->setTabVisible(PageControl1->count() - 1, PageControl1->count() <= MaxCylinders);
+    // The bar was laid out without tabs; it keeps the height of its tabs from now on.
+    PageControl1->setMinimumHeight(PageControl1->sizeHint().height());
 }
 
 void TfraLogDetails::ShowCylinder(int i)

@@ -351,7 +351,8 @@ void TfraLogDetails::dxGearListINEdited(QTreeWidgetItem *node)
     });
     // The lists show the stored names again, so a name that was too long is not left standing; after the
     // list's own edit has returned, as the reload frees the edited node.
-    QMetaObject::invokeMethod(this, [this] { LoadGearList(FLogId); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { LoadGearList(FLogId); }, Qt::QueuedConnection);
 }
 
 void TfraLogDetails::dxGearListALLEdited(QTreeWidgetItem *node)
@@ -392,7 +393,8 @@ void TfraLogDetails::dxGearListALLEdited(QTreeWidgetItem *node)
             m_data->GearChanged = false;
         }
     });
-    QMetaObject::invokeMethod(this, [this] { LoadGearList(FLogId); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { LoadGearList(FLogId); }, Qt::QueuedConnection);
 }
 
 // ------------------------------------------------------------------------------------------- annotations

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -478,6 +479,31 @@ TEST_F(RecalculateTest, ALogWithoutSamplesWritesNothingAndEndsEnabled)
     m_page->btnCalculateClick(m_page->btnCalculate);
     EXPECT_TRUE(m_page->btnCalculate->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// ------------------------------------------------------------------------------------------- the look
+
+TEST_F(LogDetailsCylindersTest, Screenshot)
+{
+    m_data->PressureUnit = 2;
+    const int log = AddDive({{QStringLiteral("I_CUSTOM1"), 1},
+                             {QStringLiteral("I_CUSTOM8"), 32},
+                             {QStringLiteral("I_CUSTOM14"), 24}});
+    AddCylinder(log, {{QStringLiteral("Oxygenmix"), 32},
+                      {QStringLiteral("StartPressure"), 200000},
+                      {QStringLiteral("EndPressure"), 50000},
+                      {QStringLiteral("WorkPressure"), 200000},
+                      {QStringLiteral("CylinderSize"), 12.0},
+                      {QStringLiteral("AvgDepth"), 18.0},
+                      {QStringLiteral("Divetime"), 2700},
+                      {QStringLiteral("Notes"), "-"}});
+    AddCylinder(log, {{QStringLiteral("Oxygenmix"), 50}});
+    Show(log);
+    ASSERT_EQ(Tabs()->count(), 3);
+    EXPECT_TRUE(Tabs()->isVisible());
+    EXPECT_GT(Tabs()->height(), 10);
+    const QString folder = QStringLiteral(QZ_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(m_page->grab().toImage().save(QDir(folder).filePath("log_details_cylinders.png")));
 }
 
 } // namespace
