@@ -455,6 +455,9 @@ void TfraLogDetails::btnCalculateClick(QObject *)
                                         FLogId};
         GetSamplesPublisher()->update(GetSamplesEvent(samples));
         data.time.assign(times.begin(), times.end());
+        // A profile without samples has nothing to recompute and stays as it is.
+        if (data.depth.empty())
+            return;
 
         std::vector<LogRequests::cylinder> cylinders;
         LogRequests::CylinderList cylinderRequest{&cylinders, FLogId};

@@ -7,6 +7,7 @@
 #include "ChartEvents.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
+#include "shell/DBLookupCombo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <tuple>
 
 namespace
 {
@@ -228,6 +230,41 @@ TEST_F(LogDetailsCylindersTest, ACylinderWhoseMixTheLogGivesShowsItDisabled)
     Activate(1);
     EXPECT_EQ(m_page->edtOxygen->text(), "50");
     EXPECT_FALSE(m_page->edtOxygen->isEnabled());
+}
+
+TEST_F(LogDetailsCylindersTest, ChoosingAPredefinedCylinderTakesItsSizePressureAndUnits)
+{
+    logbook::InsertRow(*m_data, QStringLiteral("Cylinders"),
+                       {{QStringLiteral("Owner"), m_user.user},
+                        {QStringLiteral("Name"), "AL80"},
+                        {QStringLiteral("Capacity"), 80},
+                        {QStringLiteral("Pressure"), 207000},
+                        {QStringLiteral("Liters"), 0}},
+                       QStringLiteral("Id"));
+    logbook::InsertRow(*m_data, QStringLiteral("Cylinders"),
+                       {{QStringLiteral("Owner"), m_user.user},
+                        {QStringLiteral("Name"), "Steel 12"},
+                        {QStringLiteral("Capacity"), 12},
+                        {QStringLiteral("Pressure"), 232000},
+                        {QStringLiteral("Liters"), 1}},
+                       QStringLiteral("Id"));
+    ASSERT_GE(m_data->CylinderSlot, 0);
+    m_data->RefreshDataSet1(m_data->CylinderSlot);
+    m_page->dbcCylinder->SetListSource(m_data->GetDataSetSource(m_data->CylinderSlot), QStringLiteral("Id"),
+                                       QStringLiteral("Name"));
+    const int log = AddDive();
+    const int id = AddCylinder(log, {{QStringLiteral("Oxygenmix"), 21}});
+    Show(log);
+    for (const auto &[name, size, pressure, units] :
+         {std::tuple{"AL80", 80.0, 207000, 1}, std::tuple{"Steel 12", 12.0, 232000, 0}}) {
+        m_page->dbcCylinder->setCurrentIndex(m_page->dbcCylinder->findText(QString::fromLatin1(name)));
+        m_page->dbcCylinderChange(m_page->dbcCylinder);
+        EXPECT_DOUBLE_EQ(CylinderValue(id, "CylinderSize").toDouble(), size) << name;
+        EXPECT_EQ(CylinderValue(id, "WorkPressure").toInt(), pressure) << name;
+        EXPECT_EQ(CylinderValue(id, "CylinderUnits").toInt(), units) << name;
+        EXPECT_EQ(CylinderValue(id, "Notes").toString(), name);
+    }
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 // ------------------------------------------------------------------------------------------- figures
@@ -470,6 +507,20 @@ TEST_F(RecalculateTest, ACubicFeetDiveHasNoJumpInSacAtItsGasChange)
     const double before = sac[26], after = sac[34];
     ASSERT_GT(before, 0);
     EXPECT_NEAR(after / before, 1.0, 0.1) << before << " " << after;
+}
+
+TEST_F(RecalculateTest, YesOnAProfileWithoutSamplesWritesNothingAndTellsNothing)
+{
+    const int log = AddDive({{QStringLiteral("B_CUSTOM1"), 0}});
+    AddCylinder(log, {{QStringLiteral("Oxygenmix"), 21}});
+    Show(log);
+    m_page->OnSACRecalculated = [this](QObject *) { ++m_recalculated; };
+    m_dialogs.AnswerQuestion(platform::DialogAnswer::Yes);
+    m_page->btnCalculateClick(m_page->btnCalculate);
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
+    EXPECT_EQ(m_recalculated, 0);
+    EXPECT_TRUE(m_page->btnCalculate->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(RecalculateTest, ALogWithoutSamplesWritesNothingAndEndsEnabled)
