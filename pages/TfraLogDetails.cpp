@@ -16,12 +16,16 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace
@@ -90,7 +94,10 @@ TfraLogDetails::TfraLogDetails(QWidget *owner) : QWidget(owner)
     auto *notes = new QVBoxLayout(TabNotes);
     notes->addWidget(DBRE_Notes);
     BuildGearTab();
+    BuildAnnotationTab();
     WireHandlers();
+    WireCylinderHandlers();
+    WireGearHandlers();
 
     // The form was designed with "DC Settings" in front; the page opens on the dive's details.
     PageControlDiveInfo->SetActivePage(TabDetails);
@@ -102,6 +109,10 @@ TfraLogDetails::~TfraLogDetails()
         // The data sets belong to the data module, which frees them; the page only forgets them.
         FLogSource = nullptr;
         FLogSlot = FCylinderSlot = FSamplesSlot = -1;
+        if (dxGearListIN != nullptr)
+            for (QTreeWidget *list : {dxGearListIN, dxGearListALL})
+                if (list->topLevelItemCount() > 0)
+                    DestroyEveryChildData(list->topLevelItem(0));
     });
 }
 
@@ -275,8 +286,22 @@ void TfraLogDetails::BuildSettingsTab()
 
 void TfraLogDetails::BuildAirTab()
 {
-    auto *grid = new QGridLayout(TabAir);
+    // One tab per cylinder over the one panel of editors and figures, which shows the active tab's row.
+    auto *air = new QVBoxLayout(TabAir);
+    PageControl1 = Named(new QTabBar, "PageControl1");
+    PageControl1->setDrawBase(false);
+    PageControl1->setExpanding(false);
+    PageControl1->setContextMenuPolicy(Qt::CustomContextMenu);
+    popCylinders = Named(new QMenu(this), "popCylinders");
+    mnuDelete = popCylinders->addAction(QStringLiteral("Delete"));
+    mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
+    panCylinder = Named(new QGroupBox, "panCylinder");
+    air->addWidget(PageControl1);
+    air->addWidget(panCylinder, 1);
+
+    auto *grid = new QGridLayout(panCylinder);
     auto *cylinder = new QFormLayout;
+    Label8 = Named(new QLabel(QStringLiteral("Cylinder")), "Label8");
     dbcCylinder = Named(new TDBLookupCombo, "dbcCylinder");
     dbcCylinder->setMinimumWidth(150);
     dxCylSize = Named(new TDBEdit, "dxCylSize");
@@ -290,7 +315,7 @@ void TfraLogDetails::BuildAirTab()
     dxMinutes = DurationEdit("dxMinutes");
     for (TDBEdit *edit : {dxCylSize, dxCylWorkPres, dxCylStartPres, dxCylEndPres, dxAvgDepth})
         edit->setMaximumWidth(110);
-    cylinder->addRow(QStringLiteral("Cylinder"), dbcCylinder);
+    cylinder->addRow(Label8, dbcCylinder);
     cylinder->addRow(QStringLiteral("Size"), dxCylSize);
     cylinder->addRow(QStringLiteral("Units"), dxCylUnit);
     cylinder->addRow(QStringLiteral("Work pressure"), dxCylWorkPres);
@@ -301,20 +326,85 @@ void TfraLogDetails::BuildAirTab()
     lblOxygenPer = Named(new QLabel(QStringLiteral("Oxygen %")), "lblOxygenPer");
     edtOxygen = Named(new QLineEdit, "edtOxygen");
     edtOxygen->setMaximumWidth(60);
+    edtOxygen->setValidator(new QIntValidator(0, 999, edtOxygen));
     cylinder->addRow(lblOxygenPer, edtOxygen);
     grid->addLayout(cylinder, 0, 0);
-    btnCalculate = Named(new QPushButton(QStringLiteral("Calculate")), "btnCalculate");
-    grid->addWidget(btnCalculate, 1, 0, Qt::AlignLeft);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(1, 1);
+
+    auto *figures = new QFormLayout;
+    auto figure = [&](const char *name, const char *caption) {
+        QLabel *value = ValueLabel(name);
+        value->setMinimumWidth(120);
+        figures->addRow(QString::fromLatin1(caption), value);
+        return value;
+    };
+    lblPressureValue = figure("lblPressureValue", "Pressure used");
+    lblRateValue = figure("lblRateValue", "Rate used");
+    lblTotGasValue = figure("lblTotGasValue", "Total gas in cylinder");
+    lblGasUsedValue = figure("lblGasUsedValue", "Volume gas used");
+    lblSACRateValue = figure("lblSACRateValue", "SAC rate");
+    grid->addLayout(figures, 0, 1, Qt::AlignTop);
+    btnCalculate = Named(new QPushButton(QStringLiteral("&Re-calculate")), "btnCalculate");
+    btnCalculate->setToolTip(QStringLiteral("Re-calculate SAC Rate to graph"));
+    figures->addRow(QString(), btnCalculate);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(2, 1);
 }
 
 void TfraLogDetails::BuildGearTab()
 {
     panGearUsed = Named(new QWidget(TabSheet1), "panGearUsed");
     panGearButtons = Named(new QWidget(TabSheet1), "panGearButtons");
-    panGearButtons->resize(60, panGearButtons->height());
+    panGearButtons->resize(60, 180);
     panGearAll = Named(new QWidget(TabSheet1), "panGearAll");
+    auto list = [](QWidget *panel, const char *name, const QStringList &captions) {
+        auto *tree = Named(new QTreeWidget(panel), name);
+        tree->setRootIsDecorated(false);
+        tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        tree->setHeaderLabels(captions);
+        tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(tree);
+        return tree;
+    };
+    const QStringList inCaptions{QStringLiteral("Name"), QStringLiteral("Notes"), QStringLiteral("Id"),
+                                 QStringLiteral("IconId"), QStringLiteral("Target id")};
+    dxGearListIN = list(panGearUsed, "dxGearListIN", inCaptions);
+    dxGearListIN->headerItem()->setText(colINName, QStringLiteral("Gear for this dive: Name"));
+    for (int column : {colINId, colINIcon, colINTargetId})
+        dxGearListIN->setColumnHidden(column, true);
+    dxGearListIN->setSortingEnabled(true);
+    dxGearListIN->sortByColumn(colINName, Qt::AscendingOrder);
+    const QStringList allCaptions{QStringLiteral("All dive kits and items: Name"), QStringLiteral("Notes"),
+                                  QStringLiteral("Id"), QString()};
+    dxGearListALL = list(panGearAll, "dxGearListALL", allCaptions);
+    for (int column : {colALLId, colALLIcon})
+        dxGearListALL->setColumnHidden(column, true);
+    dxGearListIN->setColumnWidth(colINName, 200);
+    dxGearListALL->setColumnWidth(colALLName, 200);
+
+    auto *buttons = new QVBoxLayout(panGearButtons);
+    buttons->setContentsMargins(1, 20, 1, 2);
+    btnTo = Named(new QPushButton(QStringLiteral("<--")), "btnTo");
+    btnTo->setToolTip(QStringLiteral("Add selected dive gear to divelog"));
+    btnFrom = Named(new QPushButton(QStringLiteral("-->")), "btnFrom");
+    btnFrom->setToolTip(QStringLiteral("Remove selected dive gear from divelog"));
+    btnNewKit = Named(new QPushButton(QStringLiteral("New divekit")), "btnNewKit");
+    btnNew = Named(new QPushButton(QStringLiteral("New gear")), "btnNew");
+    for (QPushButton *button : {btnNewKit, btnNew})
+        button->setToolTip(QStringLiteral("Create new gear"));
+    for (QPushButton *button : {btnTo, btnFrom, btnNewKit, btnNew}) {
+        button->setMaximumWidth(58);
+        button->setStyleSheet(QStringLiteral("padding: 2px 1px;"));
+        buttons->addWidget(button);
+    }
+    // The panel between the lists is narrow: the two longer captions get a smaller font to fit whole.
+    for (QPushButton *button : {btnNewKit, btnNew}) {
+        QFont small = button->font();
+        small.setPointSizeF(small.pointSizeF() * 0.75);
+        button->setFont(small);
+    }
+    buttons->addStretch(1);
     TabSheet1->installEventFilter(this);
 }
 
@@ -365,6 +455,8 @@ bool TfraLogDetails::eventFilter(QObject *watched, QEvent *event)
         TabProfileEnter(TabProfile);
     } else if (event->type() == QEvent::KeyPress && watched == dxdbGrid) {
         dxdbGridKeyDown(static_cast<QKeyEvent *>(event)->key());
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == imgAnnotation) {
+        imgAnnotationDblClick(imgAnnotation);
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         for (int i = 0; i < 5; ++i)
             if (watched == lblCustom[i])
@@ -426,8 +518,13 @@ void TfraLogDetails::RefreshQueries()
 void TfraLogDetails::PageControlDiveInfoChange(QObject *)
 {
     GuardedCall("TfraLogDetails::PageControlDiveInfoChange: ", [&] {
-        if (m_data == nullptr || PageControlDiveInfo->ActivePage() != TabProfile)
-            return; // the gear lists load here once the gear tab is built
+        if (m_data == nullptr)
+            return;
+        if (PageControlDiveInfo->ActivePage() != TabProfile) {
+            if (PageControlDiveInfo->ActivePage() == TabSheet1)
+                LoadGearList(FLogId);
+            return;
+        }
         // The log of the tree's current item: a shortcut stands for its target.
         int logId = FLogId;
         if (TADODataSet *tree = m_data->GetDataSet(m_data->TreeSlot); tree != nullptr && !tree->IsEmpty())

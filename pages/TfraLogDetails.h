@@ -17,10 +17,12 @@
 //   page->SetValues(logId, shortcutId /* -1 when the log itself was selected */);
 #pragma once
 
+#include "chart/model/Simulator.h"
 #include "datastore/MQZDataConverter.h"
 #include "shell/ButtonPageControl.h"
 #include "shell/DataAwareEditors.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -34,6 +36,11 @@ class QIcon;
 class QMenu;
 class QModelIndex;
 class QTableView;
+class QTabBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDBGrid;
+class TImageList;
 class TProfileGridModel;
 class QDateTimeEdit;
 class QLabel;
@@ -136,6 +143,52 @@ public:
     // A bookmark annotation holds at most this many characters.
     static constexpr int MaxAnnotationLength = 100;
 
+    // ----- the cylinders of the dive, their figures and the SAC of the samples (TfraLogDetailsCylinders.cpp)
+    void ClearCylinderTabs();
+    void CreateCylinderTabs(int n);
+    void ShowCylinder(int i);
+    void CalcSAC();
+    void SetSimulatorCylinderData(TSimulator *simulator, CylinderData &data);
+    void PageControl1Change(QObject *sender);
+    void popCylindersPopup(QObject *sender);
+    void mnuDeleteClick(QObject *sender);
+    void dbcCylinderChange(QObject *sender);
+    void edtOxygenChange(QObject *sender);
+    void btnCalculateClick(QObject *sender);
+    // The GasChangeID of the cylinder on show, for the whole process (-1: none).
+    static int ShownCylinderId() { return s_shownCylinderId; }
+    // At most this many cylinders a log has on the page.
+    static constexpr int MaxCylinders = 3;
+
+    // ----- gear, kits and attachments (TfraLogDetailsGear.cpp)
+    void LoadGearList(int logId);
+    int DestroyEveryChildData(QTreeWidgetItem *node);
+    void LoadAnnotationList(int logId);
+    void AddRemoveGear(QObject *sender);
+    void MoveGear(QObject *sender);
+    void tlbAddGearClick(QObject *sender);
+    void AddGear();
+    void btnNewKitClick(QObject *sender);
+    void AddDiveKit();
+    void dxGearListINEdited(QTreeWidgetItem *node);
+    void dxGearListALLEdited(QTreeWidgetItem *node);
+    bool dxGearListINEditing(QTreeWidgetItem *) { return true; }
+    bool dxGearListALLEditing(QTreeWidgetItem *) { return true; }
+    void dxAnnotationListChangeNodeEx(QObject *sender);
+    void dxAnnotationListDblClick(QObject *sender);
+    void imgAnnotationDblClick(QObject *sender);
+    void mnuAddMultimediaClick(QObject *sender);
+    void btnAddMediaClick(QObject *sender);
+    void btnDeleteMediaClick(QObject *sender);
+    // The columns of the two gear lists.
+    enum GearINColumn { colINName, colINGearNotes, colINId, colINIcon, colINTargetId, GearINColumnCount };
+    enum GearALLColumn { colALLName, colALLGearNotes, colALLId, colALLIcon, GearALLColumnCount };
+    // A link's name holds fewer than this many characters on the left, a gear's on the right.
+    static constexpr int MaxLinkNameLength = 100;
+    static constexpr int MaxGearNameLength = 26;
+    // The item icons by ICONID, from the main window, for the gear lists' nodes (none: no icons).
+    void SetStateImages(const TImageList *images) { m_stateImages = images; }
+
     // ----- closure events, set by the main window; each is called with the page as sender when set
     TNotifyEvent OnChangeBegin;           // before a write that changes the tree's order or names
     TNotifyEvent OnChangeEnd;             // after it
@@ -174,6 +227,11 @@ public:
     int FGridNode = -1;
     QString FEditText;
 
+    // The cylinder on show and its figures.
+    bool FShowingCylinder = false;
+    CylinderData FCylinderData{};
+    CylinderSummary FCylinderInfo{};
+
     // The data module's slot of each of the page's data sets; -1 until made.
     int FLogSlot = -1;
     int FCylinderSlot = -1;
@@ -183,6 +241,7 @@ public:
     int FLocationLookupSlot = -1;
     int FAnnotationSlot = -1;
     int FUsedGearSlot = -1;
+    int FGearSlot = -1;
 
     TDataSource *LogSource() const { return FLogSource; }
     TNembo9Data *Data() const { return m_data; }
@@ -222,6 +281,12 @@ public:
     QPushButton *btnCalculate;
     QLabel *lblOxygenPer;
     QLineEdit *edtOxygen;
+    QLabel *Label8;
+    QTabBar *PageControl1;
+    QWidget *panCylinder;
+    QMenu *popCylinders;
+    QAction *mnuDelete;
+    QLabel *lblPressureValue, *lblRateValue, *lblTotGasValue, *lblGasUsedValue, *lblSACRateValue;
 
     // "Profile"
     QTableView *dxdbGrid;
@@ -234,6 +299,16 @@ public:
 
     // "Dive gear": the used-gear list panel, the button panel between the lists and the all-gear panel.
     QWidget *panGearUsed, *panGearButtons, *panGearAll;
+    QTreeWidget *dxGearListIN, *dxGearListALL;
+    QPushButton *btnTo, *btnFrom, *btnNewKit, *btnNew;
+
+    // "Annotations"
+    TDBGrid *dxAnnotationList;
+    QLabel *imgAnnotation;
+    QLabel *panNoImage;
+    QPushButton *btnAddMedia, *btnDeleteMedia;
+    QMenu *popAnnotations;
+    QAction *mnuAddMultimedia;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -243,6 +318,16 @@ private:
     void BuildSettingsTab();
     void BuildAirTab();
     void BuildGearTab();
+    void BuildAnnotationTab();
+    void WireCylinderHandlers();
+    void WireGearHandlers();
+    // The cylinder dataset's GasChangeID of row i (0-based), or of its last row when it has fewer.
+    int CylinderIdAt(int i) const;
+    // Adds a cylinder tab in front of the "Add " tab and gives it its caption.
+    int InsertCylinderTab();
+    bool m_buildingTabs = false;
+    QImage m_preview;
+    const TImageList *m_stateImages = nullptr;
     void WireHandlers();
 
     // SetValues' steps.
@@ -302,4 +387,5 @@ private:
 
     static inline int s_shownGasModel = -1;
     static inline int s_gridLogId = -1;
+    static inline int s_shownCylinderId = -1;
 };

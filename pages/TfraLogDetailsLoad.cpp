@@ -115,8 +115,10 @@ void TfraLogDetails::SetValues(int logId, int linkId)
             FMixOxygen[i] =
                 static_cast<int>(log->FieldByName(QStringLiteral("I_CUSTOM%1").arg(8 + i))->AsFloat());
         Varvik::SwToolkit::TSingleton<CylinderInfoCalculator>::instance()->SetStartMix(FMixOxygen[0]);
-        // The cylinder tabs show cylinder 1 after loading.
         edtOxygen->setEnabled(FMixOxygen[0] == 0);
+        ClearCylinderTabs();
+        CreateCylinderTabs(m_data->GetDataSetRecordCount(FCylinderSlot));
+        ShowCylinder(0);
 
         ReLoad(logId);
         if (FSamplesSlot >= 0 && !m_data->GetDataSet(FSamplesSlot)->IsEmpty()) {
@@ -387,7 +389,10 @@ void TfraLogDetails::ReLoad(int logId)
             return;
         if (PageControlDiveInfo->ActivePage() == TabProfile)
             LoadSamples(logId);
-        // The gear and annotation lists and the SAC figures load here once their tabs are built.
+        if (PageControlDiveInfo->ActivePage() == TabSheet1)
+            LoadGearList(logId);
+        LoadAnnotationList(logId);
+        CalcSAC();
     });
 }
 

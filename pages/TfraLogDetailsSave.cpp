@@ -67,7 +67,7 @@ void TfraLogDetails::DataHasChanged(QObject *)
         } else if (log != nullptr && !log->IsEmpty()) {
             WriteHeader();
         }
-        // The cylinders' SAC figures are recomputed here once the cylinder tabs are built.
+        CalcSAC();
         FChanged = false;
     });
 }
@@ -254,16 +254,16 @@ void TfraLogDetails::dxMinutesExit(QObject *)
             cylinders->Post();
         }
         dxMinutes->setText(SecToTimeStr(stored->AsFloat(), false, true));
-        // The cylinders' SAC figures are recomputed here once the cylinder tabs are built.
+        CalcSAC();
     });
 }
 
 void TfraLogDetails::dxCylUnitChange(QObject *)
 {
-    // Recomputes the cylinders' SAC figures once the cylinder tabs are built.
+    CalcSAC();
 }
 
 void TfraLogDetails::dxCylUnitExit(QObject *)
 {
-    // Recomputes the cylinders' SAC figures once the cylinder tabs are built.
+    CalcSAC();
 }
