@@ -95,6 +95,7 @@ void InstallDiveList(TfrmMain &window)
 void InstallLogDetails(TfrmMain &window)
 {
     auto *page = OnSheet(window.tabLogDetails1, new TfraLogDetails(window.tabLogDetails1), "fraLogDetails1");
+    page->SetStateImages(&window.fraLogs1->imgItemTypes);
     page->OnChangeBegin = [&window](QObject *) { window.HoldRefresh(); };
     page->OnChangeEnd = [&window](QObject *) { window.ReleaseRefresh(); };
     page->OnAddMultimedia = [&window](QObject *) { window.AddMultimedia(); };
