@@ -89,6 +89,7 @@ TfrmSimulator::TfrmSimulator(QWidget *owner) : QMainWindow(owner)
     EditSettings();
     ReadSettings();
     InstallDocumentHooks();
+    BuildProfile();
     m_languageAction->setVisible(false);
     SetCaption(FixString(12100), QString());
     for (int i = 0; i < 3; ++i) {
@@ -470,13 +471,6 @@ void TfrmSimulator::RebuildCylinderList()
             frame->AddToPlan();
 }
 
-void TfrmSimulator::FillProfileGrid()
-{
-    // The chart's series and the profile grid are filled by the unit that draws them.
-    if (Document.FillProfileGrid)
-        Document.FillProfileGrid();
-}
-
 void TfrmSimulator::FormResize()
 {
     // The scroll box fills the left panel below its top through the panel's layout.
@@ -513,10 +507,14 @@ bool TfrmSimulator::eventFilter(QObject *watched, QEvent *event)
             RunCommand(&TfrmSimulator::FilePropertiesClick);
         else if (watched == lblEditPreDefinedCylinders)
             RunCommand(&TfrmSimulator::ViewCylindersClick);
+        else if (watched == lblCopyProfile)
+            RunCommand(&TfrmSimulator::lblCopyProfileClick);
         else
             return QMainWindow::eventFilter(watched, event);
         return true;
     }
+    if (event->type() == QEvent::KeyRelease && watched == dxProfile)
+        dxProfileKeyUp();
     return QMainWindow::eventFilter(watched, event);
 }
 
