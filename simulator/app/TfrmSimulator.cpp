@@ -176,8 +176,9 @@ void TfrmSimulator::BuildMenus()
                         &TfrmSimulator::ViewCylindersClick);
     mnuSimulation = menuBar()->addMenu(QStringLiteral("&Simulation"));
     SimuAddGas = add(mnuSimulation, QStringLiteral("Add Gas Change..."), {}, nullptr);
-    SimuDescent = add(mnuSimulation, QStringLiteral("Simulate Descent"), {}, nullptr);
-    SimuAscent = add(mnuSimulation, QStringLiteral("Simulate Ascent"), {}, nullptr);
+    SimuDescent =
+        add(mnuSimulation, QStringLiteral("Simulate Descent"), {}, &TfrmSimulator::SimuDescentClick);
+    SimuAscent = add(mnuSimulation, QStringLiteral("Simulate Ascent"), {}, &TfrmSimulator::SimuAscentClick);
     SimuClear = add(mnuSimulation, QStringLiteral("Clear "), {}, &TfrmSimulator::SimuClearClick);
     mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     ToolsOptions = add(mnuTools, QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_F9),
@@ -231,8 +232,10 @@ void TfrmSimulator::BuildToolBar()
     ToolBar1->addSeparator();
     tbAddGas = button(QStringLiteral("Add Gas"), QString(), nullptr);
     tbAddGas->setCheckable(true);
-    tbSimuDescent = button(QStringLiteral("Descent"), QStringLiteral("Create Descent profile"), nullptr);
-    tbSimuAscent = button(QStringLiteral("Ascent"), QStringLiteral("Create ascent profile"), nullptr);
+    tbSimuDescent = button(QStringLiteral("Descent"), QStringLiteral("Create Descent profile"),
+                           &TfrmSimulator::SimuDescentClick);
+    tbSimuAscent = button(QStringLiteral("Ascent"), QStringLiteral("Create ascent profile"),
+                          &TfrmSimulator::SimuAscentClick);
     tbClear = button(QStringLiteral("Clear"), QString(), &TfrmSimulator::SimuClearClick);
     tbBrowse = button(QStringLiteral("Browse"), QString(), &TfrmSimulator::tbBrowseClick);
     tbBrowse->setCheckable(true);

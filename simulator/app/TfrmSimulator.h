@@ -105,6 +105,10 @@ public:
     // clipboard; the message line says "Copied to clipboard".
     void Copy1Click();
     void lblCopyProfileClick() { Copy1Click(); }
+    // The descent dialog's plan (settings written back) and the ascent from the selected point
+    // (TfrmSimulatorEditing.cpp).
+    void SimuDescentClick();
+    void SimuAscentClick();
     // "0" before minutes and seconds of 9 or less, joined by ":" (270 s "04:30", 7500 s "125:00").
     static QString FormatMinSec(int seconds);
 

@@ -3,19 +3,24 @@
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/LanguageResources.h"
 #include "platform/Clipboard.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SeriesChart.h"
 #include "simulator/app/TfrmSimulator.h"
+#include "simulator/widgets/SimulatorDialogs.h"
 #include "simulator/widgets/TfraCylinder.h"
 #include "simulator/widgets/TfraDiveComputer.h"
 #include "simulator/widgets/TfraTissue.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +54,40 @@ protected:
     }
     int Rows() const { return window->dxProfile->rowCount(); }
 
+    // Fills the descent dialog once it shows and presses OK; an empty depth presses Cancel.
+    void AnswerDescent(const QString &depth, const QString &rate, const QString &bottom)
+    {
+        auto poll = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> self = poll;
+        *poll = [=, this] {
+            if (auto *dialog = qobject_cast<sondrel::TfrmDescent *>(QApplication::activeModalWidget())) {
+                shownDepth = dialog->txtMaxDepth->text();
+                shownRate = dialog->txtDescRate->text();
+                shownUnit = dialog->lblDepthUnit->text();
+                if (depth.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->txtMaxDepth->setText(depth);
+                dialog->txtDescRate->setText(rate);
+                dialog->txtBottomTime->setText(bottom);
+                dialog->btnOKClick();
+            } else if (auto next = self.lock()) {
+                QTimer::singleShot(5, &context, [next] { (*next)(); });
+            }
+        };
+        QTimer::singleShot(0, &context, [poll] { (*poll)(); });
+    }
+    std::vector<std::pair<int, double>> Points()
+    {
+        std::vector<std::pair<int, double>> points;
+        for (const auto &p : Plan().plan)
+            points.emplace_back(p.time, p.depth);
+        return points;
+    }
+
+    QString shownDepth, shownRate, shownUnit;
+    QObject context;
     QTemporaryDir folder;
     platform::ScopedFolders folders{
         platform::ProgramFolders::InFolder(folder.path(), QStringLiteral("Sondrel"))};
@@ -221,17 +260,67 @@ TEST_F(SondrelProfileTest, TheCopyPutsTheVisibleColumnsOnTheClipboard)
     EXPECT_EQ(window->lblMessage->text(), QStringLiteral("Copied to clipboard"));
 }
 
+TEST_F(SondrelProfileTest, ADescentFromTheDialogBuildsThePlanAndKeepsItsSettings)
+{
+    AnswerDescent(QStringLiteral("30"), QStringLiteral("8"), QStringLiteral("30"));
+    window->SimuDescentClick();
+    EXPECT_EQ(shownDepth, QStringLiteral("30")); // the defaults
+    EXPECT_EQ(shownUnit, QStringLiteral("m"));
+    EXPECT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {240, 30}, {1800, 30}}));
+    EXPECT_EQ(window->Chart1->yAxis->range().upper, 35);
+    EXPECT_EQ(window->Chart1->xAxis->range().upper, 35);
+    EXPECT_FALSE(window->tbSimuDescent->isEnabled());
+    EXPECT_TRUE(window->tbSimuAscent->isEnabled());
+    EXPECT_TRUE(Plan().GetModified());
+    EXPECT_EQ(window->SelectedPointIndex, 2);
+
+    // The ascent from the selected point reaches the surface and greys the button until the next edit.
+    window->SimuAscentClick();
+    EXPECT_EQ(Plan().plan.back().depth, 0);
+    EXPECT_GT(Plan().GetDiveTime(), 1800);
+    EXPECT_FALSE(window->tbSimuAscent->isEnabled());
+    EXPECT_EQ(Plan().GetSelPoint(), 2);
+    EXPECT_EQ(window->Chart1->xAxis->range().upper, Plan().GetDiveTime() / 60 + 5);
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
+}
+
+TEST_F(SondrelProfileTest, ADescentInFeetIsStoredInMetres)
+{
+    sondrel::UnitBytes feet;
+    feet.Altitude = 1;
+    Plan().SetUnits(feet);
+    AnswerDescent(QStringLiteral("100"), QStringLiteral("30"), QStringLiteral("20"));
+    window->SimuDescentClick();
+    EXPECT_EQ(shownDepth, QStringLiteral("98")); // 30 m
+    EXPECT_EQ(shownRate, QStringLiteral("26"));  // 8 m/min
+    EXPECT_EQ(shownUnit, QStringLiteral("ft"));
+    ASSERT_EQ(Plan().plan.size(), 3u);
+    EXPECT_EQ(Plan().plan[1].depth, 30);
+    const TIniFile ini(TfrmSimulator::SettingsFileName());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("DefaultMaxDepth"), 0), 30);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("DefaultDescRate"), 0), 9);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("DefaultBottomtime"), 0), 20);
+}
+
+TEST_F(SondrelProfileTest, CancelledDescentAndAscentWithoutAPointChangeNothing)
+{
+    AnswerDescent(QString(), QString(), QString());
+    window->SimuDescentClick();
+    EXPECT_TRUE(Plan().plan.empty());
+    EXPECT_TRUE(window->tbSimuDescent->isEnabled());
+    window->SimuAscentClick();
+    EXPECT_EQ(dialogs.Messages(), QStringList{QStringLiteral("Select Starting point")});
+    EXPECT_TRUE(Plan().plan.empty());
+}
+
 TEST_F(SondrelProfileTest, ScreenshotOfTheChartAndGrid)
 {
-    Plan().AddPlanPoint(120, 30, true, QString());
-    Plan().AddPlanPoint(1500, 30, true, QString());
-    Plan().AddAscent(1500, 30);
-    window->FillProfileGrid();
-    window->Chart1->xAxis->setRange(0, Plan().GetDiveTime() / 60 + 5);
-    window->Chart1->yAxis->setRange(0, 35);
     window->show();
-    window->SelectPoint(2);
-    window->ShowStateAt(900);
+    AnswerDescent(QStringLiteral("30"), QStringLiteral("10"), QStringLiteral("25"));
+    window->SimuDescentClick();
+    window->SimuAscentClick();
+    window->dxProfile->setCurrentCell(2, 0);
+    window->dxProfileClick();
     QApplication::processEvents();
     EXPECT_TRUE(window->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_profile.png")));
 }
