@@ -240,8 +240,8 @@ void TfrmSimulator::BuildToolBar()
     tbBrowse = button(QStringLiteral("Browse"), QString(), &TfrmSimulator::tbBrowseClick);
     tbBrowse->setCheckable(true);
     tbBrowse->setChecked(true);
-    tbEdit =
-        button(QStringLiteral("Edit"), QStringLiteral("Edit -mode (add/move/delete samplepoints)"), nullptr);
+    tbEdit = button(QStringLiteral("Edit"), QStringLiteral("Edit -mode (add/move/delete samplepoints)"),
+                    &TfrmSimulator::tbEditClick);
     tbEdit->setCheckable(true);
     chkFreeDraw = button(QStringLiteral("Free draw"), QString(), nullptr);
     chkFreeDraw->setCheckable(true);

@@ -109,6 +109,19 @@ public:
     // (TfrmSimulatorEditing.cpp).
     void SimuDescentClick();
     void SimuAscentClick();
+    // Plan editing on the chart, positions in the chart's pixels (TfrmSimulatorEditing.cpp).
+    void tbEditClick();
+    bool EditMode() const;
+    void Chart1MouseDown(Qt::MouseButton button, QPointF pos);
+    void Chart1MouseMove(QPointF pos);
+    void Chart1MouseUp(QPointF pos);
+    // Delete removes the plan point nearest to the mouse (never the first), in edit mode only.
+    void FormKeyDown(int key);
+    // Left and right move the cursor by a minute, from -1 to the dive time + 1.
+    void Chart1KeyDown(int key);
+    // The plan again from the profile line's points: times cut to seconds, depths to a tenth.
+    void RebuildPlanFromChart();
+    double CursorMinutes() const { return m_cursorMinutes; }
     // "0" before minutes and seconds of 9 or less, joined by ":" (270 s "04:30", 7500 s "125:00").
     static QString FormatMinSec(int seconds);
 
@@ -270,6 +283,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
     // Runs a command as the menus, buttons and links do: an exception it throws is shown, and the
     // program goes on.
@@ -296,7 +310,9 @@ private:
     std::unique_ptr<TfrmDiveProperties> m_diveProperties;
     QString m_documentFileName;
     QString m_extraCaption;
-    QString m_saveError; // why the last write failed, for the message
+    QString m_saveError;         // why the last write failed, for the message
+    double m_cursorMinutes = 0;  // the cursor line's time
+    QPointF m_lastMouse{-1, -1}; // chart pixels of the last mouse movement
     int m_sampleRate = 30;
     QColor m_colour;
     int m_leftWidth = MinimumLeftWidth;

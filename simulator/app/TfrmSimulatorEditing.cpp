@@ -11,9 +11,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineF>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace sondrel
 {
@@ -102,6 +106,196 @@ void TfrmSimulator::SimuAscentClick()
     SimuAscent->setEnabled(false);
     tbSimuAscent->setEnabled(false);
     QApplication::restoreOverrideCursor();
+}
+
+} // namespace sondrel
+
+namespace sondrel
+{
+
+namespace
+{
+// Halves to the even neighbour, as the class library's rounding does.
+double TenthEven(double value)
+{
+    return std::nearbyint(value * 10) / 10;
+}
+} // namespace
+
+bool TfrmSimulator::EditMode() const
+{
+    return tbEdit->isChecked();
+}
+
+void TfrmSimulator::tbEditClick()
+{
+    LeftButtonState = false;
+    Chart1->axisRect()->setBackground(EditMode() ? QBrush(QColor(0xe0, 0xe0, 0xe1)) : QBrush(Qt::NoBrush));
+    Chart1->replot();
+}
+
+void TfrmSimulator::RebuildPlanFromChart()
+{
+    std::vector<std::pair<int, double>> points;
+    for (int i = 0; i < serProfileReal->Count(); ++i)
+        points.emplace_back(static_cast<int>(serProfileReal->XValue(i) * 60),
+                            TenthEven(serProfileReal->YValue(i)));
+    m_plan->ClearPlan();
+    for (const auto &[time, depth] : points)
+        m_plan->AddPlanPoint(time, depth, true, QString());
+}
+
+void TfrmSimulator::Chart1MouseDown(Qt::MouseButton button, QPointF pos)
+{
+    LeftButtonState = button == Qt::LeftButton;
+    AddPointState = false;
+    DraggedPointIndex = -1;
+    if (LeftButtonState && EditMode()) {
+        const int hit = serProfileReal->PointAt(pos);
+        if (hit >= 0)
+            DraggedPointIndex = hit;
+        else if (serSelectedPoint->PointAt(pos) >= 0)
+            DraggedPointIndex = SelectedPointIndex;
+    }
+}
+
+void TfrmSimulator::Chart1MouseMove(QPointF pos)
+{
+    m_lastMouse = pos;
+    const double x = Chart1->xAxis->pixelToCoord(pos.x());
+    const double y = Chart1->yAxis->pixelToCoord(pos.y());
+    ShowStateAt(static_cast<int>(x * 60));
+    // A point being dragged follows the mouse both ways.
+    if (EditMode() && LeftButtonState && DraggedPointIndex >= 0 &&
+        DraggedPointIndex < serProfileReal->Count()) {
+        serProfileReal->SetXValue(DraggedPointIndex, std::max(0.0, x));
+        serProfileReal->SetYValue(DraggedPointIndex, std::max(0.0, y));
+        Chart1->replot();
+        return;
+    }
+    m_cursorMinutes = x;
+    if (!EditMode())
+        return;
+    const double depth = m_plan->DepthInFeet() ? y * kFeetPerMetre : y;
+    lblMessage->setText(FixString(12114) + QStringLiteral(": ") + FormatMinSec(static_cast<int>(x) * 60) +
+                        QLatin1Char(' ') + FixString(12115) + QStringLiteral(": ") +
+                        QString::number(TenthEven(depth)) +
+                        (m_plan->DepthInFeet() ? QStringLiteral(" ft") : QStringLiteral(" m")));
+    if (!LeftButtonState || !AddPointState)
+        return;
+    int t = static_cast<int>(x * 60);
+    const int r = t % m_sampleRate;
+    t = r > m_sampleRate / 2 ? t - r + m_sampleRate : t - r;
+    m_plan->AddPlanPoint(t, TenthEven(y), true, QString());
+    LeftButtonState = false;
+    AddPointState = false;
+    FillProfileGrid();
+    SelectedPointIndex = m_plan->IndexOfPoint(t);
+    SelectPoint(SelectedPointIndex);
+    SimuAscent->setEnabled(true);
+    tbSimuAscent->setEnabled(true);
+    RefreshDivePanel();
+}
+
+void TfrmSimulator::Chart1MouseUp(QPointF pos)
+{
+    AddPointState = false;
+    const int hit = serProfileReal->PointAt(pos);
+    if (hit >= 0 && DraggedPointIndex < 0)
+        SelectPoint(hit);
+    if (!EditMode())
+        return;
+    if (DraggedPointIndex < 0) {
+        if (hit < 0 && serSelectedPoint->PointAt(pos) < 0) {
+            // The point comes in at the next cursor movement, with the button still counted as down.
+            AddPointState = true;
+            LeftButtonState = true;
+        }
+        return;
+    }
+    // The move completes: snapped to 30 s, the points it overtook removed, the plan rebuilt.
+    int index = DraggedPointIndex;
+    int t = static_cast<int>(serProfileReal->XValue(index) * 60);
+    const int r = t % 30;
+    if (r != 0)
+        t = r > 14 ? t - r + 30 : t - r;
+    serProfileReal->SetXValue(index, t / 60.0);
+    const double d = TenthEven(serProfileReal->YValue(index));
+    const double x = t / 60.0;
+    for (int i = serProfileReal->Count() - 1; i > index; --i)
+        if (serProfileReal->XValue(i) < x)
+            serProfileReal->Delete(i);
+    for (int i = index - 1; i >= 0; --i)
+        if (serProfileReal->XValue(i) > x) {
+            serProfileReal->Delete(i);
+            --index;
+        }
+    RebuildPlanFromChart();
+    lblMessage->setText(QStringLiteral("Point moved: New time: ") + FormatMinSec(t) +
+                        QStringLiteral(" Depth: ") + QString::number(d));
+    LeftButtonState = false;
+    DraggedPointIndex = -1;
+    FillProfileGrid();
+    SelectPoint(m_plan->IndexOfPoint(t) >= 0 ? index : -1);
+    SimuAscent->setEnabled(true);
+    tbSimuAscent->setEnabled(true);
+    m_plan->SetModified(true);
+    RefreshDivePanel();
+}
+
+void TfrmSimulator::FormKeyDown(int key)
+{
+    if (key != Qt::Key_Delete || m_lastMouse.x() < 0)
+        return;
+    // The point nearest to the mouse pointer.
+    int nearest = -1;
+    double best = 0;
+    for (int i = 0; i < serProfileReal->Count(); ++i) {
+        const QPointF p(Chart1->xAxis->coordToPixel(serProfileReal->XValue(i)),
+                        Chart1->yAxis->coordToPixel(serProfileReal->YValue(i)));
+        const double distance = QLineF(p, m_lastMouse).length();
+        if (nearest < 0 || distance < best) {
+            nearest = i;
+            best = distance;
+        }
+    }
+    if (nearest <= 0 || nearest >= serProfile->Count())
+        return;
+    if (!EditMode()) {
+        lblMessage->setText(QStringLiteral("Change to edit mode first!"));
+        return;
+    }
+    serProfileReal->Delete(nearest);
+    SelectedPointIndex = -1;
+    serSelectedPoint->Clear();
+    RebuildPlanFromChart();
+    FillProfileGrid();
+    SimuAscent->setEnabled(true);
+    tbSimuAscent->setEnabled(true);
+    RefreshDivePanel();
+}
+
+void TfrmSimulator::Chart1KeyDown(int key)
+{
+    if (key == Qt::Key_Right) {
+        m_cursorMinutes = std::min(m_cursorMinutes + 1, static_cast<double>(m_plan->GetDiveTime() / 60 + 1));
+    } else if (key == Qt::Key_Left) {
+        if (m_cursorMinutes < 0)
+            m_cursorMinutes = 0;
+        m_cursorMinutes -= 1;
+    } else {
+        return;
+    }
+    ShowStateAt(static_cast<int>(m_cursorMinutes * 60));
+}
+
+void TfrmSimulator::keyPressEvent(QKeyEvent *event)
+{
+    // The window sees the keys first, so Delete works whatever control has the focus.
+    FormKeyDown(event->key());
+    if (Chart1->hasFocus())
+        Chart1KeyDown(event->key());
+    QMainWindow::keyPressEvent(event);
 }
 
 } // namespace sondrel

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QTableWidget>
@@ -180,6 +181,13 @@ void TfrmSimulator::BuildProfile()
     grid.installEventFilter(this);
     lblCopyProfile->installEventFilter(this);
     connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
+    connect(Chart1, &QCustomPlot::mousePress, this,
+            [this](QMouseEvent *event) { Chart1MouseDown(event->button(), event->position()); });
+    connect(Chart1, &QCustomPlot::mouseMove, this,
+            [this](QMouseEvent *event) { Chart1MouseMove(event->position()); });
+    connect(Chart1, &QCustomPlot::mouseRelease, this,
+            [this](QMouseEvent *event) { Chart1MouseUp(event->position()); });
+    Chart1->setFocusPolicy(Qt::ClickFocus);
 }
 
 void TfrmSimulator::ClearChartSeries()

@@ -313,6 +313,142 @@ TEST_F(SondrelProfileTest, CancelledDescentAndAscentWithoutAPointChangeNothing)
     EXPECT_TRUE(Plan().plan.empty());
 }
 
+class SondrelEditingTest : public SondrelProfileTest
+{
+protected:
+    SondrelEditingTest()
+    {
+        window->show();
+        QApplication::processEvents();
+        window->Chart1->replot();
+    }
+    void Axes(double fromMinutes, double toMinutes)
+    {
+        window->Chart1->xAxis->setRange(fromMinutes, toMinutes);
+        window->Chart1->yAxis->setRange(0, 40);
+        window->Chart1->replot();
+    }
+    QPointF At(double minutes, double depth) const
+    {
+        return {window->Chart1->xAxis->coordToPixel(minutes), window->Chart1->yAxis->coordToPixel(depth)};
+    }
+    void Edit(bool on)
+    {
+        window->tbEdit->setChecked(on);
+        window->tbEditClick();
+    }
+    void Click(QPointF pos)
+    {
+        window->Chart1MouseDown(Qt::LeftButton, pos);
+        window->Chart1MouseUp(pos);
+    }
+    void Drag(double fromMinutes, double fromDepth, double toMinutes, double toDepth)
+    {
+        window->Chart1MouseDown(Qt::LeftButton, At(fromMinutes, fromDepth));
+        window->Chart1MouseMove(At(toMinutes, toDepth));
+        window->Chart1MouseUp(At(toMinutes, toDepth));
+    }
+    void Fresh()
+    {
+        Plan().Clear();
+        Plan().SetModified(false);
+        window->FillProfileGrid();
+    }
+    void Reef()
+    {
+        Plan().AddPlanPoint(120, 20, true, QString());
+        Plan().AddPlanPoint(600, 20, true, QString());
+        Plan().AddPlanPoint(900, 5, true, QString());
+        Plan().AddPlanPoint(1200, 0, true, QString());
+        window->FillProfileGrid();
+    }
+};
+
+TEST_F(SondrelEditingTest, AClickOnAnEmptyPlaceAddsAPointSnappedToTheSampleRate)
+{
+    Axes(9, 11);
+    Edit(true);
+    const struct {
+        double minutes;
+        int time;
+    } cases[] = {{10 + 14 / 60.0, 600}, {10 + 16 / 60.0, 630}};
+    for (const auto &c : cases) {
+        Fresh();
+        Click(At(c.minutes, 12));
+        EXPECT_EQ(Plan().plan.size(), 0u) << "the point comes with the next movement";
+        window->Chart1MouseMove(At(c.minutes, 12));
+        EXPECT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {c.time, 12}})) << c.minutes;
+        EXPECT_EQ(window->SelectedPointIndex, 1);
+    }
+    // A click near the surface stores the surface.
+    Fresh();
+    Click(At(10, 0.6));
+    window->Chart1MouseMove(At(10, 0.6));
+    ASSERT_EQ(Plan().plan.size(), 2u);
+    EXPECT_EQ(Plan().plan[1].depth, 0);
+    // Outside edit mode a click adds nothing.
+    Fresh();
+    Edit(false);
+    Click(At(10, 12));
+    window->Chart1MouseMove(At(10, 12));
+    EXPECT_TRUE(Plan().plan.empty());
+}
+
+TEST_F(SondrelEditingTest, ADraggedPointSnapsTo30SecondsAndRemovesThePointsItOvertook)
+{
+    Reef();
+    Axes(0, 30);
+    Edit(true);
+    Drag(10, 20, 12 + 14 / 60.0, 20);
+    EXPECT_EQ(Points(),
+              (std::vector<std::pair<int, double>>{{0, 0}, {120, 20}, {720, 20}, {900, 5}, {1200, 0}}));
+    // The moved point is selected again: its grid row names it.
+    EXPECT_EQ(window->SelectedPointIndex, 2);
+    EXPECT_EQ(window->lblMessage->text(), QStringLiteral("Time: 12:00 Depth: 20 m"));
+    Drag(12, 20, 12 + 15 / 60.0, 20);
+    EXPECT_EQ(Plan().plan[2].time, 750);
+    // Past its right neighbour: the neighbour goes.
+    Drag(12.5, 20, 16, 10);
+    EXPECT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {120, 20}, {960, 10}, {1200, 0}}));
+    // Onto the neighbour's time: one point stays, the later of the two in the line.
+    Drag(16, 10, 20, 3);
+    EXPECT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {120, 20}, {1200, 0}}));
+}
+
+TEST_F(SondrelEditingTest, DeleteRemovesThePointNearestTheMouseButNeverTheFirst)
+{
+    Reef();
+    Axes(0, 30);
+    window->Chart1MouseMove(At(10, 20));
+    window->FormKeyDown(Qt::Key_Delete);
+    EXPECT_EQ(window->lblMessage->text(), QStringLiteral("Change to edit mode first!"));
+    EXPECT_EQ(Plan().plan.size(), 5u);
+    Edit(true);
+    window->Chart1MouseMove(At(10.2, 19));
+    window->FormKeyDown(Qt::Key_Delete);
+    EXPECT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {120, 20}, {900, 5}, {1200, 0}}));
+    window->Chart1MouseMove(At(0.1, 0.5));
+    window->FormKeyDown(Qt::Key_Delete);
+    EXPECT_EQ(Plan().plan.size(), 4u);
+}
+
+TEST_F(SondrelEditingTest, ArrowKeysMoveTheCursorByAMinuteWithinTheDive)
+{
+    Reef();
+    Axes(0, 30);
+    window->Chart1MouseMove(At(0.5, 0));
+    window->Chart1KeyDown(Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(window->CursorMinutes(), -0.5);
+    window->Chart1KeyDown(Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(window->CursorMinutes(), -1);
+    window->Chart1KeyDown(Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(window->CursorMinutes(), -1); // no further
+    for (int i = 0; i < 30; ++i)
+        window->Chart1KeyDown(Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(window->CursorMinutes(), 21); // the dive time in whole minutes + 1
+    EXPECT_EQ(window->fraDiveComputer1->divetime, Plan().GetDiveTime());
+}
+
 TEST_F(SondrelProfileTest, ScreenshotOfTheChartAndGrid)
 {
     window->show();
