@@ -1,6 +1,7 @@
 // Simulated tank pressure and smoothed SAC over the samples of a simulation.
 #include "SimulationSac.h"
 
+#include "SacSmoothing.h"
 #include "Simulator.h"
 
 #include "datastore/TADOData.h"
@@ -14,7 +15,6 @@ namespace
 constexpr double PsiPerMillibar = 0.0145032632342277;
 constexpr double FeetPerMetre = 3.280839895013123;
 constexpr double MillibarPerPsi = 68.95;
-constexpr double LitresPerCuFt = 28.317;
 constexpr double HighestSac = 500;
 
 } // namespace
@@ -39,15 +39,12 @@ std::vector<SimulationSacValue> RecalculateSimulationSac(const SimulationSacInpu
     cylinder.WorkBar = input.workPressure * 0.001;
 
     // The water volume of the cylinder; a cubic-foot cylinder without a working pressure has none.
-    double volume = input.cylinderSize;
-    if (cylinder.SizeUnits != 0)
-        volume = cylinder.WorkBar > 0 ? input.cylinderSize * LitresPerCuFt / cylinder.WorkBar : 0;
+    const double volume = SacWaterVolume(input.cylinderSize, cylinder.SizeUnits, cylinder.WorkBar);
 
     TSimulator model;
     model.SetCylinderData(cylinder);
 
-    // The smoothed values of the preceding samples, newest first.
-    std::array<double, 9> history{};
+    TSacSmoother smoothing;
     double previousPressure = cylinder.StartBar;
     double previousDepth = 0;
     int elapsed = r;
@@ -74,20 +71,8 @@ std::vector<SimulationSacValue> RecalculateSimulationSac(const SimulationSacInpu
         }
         if (!(sac >= 0) || sac > HighestSac || (i == 0 && d > 0))
             sac = 0;
-        // The first positive SAC seeds the history, so the smoothing does not start from zeros.
-        if (i < 8 && sac > 0)
-            for (std::size_t j = i; j < history.size(); ++j)
-                history[j] = sac;
-
-        double sum = sac;
-        const std::size_t terms = r >= 5 ? 4 : 9;
-        for (std::size_t j = 0; j < terms; ++j)
-            sum += history[j];
-        const double smoothed = SimulatorMath::RoundToDecimals(2, sum * (r >= 5 ? 0.2 : 0.1));
-
-        for (std::size_t j = history.size() - 1; j > 0; --j)
-            history[j] = history[j - 1];
-        history[0] = smoothed;
+        // The first positive SAC seeds the smoothing, so it does not start from zeros.
+        const double smoothed = smoothing.Next(i, sac, r);
 
         previousPressure = pressure;
         previousDepth = d;

@@ -39,6 +39,10 @@ const DefaultFolder kDefaultFolders[] = {
     {ikAllDivesFolder, 12112}, {ikFolder, 12113}, {ikFolder, 12115}, {ikFolder, 12117}, {ikFolder, 12118},
 };
 
+// The user item's icon in the tree's item-kind icons (ICONID). The other numeric columns of a new row stay
+// empty: every reader takes an empty number as 0, as rows of older logbooks need anyway.
+constexpr int kUserIcon = 0;
+
 // The answer of the community look-ups when there is no value.
 const QString kNoValue = QStringLiteral("0");
 
@@ -217,6 +221,7 @@ int TNembo9Data::AddItemUser(const QString &name)
         ds->Append();
         ds->FieldByName(QStringLiteral("NAME"))->SetAsString(name);
         ds->FieldByName(QStringLiteral("TYPE"))->SetAsInteger(ikUser);
+        ds->FieldByName(QStringLiteral("ICONID"))->SetAsInteger(kUserIcon);
         ds->FieldByName(QStringLiteral("PARENT"))->SetAsInteger(-1);
         ds->FieldByName(QStringLiteral("ALLOWMOVE"))->SetAsBoolean(false);
         ds->FieldByName(QStringLiteral("ALLOWDELETE"))->SetAsBoolean(false);
@@ -258,6 +263,7 @@ int TNembo9Data::CreateNewUser(const QString &name, const QString &password)
             {QStringLiteral("NAME"), name},
             {QStringLiteral("T_CUSTOM1"), hash},
             {QStringLiteral("TYPE"), static_cast<int>(ikUser)},
+            {QStringLiteral("ICONID"), kUserIcon},
             {QStringLiteral("PARENT"), -1},
             {QStringLiteral("ALLOWMOVE"), false},
             {QStringLiteral("ALLOWDELETE"), false},

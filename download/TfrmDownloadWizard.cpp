@@ -2,6 +2,9 @@
 // Escape, help, and the tree notifications.
 #include "TfrmDownloadWizard.h"
 
+#include "DownloadWidgets.h"
+#include "WaitCursor.h"
+
 #include "FraTree.h"
 #include "GuardedCall.h"
 #include "ImageList.h"
@@ -9,14 +12,15 @@
 #include "datastore/helpers/CheckedFormat.h"
 #include "datastore/helpers/FixString.h"
 #include "platform/FileOpener.h"
-#include "platform/IniFile.h"
 #include "platform/HelpFile.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -95,15 +99,13 @@ QLabel *NewLabel(const QString &text, QWidget *parent, bool bold = false)
     return label;
 }
 
-QToolButton *NewAddButton(const QString &hint, QWidget *parent)
+// The add buttons under a tree: a plus and the kind of item they add, with the hint as tool tip.
+QToolButton *NewAddButton(const QString &hint, const QString &kind, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setText(QStringLiteral("+"));
+    button->setText(QStringLiteral("+ ") + kind);
     button->setToolTip(hint);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    button->setFixedSize(24, 24);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
 }
 
@@ -116,43 +118,6 @@ QFrame *NewTreePanel(QWidget *parent, const char *name)
     layout->setContentsMargins(0, 0, 0, 0);
     return panel;
 }
-
-// The log tree's cells go through the wizard's drawing before the tree's own delegate paints them.
-class TLogCellDelegate : public QStyledItemDelegate
-{
-public:
-    TLogCellDelegate(const TfrmDownloadWizard &wizard, QAbstractItemDelegate *inner, QObject *parent)
-        : QStyledItemDelegate(parent), m_wizard(wizard), m_inner(inner)
-    {
-    }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem drawn(option);
-        GuardedCall("TfrmDownloadWizard::DrawLogCell -> ", [&] { m_wizard.DrawLogCell(index, drawn); });
-        m_inner->paint(painter, drawn, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return m_inner->sizeHint(option, index);
-    }
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        return m_inner->createEditor(parent, option, index);
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        m_inner->setEditorData(editor, index);
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        m_inner->setModelData(editor, model, index);
-    }
-
-private:
-    const TfrmDownloadWizard &m_wizard;
-    QAbstractItemDelegate *m_inner;
-};
 
 // The model list's entries, drawn by the wizard.
 class TModelItemDelegate : public QStyledItemDelegate
@@ -219,7 +184,10 @@ TfrmDownloadWizard::TfrmDownloadWizard(QWidget *owner) : QDialog(owner)
         treeShortcuts->GetTreeList()->setStyleSheet(
             QStringLiteral("QTreeView::item:focus { outline: none; } QTreeView { outline: none; }"));
         TTreeList *logList = treeLogs->GetTreeList();
-        logList->setItemDelegate(new TLogCellDelegate(*this, logList->itemDelegate(), logList));
+        logList->setItemDelegate(new TCellDrawDelegate(
+            "TfrmDownloadWizard::DrawLogCell -> ",
+            [this](const QModelIndex &index, QStyleOptionViewItem &option) { DrawLogCell(index, option); },
+            logList->itemDelegate(), logList));
         logList->setRootIsDecorated(false);
         logList->setIndentation(0);
 
@@ -398,13 +366,14 @@ void TfrmDownloadWizard::BuildForm()
         column->addWidget(NewLabel(
             QStringLiteral("Select target folder where you want \nto create shortcuts to your dives:"),
             content));
-        auto *row = new QHBoxLayout;
         panShortcuts = NewTreePanel(content, "panShortcuts");
-        row->addWidget(panShortcuts, 1);
-        btnAddFolder = NewAddButton(QStringLiteral("Add new folder"), content);
+        column->addWidget(panShortcuts, 1);
+        auto *row = new QHBoxLayout;
+        btnAddFolder = NewAddButton(QStringLiteral("Add new folder"), QStringLiteral("Folder"), content);
         btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
-        row->addWidget(btnAddFolder, 0, Qt::AlignTop);
-        column->addLayout(row, 1);
+        row->addWidget(btnAddFolder);
+        row->addStretch(1);
+        column->addLayout(row);
         cbNoShortCuts = new QCheckBox(QStringLiteral("Do not create shortcuts"), content);
         cbNoShortCuts->setObjectName(QStringLiteral("cbNoShortCuts"));
         cbNoShortCuts->setChecked(true);
@@ -417,19 +386,18 @@ void TfrmDownloadWizard::BuildForm()
         QWidget *content = tb4->findChild<QWidget *>(QStringLiteral("content"));
         auto *column = static_cast<QVBoxLayout *>(content->layout());
         column->addWidget(NewLabel(QStringLiteral("Select Dive location & site:"), content));
-        auto *row = new QHBoxLayout;
         panLocations = NewTreePanel(content, "panLocations");
-        row->addWidget(panLocations, 1);
-        auto *buttons = new QVBoxLayout;
-        btnAddLocation = NewAddButton(QStringLiteral("Add new Dive location"), content);
+        column->addWidget(panLocations, 1);
+        auto *buttons = new QHBoxLayout;
+        btnAddLocation =
+            NewAddButton(QStringLiteral("Add new Dive location"), QStringLiteral("Location"), content);
         btnAddLocation->setObjectName(QStringLiteral("btnAddLocation"));
-        btnAddSite = NewAddButton(QStringLiteral("Add new Dive site"), content);
+        btnAddSite = NewAddButton(QStringLiteral("Add new Dive site"), QStringLiteral("Site"), content);
         btnAddSite->setObjectName(QStringLiteral("btnAddSite"));
         buttons->addWidget(btnAddLocation);
         buttons->addWidget(btnAddSite);
         buttons->addStretch(1);
-        row->addLayout(buttons);
-        column->addLayout(row, 1);
+        column->addLayout(buttons);
     }
 
     // Page 5: the summary.
@@ -525,12 +493,34 @@ void TfrmDownloadWizard::BuildForm()
     for (QPushButton *next : {btnNext, btnStart, btnFinish})
         connect(next, &QPushButton::clicked, this,
                 guarded("TfrmDownloadWizard::OnNextClick -> ", &TfrmDownloadWizard::OnNextClick));
+    // Finish carries the modal result OK.
+    connect(btnFinish, &QPushButton::clicked, this, [this] {
+        if (!m_stepRunning)
+            done(QDialog::Accepted);
+    });
     connect(btnBack, &QPushButton::clicked, this,
             guarded("TfrmDownloadWizard::OnBackClick -> ", &TfrmDownloadWizard::OnBackClick));
     connect(btnCancel, &QPushButton::clicked, this,
             guarded("TfrmDownloadWizard::OnCancelClick -> ", &TfrmDownloadWizard::OnCancelClick));
     connect(btnHelp, &QPushButton::clicked, this,
             guarded("TfrmDownloadWizard::OnHelpClick -> ", &TfrmDownloadWizard::OnHelpClick));
+    connect(
+        cbSelectAllLogs, &QCheckBox::clicked, this,
+        guarded("TfrmDownloadWizard::cbSelectAllLogsClick -> ", &TfrmDownloadWizard::cbSelectAllLogsClick));
+    connect(popLogsMenu, &QMenu::aboutToShow, this,
+            guarded("TfrmDownloadWizard::popLogsMenuPopup -> ", &TfrmDownloadWizard::popLogsMenuPopup));
+    connect(mnuIgnore, &QAction::triggered, this,
+            guarded("TfrmDownloadWizard::mnuIgnoreClick -> ", &TfrmDownloadWizard::mnuIgnoreClick));
+    connect(mnuUnignore, &QAction::triggered, this,
+            guarded("TfrmDownloadWizard::mnuUnignoreClick -> ", &TfrmDownloadWizard::mnuUnignoreClick));
+    connect(mnuAddFolder, &QAction::triggered, this,
+            guarded("TfrmDownloadWizard::mnuAddFolderClick -> ", &TfrmDownloadWizard::mnuAddFolderClick));
+    connect(btnAddFolder, &QToolButton::clicked, this,
+            guarded("TfrmDownloadWizard::mnuAddFolderClick -> ", &TfrmDownloadWizard::mnuAddFolderClick));
+    connect(btnAddSite, &QToolButton::clicked, this,
+            guarded("TfrmDownloadWizard::btnAddSiteClick -> ", &TfrmDownloadWizard::btnAddSiteClick));
+    connect(btnAddLocation, &QToolButton::clicked, this,
+            guarded("TfrmDownloadWizard::btnAddLocationClick -> ", &TfrmDownloadWizard::btnAddLocationClick));
     for (QComboBox *combo : {static_cast<QComboBox *>(cmbDCModel), static_cast<QComboBox *>(cmbComPort)})
         connect(
             combo, &QComboBox::currentIndexChanged, this,
@@ -548,6 +538,9 @@ void TfrmDownloadWizard::FormCreate()
         FDeviceOnPortFormat = lblSelectedDeviceFoundIn->text();
         FLogsCountFormat = lblSelectedLogsCount->text();
         FDeviceFoundFormat = lblDeviceFoundInPort->text();
+        m_downloadedFormat = lblDiveLogsDownloaded->text();
+        m_existsFormat = lblDiveLogsAlreadyExists->text();
+        m_ignoredFormat = lblDiveLogsIgnored->text();
         SetPageCaption(1, QString());
     });
 }
@@ -615,23 +608,28 @@ void TfrmDownloadWizard::OnNextClick()
         SearchDevice();
         break;
     case 2:
-        pcPages->setCurrentIndex(2);
-        SetPageCaption(3, QString());
+        ReadChosenDives();
         break;
     case 3:
+        PrepareSummary();
         pcPages->setCurrentIndex(3);
         SetPageCaption(4, QString());
         break;
     case 4:
+        TakePlaces();
         ShowNextButton(btnStart);
         pcPages->setCurrentIndex(4);
         SetPageCaption(5, QString());
         break;
     case 5: {
         StepGuard step(*this);
-        Progress->show();
-        Progress->setValue(0);
-        Progress->hide();
+        {
+            TWaitCursor hourglass;
+            Progress->show();
+            SaveSelectedLogs();
+            Progress->hide();
+            Progress->setValue(0);
+        }
         btnBack->setEnabled(false);
         ShowNextButton(btnFinish);
         pcPages->setCurrentIndex(5);

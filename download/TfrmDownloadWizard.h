@@ -44,6 +44,7 @@ class QStackedWidget;
 class QToolButton;
 class TImageList;
 class TNembo9Data;
+class TfraNembo9;
 class TfraTree;
 
 // The unit's index of the instrument's dives: the dive's index in the instrument's log to its record.
@@ -106,8 +107,35 @@ public:
     void DrawLogCell(const QModelIndex &index, QStyleOptionViewItem &option) const;
     static void ClearLogIndex();
 
-    // --- folders and places (TfrmDownloadWizardPlaces.cpp)
+    // The start of a dive from the instrument's clock: 1 October 2004 for a missing or impossible date,
+    // 12:00:00 for an impossible time; valid only when neither was needed.
+    static TDateTime DiveStart(const Varvik::DiveTime &time, bool &valid);
+
+    // --- converting the chosen dives (TfrmDownloadWizardConvert.cpp)
+    // Page 2's Next: every chosen dive of the log tree converted into FDownloadedLogs, then page 3.
+    void ReadChosenDives();
+    // Converts one dive of the instrument; -1 when it gives no profile for it (nothing is appended).
+    // storedMark: 0 new, 1 in the logbook, 2 the duplicate test could not tell.
+    int ReadDeviceLogs(int diveIndex, int storedMark, bool ignored, int sequence);
+    // The conversion of a profile as the device library hands it out; appends the record and answers 0.
+    int ConvertProfile(const Varvik::DiveProfile &profile, const Varvik::DiveTime &time,
+                       const Varvik::DeviceInfo &info, int storedMark, bool ignored, int sequence);
+
+    // --- choosing and storing (TfrmDownloadWizardPlaces.cpp)
     void LoadFolders();
+    void cbSelectAllLogsClick();
+    void popLogsMenuPopup();
+    void mnuIgnoreClick();
+    void mnuUnignoreClick();
+    void mnuAddFolderClick();
+    void btnAddSiteClick();
+    void btnAddLocationClick();
+    void cbNoShortCutsClick() {}
+    void SelectLocationOfSite(int itemId);
+    // Stores FDownloadedLogs and fills page 6.
+    void SaveSelectedLogs();
+    // The counts of the last store.
+    int DownloadedCount() const { return m_downloaded; }
 
     // The help file of the current language beside the program, else the English one.
     static QString HelpFileName();
@@ -173,6 +201,8 @@ public:
     QString FLocationName;
     SimulatorSample FSimSample;
     double FPrevMaxDepthFt = 0;
+    // The main window's dive-computer panel (not owned): told about every device the wizard reads.
+    TfraNembo9 *FDevicePanel = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override; // FormKeyDown
@@ -208,6 +238,15 @@ private:
     // Closes with Cancel now, or after the running step.
     void CancelWizard();
     void ShowNextButton(QPushButton *button);
+    void SetIgnored(bool ignored);
+    void PrepareSummary(); // Next on page 3
+    void TakePlaces();     // Next on page 4
+    // Makes the node with the item id the only selected and the focused node; false when none has it.
+    static bool SelectNode(TfraTree &tree, int itemId);
+
+    int m_downloaded = 0;
+    // Page 6's captions as loaded, filled by each store.
+    QString m_downloadedFormat, m_existsFormat, m_ignoredFormat;
 
     bool m_stepRunning = false;
     bool m_cancelPending = false;

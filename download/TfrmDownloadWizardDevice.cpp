@@ -2,8 +2,11 @@
 // its dive list into the log tree and LogIndex, and the drawing of the log tree.
 #include "TfrmDownloadWizard.h"
 
+#include "DownloadWidgets.h"
+
 #include "FraTree.h"
 #include "GuardedCall.h"
+#include "TfraNembo9.h"
 #include "TfrmDevProgress.h"
 #include "datastore/MQZDataConverter.h"
 #include "datastore/TNembo9Data.h"
@@ -21,10 +24,6 @@
 
 namespace
 {
-// The start given to a dive whose date or time the instrument did not give or gave wrongly.
-constexpr int FallbackYear = 2004, FallbackMonth = 10, FallbackDay = 1;
-constexpr int FallbackHour = 12;
-
 QString SerialText(const Varvik::DeviceInfo &info)
 {
     char text[16];
@@ -105,6 +104,10 @@ bool TfrmDownloadWizard::FillDeviceInfo()
     txtTotDiveTime->setText(TimeText(history.diveTime));
     txtTotDives->setText(QString::number(history.diveCount));
     txtPersonalInfo->setText(QString::fromLatin1(personal.c_str()));
+    if (FDevicePanel != nullptr)
+        FDevicePanel->SetDeviceData(modelText + QStringLiteral(" (") + QString::number(FSerialText.toInt()) +
+                                        QStringLiteral(")"),
+                                    history, personal, info, freeHistory);
     return true;
 }
 
@@ -137,20 +140,8 @@ void TfrmDownloadWizard::GetDiveProfiles()
             Varvik::DiveTime time;
             FDevice->getDiveTime(time, i);
 
-            TDateTime date = TDateTime::EncodeDate(FallbackYear, FallbackMonth, FallbackDay);
-            TDateTime clock = TDateTime::EncodeTime(FallbackHour, 0, 0, 0);
             bool listed = false;
-            if (time.day != 0) {
-                const bool dateValid = TDateTime::TryEncodeDate(time.year, time.month, time.day, date);
-                const bool timeValid =
-                    TDateTime::TryEncodeTime(time.hour, time.minute, time.second, 0, clock);
-                if (!dateValid)
-                    date = TDateTime::EncodeDate(FallbackYear, FallbackMonth, FallbackDay);
-                if (!timeValid)
-                    clock = TDateTime::EncodeTime(FallbackHour, 0, 0, 0);
-                listed = dateValid && timeValid;
-            }
-            const TDateTime start(date.Val() + clock.Val());
+            const TDateTime start = DiveStart(time, listed);
             const QString name = platform::DateTimeToStr(start);
 
             Varvik::DiveInfo diveInfo;
@@ -193,16 +184,8 @@ void TfrmDownloadWizard::GetDiveProfiles()
 
 void TfrmDownloadWizard::DrawLogCell(const QModelIndex &index, QStyleOptionViewItem &option) const
 {
-    const QAbstractItemModel *model = index.model();
-    if (model == nullptr || model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() !=
-                                QStringLiteral("TITLE"))
-        return;
-    if (option.state & QStyle::State_Selected)
-        return;
-    const auto *items = qobject_cast<const QStandardItemModel *>(model);
-    const TTreeData *record =
-        items != nullptr ? TfraTree::RecordOfItem(items->itemFromIndex(index)) : nullptr;
-    if (record == nullptr || record->Type != 33)
+    const TTreeData *record = UnselectedDiveTitleRecord(index, option);
+    if (record == nullptr)
         return;
     auto found = LogIndex.find(record->ItemId);
     const bool ignored = found != LogIndex.end() && found->second->Ignored;

@@ -2,6 +2,9 @@
 // page 1.
 #include "TfrmDownloadWizard.h"
 
+#include "DownloadWidgets.h"
+#include "WaitCursor.h"
+
 #include "Common/Communication/Serial/WIN32CommPort/PortInfo.h"
 #include "Common/Include/Communication/Serial/PortTable.h"
 #include "PortExists.h"
@@ -26,20 +29,6 @@ namespace
 const QString PortSection = QStringLiteral("Port Settings");
 const QString WizardSection = QStringLiteral("DownloadWizard");
 
-// The hourglass for the length of a step, restored on every way out of it.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-bool IsBluetooth(const QString &friendlyName)
-{
-    return friendlyName.toUpper().contains(QStringLiteral("BLUETOOTH"));
-}
 } // namespace
 
 const std::vector<TfrmDownloadWizard::ModelEntry> &TfrmDownloadWizard::ModelEntries()
@@ -95,7 +84,7 @@ void TfrmDownloadWizard::FillPortList()
         int selected = -1;
         for (const Varvik::Communication::PortInfo &port : ports) {
             const QString name = QString::fromStdString(port.m_name);
-            if (IsBluetooth(name))
+            if (IsBluetoothPort(name))
                 continue;
             // The device path beside the name tells one adapter from another.
             QString text = QStringLiteral("COM%1 %2").arg(port.m_portNumber).arg(name);
@@ -148,7 +137,7 @@ void TfrmDownloadWizard::ShowDeviceNotFound()
 void TfrmDownloadWizard::SearchDevice()
 {
     StepGuard step(*this);
-    WaitCursor hourglass;
+    TWaitCursor hourglass;
 
     SetPageCaption(1, QStringLiteral(" - ") + FixString(685));
     FDevice.reset(); // closes the port of an instrument found before

@@ -16,10 +16,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace
@@ -83,6 +85,7 @@ TfraLogDetails::TfraLogDetails(QWidget *owner) : QWidget(owner)
     BuildDetailsTab();
     BuildSettingsTab();
     BuildAirTab();
+    BuildProfileTab();
     DBRE_Notes = Named(new QPlainTextEdit, "DBRE_Notes");
     auto *notes = new QVBoxLayout(TabNotes);
     notes->addWidget(DBRE_Notes);
@@ -146,16 +149,29 @@ void TfraLogDetails::BuildDetailsTab()
     grid->addLayout(dive, 0, 0);
 
     auto *places = new QFormLayout;
-    dxLocation = PickList("dxLocation");
-    dxSite = PickList("dxSite");
+    // The places are chosen from their lists only; a stored text that names no item is added to them.
+    dxLocation = Named(new QComboBox, "dxLocation");
+    dxSite = Named(new QComboBox, "dxSite");
+    for (QComboBox *place : {dxLocation, dxSite})
+        place->setMinimumWidth(150);
+    btnAddLocation = Named(new QPushButton(QStringLiteral("...")), "btnAddLocation");
+    btnAddSite = Named(new QPushButton(QStringLiteral("...")), "btnAddSite");
+    auto placeRow = [](QComboBox *combo, QPushButton *button) {
+        button->setFixedWidth(28);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(2);
+        row->addWidget(combo, 1);
+        row->addWidget(button);
+        return row;
+    };
     dxBoatName = PickList("dxBoatName");
     dxDiveMaster = PickList("dxDiveMaster");
     dxDiveBuddy = PickList("dxDiveBuddy");
     dxWeather = PickList("dxWeather");
     dxVisibility = PickList("dxVisibility");
-    places->addRow(QStringLiteral("Location"), dxLocation);
-    places->addRow(QStringLiteral("Site"), dxSite);
-    places->addRow(QStringLiteral("Boat"), dxBoatName);
+    places->addRow(QStringLiteral("Location"), placeRow(dxLocation, btnAddLocation));
+    places->addRow(QStringLiteral("Site"), placeRow(dxSite, btnAddSite));
+    places->addRow(QStringLiteral("Boat name"), dxBoatName);
     places->addRow(QStringLiteral("Dive master"), dxDiveMaster);
     places->addRow(QStringLiteral("Dive buddy"), dxDiveBuddy);
     places->addRow(QStringLiteral("Weather"), dxWeather);
@@ -180,6 +196,8 @@ void TfraLogDetails::BuildDetailsTab()
                                                   {"cmbCustom5", "lblCustom5"}};
     for (int i = 0; i < 5; ++i) {
         lblCustom[i] = Named(new QLabel(QStringLiteral("Custom %1").arg(i + 1)), customNames[i][1]);
+        lblCustom[i]->setToolTip(QStringLiteral("DoubleClick to change title"));
+        lblCustom[i]->installEventFilter(this);
         cmbCustom[i] = PickList(customNames[i][0]);
         conditions->addRow(lblCustom[i], cmbCustom[i]);
     }
@@ -187,10 +205,10 @@ void TfraLogDetails::BuildDetailsTab()
 
     panFreeDive = Named(new QGroupBox(QStringLiteral("Free dive")), "panFreeDive");
     auto *rates = new QFormLayout(panFreeDive);
-    lblDescentRate = Named(new QLabel, "lblDescentRate");
-    lblAscentRate = Named(new QLabel, "lblAscentRate");
-    rates->addRow(QStringLiteral("Descent rate"), lblDescentRate);
-    rates->addRow(QStringLiteral("Ascent rate"), lblAscentRate);
+    txtDescRate = Named(new QLabel, "txtDescRate");
+    txtAscRate = Named(new QLabel, "txtAscRate");
+    rates->addRow(QStringLiteral("Descent rate"), txtDescRate);
+    rates->addRow(QStringLiteral("Ascent rate"), txtAscRate);
     panFreeDive->hide();
     grid->addWidget(panFreeDive, 1, 0);
     grid->addWidget(dblblMaxDepth, 1, 1);
@@ -309,6 +327,11 @@ void TfraLogDetails::WireHandlers()
     connect(dxDiveTime, &QLineEdit::textEdited, this, [this] { dxDiveTimeChange(dxDiveTime); });
     connect(dxMinutes, &QLineEdit::editingFinished, this, [this] { dxMinutesExit(dxMinutes); });
     connect(dxGasModel, &QComboBox::activated, this, [this] { dxGasModelChange(dxGasModel); });
+    connect(dxLocation, &QComboBox::activated, this, [this] { dxLocationChange(dxLocation); });
+    connect(dxSite, &QComboBox::activated, this, [this] { dxSiteChange(dxSite); });
+    connect(btnAddLocation, &QPushButton::clicked, this, [this] { btnAddLocationClick(btnAddLocation); });
+    connect(btnAddSite, &QPushButton::clicked, this, [this] { btnAddSiteClick(btnAddSite); });
+    TabDetails->installEventFilter(this);
     dxCylUnit->OnChange = [this](QObject *sender) { dxCylUnitChange(sender); };
     dxCylUnit->OnExit = [this](QObject *sender) { dxCylUnitExit(sender); };
     dxchkNoProfile->OnChange = [this](QObject *sender) { dxchkNoProfileChange(sender); };
@@ -336,6 +359,16 @@ bool TfraLogDetails::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched == TabSheet1) {
         TabSheet1Resize(TabSheet1);
+    } else if (event->type() == QEvent::Show && watched == TabDetails) {
+        TabDetailsShow(TabDetails);
+    } else if (event->type() == QEvent::Show && watched == TabProfile) {
+        TabProfileEnter(TabProfile);
+    } else if (event->type() == QEvent::KeyPress && watched == dxdbGrid) {
+        dxdbGridKeyDown(static_cast<QKeyEvent *>(event)->key());
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int i = 0; i < 5; ++i)
+            if (watched == lblCustom[i])
+                lblCustomDblClick(i);
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == DBRE_Notes) {
             DBRE_NotesExit(DBRE_Notes);
@@ -392,8 +425,19 @@ void TfraLogDetails::RefreshQueries()
 
 void TfraLogDetails::PageControlDiveInfoChange(QObject *)
 {
-    // The profile grid and the gear lists load here once their tabs are built; the other tabs show what
-    // SetValues loaded.
+    GuardedCall("TfraLogDetails::PageControlDiveInfoChange: ", [&] {
+        if (m_data == nullptr || PageControlDiveInfo->ActivePage() != TabProfile)
+            return; // the gear lists load here once the gear tab is built
+        // The log of the tree's current item: a shortcut stands for its target.
+        int logId = FLogId;
+        if (TADODataSet *tree = m_data->GetDataSet(m_data->TreeSlot); tree != nullptr && !tree->IsEmpty())
+            logId = tree->FieldByName(QStringLiteral("TYPE"))->AsInteger() == ikShortcut
+                        ? tree->FieldByName(QStringLiteral("I_CUSTOM24"))->AsInteger()
+                        : tree->FieldByName(QStringLiteral("ITEMID"))->AsInteger();
+        TADODataSet *samples = FSamplesSlot >= 0 ? m_data->GetDataSet(FSamplesSlot) : nullptr;
+        if (logId != s_gridLogId || samples == nullptr || samples->IsEmpty())
+            LoadSamples(FLogId);
+    });
 }
 
 void TfraLogDetails::dblblDiveNumberDblClick(QObject *) {}

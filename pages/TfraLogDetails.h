@@ -17,6 +17,7 @@
 //   page->SetValues(logId, shortcutId /* -1 when the log itself was selected */);
 #pragma once
 
+#include "datastore/MQZDataConverter.h"
 #include "shell/ButtonPageControl.h"
 #include "shell/DataAwareEditors.h"
 
@@ -25,8 +26,15 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
+class QAction;
 class QComboBox;
+class QIcon;
+class QMenu;
+class QModelIndex;
+class QTableView;
+class TProfileGridModel;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
@@ -71,6 +79,63 @@ public:
     void TabSheet1Resize(QObject *sender);
     void dxchkNoProfileChange(QObject *sender);
 
+    // ----- places, pick lists and the custom field captions (TfraLogDetailsPlaces.cpp)
+    void SetupLocationList(bool rebuild);
+    void SetupSiteList();
+    void SetupCombo(QComboBox *combo, const QString &column, int listType);
+    int GetLocationID(const QString &name);
+    void WriteCustomCaption(const QString &key, const QString &caption);
+    void dxLocationChange(QObject *sender);
+    void dxSiteChange(QObject *sender);
+    void btnAddLocationClick(QObject *sender);
+    void btnAddSiteClick(QObject *sender);
+    void TabDetailsShow(QObject *sender);
+    // lblCustom1DblClick to lblCustom5DblClick: index 0 to 4.
+    void lblCustomDblClick(int index);
+    // A place name that ITEMS keeps (NAME of a location or site) holds at most this many characters.
+    static constexpr int MaxPlaceNameLength = 100;
+
+    // ----- the profile grid and its bookmarks, the free-dive rates (TfraLogDetailsProfile.cpp)
+    // The grid's columns, in order.
+    enum GridColumn {
+        colBookmarks,     // the bookmark type's picture (F)
+        colTime,          // "Dive time" (A)
+        colDepth,         // "Depth" (B)
+        colTemp,          // "Temperature" (C)
+        colAir,           // "Tank pressure" (E)
+        colSAC,           // "SAC rate", hidden (D)
+        colAnnotations,   // "Annotations" (G)
+        colBookmarkType,  // hidden (F)
+        colTimeAsSeconds, // hidden (AA)
+        GridColumnCount
+    };
+    void LoadSamples(int logId);
+    void ShowFreeDiveRates();
+    // The cell drawn as selected: every edit and menu command of the grid acts on its column and row.
+    void dxdbGridCustomDrawCell(const QModelIndex &cell);
+    // Whether an in-place editor may open on the column; empties FEditText.
+    bool dxdbGridEditing(int column);
+    void dxdbGridEditChange(const QString &text);
+    void dxdbGridEditValidate();
+    // After an edit of row N (of the grid's rows) that changed the cell's text.
+    void dxdbGridEdited(int row);
+    void dxdbGridKeyDown(int key);
+    void popBookmarkPopup();
+    void mnuAddBookmarkClick();
+    void mnuEditClick();
+    void mnuDeleteBookmarkClick();
+    void TabProfileEnter(QObject *sender);
+    // The picture and the description of a bookmark type as the grid shows them; a null icon for a type
+    // without one.
+    static QIcon BookmarkImage(int type);
+    static QString BookmarkDescription(int type);
+    // The grid's row set: the log's samples and its shown bookmarks of the user, in time order; the
+    // parameters are the log id twice, the hidden bookmark type and the user id.
+    static QString ProfileRowSetQuery();
+    static constexpr int HiddenBookmarkType = 15;
+    // A bookmark annotation holds at most this many characters.
+    static constexpr int MaxAnnotationLength = 100;
+
     // ----- closure events, set by the main window; each is called with the page as sender when set
     TNotifyEvent OnChangeBegin;           // before a write that changes the tree's order or names
     TNotifyEvent OnChangeEnd;             // after it
@@ -104,6 +169,10 @@ public:
     int FEndPressure = 0;
     double FCylinderSize = 0;
     int FSampleInterval = 0;
+    // The grid's cell last drawn as selected, and the text of the cell being edited as last typed.
+    int FGridColumn = -1;
+    int FGridNode = -1;
+    QString FEditText;
 
     // The data module's slot of each of the page's data sets; -1 until made.
     int FLogSlot = -1;
@@ -128,13 +197,14 @@ public:
     QDateTimeEdit *dteDiveDate, *dteDiveTime;
     QLineEdit *dxSurfaceTime, *dxDiveTime;
     QComboBox *dxLocation, *dxSite;
+    QPushButton *btnAddLocation, *btnAddSite;
     QComboBox *dxWeather, *dxVisibility, *dxDiveMaster, *dxDiveBuddy, *dxBoatName;
     std::array<QComboBox *, 5> cmbCustom{};
     std::array<QLabel *, 5> lblCustom{};
     TDBEdit *dxAirTemp, *dxWaterTempMax, *dxWaterTempEnd, *dxWeight;
     TDBCheckBox *dxchkNoProfile;
     QWidget *panFreeDive;
-    QLabel *lblDescentRate, *lblAscentRate;
+    QLabel *txtDescRate, *txtAscRate;
 
     // "DC Settings"
     TDBLabel *dblblSerialNbr, *dxDCModel, *dblblPersonalInfo, *dblblAltMode, *dblblPMode, *dblblSamplerate;
@@ -152,6 +222,12 @@ public:
     QPushButton *btnCalculate;
     QLabel *lblOxygenPer;
     QLineEdit *edtOxygen;
+
+    // "Profile"
+    QTableView *dxdbGrid;
+    QMenu *popBookmark;
+    QAction *mnuAddBookmark, *mnuEdit, *mnuDeleteBookmark;
+    TProfileGridModel *GridModel() const { return m_gridModel; }
 
     // "Notes"
     QPlainTextEdit *DBRE_Notes;
@@ -173,15 +249,35 @@ private:
     bool LoadLogRow(int logId);
     bool LoadCylinders(int logId, int &count);
     void CreateFirstCylinder(int logId);
+    // Gives the data set's field the converter's display and entry handlers (none: no entry handler).
+    void AttachHandler(TADODataSet *dataSet, const char *field, MQZDataConverter::GetTextHandler get,
+                       MQZDataConverter::SetTextHandler set);
     void AttachLogHandlers();
     void AttachCylinderHandlers();
     void BindEditors();
     void ShowGasModel(int gasModel);
     void ShowModelFields();
-    void ShowPickListTexts();
+    void SetupPickLists();
+    // Asks for a new place name; no value for Cancel or an empty name.
+    std::optional<QString> AskPlaceName(const QString &caption, const QString &prompt,
+                                        const QString &tooLong);
     void PrimeCylinderFigures();
     void ShowDepths();
     void RepairMeanDepth(int logId);
+    void BuildProfileTab();
+    // The grid row's values that the bookmark and sample writes use.
+    struct GridRow {
+        int type = -1;         // TYPE: 1 sample, 0 bookmark
+        int key = -1;          // KEYCOL; -1 when null
+        int time = 0;          // seconds
+        double depth = 0;      // metres
+        int bookmarkType = -1; // F: 0 on a sample row, -1 when null
+    };
+    GridRow ReadGridRow(int row) const;
+    // Tells the main window, reloads the grid when its handler did not, and puts the cursor back.
+    void AfterGridWrite(int row, int topRow, int column);
+    int m_samplesLoads = 0;
+    TProfileGridModel *m_gridModel = nullptr;
 
     // DataHasChanged's steps.
     void WriteHeader();

@@ -1,6 +1,7 @@
 // The log details page: loading a dive into its controls (SetValues and its steps, ReLoad), with the
 // log's first cylinder made from its row and the mean depth repaired from its samples.
 #include "TfraLogDetails.h"
+#include "TfraLogDetailsParts.h"
 
 #include "DiveCalculators.h"
 #include "datastore/Nembo9Log.h"
@@ -20,6 +21,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 namespace
 {
@@ -59,14 +61,10 @@ void TfraLogDetails::SetValues(int logId, int linkId)
     if (FLoading || m_data == nullptr)
         return;
     FChanged = false;
-    FLoading = true;
+    // The guard is cleared on every way out, the early stops and a failure included.
+    const logdetails::FlagSet loading(FLoading);
     FLogId = logId;
     FLinkId = linkId >= 1 ? linkId : logId;
-    // The guard is cleared on every way out, the early stops and a failure included.
-    struct LoadingGuard {
-        bool &flag;
-        ~LoadingGuard() { flag = false; }
-    } guard{FLoading};
 
     GuardedCall("TfraLogDetails::SetValues: ", [&] {
         if (!LoadLogRow(logId))
@@ -88,7 +86,7 @@ void TfraLogDetails::SetValues(int logId, int linkId)
         FManualLog = log->FieldByName(QStringLiteral("I_CUSTOM27"))->AsInteger() != 0;
         dxGasModel->setEnabled(FManualLog);
         dxDiveTime->setEnabled(FManualLog);
-        ShowPickListTexts();
+        SetupPickLists();
 
         DBRE_Notes->setPlainText(log->FieldByName(QStringLiteral("MEMO"))->AsString());
         m_notesEdited = false;
@@ -121,8 +119,16 @@ void TfraLogDetails::SetValues(int logId, int linkId)
         edtOxygen->setEnabled(FMixOxygen[0] == 0);
 
         ReLoad(logId);
+        if (FSamplesSlot >= 0 && !m_data->GetDataSet(FSamplesSlot)->IsEmpty()) {
+            dxdbGrid->setVisible(!dxchkNoProfile->isChecked());
+            dxdbGrid->selectRow(0);
+        }
         RepairMeanDepth(logId);
         panFreeDive->setVisible(gasModel == kGasFree);
+        if (gasModel == kGasFree) {
+            LoadSamples(logId);
+            ShowFreeDiveRates();
+        }
     });
 }
 
@@ -189,16 +195,21 @@ void TfraLogDetails::CreateFirstCylinder(int logId)
         m_data->RefreshDataSet1(m_data->CylinderSlot);
 }
 
+void TfraLogDetails::AttachHandler(TADODataSet *dataSet, const char *name,
+                                   MQZDataConverter::GetTextHandler get, MQZDataConverter::SetTextHandler set)
+{
+    // The handlers belong to the data module's converter, which reads the unit choices at every call.
+    if (TField *field = dataSet->FindField(QString::fromLatin1(name))) {
+        field->OnGetText = m_data->GetHandler(get);
+        field->OnSetText = set != nullptr ? m_data->SetHandler(set) : TField::SetTextEvent();
+    }
+}
+
 void TfraLogDetails::AttachLogHandlers()
 {
     TADODataSet *log = LogDataSet();
     auto attach = [&](const char *name, MQZDataConverter::GetTextHandler get,
-                      MQZDataConverter::SetTextHandler set) {
-        if (TField *field = log->FindField(QString::fromLatin1(name))) {
-            field->OnGetText = m_data->GetHandler(get);
-            field->OnSetText = set != nullptr ? m_data->SetHandler(set) : TField::SetTextEvent();
-        }
-    };
+                      MQZDataConverter::SetTextHandler set) { AttachHandler(log, name, get, set); };
     for (const char *depth : {"D_CUSTOM9", "D_CUSTOM10"})
         attach(depth, &MQZDataConverter::DepthGetText, &MQZDataConverter::DepthSetText);
     for (const char *temperature : {"I_CUSTOM13", "I_CUSTOM14", "I_CUSTOM15"})
@@ -217,12 +228,7 @@ void TfraLogDetails::AttachCylinderHandlers()
 {
     TADODataSet *cylinders = CylinderDataSet();
     auto attach = [&](const char *name, MQZDataConverter::GetTextHandler get,
-                      MQZDataConverter::SetTextHandler set) {
-        if (TField *field = cylinders->FindField(QString::fromLatin1(name))) {
-            field->OnGetText = m_data->GetHandler(get);
-            field->OnSetText = set != nullptr ? m_data->SetHandler(set) : TField::SetTextEvent();
-        }
-    };
+                      MQZDataConverter::SetTextHandler set) { AttachHandler(cylinders, name, get, set); };
     attach("CylinderSize", &MQZDataConverter::CylinderSizeGetText, nullptr);
     for (const char *pressure : {"WorkPressure", "StartPressure", "EndPressure"})
         attach(pressure, &MQZDataConverter::PressureGetText, &MQZDataConverter::PressureSetText);
@@ -313,25 +319,16 @@ void TfraLogDetails::ShowModelFields()
     btnCalculate->setVisible(true);
 }
 
-void TfraLogDetails::ShowPickListTexts()
+void TfraLogDetails::SetupPickLists()
 {
-    TADODataSet *log = LogDataSet();
-    auto show = [log](QComboBox *combo, const char *column) {
-        combo->setCurrentIndex(-1);
-        combo->setEditText(log->IsEmpty() ? QString()
-                                          : log->FieldByName(QString::fromLatin1(column))->AsString());
-    };
-    show(dxLocation, "T_CUSTOM3");
-    show(dxSite, "T_CUSTOM4");
-    show(dxWeather, "T_CUSTOM11");
-    show(dxVisibility, "T_CUSTOM10");
-    show(dxDiveBuddy, "T_CUSTOM8");
-    show(dxDiveMaster, "T_CUSTOM9");
-    show(dxBoatName, "T_CUSTOM6");
-    static const char *const custom[5] = {"T_CUSTOM12", "T_CUSTOM13", "T_CUSTOM14", "T_CUSTOM15",
-                                          "T_CUSTOM16"};
+    SetupLocationList(true);
+    SetupCombo(dxWeather, QStringLiteral("T_CUSTOM11"), 39);
+    SetupCombo(dxVisibility, QStringLiteral("T_CUSTOM10"), 206);
+    SetupCombo(dxDiveBuddy, QStringLiteral("T_CUSTOM8"), 208);
+    SetupCombo(dxDiveMaster, QStringLiteral("T_CUSTOM9"), 207);
+    SetupCombo(dxBoatName, QStringLiteral("T_CUSTOM6"), 1);
     for (int i = 0; i < 5; ++i)
-        show(cmbCustom[i], custom[i]);
+        SetupCombo(cmbCustom[i], QStringLiteral("T_CUSTOM%1").arg(12 + i), 201 + i);
 }
 
 void TfraLogDetails::PrimeCylinderFigures()
@@ -383,13 +380,14 @@ void TfraLogDetails::RepairMeanDepth(int logId)
     ShowDepths();
 }
 
-void TfraLogDetails::ReLoad(int)
+void TfraLogDetails::ReLoad(int logId)
 {
     GuardedCall("TfraLogDetails::ReLoad: ", [&] {
         if (FLoadingSamples)
             return;
-        // The profile grid, the gear and annotation lists and the SAC figures load here once their tabs
-        // are built.
+        if (PageControlDiveInfo->ActivePage() == TabProfile)
+            LoadSamples(logId);
+        // The gear and annotation lists and the SAC figures load here once their tabs are built.
     });
 }
 
@@ -401,4 +399,5 @@ void TfraLogDetails::dxchkNoProfileChange(QObject *)
     dxDiveTime->setEnabled(editable);
     txtMaxDepth->setEnabled(editable);
     txtAvgDepth->setEnabled(editable);
+    dxdbGrid->setVisible(!noProfile);
 }

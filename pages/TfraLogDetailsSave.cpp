@@ -1,6 +1,7 @@
 // The log details page: writing the header back (DataHasChanged), telling the tree, and the editors of
 // the dive's date, time of day, surface time, dive time and the cylinder's dive time.
 #include "TfraLogDetails.h"
+#include "TfraLogDetailsParts.h"
 
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
@@ -16,39 +17,14 @@
 
 #include <cmath>
 
+using logdetails::UpdatesHeld;
+using logdetails::WriteField;
+
 namespace
 {
 
 constexpr double kFeetToMetres = 0.3048;
 constexpr double kSecondsPerDay = 86400.0;
-
-// Holds back the notifications of a data set while several of its fields are written.
-class ControlsHeld
-{
-public:
-    explicit ControlsHeld(TADODataSet *dataSet) : m_dataSet(dataSet)
-    {
-        if (m_dataSet != nullptr)
-            m_dataSet->DisableControls();
-    }
-    ~ControlsHeld()
-    {
-        if (m_dataSet != nullptr)
-            m_dataSet->EnableControls();
-    }
-    ControlsHeld(const ControlsHeld &) = delete;
-    ControlsHeld &operator=(const ControlsHeld &) = delete;
-
-private:
-    TADODataSet *m_dataSet;
-};
-
-void SetField(TADODataSet *dataSet, const char *name, const QVariant &value)
-{
-    if (dataSet->State() != dsEdit && dataSet->State() != dsInsert)
-        dataSet->Edit();
-    dataSet->FieldByName(QString::fromLatin1(name))->SetValue(value);
-}
 
 qint64 Milliseconds(TDateTime value)
 {
@@ -86,7 +62,7 @@ void TfraLogDetails::DataHasChanged(QObject *)
         if (!cylinderEdited && !logEdited && !FChanged)
             return;
         if (cylinderEdited) {
-            ControlsHeld held(cylinders);
+            UpdatesHeld held(cylinders);
             cylinders->Post();
         } else if (log != nullptr && !log->IsEmpty()) {
             WriteHeader();
@@ -99,8 +75,8 @@ void TfraLogDetails::DataHasChanged(QObject *)
 void TfraLogDetails::WriteHeader()
 {
     TADODataSet *log = LogDataSet();
-    ControlsHeld treeHeld(m_data->GetDataSet(m_data->TreeSlot));
-    ControlsHeld logHeld(log);
+    UpdatesHeld treeHeld(m_data->GetDataSet(m_data->TreeSlot));
+    UpdatesHeld logHeld(log);
 
     // The mean can never lie below the maximum.
     if (MakeDouble(txtAvgDepth->text(), false) > MakeDouble(txtMaxDepth->text(), false))
@@ -112,15 +88,15 @@ void TfraLogDetails::WriteHeader()
     if (!DurationSeconds(dxSurfaceTime->text(), seconds)) {
         dxSurfaceTime->setText(SecToTimeStr(surface->AsFloat(), false, true));
     } else if (seconds != surface->AsFloat()) {
-        SetField(log, "D_CUSTOM1", seconds);
+        WriteField(log, "D_CUSTOM1", seconds);
         dxSurfaceTime->setText(SecToTimeStr(seconds, false, true));
     }
 
     TField *diveTime = log->FieldByName(QStringLiteral("DISTANCE"));
     if (DurationSeconds(dxDiveTime->text(), seconds) && seconds != diveTime->AsFloat() && seconds != 0) {
-        SetField(log, "DISTANCE", seconds);
+        WriteField(log, "DISTANCE", seconds);
         const TDateTime start = TDateTime::FromQDateTime(dteDiveDate->dateTime());
-        SetField(log, "ENDTIME", start.Val() + std::trunc(seconds) / kSecondsPerDay);
+        WriteField(log, "ENDTIME", start.Val() + std::trunc(seconds) / kSecondsPerDay);
     }
 
     // Depths are written from the editors' texts, so only a text the diver changed is written: saving
@@ -128,28 +104,28 @@ void TfraLogDetails::WriteHeader()
     if (!txtAvgDepth->isHidden()) {
         const double scale = m_data->DepthUnit == 1 ? kFeetToMetres : 1.0;
         if (txtAvgDepth->text() != m_shownAvgDepth)
-            SetField(log, "D_CUSTOM10", MakeDouble(txtAvgDepth->text(), false) * scale);
+            WriteField(log, "D_CUSTOM10", MakeDouble(txtAvgDepth->text(), false) * scale);
         if (txtMaxDepth->text() != m_shownMaxDepth)
-            SetField(log, "D_CUSTOM9", MakeDouble(txtMaxDepth->text(), false) * scale);
+            WriteField(log, "D_CUSTOM9", MakeDouble(txtMaxDepth->text(), false) * scale);
     }
 
     if (m_notesEdited)
-        SetField(log, "MEMO", DBRE_Notes->toPlainText());
+        WriteField(log, "MEMO", DBRE_Notes->toPlainText());
     // The oxygen and PO2 editors store the diver's change themselves. They cannot show the stored marks
     // for "none" (0, 255), so writing their shown values here would replace those marks on every save.
     TField *gasModel = log->FieldByName(QStringLiteral("I_CUSTOM1"));
     const int storedGasModel = gasModel->IsNull() ? -1 : gasModel->AsInteger();
     if (dxGasModel->currentIndex() >= 0 && dxGasModel->currentIndex() != storedGasModel)
-        SetField(log, "I_CUSTOM1", dxGasModel->currentIndex());
-    SetField(log, "T_CUSTOM11", dxWeather->currentText());
-    SetField(log, "T_CUSTOM10", dxVisibility->currentText());
-    SetField(log, "T_CUSTOM9", dxDiveMaster->currentText());
-    SetField(log, "T_CUSTOM8", dxDiveBuddy->currentText());
-    SetField(log, "T_CUSTOM6", dxBoatName->currentText());
+        WriteField(log, "I_CUSTOM1", dxGasModel->currentIndex());
+    WriteField(log, "T_CUSTOM11", dxWeather->currentText());
+    WriteField(log, "T_CUSTOM10", dxVisibility->currentText());
+    WriteField(log, "T_CUSTOM9", dxDiveMaster->currentText());
+    WriteField(log, "T_CUSTOM8", dxDiveBuddy->currentText());
+    WriteField(log, "T_CUSTOM6", dxBoatName->currentText());
     static const char *const custom[5] = {"T_CUSTOM12", "T_CUSTOM13", "T_CUSTOM14", "T_CUSTOM15",
                                           "T_CUSTOM16"};
     for (int i = 0; i < 5; ++i)
-        SetField(log, custom[i], cmbCustom[i]->currentText());
+        WriteField(log, custom[i], cmbCustom[i]->currentText());
 
     log->Post();
     m_notesEdited = false;
@@ -253,8 +229,8 @@ void TfraLogDetails::DiveDateTimeExit(QObject *)
         if (!stored->IsNull() && Milliseconds(start) == Milliseconds(stored->AsDateTime()))
             return;
         const double diveTime = std::trunc(log->FieldByName(QStringLiteral("DISTANCE"))->AsFloat());
-        SetField(log, "STARTTIME", start.Val());
-        SetField(log, "ENDTIME", start.Val() + diveTime / kSecondsPerDay);
+        WriteField(log, "STARTTIME", start.Val());
+        WriteField(log, "ENDTIME", start.Val() + diveTime / kSecondsPerDay);
         log->Post();
         m_data->ReOrderDiveNumbers();
         m_data->ApplyDefaultLogNames(0, false);
@@ -273,8 +249,8 @@ void TfraLogDetails::dxMinutesExit(QObject *)
         TField *stored = cylinders->FieldByName(QStringLiteral("Divetime"));
         double seconds = 0;
         if (DurationSeconds(dxMinutes->text(), seconds) && seconds != stored->AsFloat() && seconds != 0) {
-            ControlsHeld held(cylinders);
-            SetField(cylinders, "Divetime", static_cast<int>(seconds));
+            UpdatesHeld held(cylinders);
+            WriteField(cylinders, "Divetime", static_cast<int>(seconds));
             cylinders->Post();
         }
         dxMinutes->setText(SecToTimeStr(stored->AsFloat(), false, true));

@@ -11,6 +11,7 @@
 #include "platform/ClassLibraryColour.h"
 #include "platform/UserDialogs.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include <algorithm>
 
 TfrmMain *frmMain = nullptr;
+std::function<void(TfrmMain &)> TfrmMain::FrameInstaller;
 
 namespace
 {
@@ -67,8 +69,9 @@ TfrmMain::TfrmMain(QWidget *owner) : QMainWindow(owner)
 {
     // 1. The form and its controls.
     BuildForm();
-    // 2, 3. The tab sheets hold no page frame here: each stands empty, and the bottom panel shows its
-    // title alone.
+    // 2, 3. The pages on their tab sheets, made by the program (a sheet without a page stands empty).
+    if (FrameInstaller)
+        FrameInstaller(*this);
     // 4.
     ReLoginActive = false;
     FirstActivation = true;
@@ -76,6 +79,7 @@ TfrmMain::TfrmMain(QWidget *owner) : QMainWindow(owner)
     setWindowTitle(Application.Title);
     // 6.
     CreateDataModule();
+    WireChart();
     // 7 to 10. Of the frames that take image lists and callbacks, the window has the logbook tree panel,
     // whose resize callback BuildForm installed; the one sizing of the left column follows.
     ResizeLeftFrames(this);
@@ -227,11 +231,16 @@ void TfrmMain::BuildForm()
     StatusPanels[1]->setText(QStringLiteral("Not connected"));
     StatusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setStatusBar(StatusBar1);
-}
 
-void TfrmMain::Notify(QObject *, const unsigned int, const int, const int)
-{
-    // The window ignores the codes for which it has no page or panel to show.
+    // The items of the File and View menus that the page selection and the notifications switch; the
+    // menu places them.
+    mnuPrint = Named(new QAction(QStringLiteral("&Print..."), this), "mnuPrint");
+    mnuPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuImportExport = Named(new QAction(QStringLiteral("Export..."), this), "mnuImportExport");
+    mnuSendToDAN = Named(new QAction(QStringLiteral("Send to DAN..."), this), "mnuSendToDAN");
+    mnuSearch = Named(new QAction(QStringLiteral("&Search"), this), "mnuSearch");
+    mnuSearch->setCheckable(true);
+    mnuSearch->setVisible(false);
 }
 
 QWidget *TfrmMain::ActivePage() const
@@ -381,13 +390,6 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
              static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         lblBottomTitleClick();
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TfrmMain::SetDBs()
-{
-    // Every frame that works on the data module receives it here.
-    fraLogs1->SetDB(DataModule.get(), this);
-    fraDiveChart1->SetDB(DataModule.get());
 }
 
 void TfrmMain::fraDiveChart1btnShowDepthClick(QObject *sender)

@@ -3,9 +3,12 @@
 // chart's place above it, and the one data module. Its first show logs a user in and loads the logbook,
 // its first activation restores the layout from the INI file, and its close writes the layout back.
 // Operations are split over source files by topic: construction (Main.cpp), start-up and settings
-// (MainSettings.cpp), the settings dialog, language, help and transfer errors (MainHelp.cpp).
+// (MainSettings.cpp), the settings dialog, language, help and transfer errors (MainHelp.cpp), notifications
+// and page selection (MainPages.cpp).
 #pragma once
 
+#include "ChartEvents.h"
+#include "MainFrames.h"
 #include "Notifier.h"
 
 #include <QMainWindow>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -64,13 +68,53 @@ public:
     void panBottomResize();
     void lblBottomTitleClick();
     void btnBackClick();
-    // Hands the data module to every frame that works on it.
+    // Hands the data module to every frame that works on it, in a fixed order.
     void SetDBs();
     // The chart's depth button.
     void fraDiveChart1btnShowDepthClick(QObject *sender);
     // The [Chart] switches: read into the chart's show buttons at the first show, written at close.
     void ReadChartSwitches(const TIniFile &ini);
     void WriteChartSwitches(TIniFile &ini);
+    // Fills Frames.chart with the chart frame's operations and installs its callbacks.
+    void WireChart();
+    // The chart's RefreshView event, heard from construction to destruction.
+    void OnRefreshViewEvent(const RefreshViewEvent &event);
+    Varvik::SwToolkit::TValueEventObserverProxy<TfrmMain, RefreshViewEvent> RefreshViewObserver{
+        this, &TfrmMain::OnRefreshViewEvent};
+
+    // --- notifications and page selection (MainPages.cpp)
+    // Shows the page of the node selected in the logbook tree; nothing while the refresh hold is set.
+    void ShowSelectedNode();
+    // Code 300 shows the device settings title, 301 the title and the device settings page.
+    void SetBottomPanel(QObject *sender, int code);
+    void SetBottomPanelForVScom();
+    // The chart's RefreshView event: false holds the page selection, true releases it.
+    void OnRefreshView(bool refresh);
+    void SetRefreshHold(bool hold);
+    bool RefreshHeld() const;
+    // The current user deleted their own user item: log a user in again, or end the program.
+    void OnUserDeletion();
+    // The frames' callbacks.
+    void OnDeviceStatus(const QString &text);
+    void OnLogSelected(QObject *sender);
+    void DrawSelectedListLogs();
+    void OnDiveListChanged();
+    void HoldRefresh();
+    void ReleaseRefresh();
+    void RefreshSAC();
+    void AddMultimedia();
+    void LogHeaderInfosChanged();
+    void GasModelSelectionChanged(int value);
+    void OnChartTimeSelected();
+    void ActivateVSTravelReportPage(QObject *sender, Nembo9TravelReport *report, bool send, bool newReport);
+    // The frames of the pages and panels, as the program created them (see MainFrames.h).
+    TMainFrames Frames;
+    // Creates the pages on the tab sheets and fills Frames; run by the constructor once the form is built.
+    // The program installs its own; tests that stand doubles in leave it empty.
+    static std::function<void(TfrmMain &window)> FrameInstaller;
+    // The File and View commands that notifications run; the menu installs them.
+    std::function<void()> ImportCommand; // File > Import, notification 10
+    std::function<void()> PrintCommand;  // File > Print, notification 14
 
     // Heights of the three left-column panels in a column of the given height: a folded panel is 20
     // pixels, the others share the rest equally (integer division).
@@ -114,8 +158,8 @@ public:
     TfraLogs *fraLogs1;               // the logbook tree panel, first in the left column
     TVarvikSplitter *VarvikSplitter1; // between the left column and the right side
     QWidget *panRight;
-    TVarvikSplitter *Splitter1; // between the chart's panel and the bottom panel
-    QLabel *Panel1;             // the profile chart's panel; its caption shows while no chart covers it
+    TVarvikSplitter *Splitter1;   // between the chart's panel and the bottom panel
+    QLabel *Panel1;               // the profile chart's panel; its caption shows while no chart covers it
     TfraDiveChart *fraDiveChart1; // fills Panel1; hidden until a dive is drawn
     QWidget *panBottom;
     QLabel *lblBottomTitle;
@@ -137,6 +181,11 @@ public:
     QWidget *tabVSTravelReport;
     QWidget *tabDiveKit;
     QStatusBar *StatusBar1;
+    // The File menu items whose state follows the selected item, and the View menu's hidden search item.
+    QAction *mnuImportExport;
+    QAction *mnuSendToDAN;
+    QAction *mnuPrint;
+    QAction *mnuSearch;
     std::array<QLabel *, 3> StatusPanels;
 
     // --- owned
@@ -166,6 +215,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Page selection helpers (MainPages.cpp).
+    void SetFileItems(bool exportOn, bool danOn, bool printOn);
+    void ShowTitle(const QString &title);
+    void ListDives(const QStringList &ids, const QStringList &types, bool isFolder);
+    void OpenDive(int type, int link);
+    void OpenSimulation();
+    void OpenFile();
+    void ListAllDives(bool several);
+    void SelectItem(int itemId);
+
     void BuildForm();
     void CreateDataModule();
     void LogIn(bool remember, int userToRemember);

@@ -2,8 +2,11 @@
 // is created, the screen dialogs are put in place of the headless default, and the start-up runs.
 #include "CustomizeColumns.h"
 #include "DiveHistory.h"
+#include "EditCylinder.h"
 #include "GridReport.h"
 #include "LinkToPlan.h"
+#include "Main.h"
+#include "PageFrames.h"
 #include "Search.h"
 #include "StartUp.h"
 #include "WidgetDialogs.h"
@@ -25,11 +28,14 @@ int main(int argc, char **argv)
 
     TWidgetDialogs dialogs;
     platform::ScopedDialogs onScreen(dialogs);
-    // The pages' resident forms, in their places after the shell's dialogs.
+    // The pages on the main window's tab sheets, and the pages' resident forms in their places after the
+    // shell's dialogs.
+    TfrmMain::FrameInstaller = InstallPageFrames;
     TStartUpHooks start;
     start.residentForms = {
         {"frmCustomizeColumns",
          [](QWidget *main) { return frmCustomizeColumns = new TfrmCustomizeColumns(main); }},
+        {"frmEditCylinder", [](QWidget *main) { return frmEditCylinder = new TfrmEditCylinder(main); }},
         {"frmGridReport", [](QWidget *) { return frmGridReport = new TfrmGridReport; }},
         {"frmDiveHistory", [](QWidget *main) { return frmDiveHistory = new TfrmDiveHistory(main); }},
         {"frmLinkToPlan", [](QWidget *) { return frmLinkToPlan = new TfrmLinkToPlan; }},

@@ -1,6 +1,7 @@
 // Fixture of the download wizard's tests.
 #include "WizardFixture.h"
 
+#include "ItemTypeImages.h"
 #include "datastore/helpers/FixString.h"
 
 #include <QComboBox>
@@ -35,6 +36,7 @@ WizardTest::WizardTest()
     : m_folders(platform::ProgramFolders::InFolder(m_folder.path(), QStringLiteral("QZ")))
 {
     m_receiver.Install();
+    m_icons = MakeItemTypeImages();
     m_data = std::make_unique<TNembo9Data>();
     m_user = m_data->CreateNewUser(QStringLiteral("Anna"), QString());
     EXPECT_EQ(m_data->CreateItems(m_user), 0);
@@ -58,6 +60,7 @@ std::unique_ptr<TfrmDownloadWizard> WizardTest::NewWizard()
 {
     auto wizard = std::make_unique<TfrmDownloadWizard>();
     wizard->SetDB(m_data.get());
+    wizard->SetImages(&m_icons);
     return wizard;
 }
 

@@ -12,6 +12,7 @@
 #include "DeviceTestSupport.h"
 #include "FraTree.h"
 #include "FunctorReceiver.h"
+#include "ImageList.h"
 #include "TfrmDownloadWizard.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/IniFile.h"
@@ -63,6 +64,7 @@ protected:
     devtest::TimeScale m_fast{devtest::kFast};
     devtest::IsolatedPorts m_ports;
     std::unique_ptr<TNembo9Data> m_data;
+    TImageList m_icons; // the logbook tree's item icons, as the main window hands them on
     int m_user = -1;
     QStringList m_captions;
 };

@@ -257,6 +257,8 @@ TEST_P(WizardEscape, EndsTheWizardWithCancel)
     wizard->setResult(-1);
     while (wizard->CurrentPage() < GetParam()) {
         const int before = wizard->CurrentPage();
+        if (before == 2)
+            wizard->cbSelectAllLogs->click();
         wizard->OnNextClick();
         ASSERT_EQ(wizard->CurrentPage(), before + 1);
     }
@@ -276,6 +278,11 @@ TEST_F(WizardTest, NextAndBackWalkThePagesWithTheirButtonsAndCaptions)
     EXPECT_TRUE(wizard->btnBack->isEnabled());
     EXPECT_FALSE(wizard->btnNext->isEnabled()); // until a dive is chosen
     EXPECT_FALSE(wizard->Progress->isVisibleTo(wizard.get()));
+    wizard->OnNextClick(); // no dive chosen
+    EXPECT_EQ(wizard->CurrentPage(), 2);
+    EXPECT_EQ(m_dialogs.Messages(), QStringList{QStringLiteral("No dive logs selected!")});
+    wizard->cbSelectAllLogs->click();
+    EXPECT_TRUE(wizard->btnNext->isEnabled());
     wizard->OnNextClick();
     EXPECT_EQ(wizard->CurrentPage(), 3);
     EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Download wizard 3/6 "));

@@ -1,14 +1,10 @@
 // The log details page offscreen on a fixture logbook: loading a dive (its first cylinder, the mean-depth
 // repair, the gas-model controls, the guard and the re-used data sets), writing the header back (depths,
 // times, texts) and moving the dive's start.
-#include "TfraLogDetails.h"
+#include "LogDetailsFixture.h"
 
-#include "LogbookFixture.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
-#include "platform/ProgramFolders.h"
-#include "platform/RegionalSettings.h"
-#include "platform/ScriptedDialogs.h"
 #include "shell/QZActionData.h"
 
 #include <QAbstractButton>
@@ -35,7 +31,6 @@
 namespace
 {
 
-constexpr double kStart = 45000.5; // 15 March 2023, 12:00
 constexpr int kDiveLog = 33;
 
 // Counts the logbook-action events, as the logbook tree panel observes them.
@@ -54,27 +49,12 @@ private:
         this, &ActionCounter::OnAction};
 };
 
-class LogDetailsTest : public ::testing::Test
+class LogDetailsTest : public LogDetailsFixture
 {
 protected:
     LogDetailsTest()
-        : m_folders(platform::ProgramFolders::InFolder(m_dir.path(), QStringLiteral("QZ"))),
-          m_answering(m_dialogs), m_regional(platform::RegionalSettings{})
     {
-        OpenData();
-        m_user = logbook::AddUserWithTree(*m_data, QStringLiteral("Anna"));
-        m_other = logbook::AddUserWithTree(*m_data, QStringLiteral("Other"));
-        EXPECT_EQ(m_data->CreateItems(m_user.user), 0);
-        m_page = std::make_unique<TfraLogDetails>();
         m_page->Beep = [this] { ++m_beeps; };
-        m_page->resize(900, 420);
-        m_page->SetDB(m_data.get());
-        m_page->show();
-    }
-    ~LogDetailsTest() override
-    {
-        m_page.reset();
-        m_data.reset();
     }
 
     void OpenData() { m_data = std::make_unique<TNembo9Data>(); }
@@ -89,13 +69,6 @@ protected:
             more.insert(it.key(), it.value());
         return logbook::AddDiveLog(*m_data, m_user, name, number, start, {}, more);
     }
-    // Reads the tree again, as the log-in left it, after rows were written straight into the tables.
-    void ReadTree() { m_data->RefreshDataSet1(m_data->TreeSlot); }
-
-    QVariant Stored(int itemId, const char *column)
-    {
-        return logbook::ItemValue(*m_data, itemId, QString::fromLatin1(column));
-    }
     int Rows(const char *table, const char *condition, const QVariantList &params)
     {
         return logbook::CountRows(*m_data, QString::fromLatin1(table), QString::fromLatin1(condition),
@@ -105,7 +78,7 @@ protected:
     // The layer reports the failed last try, which is all this counts on.
     int FreeSlots()
     {
-        EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+        EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
         std::vector<int> taken;
         for (int slot; (slot = m_data->CreateDataSet(QStringLiteral("SELECT 1"))) >= 0;)
             taken.push_back(slot);
@@ -117,14 +90,6 @@ protected:
     // Leaves an editor as a diver does: its exit handler runs.
     void Type(QLineEdit *edit, const QString &text) { edit->setText(text); }
 
-    QTemporaryDir m_dir;
-    platform::ScopedFolders m_folders;
-    platform::ScriptedDialogs m_dialogs;
-    platform::ScopedDialogs m_answering;
-    platform::ScopedRegional m_regional;
-    std::unique_ptr<TNembo9Data> m_data;
-    logbook::UserTree m_user, m_other;
-    std::unique_ptr<TfraLogDetails> m_page;
     int m_beeps = 0;
 };
 
@@ -212,7 +177,7 @@ TEST_P(FirstCylinderTest, TheFirstDisplayMakesOneCylinderFromTheLogRow)
         // The predefined-cylinder list shows it at once.
         EXPECT_EQ(m_data->GetDataSet(m_data->CylinderSlot)->RecordCount(), 1);
     }
-    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,7 +236,7 @@ TEST_P(MeanRepairTest, AMeanBelowTheMaximumIsRecomputedFromTheSamplesOnDisplay)
     m_page->SetValues(log, -1);
     EXPECT_DOUBLE_EQ(Stored(log, "D_CUSTOM10").toDouble(), c.storedMean);
     EXPECT_EQ(m_page->txtAvgDepth->text(), m_data->DepthToStr(c.storedMean));
-    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -428,7 +393,7 @@ TEST_F(LogDetailsTest, ShowingOneHundredDivesMakesNoDataSetAfterTheFirst)
     EXPECT_EQ(FreeSlots(), free);
     EXPECT_EQ(m_page->FLogId, logs.back());
     EXPECT_EQ(m_page->dblblDiveNumber->text(), "100");
-    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 TEST_F(LogDetailsTest, AnotherUsersLogShowsNothing)
@@ -439,7 +404,7 @@ TEST_F(LogDetailsTest, AnotherUsersLogShowsNothing)
     m_page->SetValues(foreign, -1);
     EXPECT_TRUE(m_page->dblblDiveNumber->text().isEmpty());
     EXPECT_EQ(Rows("GasChanges", "LOGID = ?", {foreign}), 0);
-    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 // ------------------------------------------------------------------------------------------- writing back
@@ -489,7 +454,7 @@ TEST_P(DepthWriteTest, DepthsAreWrittenFromTheTextsTheDiverChanged)
     EXPECT_NEAR(Stored(log, "D_CUSTOM9").toDouble(), c.max, 1e-9);
     EXPECT_NEAR(Stored(log, "D_CUSTOM10").toDouble(), c.mean, 1e-9);
     EXPECT_EQ(m_page->txtMaxDepth->text(), m_data->DepthToStr(c.max));
-    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -536,7 +501,7 @@ TEST_P(DiveTimeTest, TheDiveTimeIsCheckedAsItIsTypedAndWrittenAtOnce)
     }
     EXPECT_DOUBLE_EQ(Stored(log, "DISTANCE").toDouble(), c.distance);
     EXPECT_NEAR(Stored(log, "ENDTIME").toDouble(), kStart + c.distance / 86400.0, 1e-9);
-    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, DiveTimeTest,
@@ -622,7 +587,7 @@ TEST_F(LogDetailsTest, SavingTheHeaderKeepsTheTextsAndTellsTheTreeAndTheChart)
     // Leaving an editor without a change writes nothing.
     m_page->DataHasChanged(m_page->dxAirTemp);
     EXPECT_EQ(actions.count, 1);
-    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 TEST_F(LogDetailsTest, NothingIsWrittenWhileLoading)
@@ -700,7 +665,7 @@ TEST_P(EditorTest, ADataAwareEditorStoresThroughItsUnitHandlerAndIsPostedOnLeavi
     EXPECT_EQ(m_data->GetDataSet(m_page->FLogSlot)->State(), dsBrowse);
     EXPECT_EQ(editor->text(), c.shown);
     EXPECT_EQ(actions.count, 1);
-    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -786,7 +751,7 @@ TEST_F(LogDetailsTest, ChangingTheTimeOfDayMovesStartAndEndAndRenumbersByStart)
     m_page->DiveDateTimeExit(m_page->dteDiveDate);
     EXPECT_EQ(actions.count, 1);
     EXPECT_EQ(ends, 2);
-    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
 }
 
 TEST_F(LogDetailsTest, ChangingTheDateKeepsTheTimeOfDay)
@@ -822,6 +787,34 @@ TEST_F(LogDetailsTest, ALogShownThroughAShortcutReselectsTheShortcut)
 }
 
 // ------------------------------------------------------------------------------------------- the cylinder
+
+TEST_F(LogDetailsTest, ACylinderEditorPostsTheCylinderAndNothingElse)
+{
+    m_data->PressureUnit = 2; // bar
+    const int log =
+        AddDive(QStringLiteral("Reef"), 1, kStart,
+                {{QStringLiteral("D_CUSTOM13"), 200000}, {QStringLiteral("T_CUSTOM11"), "Sunny"}});
+    ReadTree();
+    ActionCounter actions;
+    m_page->SetValues(log, -1);
+    EXPECT_EQ(m_page->dxCylStartPres->text(), "200 bar");
+    m_page->PageControlDiveInfo->SetActivePage(m_page->TabAir);
+    m_page->activateWindow();
+    m_page->dxCylStartPres->setFocus();
+    QApplication::processEvents();
+    m_page->dxCylStartPres->selectAll();
+    QTest::keyClicks(m_page->dxCylStartPres, QStringLiteral("210"));
+    m_page->dxMinutes->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(logbook::ValueOf(*m_data, QStringLiteral("GasChanges"), QStringLiteral("StartPressure"),
+                               QStringLiteral("LOGID"), log)
+                  .toInt(),
+              210000);
+    EXPECT_EQ(m_data->GetDataSet(m_page->FCylinderSlot)->State(), dsBrowse);
+    // The log row is not written for a cylinder change.
+    EXPECT_EQ(actions.count, 0);
+    EXPECT_EQ(m_page->dxCylStartPres->text(), "210 bar");
+}
 
 TEST_F(LogDetailsTest, TheCylinderDiveTimeIsWrittenOnLeavingItsEditor)
 {

@@ -159,6 +159,8 @@ TEST_F(UsersTest, NewUserGetsTheStartingValuesAHashedPasswordAndTheDefaultTree)
     auto field = [&](const char *name) { return m_data->GetDataSet(slot)->FieldByName(QLatin1String(name)); };
     EXPECT_EQ(field("NAME")->AsString(), QStringLiteral("Anna"));
     EXPECT_EQ(field("TYPE")->AsInteger(), 0);
+    EXPECT_FALSE(field("ICONID")->IsNull()); // the user node shows the user icon
+    EXPECT_EQ(field("ICONID")->AsInteger(), 0);
     EXPECT_EQ(field("PARENT")->AsInteger(), -1);
     EXPECT_FALSE(field("ALLOWMOVE")->AsBoolean());
     EXPECT_FALSE(field("ALLOWDELETE")->AsBoolean());
