@@ -258,10 +258,22 @@ void LineSeries::UpdateAppearance()
     if (!m_graph)
         return;
     m_graph->setPen(QPen(QBrush(Color()), 1, m_penStyle));
-    if (m_pointerVisible)
+    if (m_pointerVisible && m_pointerOutline.isValid())
+        m_graph->setScatterStyle(
+            QCPScatterStyle(m_pointerShape, m_pointerOutline, m_pointerFill, m_pointerSize));
+    else if (m_pointerVisible)
         m_graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, m_pointerSize));
     else
         m_graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+}
+
+void LineSeries::SetPointerLook(QCPScatterStyle::ScatterShape shape, const QColor &outline,
+                                const QColor &fill)
+{
+    m_pointerShape = shape;
+    m_pointerOutline = outline;
+    m_pointerFill = fill;
+    UpdateAppearance();
 }
 
 void LineSeries::UpdatePlottable()

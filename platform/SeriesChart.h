@@ -156,6 +156,9 @@ public:
     bool PointerVisible() const { return m_pointerVisible; }
     void SetPointerVisible(bool visible, int size = 2);
     int PointerSize() const { return m_pointerSize; }
+    // The markers' shape and colours in place of the line-coloured circles; they show whatever the
+    // line's pen style.
+    void SetPointerLook(QCPScatterStyle::ScatterShape shape, const QColor &outline, const QColor &fill);
     Qt::PenStyle PenStyle() const { return m_penStyle; }
     void SetPenStyle(Qt::PenStyle style);
 
@@ -171,6 +174,9 @@ private:
     std::vector<bool> m_noLine;
     bool m_pointerVisible = false;
     int m_pointerSize = 2;
+    QCPScatterStyle::ScatterShape m_pointerShape = QCPScatterStyle::ssCircle;
+    QColor m_pointerOutline; // invalid: the line's pen
+    QColor m_pointerFill;
     Qt::PenStyle m_penStyle = Qt::SolidLine;
 };
 

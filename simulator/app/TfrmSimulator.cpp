@@ -89,6 +89,7 @@ TfrmSimulator::TfrmSimulator(QWidget *owner) : QMainWindow(owner)
     EditSettings();
     ReadSettings();
     InstallDocumentHooks();
+    BuildProfile();
     m_languageAction->setVisible(false);
     SetCaption(FixString(12100), QString());
     for (int i = 0; i < 3; ++i) {
@@ -175,8 +176,9 @@ void TfrmSimulator::BuildMenus()
                         &TfrmSimulator::ViewCylindersClick);
     mnuSimulation = menuBar()->addMenu(QStringLiteral("&Simulation"));
     SimuAddGas = add(mnuSimulation, QStringLiteral("Add Gas Change..."), {}, nullptr);
-    SimuDescent = add(mnuSimulation, QStringLiteral("Simulate Descent"), {}, nullptr);
-    SimuAscent = add(mnuSimulation, QStringLiteral("Simulate Ascent"), {}, nullptr);
+    SimuDescent =
+        add(mnuSimulation, QStringLiteral("Simulate Descent"), {}, &TfrmSimulator::SimuDescentClick);
+    SimuAscent = add(mnuSimulation, QStringLiteral("Simulate Ascent"), {}, &TfrmSimulator::SimuAscentClick);
     SimuClear = add(mnuSimulation, QStringLiteral("Clear "), {}, &TfrmSimulator::SimuClearClick);
     mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     ToolsOptions = add(mnuTools, QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_F9),
@@ -230,14 +232,16 @@ void TfrmSimulator::BuildToolBar()
     ToolBar1->addSeparator();
     tbAddGas = button(QStringLiteral("Add Gas"), QString(), nullptr);
     tbAddGas->setCheckable(true);
-    tbSimuDescent = button(QStringLiteral("Descent"), QStringLiteral("Create Descent profile"), nullptr);
-    tbSimuAscent = button(QStringLiteral("Ascent"), QStringLiteral("Create ascent profile"), nullptr);
+    tbSimuDescent = button(QStringLiteral("Descent"), QStringLiteral("Create Descent profile"),
+                           &TfrmSimulator::SimuDescentClick);
+    tbSimuAscent = button(QStringLiteral("Ascent"), QStringLiteral("Create ascent profile"),
+                          &TfrmSimulator::SimuAscentClick);
     tbClear = button(QStringLiteral("Clear"), QString(), &TfrmSimulator::SimuClearClick);
     tbBrowse = button(QStringLiteral("Browse"), QString(), &TfrmSimulator::tbBrowseClick);
     tbBrowse->setCheckable(true);
     tbBrowse->setChecked(true);
-    tbEdit =
-        button(QStringLiteral("Edit"), QStringLiteral("Edit -mode (add/move/delete samplepoints)"), nullptr);
+    tbEdit = button(QStringLiteral("Edit"), QStringLiteral("Edit -mode (add/move/delete samplepoints)"),
+                    &TfrmSimulator::tbEditClick);
     tbEdit->setCheckable(true);
     chkFreeDraw = button(QStringLiteral("Free draw"), QString(), nullptr);
     chkFreeDraw->setCheckable(true);
@@ -470,13 +474,6 @@ void TfrmSimulator::RebuildCylinderList()
             frame->AddToPlan();
 }
 
-void TfrmSimulator::FillProfileGrid()
-{
-    // The chart's series and the profile grid are filled by the unit that draws them.
-    if (Document.FillProfileGrid)
-        Document.FillProfileGrid();
-}
-
 void TfrmSimulator::FormResize()
 {
     // The scroll box fills the left panel below its top through the panel's layout.
@@ -513,10 +510,14 @@ bool TfrmSimulator::eventFilter(QObject *watched, QEvent *event)
             RunCommand(&TfrmSimulator::FilePropertiesClick);
         else if (watched == lblEditPreDefinedCylinders)
             RunCommand(&TfrmSimulator::ViewCylindersClick);
+        else if (watched == lblCopyProfile)
+            RunCommand(&TfrmSimulator::lblCopyProfileClick);
         else
             return QMainWindow::eventFilter(watched, event);
         return true;
     }
+    if (event->type() == QEvent::KeyRelease && watched == dxProfile)
+        dxProfileKeyUp();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -30,7 +30,10 @@ class QToolButton;
 namespace platform
 {
 class SeriesChart;
-}
+class AreaSeries;
+class LineSeries;
+class PicturePointSeries;
+} // namespace platform
 
 namespace sondrel
 {
@@ -73,6 +76,62 @@ public:
     void FormResize();
     void Splitter1Moved();
     void panTitleClick();
+
+    // --- the profile chart and the profile grid (TfrmSimulatorProfile.cpp)
+    // The grid's columns in display order; each header item carries the column's name ("dx_col01" ...)
+    // as Qt::UserRole + 1.
+    enum ProfileColumn {
+        dx_col01, // "Runtime"
+        dx_col02, // "Depth"
+        dx_col04, // "Ceiling"
+        dx_col03, // "Gas"
+        dx_col05, // "Stop time", hidden
+        dx_col06, // "O2 %"
+        dx_col07, // "PO2"
+        dx_col10, // "OTU"
+        dx_col08, // "End", hidden
+        dx_col09, // "CNS"
+        dx_col11, // "Alarms"
+        dx_col12, // "seconds", hidden
+        ProfileColumnCount
+    };
+    void ClearChartSeries();
+    void ShowStateAt(int time);
+    void UpdateCylinderGauges(int time, int used);
+    void dxProfileClick();
+    void dxProfileKeyDown() {}
+    void dxProfileKeyUp() { dxProfileClick(); }
+    // The grid's rows as tab-separated text under a line of the visible columns' captions, to the
+    // clipboard; the message line says "Copied to clipboard".
+    void Copy1Click();
+    void lblCopyProfileClick() { Copy1Click(); }
+    // The descent dialog's plan (settings written back) and the ascent from the selected point
+    // (TfrmSimulatorEditing.cpp).
+    void SimuDescentClick();
+    void SimuAscentClick();
+    // Plan editing on the chart, positions in the chart's pixels (TfrmSimulatorEditing.cpp).
+    void tbEditClick();
+    bool EditMode() const;
+    void Chart1MouseDown(Qt::MouseButton button, QPointF pos);
+    void Chart1MouseMove(QPointF pos);
+    void Chart1MouseUp(QPointF pos);
+    // Delete removes the plan point nearest to the mouse (never the first), in edit mode only.
+    void FormKeyDown(int key);
+    // Left and right move the cursor by a minute, from -1 to the dive time + 1.
+    void Chart1KeyDown(int key);
+    // The plan again from the profile line's points: times cut to seconds, depths to a tenth.
+    void RebuildPlanFromChart();
+    double CursorMinutes() const { return m_cursorMinutes; }
+    // "0" before minutes and seconds of 9 or less, joined by ":" (270 s "04:30", 7500 s "125:00").
+    static QString FormatMinSec(int seconds);
+
+    platform::AreaSeries *serProfile = nullptr;
+    platform::LineSeries *serProfileReal = nullptr;
+    platform::PicturePointSeries *serAlarms = nullptr;
+    platform::PicturePointSeries *serWarnings = nullptr;
+    platform::PicturePointSeries *serGasChanges = nullptr;
+    platform::PicturePointSeries *serDeco = nullptr;
+    platform::PicturePointSeries *serSelectedPoint = nullptr;
 
     // --- the simulation file, the archive import and the grid report (TfrmSimulatorFile.cpp)
     // Reads a simulation file into the plan, the cylinder frames and the window, then runs the plan.
@@ -224,6 +283,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
     // Runs a command as the menus, buttons and links do: an exception it throws is shown, and the
     // program goes on.
@@ -242,6 +302,7 @@ private:
     void ShowPlanSettings();
     // Points the document hooks at the window's own reader, writer, import and report.
     void InstallDocumentHooks();
+    void BuildProfile();
     bool WritePlan(const QString &file);
 
     QAction *m_languageAction = nullptr; // the tool bar's place of the language chooser
@@ -249,7 +310,9 @@ private:
     std::unique_ptr<TfrmDiveProperties> m_diveProperties;
     QString m_documentFileName;
     QString m_extraCaption;
-    QString m_saveError; // why the last write failed, for the message
+    QString m_saveError;         // why the last write failed, for the message
+    double m_cursorMinutes = 0;  // the cursor line's time
+    QPointF m_lastMouse{-1, -1}; // chart pixels of the last mouse movement
     int m_sampleRate = 30;
     QColor m_colour;
     int m_leftWidth = MinimumLeftWidth;

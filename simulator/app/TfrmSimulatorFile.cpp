@@ -81,12 +81,6 @@ void TfrmSimulator::InstallDocumentHooks()
     };
 }
 
-void TfrmSimulator::SelectPoint(int index)
-{
-    SelectedPointIndex = index;
-    m_plan->SetSelPoint(index);
-}
-
 void TfrmSimulator::ShowPlanSettings()
 {
     TfrmDiveProperties &properties = *m_diveProperties;
