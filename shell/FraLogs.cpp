@@ -155,6 +155,7 @@ TfraLogs::TfraLogs(QWidget *owner)
         connect(btnSortDown, &QToolButton::clicked, this, [this] { btnSortDownClick(); });
 
         mnuDBTree = new QMenu(this);
+        BuildPopupMenu();
         popDropOptions = new QMenu(this);
 
         TreeSettings.ParentField = QStringLiteral("PARENT");
@@ -171,6 +172,8 @@ TfraLogs::TfraLogs(QWidget *owner)
         LogbookTree->SetSortOrder(4, &TypeOrder);
         LogbookTree->SetTreeName(TreeName::LocalData);
         LogbookTree->SetAutoDragDrop(false); // drops go through the panel alone
+        LogbookTree->SetEditDoneHandler(
+            [this](const QModelIndex &node, const QString &text) { OnTitleEdited(node, text); });
         main->addWidget(LogbookTree, 1);
 
         imgRedRightMinimized->hide();
@@ -294,16 +297,11 @@ void TfraLogs::SelectionChanged(QObject *, TTreeDataList &records, unsigned char
         DrawItem();
 }
 
-void TfraLogs::DrawItem()
-{
-    GuardedCall("TfraLogs::DrawItem -> ", [&] { Notify(NotifyCode::DrawSelectedLogs); });
-}
 
-// Dragging and deleting: the tree frame's presets stand; the panel deletes through its own commands.
+// Dragging: the tree frame's presets stand.
 void TfraLogs::CanDrag(TTreeDataList &, bool &) {}
 void TfraLogs::DragOver(QObject *, TTreeDataList &, TTreeData *, bool &) {}
 void TfraLogs::DragDrop(QObject *, QObject *, TTreeDataList &, TTreeData *) {}
-void TfraLogs::DeleteNodes(QObject *, TTreeDataList &, bool &) {}
 
 // ---------------------------------------------------------------------------------- sort and fold
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -76,6 +77,39 @@ public:
     // "Compare logs": the main window draws the selected logs together.
     void DrawItem();
 
+    // ----- the tree's popup menu (FraLogsEdit.cpp): which items it offers, adding, deleting, renaming
+    void mnuDBTreePopup();
+    // Shows the items offered on a node of that type (parentId is not read); nothing while RefreshHold.
+    void SetEditorsByActiveNode(int itemId, int type, int parentId);
+    bool HasSeveralSelected(); // at least two nodes selected
+    void AddFolder();
+    void AddDiveLog();
+    void AddDiveSimulation();
+    void mnuAddSiteClick();
+    void mnuAddLocationClick();
+    void mnuAddboatClick();
+    void mnuAddDiveKitClick();
+    void mnuAddItemClick();
+    // A picture, video or sound file chosen by the user, under the focused item (a shortcut's log).
+    void AddMMedia();
+    void DeleteItem();
+    bool ConfirmDelete(int type, bool several);
+    void DeleteSelected(int type);
+    // The tree's handler of a finished title edit: the node and the editor's text.
+    void OnTitleEdited(const QModelIndex &node, const QString &text);
+    // Drops every key but the digits and backspace (the key becomes 0).
+    void edtAcceptOnlyNumbersKeyPress(QObject *sender, QChar &key);
+
+    // ----- the log commands of the popup (FraLogsCommands.cpp)
+    void HideItem();
+    void mnuImportClick();
+    void mnuPrintClick();
+    void mnuCopyToClipboardClick();
+    void mnuCombineClick();
+    void mnuViewVideoClick();
+    void mnuExportToSimulatorClick();
+    void mnuLinkToPlanClick();
+
     // ----- controls
     QFrame *panMain;
     QLabel *lblTitle;
@@ -88,6 +122,9 @@ public:
     QToolButton *btnSortUp;
     QToolButton *btnSortDown;
     QMenu *mnuDBTree;
+    QAction *mnuAddFolder, *mnuAddDive, *mnuAddSite, *mnuAddLocation, *mnuAddSimulation, *mnuAddMultimedia,
+        *mnuAddboat, *mnuAddDiveKit, *mnuAddItem, *mnuCopyToClipboard, *mnuImport, *mnuDraw, *mnuCombine,
+        *mnuRemoveFromChart, *mnuExportToSimulator, *mnuPrint, *mnuViewVideo, *mnuDelete, *mnuLinkToPlan;
     QMenu *popDropOptions;
     TImageList imgItemTypes;
 
@@ -108,6 +145,15 @@ protected:
 
 private:
     void Notify(unsigned int code, int a = -1, int b = -1);
+    void BuildPopupMenu();
+    // The add commands' common end: the new row is current; the panel selects it.
+    void AddNamedItem(int kind, int icon, int textId, const QString &notes);
+    // Deletion by the menu or by the Delete key (which leaves an open title editor alone).
+    void DeleteFromTree(bool byKey);
+    // The focused record's item, or the log a focused shortcut points to; -1 without a focused record.
+    int FocusedTarget();
+    // The focused node's record, made from its row when the tree has not made it yet; null without one.
+    TTreeData *FocusedRecord();
 
     Varvik::SwToolkit::TValueEventObserverProxy<TfraLogs, TQZActionEvent> ActionObserver;
     Varvik::SwToolkit::TValueEventObserverProxy<TfraLogs, TSelectParentEvent> ParentNodeObserver;

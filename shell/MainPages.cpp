@@ -516,20 +516,8 @@ void TfrmMain::RefreshSAC()
 
 void TfrmMain::AddMultimedia()
 {
-    GuardedCall("TfrmMain::AddMultimedia :", [this] {
-        // A picture, video or sound file under the item selected in the logbook tree.
-        auto patterns = [](QString list) { return list.replace(QLatin1Char(';'), QLatin1Char(' ')); };
-        platform::FileOpenRequest request;
-        request.filter = QStringLiteral("Pictures (%1)|%2|Videos (%3)|%4|Sounds (%5)|%6")
-                             .arg(patterns(TNembo9Data::PictureFileList), TNembo9Data::PictureFileList,
-                                  patterns(TNembo9Data::VideoFileList), TNembo9Data::VideoFileList,
-                                  patterns(TNembo9Data::SoundFileList), TNembo9Data::SoundFileList);
-        const std::optional<QString> path = platform::Dialogs().OpenFileName(request);
-        if (!path || path->isEmpty() || DataModule->TreeSlot < 0)
-            return;
-        const int parent = DataModule->ReadField(DataModule->TreeSlot, QStringLiteral("ITEMID")).toInt();
-        DataModule->AddMMedia(*path, parent);
-    });
+    // A picture, video or sound file under the item selected in the logbook tree.
+    fraLogs1->AddMMedia();
 }
 
 void TfrmMain::LogHeaderInfosChanged()
