@@ -20,6 +20,8 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <limits>
+
 namespace
 {
 
@@ -1123,5 +1125,72 @@ TEST_F(PanelTest, TheSecondDiveOfARunGetsTheSameSacAsWhenStoredAlone)
     ASSERT_TRUE(m_panel->StoreDownloadedDive(*first, 0, Day(11), QStringLiteral("b"), 1, false));
     ASSERT_TRUE(m_panel->StoreDownloadedDive(*first, 0, Day(12), QStringLiteral("c"), 1, false));
     EXPECT_EQ(sacOf(m_panel->FFoundItemId), alone);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PanelDownload, CancelWhileStoringKeepsTheDivesStoredSoFar)
+{
+    NemboInstrument nembo(14, devtest::nemboDives(3, 3), 5);
+    Register(nembo.instrument.link());
+    Connect();
+    m_panel->OnStatusText = [](TfraNembo9 *panel) {
+        if (panel->FStatusText.startsWith(QStringLiteral("Saving log ")))
+            panel->FCancel = true; // as the progress window's Cancel does
+    };
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33")), 1);
+    EXPECT_EQ(DiveNodes().size(), 1);
+    EXPECT_EQ(m_panel->FStatusText, QStringLiteral("Download finished"));
+}
+
+TEST_F(PanelDownload, AnInstrumentThatHangsUpDuringTheReadLeavesTheErrorAndNoPlaceholder)
+{
+    NemboInstrument nembo(14, devtest::nemboDives(4, 3), 5);
+    Register(nembo.instrument.link());
+    // What the search and the device information take of the line, counted on a twin of the instrument.
+    std::size_t beforeTheWalk = 0;
+    {
+        NemboInstrument twin(14, devtest::nemboDives(4, 3), 6);
+        Varvik::DiveComputer computer(6, "");
+        Varvik::DeviceInfo info;
+        Varvik::DiveHistory history;
+        Varvik::PersonalInfo personal;
+        ASSERT_TRUE(computer.getDeviceInfo(info) && computer.getPersonalInfo(personal) &&
+                    computer.getDiveHistory(history));
+        beforeTheWalk = twin.emulator.counters().transactions;
+    }
+    nembo.emulator.setFault(NemboTest::Fault::HangUp, std::numeric_limits<unsigned>::max(),
+                            static_cast<unsigned>(beforeTheWalk + 2));
+    Connect();
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(), 0);
+    EXPECT_TRUE(m_panel->FStatusText.startsWith(QStringLiteral("Error=  ")))
+        << m_panel->FStatusText.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33 AND NAME = ?"),
+                   {TfraNembo9::PlaceholderDiveName}),
+              0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PanelDownload, AnOlderModelThatTheFacadeReadsIsStoredToo)
+{
+    TarnInstrument tessane(11, 2, 5);
+    Register(tessane.instrument.link());
+    Connect();
+    m_dialogs.AnswerQuestion(platform::DialogAnswer::Yes);
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(QStringLiteral("Tessane")), 0);
+    EXPECT_EQ(m_panel->FModelCode, 11);
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33 AND T_CUSTOM1 = ?"),
+                   {QStringLiteral("Tessane")}),
+              2);
+    EXPECT_GT(Rows(QStringLiteral("TRACKPOINTS")), 0);
+    EXPECT_EQ(DiveNodes().size(), 2);
+    EXPECT_EQ(m_panel->FStatusText, QStringLiteral("Download finished"));
 }
 } // namespace
