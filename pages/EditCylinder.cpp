@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+QPointer<TfrmEditCylinder> frmEditCylinder;
+
 TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmEditCylinder"));

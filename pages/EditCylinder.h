@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QPushButton;
 class TDBComboBox;
@@ -29,3 +30,7 @@ public:
     QPushButton *btnOk;
     QPushButton *btnCancel;
 };
+
+// The resident editor, made at start-up and living until exit; the user page and the log details page
+// open it on the user's cylinder list.
+extern QPointer<TfrmEditCylinder> frmEditCylinder;

@@ -16,6 +16,7 @@
 #include <functional>
 
 class TNembo9Data;
+class TfrmSettings;
 struct Nembo9TravelReport;
 
 // The dive list page's input: the items whose contents (IsFolder) or which themselves are listed.
@@ -94,6 +95,8 @@ struct TMainFrames {
 
     struct User {
         std::function<void(TNembo9Data *)> SetDB;
+        // Puts a second user page into the settings dialog, with the data module and cylinder list.
+        std::function<void(TfrmSettings &dialog)> PlaceInSettings;
         // Unbinds (false) and binds again (true) the user page's name editor.
         std::function<void(bool bound)> BindUserName;
     } user;

@@ -56,15 +56,18 @@ void TfrmMain::mnuSettingsClick(QObject *)
         const QVariant itemId =
             haveTree ? DataModule->ReadField(DataModule->TreeSlot, QStringLiteral("ITEMID")) : QVariant();
         {
-            // 2. The user page, its data module and cylinder grid come with the page's own unit; its
-            // language frame is wired here.
+            // 2. The second user page with the data module and the cylinder list, and its language frame.
             TfrmSettings dialog(this);
+            if (Frames.user.PlaceInSettings)
+                Frames.user.PlaceInSettings(dialog);
             if (TfraChangeLang *language = dialog.LanguageFrame())
                 WireLanguageFrame(language);
             // 3.
             dialog.exec();
         }
-        // 4. The main window's own user page is bound again by the page's unit once it exists.
+        // 4. The main window's own user page shows what the dialog changed.
+        if (Frames.user.SetDB)
+            Frames.user.SetDB(DataModule.get());
         // 5.
         if (haveTree && itemId.isValid() && !itemId.isNull()) {
             DataModule->LocateDataSetRecord(DataModule->TreeSlot, QStringLiteral("ITEMID"), itemId, false,

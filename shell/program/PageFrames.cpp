@@ -2,9 +2,14 @@
 #include "PageFrames.h"
 
 #include "BoatPage.h"
+#include "DBLookupCombo.h"
+#include "DataAwareGrid.h"
 #include "DataAwareModel.h"
 #include "DiveList.h"
+#include "EditCylinder.h"
+#include "FraDiveKit.h"
 #include "FraLogs.h"
+#include "FrabUser.h"
 #include "Main.h"
 #include "PlacePages.h"
 #include "SettingsUnits.h"
@@ -12,11 +17,13 @@
 #include "TfraSimuDetails.h"
 #include "community/TfraActiveRadoraRirezi.h"
 #include "community/TfraVSTravelReport.h"
+#include "datastore/TNembo9Data.h"
 #include "shell/ButtonPageControl.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QScrollArea>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,10 +97,31 @@ void InstallLogDetails(TfrmMain &window)
     page->OnLogHeaderInfosChanged = [&window](QObject *) { window.LogHeaderInfosChanged(); };
     page->OnSACRecalculated = [&window](QObject *) { window.RefreshSAC(); };
     TMainFrames::LogDetails &l = window.Frames.logDetails;
-    l.SetDB = [page](TNembo9Data *data) { page->SetDB(data); };
+    l.SetDB = [page](TNembo9Data *data) {
+        page->SetDB(data);
+        if (data->CylinderSlot >= 0)
+            page->dbcCylinder->SetListSource(data->GetDataSetSource(data->CylinderSlot), QStringLiteral("Id"),
+                                             QStringLiteral("Name"));
+    };
     l.SetValues = [page](int logId, int linkId) { page->SetValues(logId, linkId); };
     l.GasModelText = [page] { return page->dxGasModel->currentText(); };
     l.RefreshQueries = [page] { page->RefreshQueries(); };
+    // The profile grid: rows by their time in seconds; a row is focused in the time column.
+    l.FirstProfileRow = [page] {
+        if (QAbstractItemModel *model = page->dxdbGrid->model(); model != nullptr && model->rowCount() > 0)
+            page->dxdbGrid->setCurrentIndex(model->index(0, TfraLogDetails::colTime));
+    };
+    l.ProfileRowCount = [page] { return page->dxdbGrid->model() ? page->dxdbGrid->model()->rowCount() : 0; };
+    l.ProfileRowTime = [page](int row) {
+        return page->dxdbGrid->model()->index(row, TfraLogDetails::colTimeAsSeconds).data().toInt();
+    };
+    l.FocusProfileRow = [page](int row) {
+        QTableView *grid = page->dxdbGrid;
+        grid->setUpdatesEnabled(false);
+        grid->setCurrentIndex(grid->model()->index(row, TfraLogDetails::colTime));
+        grid->setUpdatesEnabled(true);
+        grid->setFocus();
+    };
     l.ShowProfileTab = [page] {
         page->PageControlDiveInfo->SetActivePage(page->TabProfile);
         page->PageControlDiveInfoChange(page->PageControlDiveInfo);
@@ -115,6 +143,7 @@ void InstallSimulationPage(TfrmMain &window)
     s.ReLoad = [page] { page->ReLoad(); };
     s.GasModelIndex = [page] { return page->GasModelSet->SelectedIndex; };
     s.SelectionChanged = [page](int) { page->SelectionChanged(page->GasModelSet); };
+    s.FirstSampleRow = [page] { page->dxdbGrid->GoFirst(); };
 }
 
 void InstallItemPages(TfrmMain &window)
@@ -132,6 +161,40 @@ void InstallItemPages(TfrmMain &window)
         location->SetDB(data, owner);
     };
     window.Frames.location.ReLoad = [location] { location->ReLoad(); };
+}
+
+// The resident cylinder editor on the user's cylinder list, its pressure in the user's unit.
+void BindCylinderEditor(TNembo9Data *data)
+{
+    if (frmEditCylinder == nullptr || data->CylinderSlot < 0)
+        return;
+    if (TField *pressure = data->GetDataSet(data->CylinderSlot)->FindField(QStringLiteral("Pressure"))) {
+        pressure->OnGetText = data->GetHandler(&MQZDataConverter::PressureGetText);
+        pressure->OnSetText = data->SetHandler(&MQZDataConverter::PressureSetText);
+    }
+    frmEditCylinder->SetDataSource(data->GetDataSetSource(data->CylinderSlot));
+}
+
+void InstallUserAndKitPages(TfrmMain &window)
+{
+    auto *user = OnSheet(window.tabUser1, new TfrabUser(window.tabUser1), "frabUser1");
+    window.WireLanguageFrame(user->fraChangeLang1);
+    TMainFrames::User &u = window.Frames.user;
+    u.SetDB = [user](TNembo9Data *data) {
+        BindCylinderEditor(data);
+        user->SetCylinderEditor(frmEditCylinder);
+        user->SetDB(data);
+    };
+    u.BindUserName = [user](bool bound) {
+        user->dxUserName->SetDataField(bound ? QStringLiteral("NAME") : QString());
+    };
+    u.PlaceInSettings = [&window](TfrmSettings &dialog) {
+        PlaceUserPage(dialog, window.DataModule.get(), frmEditCylinder);
+    };
+    auto *kit = OnSheet(window.tabDiveKit, new TfraDiveKit(window.tabDiveKit), "fraDiveKit1");
+    kit->SetImages(&window.fraLogs1->imgItemTypes);
+    window.Frames.diveKit.SetDB = [kit](TNembo9Data *data) { kit->SetDB(data); };
+    window.Frames.diveKit.LoadLists = [kit](int kitId) { kit->LoadLists(kitId); };
 }
 
 void InstallCommunityPages(TfrmMain &window)
@@ -159,5 +222,6 @@ void InstallPageFrames(TfrmMain &window)
     InstallLogDetails(window);
     InstallSimulationPage(window);
     InstallItemPages(window);
+    InstallUserAndKitPages(window);
     InstallCommunityPages(window);
 }

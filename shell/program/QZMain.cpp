@@ -2,6 +2,7 @@
 // is created, the screen dialogs are put in place of the headless default, and the start-up runs.
 #include "CustomizeColumns.h"
 #include "DiveHistory.h"
+#include "EditCylinder.h"
 #include "GridReport.h"
 #include "LinkToPlan.h"
 #include "Main.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     start.residentForms = {
         {"frmCustomizeColumns",
          [](QWidget *main) { return frmCustomizeColumns = new TfrmCustomizeColumns(main); }},
+        {"frmEditCylinder", [](QWidget *main) { return frmEditCylinder = new TfrmEditCylinder(main); }},
         {"frmGridReport", [](QWidget *) { return frmGridReport = new TfrmGridReport; }},
         {"frmDiveHistory", [](QWidget *main) { return frmDiveHistory = new TfrmDiveHistory(main); }},
         {"frmLinkToPlan", [](QWidget *) { return frmLinkToPlan = new TfrmLinkToPlan; }},

@@ -60,8 +60,11 @@ TEST_F(ProgramWindowTest, SelectingADiveOrASimulationShowsItsPageAndDrawsItInThe
         logbook::AddSample(db, dive, t, depth, 200000 - t * 50);
         logbook::AddSample(db, plan, t, depth * 0.9, 200000 - t * 40);
     }
-    for (const QString &key : {"State", "Width", "Height"})
-        Ini().WriteInteger("FormSize", key, key == "State" ? 0 : key == "Width" ? 1200 : 820);
+    for (const char *key : {"State", "Width", "Height"})
+        Ini().WriteInteger("FormSize", key,
+                           QLatin1String(key) == "State"   ? 0
+                           : QLatin1String(key) == "Width" ? 1200
+                                                           : 820);
     WhenLoginShown([user](TfrmLogin &dialog) { LogIn(dialog, user, QStringLiteral("reef")); });
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
