@@ -1194,3 +1194,27 @@ TEST_F(PanelDownload, AnOlderModelThatTheFacadeReadsIsStoredToo)
     EXPECT_EQ(m_panel->FStatusText, QStringLiteral("Download finished"));
 }
 } // namespace
+
+namespace
+{
+class PanelRefusedModel : public PanelDownload
+{
+protected:
+    ~PanelRefusedModel() override { Varvik::DiveComputer::setServiceModeCode(""); }
+};
+
+TEST_F(PanelRefusedModel, AModel13InstrumentIsDeviceNotFoundAndStoresNothing)
+{
+    // The service-mode code lets the facade take the instrument; the download refuses it itself.
+    Varvik::DiveComputer::setServiceModeCode("Pellix");
+    TarnInstrument lirrit(13, 1, 5);
+    Register(lirrit.instrument.link());
+    Connect();
+    m_dialogs.AnswerQuestion(platform::DialogAnswer::Yes);
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(QStringLiteral("Pellix")), -1);
+    EXPECT_EQ(m_dialogs.Messages(), QStringList{QStringLiteral("Device not found")});
+    EXPECT_EQ(Tree(), (std::vector<Shown>{{QStringLiteral("no dive logs"), {}}}));
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33")), 0);
+}
+} // namespace
