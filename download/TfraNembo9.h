@@ -20,6 +20,7 @@
 
 #include "Common/SDK/DiveComputer/DeviceRecords.h"
 #include "Notifier.h"
+#include "Simulator.h"
 #include "TreeData.h"
 #include "datastore/TNembo9Data.h"
 
@@ -47,6 +48,7 @@ class TfrabNembo9;
 namespace Varvik
 {
 class DiveComputer;
+class DiveProfile;
 
 // What the panel knows of one device read since the program started, filed under its caption.
 struct TreeComputerData {
@@ -112,6 +114,21 @@ public:
     void ShowDeviceData();
     // Writes the settings chosen on the page to a newer-family device on FPort.
     void UpdateSettings();
+
+    // --- the newer family's download (TfraNembo9Download.cpp)
+    // Finds the instrument (the last good port first), reads its log behind the device progress window,
+    // puts its dives on the device tree and stores those not in the logbook. 0 when the dive loop ran
+    // (also after a Cancel inside it), -1 when the run did not get that far.
+    int ConnectAndDownload(const QString &modelName);
+    // Stores one dive read from the instrument, whole or not at all, and gives it its node. False when
+    // nothing was stored.
+    bool StoreDownloadedDive(const Varvik::DiveProfile &profile, int index, TDateTime start,
+                             const QString &title, int diveId, bool ignored);
+    // The placeholder log of a device without dives, unless the logbook has it already.
+    void StorePlaceholderLog();
+    // The start of a dive from the instrument's fields: 2004-10-01 12:00:00 without a day; an invalid date
+    // or time is replaced by that date or 12:00:00 and sets `invalid`.
+    static TDateTime DiveStart(const Varvik::DiveTime &time, bool &invalid);
 
     // The device tree's cell drawing: grey titles for ignored dives, black for the other dives.
     void TreeCustomDrawCell(const QModelIndex &index, QStyleOptionViewItem &option) const;
@@ -180,6 +197,9 @@ public:
     Varvik::FreeDiveHistory FFreeDiveHistory;
     Varvik::DiveHistory FDiveHistory;
     QString FSerialText;
+    int FAllDivesFolder = -1;
+    SimulatorSample FSimSample;
+    CylinderData FCylinderPass;
     std::function<void(TfraNembo9 *)> OnStatusText;
     std::function<void(TfraNembo9 *)> OnPortChange;
     std::function<void(TfraNembo9 *)> OnLayoutChange;
@@ -189,6 +209,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Values a download run carries from one dive to the next.
+    struct RunValues {
+        double previousMaxDepthFt = 0;
+        int failedDives = 0;
+    };
+    RunValues m_run;
+    void AddNoDiveLogsNode();
+
     void BuildForm();
     void AddPlaceholderNode();
     void Notify(unsigned int code, int value);

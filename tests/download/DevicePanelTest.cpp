@@ -20,6 +20,8 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <limits>
+
 namespace
 {
 
@@ -59,6 +61,21 @@ struct Shown {
 void PrintTo(const Shown &s, std::ostream *os)
 {
     *os << s.title.toStdString() << " [" << s.children.join(QStringLiteral(" | ")).toStdString() << "]";
+}
+
+QStringList DiveNodesOf(TfraNembo9 &panel)
+{
+    QStringList titles;
+    const std::function<void(QStandardItem *)> walk = [&](QStandardItem *parent) {
+        for (int r = 0; r < parent->rowCount(); ++r) {
+            const TTreeData *record = TfraTree::RecordOfItem(parent->child(r));
+            if (record != nullptr && record->Type == 33)
+                titles << record->Title;
+            walk(parent->child(r));
+        }
+    };
+    walk(panel.FTree->Model()->invisibleRootItem());
+    return titles;
 }
 
 class PanelTest : public WizardTest
@@ -780,4 +797,424 @@ TEST_F(PanelTest, ScreenshotOfThePanelBesideTheSettingsPage)
     m_page->setParent(nullptr);
 }
 
+} // namespace
+
+namespace
+{
+// --- the newer family's download
+
+class PanelDownload : public PanelTest
+{
+protected:
+    int Rows(const QString &table, const QString &condition = {}, const QVariantList &params = {})
+    {
+        return logbook::CountRows(*m_data, table, condition, params);
+    }
+    int Download(const QString &model = QString())
+    {
+        m_panel->FCancel = false;
+        return m_panel->ConnectAndDownload(model);
+    }
+    QStringList DiveNodes() const
+    {
+        QStringList titles;
+        for (const Shown &node : Tree())
+            titles << node.children;
+        return titles;
+    }
+};
+
+TEST_F(PanelDownload, DiveStartsReplaceWhatTheInstrumentGotWrong)
+{
+    struct Case {
+        Varvik::DiveTime time;
+        TDateTime start;
+        bool invalid;
+    } cases[] = {
+        {{2006, 5, 0, 9, 0, 0}, TDateTime(), false},
+        {{2006, 2, 31, 10, 15, 0},
+         TDateTime(TDateTime::EncodeDate(2004, 10, 1).Val() + TDateTime::EncodeTime(10, 15, 0, 0).Val()),
+         true},
+        {{2006, 5, 4, 25, 10, 0},
+         TDateTime(TDateTime::EncodeDate(2006, 5, 4).Val() + TDateTime::EncodeTime(12, 0, 0, 0).Val()),
+         true},
+        {{2006, 5, 4, 9, 30, 5},
+         TDateTime(TDateTime::EncodeDate(2006, 5, 4).Val() + TDateTime::EncodeTime(9, 30, 5, 0).Val()),
+         false},
+    };
+    cases[0].start =
+        TDateTime(TDateTime::EncodeDate(2004, 10, 1).Val() + TDateTime::EncodeTime(12, 0, 0, 0).Val());
+    for (const Case &c : cases) {
+        bool invalid = !c.invalid;
+        EXPECT_DOUBLE_EQ(TfraNembo9::DiveStart(c.time, invalid).Val(), c.start.Val()) << c.time.day;
+        EXPECT_EQ(invalid, c.invalid) << c.time.day << " " << c.time.hour;
+    }
+}
+
+TEST_F(PanelDownload, StoresTheInstrumentsDivesAndShowsThemOnTheDeviceTree)
+{
+    NemboInstrument nembo(14, devtest::nemboDives(3, 5), 5);
+    Register(nembo.instrument.link());
+    Connect();
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(), 0);
+    EXPECT_EQ(m_panel->FStatusText, QStringLiteral("Download finished"));
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33 AND T_CUSTOM5 = ?"),
+                   {QStringLiteral("1020304")}),
+              3);
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33 AND T_CUSTOM1 = ?"),
+                   {QStringLiteral("Nembo9")}),
+              3);
+    EXPECT_EQ(Rows(QStringLiteral("TRACKPOINTS")), 15);
+    ASSERT_EQ(Tree().size(), 1u);
+    EXPECT_EQ(Tree()[0].title, QStringLiteral("Nembo9 (01020304)"));
+    EXPECT_EQ(DiveNodes().size(), 3);
+    EXPECT_TRUE(m_panel->FCancel) << "a completed run leaves the stop flag set";
+
+    // Everything is stored already: nodes only, nothing new.
+    EXPECT_EQ(Download(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33")), 3);
+    EXPECT_EQ(Rows(QStringLiteral("TRACKPOINTS")), 15);
+    EXPECT_EQ(DiveNodes().size(), 3);
+    EXPECT_EQ(m_panel->FStatusText, QStringLiteral("Download finished"));
+}
+
+TEST_F(PanelDownload, ADeviceWithoutDivesStoresOnePlaceholderTheFirstTime)
+{
+    NemboInstrument nembo(15, {}, 5);
+    Register(nembo.instrument.link());
+    Connect();
+    for (int run = 0; run < 2; ++run) {
+        m_panel->FPort = 5;
+        EXPECT_EQ(Download(), 0) << run;
+        EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33 AND NAME = ? AND B_CUSTOM2 <> 0"),
+                       {TfraNembo9::PlaceholderDiveName}),
+                  1)
+            << run;
+    }
+    EXPECT_EQ(Rows(QStringLiteral("TRACKPOINTS")), 0);
+    m_panel->LoadDeviceTree(1020304);
+    EXPECT_EQ(Tree(), (std::vector<Shown>{{QStringLiteral("Nembo6 (1020304)"), {}}}));
+}
+
+TEST_F(PanelDownload, ARefusedHeaderLeavesNothingOfThatDiveAndNoSampleOnAnother)
+{
+    NemboInstrument nembo(14, devtest::nemboDives(3, 4), 5);
+    Register(nembo.instrument.link());
+    Connect();
+    ASSERT_GE(m_data->ExecQuery(QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON ITEMS "
+                                               "WHEN NEW.TYPE = 33 AND NEW.I_CUSTOM23 = 2 "
+                                               "BEGIN SELECT RAISE(ABORT, 'refused'); END")),
+              0);
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33")), 2);
+    EXPECT_EQ(Rows(QStringLiteral("TRACKPOINTS")), 8) << "the two stored dives' samples only";
+    EXPECT_EQ(Rows(QStringLiteral("TRACKPOINTS"), QStringLiteral("LOGID NOT IN (SELECT ITEMID FROM ITEMS)")),
+              0);
+    EXPECT_EQ(DiveNodes().size(), 2);
+    EXPECT_EQ(m_panel->FStatusText, QStringLiteral("Download finished (1 dives could not be stored)"));
+}
+
+TEST_F(PanelDownload, ThePortsAreTriedFromTheLastGoodOneAndBluetoothNever)
+{
+    ptylink::PtyLink com1(1), com2(2), com3(3), com4(4);
+    Register(com1);
+    Register(com2, "Serial over bluetooth");
+    Register(com3);
+    Register(com4);
+    NemboInstrument nembo(14, devtest::nemboDives(1, 3), 5);
+    Register(nembo.instrument.link());
+    Connect();
+    m_panel->FPort = 4;
+    EXPECT_EQ(Download(), 0);
+    EXPECT_EQ(m_panel->FPort, 5);
+    EXPECT_TRUE(com2.received().empty()) << "a Bluetooth port is never opened";
+    std::vector<std::pair<ptylink::Clock::time_point, int>> first;
+    for (auto [link, number] : {std::pair{&com1, 1}, std::pair{&com3, 3}, std::pair{&com4, 4}}) {
+        const auto bytes = link->receivedWithTimes();
+        ASSERT_FALSE(bytes.empty()) << number;
+        first.emplace_back(bytes.front().at, number);
+    }
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first[0].second, 4);
+    EXPECT_EQ(first[1].second, 3);
+    EXPECT_EQ(first[2].second, 1);
+    EXPECT_EQ(Ini().ReadInteger(QStringLiteral("Port Settings"), QStringLiteral("LastGoodPort"), 0), 5);
+}
+
+TEST_F(PanelDownload, TheQuestionAndADeviceThatIsNotFound)
+{
+    Connect();
+    m_dialogs.AnswerQuestion(platform::DialogAnswer::Cancel);
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(QStringLiteral("Corvane Air")), -1);
+    ASSERT_EQ(m_dialogs.Calls().size(), 1u);
+    EXPECT_EQ(m_dialogs.Calls()[0].text,
+              QStringLiteral("Connect to Corvane Air?\nTo search other model, press 'No'"));
+
+    ptylink::PtyLink silent(5);
+    Register(silent);
+    m_dialogs.AnswerQuestion(platform::DialogAnswer::No);
+    EXPECT_EQ(Download(QStringLiteral("Nembo9")), -1);
+    EXPECT_EQ(m_dialogs.Messages().back(), QStringLiteral("Device not found"));
+    EXPECT_EQ(Tree(), (std::vector<Shown>{{QStringLiteral("no dive logs"), {}}}));
+}
+
+TEST_F(PanelDownload, CorvaneAirAnsweredYesFindsTheModel19)
+{
+    NemboInstrument corvane(19, devtest::nemboDives(1, 2), 5);
+    Register(corvane.instrument.link());
+    Connect();
+    m_dialogs.AnswerQuestion(platform::DialogAnswer::Yes);
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(QStringLiteral("Corvane Air")), 0);
+    EXPECT_EQ(m_panel->FModelCode, 19);
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33 AND T_CUSTOM1 = ?"),
+                   {QStringLiteral("Corvane Air")}),
+              1);
+}
+} // namespace
+
+namespace
+{
+// --- one dive stored from a profile built in code
+
+struct StoreCase {
+    const char *name;
+    int duration, diveTime; // header words 0 and 8
+    bool pressureSeries, temperatureSeries;
+    int interval;
+    int storedTime;
+};
+
+void PrintTo(const StoreCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StoreDive : public PanelTest, public testing::WithParamInterface<StoreCase>
+{
+public:
+    // Depths 0.5, 10, 20, 20, 10, 0.8 m; pressures 200 falling by 5 bar a sample; temperatures 25, 20, 18 ...
+    static std::unique_ptr<Varvik::DiveProfile> Profile(const StoreCase &c)
+    {
+        auto p = std::make_unique<Varvik::DiveProfile>(0.01, 1.0, 1.0);
+        p->duration = c.duration;
+        p->diveTime = c.diveTime;
+        p->maxDepth = 2000;
+        p->sampleInterval = c.interval;
+        p->seriesDiveNumber = 1;
+        p->airTemperature = 26;
+        p->maxDepthTemperature = 17;
+        p->endTemperature = 19;
+        p->startPressure = 200;
+        p->endPressure = 170;
+        const int depths[] = {50, 1000, 2000, 2000, 1000, 80};
+        const int temperatures[] = {25, 20, 18, 17, 18, 19};
+        for (int j = 0; j < 6; ++j) {
+            p->depth.add(depths[j]);
+            p->temperature.add(c.temperatureSeries ? temperatures[j] : 0);
+            p->pressure.add(c.pressureSeries ? 200 - 5 * j : 0);
+        }
+        for (Varvik::DiveParameter *series : {&p->depth, &p->temperature, &p->pressure})
+            series->setInterval(static_cast<unsigned>(c.interval));
+        p->depth.setValid();
+        if (c.temperatureSeries)
+            p->temperature.setValid();
+        if (c.pressureSeries)
+            p->pressure.setValid();
+        p->alarms.add({7, 10});            // "Below Floor": no bookmark
+        p->alarms.add({3 | 0x80, 12});     // an alarm that ends: none
+        p->alarms.add({3, 14});            // a stored one
+        p->bookmarks.add({1, 1500.0, 20}); // a heading out of range: an empty name
+        return p;
+    }
+};
+
+TEST_P(StoreDive, StoresTheHeaderSamplesAndMarks)
+{
+    const StoreCase &c = GetParam();
+    Connect();
+    m_panel->FModelCode = 14;
+    m_panel->FSerialText = QStringLiteral("01020304");
+    m_panel->FAllDivesFolder = m_data->AllDivesFolderId;
+    const auto profile = Profile(c);
+    const TDateTime start = Day(9);
+    ASSERT_TRUE(m_panel->StoreDownloadedDive(*profile, 0, start, QStringLiteral("dive"), 1, false));
+    const int id = m_panel->FFoundItemId;
+    EXPECT_EQ(logbook::ItemValue(*m_data, id, QStringLiteral("DISTANCE")).toInt(), c.storedTime);
+    EXPECT_EQ(logbook::ItemValue(*m_data, id, QStringLiteral("T_CUSTOM1")).toString(),
+              QStringLiteral("Nembo9"));
+    EXPECT_EQ(logbook::ItemValue(*m_data, id, QStringLiteral("T_CUSTOM5")).toString(),
+              QStringLiteral("1020304"));
+    EXPECT_DOUBLE_EQ(logbook::ItemValue(*m_data, id, QStringLiteral("D_CUSTOM10")).toDouble(), 15.0)
+        << "the mean of the samples of 1.2 m or more";
+
+    m_data->RefreshDataSet2(
+        m_data->QuerySlot,
+        QStringLiteral("SELECT SAMPLETIME, TEMPERATURE, D_CUSTOM1, D_CUSTOM3 FROM TRACKPOINTS "
+                       "WHERE LOGID = ? ORDER BY SAMPLETIME"),
+        {id});
+    std::vector<double> temperatures, pressures;
+    m_data->FirstDataSetRecord(m_data->QuerySlot);
+    for (int j = 0; j < 6; ++j) {
+        EXPECT_EQ(m_data->ReadField(m_data->QuerySlot, QStringLiteral("SAMPLETIME")).toInt(), j * c.interval);
+        temperatures.push_back(
+            m_data->ReadField(m_data->QuerySlot, QStringLiteral("TEMPERATURE")).toDouble());
+        pressures.push_back(m_data->ReadField(m_data->QuerySlot, QStringLiteral("D_CUSTOM3")).toDouble());
+        m_data->NextDataSetRecord(m_data->QuerySlot);
+    }
+    if (c.temperatureSeries) {
+        EXPECT_EQ(temperatures, (std::vector<double>{25, 20, 18, 17, 18, 19}));
+        EXPECT_EQ(logbook::ItemValue(*m_data, id, QStringLiteral("I_CUSTOM14")).toInt(), 18)
+            << "at the maximum";
+        EXPECT_EQ(logbook::ItemValue(*m_data, id, QStringLiteral("I_CUSTOM15")).toInt(), 19);
+    } else {
+        // Air at the start, the end temperature last, the maximum-depth one within 0.3 m of it, 0 between.
+        EXPECT_EQ(temperatures, (std::vector<double>{26, 0, 17, 17, 0, 19}));
+    }
+    for (int j = 0; j < 6; ++j) {
+        if (c.pressureSeries) {
+            EXPECT_DOUBLE_EQ(pressures[j], (200 - 5 * j) * 1000.0) << j;
+        } else {
+            const double psi = pressures[j] / 68.95;
+            EXPECT_NEAR(psi, std::round(psi), 1e-6) << "whole psi x 68.95 at " << j;
+        }
+    }
+    EXPECT_EQ(logbook::CountRows(*m_data, QStringLiteral("Bookmarks"), QStringLiteral("LogID = ?"), {id}), 2);
+    EXPECT_EQ(logbook::CountRows(*m_data, QStringLiteral("Bookmarks"),
+                                 QStringLiteral("LogID = ? AND Type = 124 AND "
+                                                "(Name IS NULL OR Name = '')"),
+                                 {id}),
+              1);
+    EXPECT_EQ(DiveNodesOf(*m_panel), QStringList{QStringLiteral("dive")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreDive,
+    testing::Values(StoreCase{"WordZeroTakenWhenItIsOneToFiveMinutesLonger", 2100, 2000, true, true, 4, 2100},
+                    StoreCase{"WordZeroOnlySixtySecondsLonger", 2060, 2000, true, true, 5, 2000},
+                    StoreCase{"WordZeroFiveMinutesLonger", 2300, 2000, true, true, 5, 2000},
+                    StoreCase{"NoPressureSeries", 2000, 2000, false, true, 5, 2000},
+                    StoreCase{"NoTemperatureSeries", 2000, 2000, true, false, 4, 2000}),
+    [](const testing::TestParamInfo<StoreCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PanelTest, TheSecondDiveOfARunGetsTheSameSacAsWhenStoredAlone)
+{
+    Connect();
+    m_panel->FModelCode = 14;
+    m_panel->FSerialText = QStringLiteral("5");
+    m_panel->FAllDivesFolder = m_data->AllDivesFolderId;
+    // Simulated pressures: a pressure carried over from the dive before would give the first steps a SAC.
+    const StoreCase c{"", 2000, 2000, false, true, 5, 2000};
+    const auto sacOf = [&](int id) {
+        std::vector<double> sac;
+        m_data->RefreshDataSet2(
+            m_data->QuerySlot,
+            QStringLiteral("SELECT D_CUSTOM2 FROM TRACKPOINTS WHERE LOGID = ? ORDER BY SAMPLETIME"), {id});
+        m_data->FirstDataSetRecord(m_data->QuerySlot);
+        for (int j = 0; j < 6; ++j, m_data->NextDataSetRecord(m_data->QuerySlot))
+            sac.push_back(m_data->ReadField(m_data->QuerySlot, QStringLiteral("D_CUSTOM2")).toDouble());
+        return sac;
+    };
+    const auto first = StoreDive::Profile(c);
+    ASSERT_TRUE(m_panel->StoreDownloadedDive(*first, 0, Day(10), QStringLiteral("a"), 1, false));
+    const std::vector<double> alone = sacOf(m_panel->FFoundItemId);
+    // A different dive before it ends at another depth and pressure; the second starts afresh.
+    ASSERT_TRUE(m_panel->StoreDownloadedDive(*first, 0, Day(11), QStringLiteral("b"), 1, false));
+    ASSERT_TRUE(m_panel->StoreDownloadedDive(*first, 0, Day(12), QStringLiteral("c"), 1, false));
+    EXPECT_EQ(sacOf(m_panel->FFoundItemId), alone);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PanelDownload, CancelWhileStoringKeepsTheDivesStoredSoFar)
+{
+    NemboInstrument nembo(14, devtest::nemboDives(3, 3), 5);
+    Register(nembo.instrument.link());
+    Connect();
+    m_panel->OnStatusText = [](TfraNembo9 *panel) {
+        if (panel->FStatusText.startsWith(QStringLiteral("Saving log ")))
+            panel->FCancel = true; // as the progress window's Cancel does
+    };
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33")), 1);
+    EXPECT_EQ(DiveNodes().size(), 1);
+    EXPECT_EQ(m_panel->FStatusText, QStringLiteral("Download finished"));
+}
+
+TEST_F(PanelDownload, AnInstrumentThatHangsUpDuringTheReadLeavesTheErrorAndNoPlaceholder)
+{
+    NemboInstrument nembo(14, devtest::nemboDives(4, 3), 5);
+    Register(nembo.instrument.link());
+    // What the search and the device information take of the line, counted on a twin of the instrument.
+    std::size_t beforeTheWalk = 0;
+    {
+        NemboInstrument twin(14, devtest::nemboDives(4, 3), 6);
+        Varvik::DiveComputer computer(6, "");
+        Varvik::DeviceInfo info;
+        Varvik::DiveHistory history;
+        Varvik::PersonalInfo personal;
+        ASSERT_TRUE(computer.getDeviceInfo(info) && computer.getPersonalInfo(personal) &&
+                    computer.getDiveHistory(history));
+        beforeTheWalk = twin.emulator.counters().transactions;
+    }
+    nembo.emulator.setFault(NemboTest::Fault::HangUp, std::numeric_limits<unsigned>::max(),
+                            static_cast<unsigned>(beforeTheWalk + 2));
+    Connect();
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(), 0);
+    EXPECT_TRUE(m_panel->FStatusText.startsWith(QStringLiteral("Error=  ")))
+        << m_panel->FStatusText.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33 AND NAME = ?"),
+                   {TfraNembo9::PlaceholderDiveName}),
+              0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PanelDownload, AnOlderModelThatTheFacadeReadsIsStoredToo)
+{
+    TarnInstrument tessane(11, 2, 5);
+    Register(tessane.instrument.link());
+    Connect();
+    m_dialogs.AnswerQuestion(platform::DialogAnswer::Yes);
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(QStringLiteral("Tessane")), 0);
+    EXPECT_EQ(m_panel->FModelCode, 11);
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33 AND T_CUSTOM1 = ?"),
+                   {QStringLiteral("Tessane")}),
+              2);
+    EXPECT_GT(Rows(QStringLiteral("TRACKPOINTS")), 0);
+    EXPECT_EQ(DiveNodes().size(), 2);
+    EXPECT_EQ(m_panel->FStatusText, QStringLiteral("Download finished"));
+}
+} // namespace
+
+namespace
+{
+class PanelRefusedModel : public PanelDownload
+{
+protected:
+    ~PanelRefusedModel() override { Varvik::DiveComputer::setServiceModeCode(""); }
+};
+
+TEST_F(PanelRefusedModel, AModel13InstrumentIsDeviceNotFoundAndStoresNothing)
+{
+    // The service-mode code lets the facade take the instrument; the download refuses it itself.
+    Varvik::DiveComputer::setServiceModeCode("Pellix");
+    TarnInstrument lirrit(13, 1, 5);
+    Register(lirrit.instrument.link());
+    Connect();
+    m_dialogs.AnswerQuestion(platform::DialogAnswer::Yes);
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(QStringLiteral("Pellix")), -1);
+    EXPECT_EQ(m_dialogs.Messages(), QStringList{QStringLiteral("Device not found")});
+    EXPECT_EQ(Tree(), (std::vector<Shown>{{QStringLiteral("no dive logs"), {}}}));
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33")), 0);
+}
 } // namespace
