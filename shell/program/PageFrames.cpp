@@ -235,7 +235,11 @@ void InstallLeftColumn(TfrmMain &window)
     d.SetDB = [device](TNembo9Data *data, MNotifier *notifier) { device->SetDB(data, notifier); };
     d.SetTargetFolder = [device](int folderId) { device->FTargetFolder = folderId; };
     d.ClearList = [device] { device->ClearList(); };
-    d.RefreshPorts = [settings] { settings->RefreshPorts(); };
+    d.RefreshPorts = [settings] {
+        settings->FRefreshing = true;
+        settings->RefreshPorts();
+        settings->FRefreshing = false;
+    };
 
     auto *community = new TfraVScom(window.PanelLeft);
     community->setObjectName(QStringLiteral("fraVScom1"));
