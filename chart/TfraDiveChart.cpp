@@ -7,10 +7,12 @@
 #include "VarvikSplitter.h"
 #include "datastore/TNembo9Data.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -189,6 +191,7 @@ TfraDiveChart::TfraDiveChart(QWidget *owner)
     PlayerTimer = new QTimer(this);
     PlayerTimer->setObjectName(QStringLiteral("PlayerTimer"));
     PlayerTimer->stop();
+    connect(PlayerTimer, &QTimer::timeout, this, [this] { ChartPlayerHandler(PlayerTimer); });
     OnHoldRefresh = nullptr;
     OnDataChanged = nullptr;
     BookmarkSlot = -1;
@@ -298,6 +301,7 @@ void TfraDiveChart::BuildTop()
     connect(DepthScaleCheckBox, &QCheckBox::clicked, this,
             [this] { DepthScaleCheckBoxClick(DepthScaleCheckBox); });
     connect(DepthSpinEdit, &QSpinBox::valueChanged, this, [this] { DepthSpinEditChange(DepthSpinEdit); });
+    DepthSpinEdit->installEventFilter(this);
     row->addWidget(GroupBoxDepthScale);
 
     QStyle *style = this->style();
@@ -336,6 +340,32 @@ void TfraDiveChart::BuildTop()
                                                        cmbPlayerSpeed})
         GroupBox1->layout()->addWidget(w);
     row->addWidget(GroupBox1);
+    const struct {
+        QToolButton *button;
+        void (TfraDiveChart::*click)(QObject *);
+        void (TfraDiveChart::*up)();
+    } zoomButtons[] = {
+        {btnZoomIn, &TfraDiveChart::btnZoomInClick, &TfraDiveChart::btnZoomInMouseUp},
+        {btnZoomOut, &TfraDiveChart::btnZoomOutClick, &TfraDiveChart::btnZoomOutMouseUp},
+        {btnScrollLeft, &TfraDiveChart::btnScrollLeftClick, &TfraDiveChart::btnScrollLeftMouseUp},
+        {btnScrollRight, &TfraDiveChart::btnScrollRightClick, &TfraDiveChart::btnScrollRightMouseUp},
+    };
+    for (const auto &z : zoomButtons) {
+        QToolButton *button = z.button;
+        const auto click = z.click;
+        const auto up = z.up;
+        connect(button, &QToolButton::clicked, this, [this, button, click] { (this->*click)(button); });
+        // A held button repeats press, release and click; only the last release lets go.
+        connect(button, &QToolButton::released, this, [this, button, up] {
+            if (!button->isDown())
+                (this->*up)();
+        });
+    }
+    connect(btnReset, &QToolButton::clicked, this, [this] { btnResetClick(btnReset); });
+    for (QToolButton *b : {btnToBeginning, btnStop, btnPlay, btnPause, btnToEnd})
+        connect(b, &QToolButton::clicked, this, [this, b] { ChartPlayerHandler(b); });
+    connect(cmbPlayerSpeed, &QComboBox::currentIndexChanged, this,
+            [this] { ChartPlayerHandler(cmbPlayerSpeed); });
     for (QGroupBox *g : {GroupBoxDepthScale, grpZoom, GroupBox1}) {
         g->setPalette(palette);
         g->setFixedHeight(TopHeight - 4);
@@ -374,13 +404,50 @@ void TfraDiveChart::BuildChart()
     // Labels at least 50 pixels apart.
     ChartDiveLog->xAxis->ticker()->setTickCount(std::max(2, ChartDiveLog->width() / 50));
 
+    // The chart's events.
+    ChartDiveLog->OnClickSeries = [this](platform::ChartSeries *series, int index, Qt::MouseButton button,
+                                         QPoint) { ChartDiveLogClickSeries(series, index, button); };
+    ChartDiveLog->OnClickBackground = [this](Qt::MouseButton button, QPoint) {
+        ChartDiveLogClickBackground(button);
+    };
+    ChartDiveLog->OnClick = [this] { ChartDiveLogClick(); };
+    ChartDiveLog->OnMouseMove = [this](QPoint pos) { ChartDiveLogMouseMove(pos); };
+    ChartDiveLog->OnMouseDown = [this](Qt::MouseButton button, QPoint pos) {
+        m_lastButton = button;
+        ChartDiveLogMouseDown(button, pos);
+    };
+    ChartDiveLog->OnMouseUp = [this](Qt::MouseButton button, QPoint pos) {
+        ChartDiveLogMouseUp(button, pos);
+    };
+    ChartDiveLog->OnMouseWheel = [this](int, bool &handled) { ChartDiveLogMouseWheel(handled); };
+    ChartDiveLog->OnKeyDown = [this](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Left)
+            ChartDiveLogKeyDown(37);
+        else if (key == Qt::Key_Right)
+            ChartDiveLogKeyDown(39);
+    };
+    ChartDiveLog->OnAfterDraw = [this] { ChartDiveLogAfterDraw(); };
+    ChartDiveLog->OnBeforeDrawSeries = [this] { ChartDiveLogBeforeDrawSeries(); };
+
     ChartTool1 = &ChartDiveLog->Cursor();
     ChartTool1->SetFollowMouse(true);
     ChartTool1->SetPen(QPen(QColor(Qt::lightGray), 1, Qt::DotLine));
     ChartTool2 = &ChartDiveLog->Nearest();
     ChartTool2->SetFrame(Qt::cyan, 3, 8);
     ChartTool3 = &ChartDiveLog->AddMarksTip();
+    ChartTool3->OnGetText = [this](platform::ChartSeries *, int index, QString &text) {
+        text = ChartTool3GetText(index);
+    };
     ChartTool4 = &ChartDiveLog->AddMarksTip();
+    ChartTool4->SetActive(false);
+    ChartTool4->OnGetText = [this](platform::ChartSeries *, int, QString &text) { ChartTool4GetText(text); };
+    // Hovering over a simulation's profile simulates at the point nearest the mouse.
+    ChartTool2->OnChange = [this](int index) {
+        if (ItemType == ikSimulation && index >= 0 && ChartTool2->Series()) {
+            CursorIndex = index;
+            On1Click(ChartTool2->Series(), index);
+        }
+    };
     ChartTool5 = &ChartDiveLog->Annotation();
     ChartTool5->SetActive(false);
     toolSelect = &ChartDiveLog->ColorLine();
@@ -396,6 +463,10 @@ void TfraDiveChart::BuildChart()
     DeleteBookmark = PopupMenuChart->addAction(QStringLiteral("Delete Bookmark"));
     DeleteBookmark->setObjectName(QStringLiteral("DeleteBookmark"));
     DeleteBookmark->setVisible(false);
+    connect(DeleteBookmark, &QAction::triggered, this, [this] {
+        GuardedCall("TfraDiveChart::DeleteBookmarkClick -> ", [this] { DeleteBookmarkClick(); });
+    });
+    connect(PopupMenuChart, &QMenu::aboutToHide, this, [] { PopupFlag = false; });
 }
 
 void TfraDiveChart::BuildSide()
@@ -430,6 +501,24 @@ void TfraDiveChart::BuildSide()
     grdDrawnItems->OnToggle = [this](int, bool checked) {
         colCheckBoxToggleClick(platform::CheckTreeList::CheckText(checked), checked);
     };
+}
+
+bool TfraDiveChart::eventFilter(QObject *watched, QEvent *event)
+{
+    // The arrow keys in the depth spin edit move the chart's cursor, as in the chart.
+    if (watched == DepthSpinEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            DepthSpinEditKeyDown(key == Qt::Key_Left ? 37 : 39);
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TfraDiveChart::DepthSpinEditKeyDown(int key)
+{
+    ChartDiveLogKeyDown(key);
 }
 
 void TfraDiveChart::resizeEvent(QResizeEvent *event)

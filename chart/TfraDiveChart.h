@@ -15,6 +15,7 @@
 #pragma once
 
 #include "ChartEvents.h"
+#include "Simulator.h"
 #include "TQZDive.h"
 #include "TfraDiveComputer.h"
 #include "TfraTissue.h"
@@ -108,6 +109,58 @@ public:
     void ChartDiveLogGetAxisLabel(int axis, double value, QString &text);
     void OnRecalculateCylinderInfos(const RecalculateCylinderInfosEvent &event);
 
+    // --- navigation, tools and labels
+    double NextStep();
+    void ResetStep(double value);
+    void btnZoomInClick(QObject *sender = nullptr);
+    void btnZoomOutClick(QObject *sender = nullptr);
+    void btnResetClick(QObject *sender = nullptr);
+    void btnScrollLeftClick(QObject *sender = nullptr);
+    void btnScrollRightClick(QObject *sender = nullptr);
+    void btnZoomInMouseUp();
+    void btnZoomOutMouseUp();
+    void btnScrollLeftMouseUp();
+    void btnScrollRightMouseUp();
+    void KeepChartToolinView();
+    void ChartDiveLogAfterDraw();
+    QString TimeAxisLabelText(double value) const;
+    // The label distance and minor ticks of the time axis for the visible span.
+    static int TimeAxisIncrement(double visibleSeconds);
+    static int TimeAxisMinorTicks(int increment);
+    void ChartDiveLogGetNextAxisLabel() {}
+    void ChartDiveLogBeforeDrawSeries();
+    void ChartDiveLogMouseMove(QPoint pos);
+    void ChartDiveLogMouseDown(Qt::MouseButton button, QPoint pos);
+    void ChartDiveLogMouseUp(Qt::MouseButton button, QPoint pos);
+    void ChartDiveLogMouseWheel(bool &handled);
+    void ChartDiveLogClick();
+    void ChartDiveLogClickSeries(platform::ChartSeries *series, int index, Qt::MouseButton button);
+    void ChartDiveLogClickBackground(Qt::MouseButton button);
+    void ChartDiveLogDblClick();
+    QString ChartTool3GetText(int index) const;
+    void ChartTool4GetText(QString &text) const;
+    void MouseIn(TQZPicture *sender, int valueIndex, const SeriesSample &sample);
+    void MouseOut(TQZPicture *sender);
+    void On2Click(platform::ChartSeries *series, int index);
+    void OnImgClicked(TQZPicture *sender, int logId, const SeriesSample &sample, Qt::MouseButton button);
+    void OnImgDblClicked(TQZPicture *sender, int logId, const SeriesSample &sample);
+    void PopupMenuChartPopup();
+    void DeleteBookmarkClick();
+    void SetSelectedTime(double time);
+    double GetSelectedTime() const { return SelectedTime; }
+    void SetOnTimeSelected(const Handler &handler) { OnTimeSelected = handler; }
+    Handler GetOnTimeSelected() const { return OnTimeSelected; }
+    void SetOnChartNotify(const Handler &handler) { OnChartNotify = handler; }
+
+    // --- cursor simulation and replay
+    void FindFocusedLogSeries();
+    void On1Click(platform::ChartSeries *series, int index);
+    void CalcSimu();
+    void ChartPlayerHandler(QObject *sender);
+    void ChartDiveLogKeyDown(int key);
+    void DepthSpinEditKeyDown(int key);
+    static QString LabelDesFormat(double value);
+
     // --- drawing aids
     void SetChart();
     void SeriesFirstPoint(double time);
@@ -193,6 +246,28 @@ public:
     bool EditDrag = false;
     bool EditPending = false;
 
+    // Navigation.
+    double StepCounter = 0;
+    int MouseTime = 0;
+    int MouseDepth = 0;
+    int MouseButton = 0; // 0 left, 1 right
+    double SelectedTime = 0;
+    double RememberedTime = 0;
+    double RememberedDepth = 0;
+    // Shared by the chart's handlers while a popup menu is in use, one set per process.
+    static inline bool AllowDelete = false;
+    static inline bool AllowGasChange = true;
+    static inline double HoveredDepth = 0;
+    static inline int HoveredTime = 0;
+    static inline bool PopupFlag = false;
+    // Replay.
+    int CursorIndex = 0;
+    int ModelType = 0;
+    bool SimulationReady = false;
+    double SimulatedPressure = 0;
+    CylinderData CylinderRecord;
+    SimulatorSample Sample;
+
     Handler OnLogFocused;
     Handler OnHoldRefresh;
     Handler OnDataChanged;
@@ -208,12 +283,21 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildTop();
     void BuildChart();
     void BuildSide();
     void LayOut();
+    // Player buttons at the end of playing.
+    void PlayerStopped();
+    int PlayerStep() const;
+    int PlayerSpeed() const;
+    // Moves a scrolled view back to its start.
+    void ScrollToStart();
+    // The cursor to a point of the depth series.
+    void MoveCursorTo(int index);
     // The re-ordering pass of the series list: bookmark series one place towards the end, the others one
     // place towards the front.
     void ReorderSeries();
@@ -240,5 +324,7 @@ private:
     RecalculateProxy m_proxy;
     // While DrawLogs fills the compare list, its focus changes are no user's.
     bool m_filling = false;
+    // The button of the press under way, which the series' click handlers do not receive.
+    Qt::MouseButton m_lastButton = Qt::LeftButton;
     int m_dcWidth = 197;
 };

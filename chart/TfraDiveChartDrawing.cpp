@@ -187,6 +187,11 @@ void TfraDiveChart::DrawLogs(const QStringList &ids, const QStringList &names)
             const QString &name = names[i];
             CurrentLogId = id;
             auto *dive = new TQZDive(ChartDiveLog);
+            dive->OnClickPointer = [this, dive](int index, Qt::MouseButton, QPoint) {
+                dive->LocateRecordOnClick(index);
+                On1Click(dive, index);
+            };
+            dive->OnDblClick = [this, dive](int index, Qt::MouseButton, QPoint) { On2Click(dive, index); };
             dive->SetDB(DataModule);
             const QColor colour = IndexColorPicker(i);
             dive->SetColor(colour);
@@ -214,6 +219,16 @@ void TfraDiveChart::DrawLogs(const QStringList &ids, const QStringList &names)
             const int pictures[] = {8, 7, 6, 4, 5, 4, 3, 2, 1};
             for (int slot = 1; slot <= 9; ++slot)
                 marks->Images[slot] = &imgMark[pictures[slot - 1] - 1];
+            marks->FOnDblClickImage = [this](TQZPicture *sender, int logId, SeriesSample sample, int, int) {
+                OnImgDblClicked(sender, logId, sample);
+            };
+            marks->FOnClickImage = [this](TQZPicture *sender, int logId, SeriesSample sample, int, int) {
+                OnImgClicked(sender, logId, sample, m_lastButton);
+            };
+            marks->FOnMouseEnterImage = [this](TQZPicture *sender, int index, SeriesSample sample) {
+                MouseIn(sender, index, sample);
+            };
+            marks->FOnMouseExitImage = [this](TQZPicture *sender) { MouseOut(sender); };
             ChartDiveLog->SetSeriesAxis(marks, DepthAxis);
             marks->SetColor(colour);
             marks->SetTitle(QStringLiteral("BKM") + name);
@@ -739,12 +754,8 @@ void TfraDiveChart::ChartDiveLogGetAxisLabel(int axis, double value, QString &te
         // The pressure lines hold 1000 times the display unit.
         if (axis == PressureAxis)
             text = QString::number(std::llround(value * 0.001));
-        else if (axis < 0) {
-            const long long t = static_cast<long long>(std::trunc(value));
-            text = t % 60 == 0
-                       ? QStringLiteral("  %1  ").arg(t / 60)
-                       : QStringLiteral("%1:%2").arg(t / 60).arg(std::llabs(t % 60), 2, 10, QLatin1Char('0'));
-        }
+        else if (axis < 0)
+            text = TimeAxisLabelText(value);
     });
 }
 

@@ -523,24 +523,43 @@ void TADODataSet::LinkTables()
     }
 }
 
-bool TADODataSet::MasterMatches(const Row &row) const
+TADODataSet::MasterKey TADODataSet::CurrentMasterKey() const
 {
-    if (m_master == nullptr || m_masterFields.isEmpty() || m_indexFields.isEmpty())
-        return true;
-    QVariantList master = MasterValues();
-    if (master.isEmpty())
-        return false;
-    int pairs = static_cast<int>(std::min(m_masterFields.size(), m_indexFields.size()));
+    MasterKey key;
+    key.linked = m_master != nullptr && !m_masterFields.isEmpty() && !m_indexFields.isEmpty();
+    if (!key.linked)
+        return key;
+    key.values = MasterValues();
+    if (key.values.isEmpty())
+        return key;
+    const int pairs = static_cast<int>(std::min(m_masterFields.size(), m_indexFields.size()));
     for (int k = 0; k < pairs; ++k) {
         TField *detail = FindField(m_indexFields[k]);
         if (detail == nullptr)
-            return false;
-        const QVariant &mine = row.values[detail->m_index];
-        const QVariant &theirs = master[k];
+            return key;
+        key.indexes.push_back(detail->m_index);
+        const QVariant &value = key.values[k];
+        key.isNumber.push_back(!IsNullValue(value) && IsNumberVariant(value));
+        key.numbers.push_back(key.isNumber.back() ? NumberOf(value) : 0.0);
+    }
+    key.valid = true;
+    return key;
+}
+
+bool TADODataSet::MasterMatches(const Row &row, const MasterKey &key) const
+{
+    if (!key.linked)
+        return true;
+    if (!key.valid)
+        return false;
+    for (size_t k = 0; k < key.indexes.size(); ++k) {
+        const QVariant &mine = row.values[key.indexes[k]];
+        const QVariant &theirs = key.values[static_cast<int>(k)];
         if (IsNullValue(mine) || IsNullValue(theirs))
             return false;
-        if (IsNumberVariant(mine) && IsNumberVariant(theirs)) {
-            if (NumberOf(mine) != NumberOf(theirs))
+        const std::optional<double> number = key.isNumber[k] ? FieldValue::NumberOf(mine) : std::nullopt;
+        if (number) {
+            if (*number != key.numbers[k])
                 return false;
         } else if (mine.toString().compare(theirs.toString(), Qt::CaseInsensitive) != 0) {
             return false;
@@ -563,9 +582,9 @@ QVariantList TADODataSet::MasterValues() const
     return values;
 }
 
-bool TADODataSet::RowVisible(const Row &row) const
+bool TADODataSet::RowVisible(const Row &row, const MasterKey &key) const
 {
-    if (!MasterMatches(row))
+    if (!MasterMatches(row, key))
         return false;
     if (!m_filtered || m_filter.trimmed().isEmpty())
         return true;
@@ -595,8 +614,9 @@ void TADODataSet::RebuildView(bool keepPosition)
 {
     Row *current = keepPosition ? CurrentRow() : nullptr;
     m_view.clear();
+    const MasterKey key = CurrentMasterKey();
     for (auto &row : m_rows)
-        if (RowVisible(*row))
+        if (RowVisible(*row, key))
             m_view.push_back(row.get());
     int pos = 0;
     if (current != nullptr) {

@@ -221,8 +221,18 @@ private:
     void Materialise();
     void LinkTables();
     void RebuildView(bool keepPosition);
-    bool RowVisible(const Row &row) const;
-    bool MasterMatches(const Row &row) const;
+    // The master's current values and the detail's index fields, found once for a pass over the rows.
+    struct MasterKey {
+        bool linked = false; // a detail of a master
+        bool valid = false;  // the master has a current row and every field exists
+        QVariantList values;
+        std::vector<double> numbers; // the values as numbers, where they are numbers
+        std::vector<bool> isNumber;
+        std::vector<int> indexes;
+    };
+    MasterKey CurrentMasterKey() const;
+    bool RowVisible(const Row &row, const MasterKey &key) const;
+    bool MasterMatches(const Row &row, const MasterKey &key) const;
     QVariantList MasterValues() const;
     void SetPosition(int viewIndex);
     void CheckBrowseMode(); // posts a pending edit

@@ -2,6 +2,7 @@
 // Escape, help, and the tree notifications.
 #include "TfrmDownloadWizard.h"
 
+#include "DownloadWidgets.h"
 #include "WaitCursor.h"
 
 #include "FraTree.h"
@@ -118,43 +119,6 @@ QFrame *NewTreePanel(QWidget *parent, const char *name)
     return panel;
 }
 
-// The log tree's cells go through the wizard's drawing before the tree's own delegate paints them.
-class TLogCellDelegate : public QStyledItemDelegate
-{
-public:
-    TLogCellDelegate(const TfrmDownloadWizard &wizard, QAbstractItemDelegate *inner, QObject *parent)
-        : QStyledItemDelegate(parent), m_wizard(wizard), m_inner(inner)
-    {
-    }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem drawn(option);
-        GuardedCall("TfrmDownloadWizard::DrawLogCell -> ", [&] { m_wizard.DrawLogCell(index, drawn); });
-        m_inner->paint(painter, drawn, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return m_inner->sizeHint(option, index);
-    }
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        return m_inner->createEditor(parent, option, index);
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        m_inner->setEditorData(editor, index);
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        m_inner->setModelData(editor, model, index);
-    }
-
-private:
-    const TfrmDownloadWizard &m_wizard;
-    QAbstractItemDelegate *m_inner;
-};
-
 // The model list's entries, drawn by the wizard.
 class TModelItemDelegate : public QStyledItemDelegate
 {
@@ -220,7 +184,10 @@ TfrmDownloadWizard::TfrmDownloadWizard(QWidget *owner) : QDialog(owner)
         treeShortcuts->GetTreeList()->setStyleSheet(
             QStringLiteral("QTreeView::item:focus { outline: none; } QTreeView { outline: none; }"));
         TTreeList *logList = treeLogs->GetTreeList();
-        logList->setItemDelegate(new TLogCellDelegate(*this, logList->itemDelegate(), logList));
+        logList->setItemDelegate(new TCellDrawDelegate(
+            "TfrmDownloadWizard::DrawLogCell -> ",
+            [this](const QModelIndex &index, QStyleOptionViewItem &option) { DrawLogCell(index, option); },
+            logList->itemDelegate(), logList));
         logList->setRootIsDecorated(false);
         logList->setIndentation(0);
 

@@ -44,6 +44,7 @@ class QStackedWidget;
 class QToolButton;
 class TImageList;
 class TNembo9Data;
+class TfraNembo9;
 class TfraTree;
 
 // The unit's index of the instrument's dives: the dive's index in the instrument's log to its record.
@@ -200,6 +201,8 @@ public:
     QString FLocationName;
     SimulatorSample FSimSample;
     double FPrevMaxDepthFt = 0;
+    // The main window's dive-computer panel (not owned): told about every device the wizard reads.
+    TfraNembo9 *FDevicePanel = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override; // FormKeyDown

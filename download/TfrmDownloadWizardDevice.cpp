@@ -2,8 +2,11 @@
 // its dive list into the log tree and LogIndex, and the drawing of the log tree.
 #include "TfrmDownloadWizard.h"
 
+#include "DownloadWidgets.h"
+
 #include "FraTree.h"
 #include "GuardedCall.h"
+#include "TfraNembo9.h"
 #include "TfrmDevProgress.h"
 #include "datastore/MQZDataConverter.h"
 #include "datastore/TNembo9Data.h"
@@ -101,6 +104,10 @@ bool TfrmDownloadWizard::FillDeviceInfo()
     txtTotDiveTime->setText(TimeText(history.diveTime));
     txtTotDives->setText(QString::number(history.diveCount));
     txtPersonalInfo->setText(QString::fromLatin1(personal.c_str()));
+    if (FDevicePanel != nullptr)
+        FDevicePanel->SetDeviceData(modelText + QStringLiteral(" (") + QString::number(FSerialText.toInt()) +
+                                        QStringLiteral(")"),
+                                    history, personal, info, freeHistory);
     return true;
 }
 
@@ -177,16 +184,8 @@ void TfrmDownloadWizard::GetDiveProfiles()
 
 void TfrmDownloadWizard::DrawLogCell(const QModelIndex &index, QStyleOptionViewItem &option) const
 {
-    const QAbstractItemModel *model = index.model();
-    if (model == nullptr || model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() !=
-                                QStringLiteral("TITLE"))
-        return;
-    if (option.state & QStyle::State_Selected)
-        return;
-    const auto *items = qobject_cast<const QStandardItemModel *>(model);
-    const TTreeData *record =
-        items != nullptr ? TfraTree::RecordOfItem(items->itemFromIndex(index)) : nullptr;
-    if (record == nullptr || record->Type != 33)
+    const TTreeData *record = UnselectedDiveTitleRecord(index, option);
+    if (record == nullptr)
         return;
     auto found = LogIndex.find(record->ItemId);
     const bool ignored = found != LogIndex.end() && found->second->Ignored;

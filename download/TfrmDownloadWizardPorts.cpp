@@ -2,6 +2,7 @@
 // page 1.
 #include "TfrmDownloadWizard.h"
 
+#include "DownloadWidgets.h"
 #include "WaitCursor.h"
 
 #include "Common/Communication/Serial/WIN32CommPort/PortInfo.h"
@@ -28,10 +29,6 @@ namespace
 const QString PortSection = QStringLiteral("Port Settings");
 const QString WizardSection = QStringLiteral("DownloadWizard");
 
-bool IsBluetooth(const QString &friendlyName)
-{
-    return friendlyName.toUpper().contains(QStringLiteral("BLUETOOTH"));
-}
 } // namespace
 
 const std::vector<TfrmDownloadWizard::ModelEntry> &TfrmDownloadWizard::ModelEntries()
@@ -87,7 +84,7 @@ void TfrmDownloadWizard::FillPortList()
         int selected = -1;
         for (const Varvik::Communication::PortInfo &port : ports) {
             const QString name = QString::fromStdString(port.m_name);
-            if (IsBluetooth(name))
+            if (IsBluetoothPort(name))
                 continue;
             // The device path beside the name tells one adapter from another.
             QString text = QStringLiteral("COM%1 %2").arg(port.m_portNumber).arg(name);

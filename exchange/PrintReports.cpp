@@ -14,6 +14,11 @@ std::unique_ptr<TfrmPrintDiveList> CreateDiveListReport()
     return std::make_unique<TfrmPrintDiveList>();
 }
 
+std::unique_ptr<TfrmPrintDives2> CreateDiveReport()
+{
+    return std::make_unique<TfrmPrintDives2>();
+}
+
 std::unique_ptr<TfrmPrintLocations> CreateLocationsReport()
 {
     return std::make_unique<TfrmPrintLocations>();

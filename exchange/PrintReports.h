@@ -5,6 +5,7 @@
 #pragma once
 
 #include "exchange/TfrmPrintDiveList.h"
+#include "exchange/TfrmPrintDives2.h"
 #include "exchange/TfrmPrintLists.h"
 #include "exchange/TfrmPrintSelection.h"
 
@@ -18,6 +19,7 @@ namespace exchange
 
 std::unique_ptr<TfrmPrintSelection> CreatePrintSelection(QWidget *mainWindow);
 std::unique_ptr<TfrmPrintDiveList> CreateDiveListReport();
+std::unique_ptr<TfrmPrintDives2> CreateDiveReport();
 std::unique_ptr<TfrmPrintLocations> CreateLocationsReport();
 std::unique_ptr<TfrmPrintDiveKit> CreateDiveKitReport();
 std::unique_ptr<TfrmPrintDiveGear> CreateDiveGearReport();

@@ -2,9 +2,11 @@
 // the footers are in DiveListStatistics.cpp, the menu commands in DiveListCommands.cpp.
 #include "DiveList.h"
 
+#include "ColumnSorter.h"
 #include "DataAwareModel.h"
 #include "GuardedCall.h"
 #include "ImageList.h"
+#include "PageEditors.h"
 #include "SectionStrip.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
@@ -15,9 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -239,10 +239,10 @@ TfraDiveList::TfraDiveList(QWidget *owner) : QFrame(owner)
 
     connect(m_grid, &QAbstractItemView::clicked, this, [this] { gridItemsClick(); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { gridItemsDblClick(); });
-    QHeaderView *head = m_grid->header();
-    head->setSectionsClickable(true);
-    head->setSortIndicatorShown(true);
-    connect(head, &QHeaderView::sectionClicked, this, [this](int column) { SortBy(column); });
+    m_sorter = new TColumnSorter(m_grid->Model(), m_grid->header(), this);
+    // The name sorts by what it shows: the program's mark on a name is hidden.
+    m_sorter->SetDisplayTextColumns({colName});
+    m_sorter->CanSort = [this](int column) { return !m_grid->Field(column).isEmpty(); };
     TDataAwareModel *model = m_grid->Model();
     auto footers = [this] { UpdateFooters(); };
     connect(model, &QAbstractItemModel::layoutChanged, this, footers);
@@ -284,7 +284,6 @@ TfraDiveList::TfraDiveList(QWidget *owner) : QFrame(owner)
 TfraDiveList::~TfraDiveList()
 {
     GuardedCall("TfraDiveList::~TfraDiveList -> ", [&] {
-        ReleaseTreeDataSet();
         SaveColumnOrder();
         if (m_diveLayout)
             m_grid->StoreLayout();
@@ -306,108 +305,25 @@ void TfraDiveList::BuildDetailsTab(QWidget *tab)
 {
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(new QLabel(QStringLiteral("Name"), tab));
-    m_nameEdit = new QLineEdit(tab);
+    m_nameEdit = new TDBEdit(tab);
     m_nameEdit->setObjectName(QStringLiteral("txtName"));
     layout->addWidget(m_nameEdit);
     layout->addWidget(new QLabel(QStringLiteral("Description"), tab));
-    m_descriptionEdit = new QPlainTextEdit(tab);
+    m_descriptionEdit = new TDBMemo(tab);
     m_descriptionEdit->setObjectName(QStringLiteral("memDescription"));
     layout->addWidget(m_descriptionEdit, 1);
-    m_descriptionEdit->installEventFilter(this);
 
-    // Typing edits the tree data set's current row; leaving the editor posts it.
-    connect(m_nameEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (m_data == nullptr || m_data->TreeSlot < 0)
-            return;
-        GuardedCall("TfraDiveList::txtNameChange -> ", [&] {
-            m_updatingDetails = true;
-            m_data->EditDataSetField(m_data->TreeSlot, QStringLiteral("NAME"), text);
-            m_updatingDetails = false;
-        });
-        m_updatingDetails = false;
-    });
-    auto post = [this] {
-        if (m_data == nullptr || m_data->TreeSlot < 0)
-            return;
-        GuardedCall("TfraDiveList::PostDetails -> ", [&] {
-            TADODataSet *tree = m_data->GetDataSet(m_data->TreeSlot);
-            if (tree != nullptr && (tree->State() == dsEdit || tree->State() == dsInsert))
-                tree->Post();
-        });
+    // Typing edits the tree data set's current row; Enter in the name and leaving an editor post it.
+    auto post = [this](QObject *) {
+        if (m_data != nullptr)
+            GuardedCall("TfraDiveList::PostDetails -> ", [&] { m_data->PostItems(); });
     };
-    connect(m_nameEdit, &QLineEdit::editingFinished, this, post);
-    connect(m_descriptionEdit, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_updatingDetails || m_data == nullptr || m_data->TreeSlot < 0)
-            return;
-        GuardedCall("TfraDiveList::memDescriptionChange -> ", [&] {
-            m_updatingDetails = true;
-            m_data->EditDataSetField(m_data->TreeSlot, QStringLiteral("NOTES"),
-                                     m_descriptionEdit->toPlainText());
-            m_updatingDetails = false;
-        });
-        m_updatingDetails = false;
-    });
-    m_postDetails = post;
-}
-
-bool TfraDiveList::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_descriptionEdit && event->type() == QEvent::FocusOut && m_postDetails)
-        m_postDetails();
-    return QFrame::eventFilter(watched, event);
-}
-
-void TfraDiveList::BindTreeDataSet()
-{
-    ReleaseTreeDataSet();
-    if (m_data == nullptr || m_data->TreeSlot < 0)
-        return;
-    TADODataSet *tree = m_data->GetDataSet(m_data->TreeSlot);
-    if (tree == nullptr)
-        return;
-    m_treeSlotBound = m_data->TreeSlot;
-    m_treeListener = tree->AddListener([this](TDataEvent event) {
-        if (event == TDataEvent::Destroying) {
-            m_treeListener = -1;
-            m_treeSlotBound = -1;
-            return;
-        }
-        DetailsFollowTree();
-    });
-    DetailsFollowTree();
-}
-
-void TfraDiveList::ReleaseTreeDataSet()
-{
-    if (m_treeListener >= 0 && m_data != nullptr && m_treeSlotBound >= 0) {
-        if (TADODataSet *tree = m_data->GetDataSet(m_treeSlotBound))
-            tree->RemoveListener(m_treeListener);
-    }
-    m_treeListener = -1;
-    m_treeSlotBound = -1;
-}
-
-void TfraDiveList::DetailsFollowTree()
-{
-    if (m_updatingDetails || m_data == nullptr || m_treeSlotBound < 0)
-        return;
-    GuardedCall("TfraDiveList::DetailsFollowTree -> ", [&] {
-        TADODataSet *tree = m_data->GetDataSet(m_treeSlotBound);
-        QString name, notes;
-        if (tree != nullptr && tree->Active() && tree->RecNo() > 0) {
-            if (TField *f = tree->FindField(QStringLiteral("NAME")))
-                name = f->AsString();
-            if (TField *f = tree->FindField(QStringLiteral("NOTES")))
-                notes = f->AsString();
-        }
-        m_updatingDetails = true;
-        if (m_nameEdit->text() != name)
-            m_nameEdit->setText(name);
-        if (m_descriptionEdit->toPlainText() != notes)
-            m_descriptionEdit->setPlainText(notes);
-        m_updatingDetails = false;
-    });
-    m_updatingDetails = false;
+    m_nameEdit->OnExit = post;
+    m_descriptionEdit->OnExit = post;
+    m_nameEdit->OnKeyDown = [post](QObject *sender, int &key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            post(sender);
+    };
 }
 
 void TfraDiveList::SetDB(TNembo9Data *data, MNotifier *owner)
@@ -416,13 +332,13 @@ void TfraDiveList::SetDB(TNembo9Data *data, MNotifier *owner)
     m_owner = owner;
     m_loading = false;
     m_runningMaxDepth = 0;
-    BindTreeDataSet();
-    m_sortColumn = colName;
-    m_sortDescending = true;
-    m_grid->header()->setSortIndicator(colName, Qt::DescendingOrder);
-    TDataAwareModel *model = m_grid->Model();
-    model->SetCompare([this](int a, int b) { return CompareRows(a, b); });
-    model->SetSorted(true);
+    TDataSource *tree =
+        data != nullptr && data->TreeSlot >= 0 ? data->GetDataSetSource(data->TreeSlot) : nullptr;
+    m_nameEdit->SetDataSource(tree);
+    m_nameEdit->SetDataField(QStringLiteral("NAME"));
+    m_descriptionEdit->SetDataSource(tree);
+    m_descriptionEdit->SetDataField(QStringLiteral("NOTES"));
+    m_sorter->SortBy(colName, true);
 }
 
 void TfraDiveList::SetStateImages(const TImageList *images)
@@ -483,7 +399,9 @@ void TfraDiveList::ApplyCustomCaptions()
         m_grid->MoveColumn(column, position);
     QHeaderView *head = m_grid->header();
     head->setSectionResizeMode(colStateImage, QHeaderView::Fixed);
-    head->setSortIndicator(m_sortColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (m_sorter->Column() >= 0)
+        head->setSortIndicator(m_sorter->Column(),
+                               m_sorter->Descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 // ------------------------------------------------------------------------------------------ layouts
@@ -683,43 +601,6 @@ bool TfraDiveList::FirstItemIsDive() const
         return false;
     const QVariant type = model->CellValue(model->index(0, colType), colType);
     return type.isValid() && (type.toInt() == ikDiveLog || type.toInt() == ikSimulation);
-}
-
-// ------------------------------------------------------------------------------------------ sorting
-
-void TfraDiveList::SortBy(int column)
-{
-    if (column < 0 || column >= ColumnCount || m_grid->Field(column).isEmpty())
-        return;
-    if (column == m_sortColumn)
-        m_sortDescending = !m_sortDescending;
-    else
-        m_sortDescending = false;
-    m_sortColumn = column;
-    m_grid->header()->setSortIndicator(column, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    GuardedCall("TfraDiveList::gridItemsSort -> ", [&] { m_grid->Model()->Resort(); });
-}
-
-int TfraDiveList::CompareRows(int recNoA, int recNoB) const
-{
-    const TDataAwareModel *model = m_grid->Model();
-    int result = 0;
-    if (m_sortColumn == colName) {
-        result = model->CellText(recNoA, m_sortColumn)
-                     .compare(model->CellText(recNoB, m_sortColumn), Qt::CaseInsensitive);
-    } else {
-        const QVariant a = model->CellValue(recNoA, m_sortColumn);
-        const QVariant b = model->CellValue(recNoB, m_sortColumn);
-        if (!a.isValid() || !b.isValid()) {
-            result = (a.isValid() ? 1 : 0) - (b.isValid() ? 1 : 0);
-        } else if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
-            result = a.toString().compare(b.toString(), Qt::CaseInsensitive);
-        } else {
-            const double x = a.toDouble(), y = b.toDouble();
-            result = x < y ? -1 : x > y ? 1 : 0;
-        }
-    }
-    return m_sortDescending ? -result : result;
 }
 
 // ------------------------------------------------------------------------------------------ grid events

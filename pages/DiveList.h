@@ -30,10 +30,11 @@
 
 class QAction;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QTabWidget;
+class TDBEdit;
+class TDBMemo;
+class TColumnSorter;
 class TImageList;
 class TNembo9Data;
 class TSectionStrip;
@@ -164,8 +165,8 @@ public:
     TSectionStrip *Footer() const { return m_footer; }
     QTabWidget *PageControl() const { return m_tabs; }
     platform::SeriesChart *ChartStatistics() const { return m_chart; }
-    QLineEdit *NameEdit() const { return m_nameEdit; }
-    QPlainTextEdit *DescriptionEdit() const { return m_descriptionEdit; }
+    TDBEdit *NameEdit() const { return m_nameEdit; }
+    TDBMemo *DescriptionEdit() const { return m_descriptionEdit; }
     QMenu *DiveMenu() const { return m_diveMenu; }
     QMenu *PlainMenu() const { return m_plainMenu; }
     QAction *Copy1() const { return m_copy; }
@@ -183,9 +184,6 @@ public:
     // Where Print1Click's report goes: the print preview (empty, the default) or a PDF file.
     void SetPrintOutput(const QString &pdfPath) { m_printPdf = pdfPath; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void BuildColumns();
     void BuildDetailsTab(QWidget *tab);
@@ -200,11 +198,6 @@ private:
     void ShowGrid(bool show);
     void ApplyPlainLayout();
     void ApplyDiveLayout();
-    void DetailsFollowTree();
-    void BindTreeDataSet();
-    void ReleaseTreeDataSet();
-    void SortBy(int column);
-    int CompareRows(int recNoA, int recNoB) const;
     QString TypeTextOf(const QModelIndex &index) const;
     QList<int> IdsOf(const QStringList &texts) const;
 
@@ -217,8 +210,7 @@ private:
     double m_runningMaxDepth = 0;
     TDiveListStatistics m_statistics;
     QString m_printPdf;
-    int m_sortColumn = colName;
-    bool m_sortDescending = true;
+    TColumnSorter *m_sorter = nullptr;
 
     QTabWidget *m_tabs = nullptr;
     QWidget *m_tabDetails = nullptr;
@@ -227,8 +219,8 @@ private:
     QWidget *m_tabStatistics = nullptr;
     TDiveListGrid *m_grid = nullptr;
     TSectionStrip *m_footer = nullptr;
-    QLineEdit *m_nameEdit = nullptr;
-    QPlainTextEdit *m_descriptionEdit = nullptr;
+    TDBEdit *m_nameEdit = nullptr;
+    TDBMemo *m_descriptionEdit = nullptr;
     QMenu *m_diveMenu = nullptr;
     QMenu *m_plainMenu = nullptr;
     QAction *m_copy = nullptr;
@@ -241,10 +233,4 @@ private:
     platform::PointSeries *m_seriesCumulative = nullptr;
     QCPAxis *m_customAxis = nullptr;
     QHash<QString, QLabel *> m_statisticValues;
-
-    // The tree data set that the "Details" editors follow, and its listener.
-    int m_treeListener = -1;
-    int m_treeSlotBound = -1;
-    bool m_updatingDetails = false;
-    std::function<void()> m_postDetails;
 };

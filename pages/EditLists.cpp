@@ -1,8 +1,10 @@
 // The pick-list editor.
 #include "EditLists.h"
 
+#include "ColumnSorter.h"
 #include "DBColumnList.h"
 #include "DataAwareGrid.h"
+#include "DataAwareModel.h"
 #include "GridReport.h"
 #include "GuardedCall.h"
 #include "datastore/TNembo9Data.h"
@@ -87,6 +89,8 @@ TfrmEditLists::TfrmEditLists(QWidget *owner) : QDialog(owner)
     m_grid->SetFooter(QStringLiteral("colName"), TDBGridSummary::Count);
     m_grid->OnNewRecord = [this](QObject *, TADODataSet &dataSet) { NewRecord(dataSet); };
     m_grid->View()->horizontalHeader()->setStretchLastSection(true);
+    m_sorter = new TColumnSorter(m_grid->Model(), m_grid->View()->horizontalHeader(), this);
+    connect(m_grid->Model(), &TDataAwareModel::CurrentRowChanged, this, [this] { FollowCurrentRow(); });
     m_grid->View()->setColumnWidth(m_grid->ColumnIndex(QStringLiteral("colName")), 220);
 
     m_main = new QTabWidget(this);
@@ -176,8 +180,7 @@ void TfrmEditLists::ActivateSubTab(QTabWidget *sub)
         pageLayout->insertWidget(0, m_grid, 1);
         m_grid->show();
     }
-    m_type = page->property("tag").toInt();
-    ReLoad(m_type);
+    ReLoad(page->property("tag").toInt());
 }
 
 void TfrmEditLists::ReLoad(int type)
@@ -185,6 +188,8 @@ void TfrmEditLists::ReLoad(int type)
     if (m_data == nullptr)
         return;
     GuardedCall("TfrmEditLists::ReLoad -> ", [&] {
+        DropUnchangedNewRow();
+        m_awaitingNewKey = false;
         const bool items = type == kGear || type == kKits;
         for (const ListColumn &c : kColumns) {
             const QString name = QString::fromLatin1(c.name);
@@ -216,12 +221,68 @@ void TfrmEditLists::NewRecord(TADODataSet &dataSet)
 {
     if (m_data == nullptr)
         return;
+    m_awaitingNewKey = true;
     dataSet.FieldByName(QStringLiteral("UserId"))->SetAsInteger(m_data->CurrentUserId);
     dataSet.FieldByName(QStringLiteral("Type"))->SetAsInteger(m_type);
     if (m_type == kKits || m_type == kGear) {
         dataSet.FieldByName(QStringLiteral("Parent"))->SetAsInteger(m_data->GearFolderId);
         dataSet.FieldByName(QStringLiteral("Iconid"))->SetAsInteger(m_type == kKits ? 18 : 5);
     }
+}
+
+void TfrmEditLists::FollowCurrentRow()
+{
+    TADODataSet *rows = m_grid->DataSet();
+    if (rows == nullptr || !rows->Active() || rows->RecNo() <= 0 || rows->State() != dsBrowse)
+        return;
+    TField *key =
+        rows->FindField(m_type == kGear || m_type == kKits ? QStringLiteral("ITEMID") : QStringLiteral("Id"));
+    if (key == nullptr)
+        return;
+    const int left = m_newKey;
+    if (m_awaitingNewKey) {
+        // The grid stands on the row it has just stored.
+        m_awaitingNewKey = false;
+        m_newKey = key->AsInteger();
+    } else if (m_newKey >= 0 && key->AsInteger() != m_newKey) {
+        m_newKey = -1;
+    }
+    if (left >= 0 && left != m_newKey) {
+        // The focus left a new row; it is removed after the grid has finished moving.
+        const bool items = m_type == kGear || m_type == kKits;
+        QMetaObject::invokeMethod(
+            this, [this, left, items] { DropUnchangedRow(left, items); }, Qt::QueuedConnection);
+    }
+}
+
+bool TfrmEditLists::DropUnchangedNewRow()
+{
+    const int key = m_newKey;
+    m_newKey = -1;
+    return DropUnchangedRow(key, m_type == kGear || m_type == kKits);
+}
+
+bool TfrmEditLists::DropUnchangedRow(int key, bool items)
+{
+    if (key < 0 || m_data == nullptr || m_slot < 0)
+        return false;
+    TADODataSet *rows = m_data->GetDataSet(m_slot);
+    if (rows == nullptr || rows->State() != dsBrowse)
+        return false; // a row being typed is left to its post
+    // One statement that deletes the row only while every field the diver can type is still empty.
+    const int removed =
+        items
+            ? m_data->ExecQuery(
+                  QStringLiteral("DELETE FROM ITEMS WHERE ITEMID = ? AND COALESCE(NAME, '') = '' AND "
+                                 "COALESCE(T_CUSTOM5, '') = '' AND COALESCE(T_CUSTOM2, '') = '' AND "
+                                 "COALESCE(T_CUSTOM4, '') = '' AND COALESCE(MEMO, '') = '' AND "
+                                 "STARTTIME IS NULL"),
+                  {key})
+            : m_data->ExecQuery(
+                  QStringLiteral("DELETE FROM Lists WHERE Id = ? AND COALESCE(Description, '') = ''"), {key});
+    if (removed > 0)
+        m_data->RefreshDataSet1(m_slot);
+    return removed > 0;
 }
 
 void TfrmEditLists::btnPrintClick()
@@ -262,6 +323,7 @@ void TfrmEditLists::FormClose()
         TADODataSet *rows = m_data != nullptr && m_slot >= 0 ? m_data->GetDataSet(m_slot) : nullptr;
         if (rows != nullptr && (rows->State() == dsEdit || rows->State() == dsInsert))
             rows->Post();
+        DropUnchangedNewRow();
     });
     m_grid->OnNewRecord = nullptr;
 }

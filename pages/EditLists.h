@@ -16,6 +16,7 @@ class QStatusBar;
 class QTabWidget;
 class TADODataSet;
 class TDBGrid;
+class TColumnSorter;
 class TNembo9Data;
 
 class TfrmEditLists : public QDialog
@@ -49,15 +50,22 @@ protected:
 
 private:
     void ActivateSubTab(QTabWidget *sub);
+    void FollowCurrentRow();
+    // A new row the diver left without typing anything is removed again; true when one was.
+    bool DropUnchangedNewRow();
+    bool DropUnchangedRow(int key, bool items); // items: ITEMS, else Lists
 
     TNembo9Data *m_data = nullptr;
     int m_slot = -1;
     int m_type = 201;
     bool m_closed = false;
+    bool m_awaitingNewKey = false;
+    int m_newKey = -1; // the row the grid added last, until the focus leaves it
     QString m_printPdf;
     QTabWidget *m_main;
     QList<QTabWidget *> m_subs;
     TDBGrid *m_grid;
+    TColumnSorter *m_sorter;
     QStatusBar *m_status;
 };
 

@@ -5,6 +5,7 @@
 #include "DBColumnList.h"
 #include "datastore/TADODataSet.h"
 #include "datastore/TDataSetRecords.h"
+#include "platform/GridReportColumns.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 
@@ -60,38 +61,15 @@ void TfrmGridReport::ResetBands()
     footer = {40, Qt::white, {TReportItem::HorizontalLine(0, 8, width)}};
 }
 
-void TfrmGridReport::BuildTable(TDBColumnList &grid, const std::vector<int> &columns, const Spacing &spacing)
+void TfrmGridReport::BuildTable(TDBColumnList &grid, const std::vector<int> &columns,
+                                const platform::TGridReportSpacing &spacing)
 {
-    platform::TReportBand &head = m_report.Band(TBandKind::ColumnHeader);
-    platform::TReportBand &detail = m_report.Band(TBandKind::Detail);
-    const int fontHeight = std::abs(QFontInfo(grid.font()).pixelSize());
-    head.height = fontHeight + spacing.start;
-    detail.height = fontHeight + spacing.start + spacing.detailExtra;
-    const int lineHeight = m_report.LineHeight();
-    int x = 12, y = 6;
-    for (int column : columns) {
-        const QString caption = grid.Caption(column);
-        if (m_report.TextWidth(caption) + x > m_report.BandWidth()) {
-            x = 12;
-            y += lineHeight + 6;
-            head.height += lineHeight + 10;
-            detail.height += lineHeight + 10;
-        }
-        TReportItem label = TReportItem::Label(caption, x, y);
-        label.font = m_report.Font();
-        label.font.setBold(spacing.boldHeaders);
-        label.background = head.color;
-        head.items.push_back(label);
-        TReportItem data = TReportItem::Data(grid.Field(column), x, y, grid.Width(column));
-        data.font = m_report.Font();
-        data.background = detail.color;
-        data.alignment = grid.Alignment(column);
-        data.autoSize = true;
-        data.grows = true;
-        detail.items.push_back(data);
-        const int tag = grid.Tag(column);
-        x += tag >= 1 ? tag + spacing.tagStep : grid.Width(column) + spacing.widthStep;
-    }
+    std::vector<platform::TGridReportColumn> printed;
+    for (int column : columns)
+        printed.push_back({grid.Caption(column), grid.Field(column), grid.Width(column),
+                           grid.Alignment(column), grid.Tag(column)});
+    platform::BuildGridReportColumns(m_report, std::abs(QFontInfo(grid.font()).pixelSize()), printed,
+                                     spacing);
 }
 
 void TfrmGridReport::BuildCards(TDBColumnList &grid, const std::vector<int> &columns)
@@ -161,7 +139,7 @@ void TfrmGridReport::PrintGrid(TDBColumnList *grid, int layout, const QString &t
     if (layout == CardLayout)
         BuildCards(*grid, columns);
     else
-        BuildTable(*grid, columns, {10, 20, true, 30, 30});
+        BuildTable(*grid, columns, {10, 20, true, 30, 30, false});
     Run(*grid);
 }
 
@@ -175,6 +153,6 @@ void TfrmGridReport::PrintTreeList(TDBColumnList *treeList)
         if (treeList->IsVisible(column))
             columns.push_back(column);
     }
-    BuildTable(*treeList, columns, {10, 0, false, 40, 70});
+    BuildTable(*treeList, columns, {10, 0, false, 40, 70, false});
     Run(*treeList);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/BandReport.h"
+#include "platform/GridReportColumns.h"
 
 #include <QPointer>
 #include <QString>
@@ -38,15 +39,9 @@ public:
     platform::TBandReport &Report() { return m_report; }
 
 private:
-    struct Spacing {
-        int start;       // both bands' heights over the font's
-        int detailExtra; // the detail band's further height
-        bool boldHeaders;
-        int tagStep;   // x grows by tag + this when the tag is at least 1
-        int widthStep; // else by width + this
-    };
     void ResetBands();
-    void BuildTable(TDBColumnList &grid, const std::vector<int> &columns, const Spacing &spacing);
+    void BuildTable(TDBColumnList &grid, const std::vector<int> &columns,
+                    const platform::TGridReportSpacing &spacing);
     void BuildCards(TDBColumnList &grid, const std::vector<int> &columns);
     void Run(TDBColumnList &grid);
 

@@ -50,8 +50,10 @@ TfraPicturePage::TfraPicturePage(QWidget *owner, int kind) : QFrame(owner), m_ki
     // The path edit is data-aware: its text follows the tree's row, and every change, the program's and
     // the user's, reloads the page as the form's change event did.
     connect(m_path, &QLineEdit::textChanged, this, [this] { txtFilenameChange(); });
-    connect(m_browse, &QPushButton::clicked, this, [this] { btnBrowseClick(); });
-    connect(m_view, &QPushButton::clicked, this, [this] { btnShowImageClick(); });
+    connect(m_browse, &QPushButton::clicked, this,
+            [this] { Guarded("btnBrowseClick", [this] { btnBrowseClick(); }); });
+    connect(m_view, &QPushButton::clicked, this,
+            [this] { Guarded("btnShowImageClick", [this] { btnShowImageClick(); }); });
 }
 
 QLabel *TfraPicturePage::PictureLabel()
@@ -78,6 +80,18 @@ int TfraPicturePage::CurrentType() const
         return -1;
     TField *type = tree->FindField(QStringLiteral("TYPE"));
     return type == nullptr || type->IsNull() ? -1 : type->AsInteger();
+}
+
+void TfraPicturePage::Guarded(const char *handler, const std::function<void()> &body)
+{
+    // These handlers do not catch their errors; the program's default report shows them, as an error
+    // must not pass through the event loop.
+    try {
+        body();
+    } catch (...) {
+        ReportCurrentException(QString::fromLatin1(metaObject()->className()) + QStringLiteral("::") +
+                               QString::fromLatin1(handler) + QStringLiteral(" -> "));
+    }
 }
 
 bool TfraPicturePage::LoadPicture()
@@ -142,7 +156,7 @@ bool TfraPicturePage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_image && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        btnShowImageClick();
+        Guarded("btnShowImageClick", [this] { btnShowImageClick(); });
         return true;
     }
     if (watched == m_area && event->type() == QEvent::Resize)
@@ -191,7 +205,7 @@ TfraGear::TfraGear(QWidget *owner) : TfraPicturePage(owner, ikGear)
     layout->addLayout(form);
     layout->addWidget(PictureArea(), 1);
     PictureArea()->installEventFilter(this);
-    m_name->OnExit = [this](QObject *) { dxNameExit(); };
+    m_name->OnExit = [this](QObject *) { Guarded("dxNameExit", [this] { dxNameExit(); }); };
 }
 
 void TfraGear::SetDB(TNembo9Data *data)
@@ -262,7 +276,8 @@ TfraPlacePage::TfraPlacePage(QWidget *owner, int kind, const char *diveColumn, b
     m_diveModel->SetEditable(false);
     m_diveList->setModel(m_diveModel);
     new TCurrentRowLink(m_diveModel, m_diveList->selectionModel(), m_diveList);
-    connect(m_diveList, &QAbstractItemView::clicked, this, [this] { dxDiveListClick(); });
+    connect(m_diveList, &QAbstractItemView::clicked, this,
+            [this] { Guarded("dxDiveListClick", [this] { dxDiveListClick(); }); });
 
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;

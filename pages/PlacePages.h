@@ -13,6 +13,8 @@
 #include <QFrame>
 #include <QImage>
 
+#include <functional>
+
 class QLabel;
 class QListView;
 class QPushButton;
@@ -57,6 +59,8 @@ protected:
     // Returns false when the row is of another kind (nothing changed).
     bool LoadPicture();
     int CurrentType() const;
+    // Runs a handler that the event loop calls; an error it raises goes to the default error report.
+    void Guarded(const char *handler, const std::function<void()> &body);
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

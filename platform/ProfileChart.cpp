@@ -147,8 +147,9 @@ int ChartAxisBase::IStartPos() const
 
 int ChartAxisBase::IEndPos() const
 {
+    // The pixel at which the chart library draws the range's end: one past the rect's last pixel.
     const QRect r = m_axis->axisRect()->rect();
-    return m_axis->orientation() == Qt::Vertical ? r.bottom() : r.right();
+    return m_axis->orientation() == Qt::Vertical ? r.top() + r.height() : r.left() + r.width();
 }
 
 ChartValueAxis::ChartValueAxis(ProfileChart *chart, QCPAxisRect *band, int index)
@@ -568,7 +569,15 @@ void ProfileChart::LayOut(QSize size)
                 place = i;
         if (place < 0)
             continue;
-        const bool visible = axis->BandVisible();
+        // A band whose series are all switched off shows no axis either (one without series shows its
+        // axis, as the empty chart does).
+        bool anySeries = false, anyActive = false;
+        for (const auto &[series, index] : m_seriesAxes)
+            if (index == axis->m_index) {
+                anySeries = true;
+                anyActive = anyActive || series->Active();
+            }
+        const bool visible = axis->BandVisible() && (!anySeries || anyActive);
         band->setVisible(visible);
         const double top = std::clamp(axis->m_start, 0.0, 100.0) / 100;
         const double height = visible ? (std::clamp(axis->m_end, 0.0, 100.0) / 100 - top) : 0;

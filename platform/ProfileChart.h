@@ -325,6 +325,10 @@ public:
     std::function<void()> OnAfterDraw;
     std::function<void()> OnBeforeDrawSeries;
 
+    // Recomputes the visible ranges from the axes' settings at the widget's size, so that the pixel
+    // conversions answer for a change made since the last drawing.
+    void UpdateRanges() { LayOut(size()); }
+
     // The topmost active series with a point under the pixel, and that point.
     ChartSeries *SeriesAt(QPointF pos, int &index) const;
 

@@ -222,6 +222,11 @@ double TDBGrid::Summary(const QString &fieldName, TDBGridSummary summary, int &r
         TADODataSet::TRowPeek peek(*ds, recNo);
         if (field->IsNull())
             continue;
+        // A count takes any value, texts too; only the other summaries read the value as a number.
+        if (summary == TDBGridSummary::Count) {
+            ++rows;
+            continue;
+        }
         const double v = field->AsFloat();
         ++rows;
         sum += v;

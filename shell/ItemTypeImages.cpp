@@ -161,6 +161,15 @@ TImageList MakeItemTypeImages()
         DiveLog(p);
         PublishedBadge(p);
     };
+    icons[17] = [](QPainter &p) { // dive computer: a wrist instrument with its strap
+        p.setPen(QColor(40, 40, 40));
+        p.setBrush(QColor(90, 90, 100));
+        p.drawRect(QRectF(5.5, 0.5, 5, 15));
+        p.setBrush(QColor(60, 110, 170));
+        p.drawRoundedRect(QRectF(2.5, 3.5, 11, 9), 2, 2);
+        p.setBrush(QColor(200, 230, 255));
+        p.drawRect(QRectF(4.5, 5.5, 7, 5));
+    };
     icons[18] = [](QPainter &p) { // dive kit: a bag
         p.setPen(QColor(40, 40, 40));
         p.setBrush(QColor(240, 140, 40));

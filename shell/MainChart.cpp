@@ -61,12 +61,17 @@ void TfrmMain::WireChart()
             button->setVisible(visible);
         chart->setVisible(visible);
     };
+    c.CalcSimu = [chart] { chart->CalcSimu(); };
+    c.GetSelectedTime = [chart] { return chart->GetSelectedTime(); };
+    c.ChartDiveLogDblClick = [chart] { chart->ChartDiveLogDblClick(); };
     c.SampleInterval = [chart] { return chart->SampleInterval; };
     c.FocusedLogId = [chart] { return chart->FocusedLogId; };
     chart->OnLogFocused = [this](QObject *sender) { OnLogSelected(sender); };
     chart->OnHoldRefresh = [this](QObject *) { HoldRefresh(); };
     chart->OnDataChanged = [this](QObject *) { ReleaseRefresh(); };
-    chart->OnTimeSelected = [this](QObject *) { OnChartTimeSelected(); };
+    chart->SetOnTimeSelected([this](QObject *) { OnChartTimeSelected(); });
+    // The chart's own notifications need nothing of the window.
+    chart->SetOnChartNotify([](QObject *) {});
 }
 
 void TfrmMain::OnRefreshViewEvent(const RefreshViewEvent &event)

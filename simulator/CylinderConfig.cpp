@@ -2,14 +2,13 @@
 #include "simulator/CylinderConfig.h"
 
 #include "platform/ProgramFolders.h"
-#include "platform/TextEncoding.h"
 #include "platform/UserDialogs.h"
+#include "simulator/SimulatorXmlText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 namespace sondrel
@@ -19,46 +18,6 @@ namespace
 {
 
 const QString kFileName = QStringLiteral("config.xml");
-
-QString Escaped(const QString &value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (QChar ch : value) {
-        switch (ch.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '\'':
-            out += QLatin1String("&apos;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        default:
-            out += ch;
-        }
-    }
-    return out;
-}
-
-// UTF-8 when the bytes are valid UTF-8, else the Windows code page the older program wrote.
-QString DecodedText(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    if (auto converted = platform::DecodeToUtf8(bytes, "WINDOWS-1252"))
-        return QString::fromUtf8(*converted);
-    return QString::fromLatin1(bytes);
-}
 
 } // namespace
 
@@ -82,7 +41,7 @@ std::vector<ConfigCylinder> ReadConfigCylinders(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return result;
-    QXmlStreamReader xml(DecodedText(file.readAll()));
+    QXmlStreamReader xml(DecodedXmlText(file.readAll()));
     int configDepth = -1;
     int depth = 0;
     // The root is never closed, so the reader ends on a premature end of document: everything read up
@@ -115,15 +74,10 @@ QByteArray ConfigFileText(const std::vector<ConfigCylinder> &cylinders)
     QString text = QStringLiteral("<xml>\r\n<CONFIG>\r\n");
     for (const auto &c : cylinders) {
         text += QStringLiteral("  <CYLINDER name='%1' size='%2' units='%3' press='%4'></CYLINDER>\r\n")
-                    .arg(Escaped(c.name), Escaped(c.size), Escaped(c.units), Escaped(c.press));
+                    .arg(XmlEscaped(c.name), XmlEscaped(c.size), XmlEscaped(c.units), XmlEscaped(c.press));
     }
     text += QStringLiteral("</CONFIG>\r\n");
-    const auto reference = [](char32_t codePoint) {
-        return QByteArray("&#") + QByteArray::number(static_cast<uint>(codePoint)) + ';';
-    };
-    if (auto encoded = platform::EncodeFromUtf8(text.toUtf8(), "WINDOWS-1252", reference))
-        return *encoded;
-    return text.toUtf8();
+    return EncodedXmlText(text);
 }
 
 ConfigWriteResult WriteConfigCylinders(const QString &path, const std::vector<ConfigCylinder> &cylinders)

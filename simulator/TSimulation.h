@@ -143,6 +143,12 @@ public:
     long long RunCount() const { return m_runs; }
     long long StepCount() const { return m_steps; }
 
+    // ----- the simulation file (SimulationFile.h)
+    // Writes the file through a temporary file renamed into place, then readonly becomes false; false
+    // with the reason when it could not be written, the flags and any earlier file staying as they were.
+    // modified is the window's to clear.
+    bool SaveToFile(const QString &file, QString *error = nullptr);
+
     // ----- units
     // Reads the seven unit codes of the application's user from the logbook's INI file; never writes it.
     void ReadUnits();
@@ -169,6 +175,7 @@ public:
     int GetDescRate() const { return m_descrate; }
     void SetDescRate(int value) { m_descrate = value; }
     int GetSacRate() const; // whole part
+    double SacRateValue() const { return m_sacrate; }
     void SetSacRate(double value) { m_sacrate = value; }
     int GetDeepStop() const { return m_deepstop; }
     void SetDeepStop(int value) { m_deepstop = value; }

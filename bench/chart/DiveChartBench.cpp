@@ -1,8 +1,10 @@
 // The profile chart frame drawing an hour's dive (3,600 samples, 50 bookmarks): DrawLogs and one replot,
 // for one dive and for three compared, beside one replot of a plain QCustomPlot graph of the same 3,600
-// points at the same size; prints each over the plain replot.
+// points at the same size; prints each over the plain replot. And the cursor simulation at the last
+// sample of that dive (3,600 model steps), beside a plain loop of the model over the same samples.
 #include "LogbookFixture.h"
 #include "RatioReporter.h"
+#include "Simulator.h"
 #include "TfraDiveChart.h"
 #include "platform/ProgramFolders.h"
 #include "platform/ScriptedDialogs.h"
@@ -46,6 +48,7 @@ struct Logbook {
             const int log = logbook::AddDiveLog(*db, user, name, dive + 1, 45000.0 + dive, {},
                                                 {{QStringLiteral("T_CUSTOM1"), QStringLiteral("Nembo9")},
                                                  {QStringLiteral("I_CUSTOM4"), 1},
+                                                 {QStringLiteral("DISTANCE"), kSamples + 1},
                                                  {QStringLiteral("B_CUSTOM1"), 1}});
             for (int i = 0; i < kSamples; ++i)
                 logbook::InsertRow(*db, QStringLiteral("TRACKPOINTS"),
@@ -134,6 +137,44 @@ void PlainReplot(benchmark::State &state)
         plot.replot();
 }
 
+void On1ClickAtTheLastSample(benchmark::State &state)
+{
+    std::unique_ptr<TfraDiveChart> frame = Frame();
+    frame->DrawLogs(Shared().ids.mid(0, 1), Shared().names.mid(0, 1));
+    platform::ChartSeries *depth = frame->DrawnDives().front().Dive;
+    // The last sample: the point after it closes the profile at the surface.
+    const int last = depth->Count() - 2;
+    for (auto _ : state) {
+        frame->On1Click(depth, last);
+        benchmark::DoNotOptimize(frame->Sample.NoDecoTime);
+    }
+}
+
+void ModelLoop(benchmark::State &state)
+{
+    std::vector<double> depths;
+    for (int i = 0; i < kSamples; ++i)
+        depths.push_back(DepthAt(i) * 3.2808398950131);
+    TSimulator model;
+    const int type = TSimulator::ModelTypeFromName("Nembo9");
+    for (auto _ : state) {
+        model.SimInit(type);
+        SimulatorSample sample;
+        sample.ModelType = type;
+        model.InitTissues(sample);
+        sample.Interval = 1;
+        double pressure = 0;
+        for (double d : depths) {
+            sample.Depth = d;
+            model.ProcessSample(sample);
+            pressure = model.SimulatePressure(d);
+        }
+        benchmark::DoNotOptimize(pressure);
+    }
+}
+
+BENCHMARK(On1ClickAtTheLastSample)->Unit(benchmark::kMillisecond);
+BENCHMARK(ModelLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawLogsOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawLogsThree)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplotOne)->Unit(benchmark::kMillisecond);
@@ -155,6 +196,8 @@ int main(int argc, char **argv)
     for (const char *name : {"DrawLogsOne", "DrawLogsThree", "ReplotOne", "ReplotThree"})
         if (const auto ratio = reporter.Ratio(name, "PlainReplot"))
             std::printf("%s over one plain QCustomPlot replot of the same points: %.2f\n", name, *ratio);
+    if (const auto ratio = reporter.Ratio("On1ClickAtTheLastSample", "ModelLoop"))
+        std::printf("On1Click at the last of 3,600 samples over the plain model loop: %.2f\n", *ratio);
     benchmark::Shutdown();
     return 0;
 }

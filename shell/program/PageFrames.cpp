@@ -3,6 +3,7 @@
 
 #include "BoatPage.h"
 #include "DBLookupCombo.h"
+#include "DataAwareGrid.h"
 #include "DataAwareModel.h"
 #include "DiveList.h"
 #include "EditCylinder.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QScrollArea>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -104,6 +106,22 @@ void InstallLogDetails(TfrmMain &window)
     l.SetValues = [page](int logId, int linkId) { page->SetValues(logId, linkId); };
     l.GasModelText = [page] { return page->dxGasModel->currentText(); };
     l.RefreshQueries = [page] { page->RefreshQueries(); };
+    // The profile grid: rows by their time in seconds; a row is focused in the time column.
+    l.FirstProfileRow = [page] {
+        if (QAbstractItemModel *model = page->dxdbGrid->model(); model != nullptr && model->rowCount() > 0)
+            page->dxdbGrid->setCurrentIndex(model->index(0, TfraLogDetails::colTime));
+    };
+    l.ProfileRowCount = [page] { return page->dxdbGrid->model() ? page->dxdbGrid->model()->rowCount() : 0; };
+    l.ProfileRowTime = [page](int row) {
+        return page->dxdbGrid->model()->index(row, TfraLogDetails::colTimeAsSeconds).data().toInt();
+    };
+    l.FocusProfileRow = [page](int row) {
+        QTableView *grid = page->dxdbGrid;
+        grid->setUpdatesEnabled(false);
+        grid->setCurrentIndex(grid->model()->index(row, TfraLogDetails::colTime));
+        grid->setUpdatesEnabled(true);
+        grid->setFocus();
+    };
     l.ShowProfileTab = [page] {
         page->PageControlDiveInfo->SetActivePage(page->TabProfile);
         page->PageControlDiveInfoChange(page->PageControlDiveInfo);
@@ -125,6 +143,7 @@ void InstallSimulationPage(TfrmMain &window)
     s.ReLoad = [page] { page->ReLoad(); };
     s.GasModelIndex = [page] { return page->GasModelSet->SelectedIndex; };
     s.SelectionChanged = [page](int) { page->SelectionChanged(page->GasModelSet); };
+    s.FirstSampleRow = [page] { page->dxdbGrid->GoFirst(); };
 }
 
 void InstallItemPages(TfrmMain &window)

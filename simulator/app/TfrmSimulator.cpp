@@ -88,6 +88,7 @@ TfrmSimulator::TfrmSimulator(QWidget *owner) : QMainWindow(owner)
     SelectedPointIndex = -1;
     EditSettings();
     ReadSettings();
+    InstallDocumentHooks();
     m_languageAction->setVisible(false);
     SetCaption(FixString(12100), QString());
     for (int i = 0; i < 3; ++i) {

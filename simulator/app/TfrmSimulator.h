@@ -9,6 +9,7 @@
 
 #include "simulator/TSimulation.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QMainWindow>
 
@@ -42,14 +43,18 @@ class TfrmDiveProperties;
 // What the commands of a later unit give the window: the simulation file's reader and writer, the import
 // of a dive from an export archive, the chart and grid refill and the grid report. Until they are set,
 // reading, importing and writing report that they cannot, and nothing is lost silently.
+// The window sets them to its own operations; tests may put others in their place.
 struct TSimulatorDocumentHooks {
     std::function<bool(TSimulation &plan, const QString &file)> LoadSimulation;
     std::function<bool(const TSimulation &plan, const QString &file)> SaveToFile;
-    // Imports a dive into the plan; the dive's title comes back for the window's caption.
-    std::function<bool(TSimulation &plan, const QString &file, QString &title)> ImportFromArchive;
+    // Imports a dive into the plan; the dive's title comes back for the window's caption. Answers
+    // ImportDone (true), ImportFailed (false) or ImportCancelled.
+    std::function<int(TSimulation &plan, const QString &file, QString &title)> ImportFromArchive;
     std::function<void()> FillProfileGrid;
     std::function<void(const QString &documentName)> PrintReport;
 };
+
+enum TImportAnswer { ImportFailed = 0, ImportDone = 1, ImportCancelled = 2 };
 
 class TfrmSimulator : public QMainWindow
 {
@@ -68,6 +73,21 @@ public:
     void FormResize();
     void Splitter1Moved();
     void panTitleClick();
+
+    // --- the simulation file, the archive import and the grid report (TfrmSimulatorFile.cpp)
+    // Reads a simulation file into the plan, the cylinder frames and the window, then runs the plan.
+    // False when the file cannot be opened. A load that stops at a conversion error shows the error and
+    // makes the document read-only, so that Save never writes the part that was read over the file.
+    bool LoadSimulation(const QString &file);
+    // Lets the user choose a dive of an export archive and imports it (TImportAnswer). The chosen entry
+    // is read into memory; nothing is ever written under the names the archive carries.
+    int ImportFromArchive(const QString &archive);
+    // Reads an XML dive-log message into the plan; 0, or -1 after the error was shown.
+    int Import_DiveLogAsXML(const QByteArray &message);
+    // Marks a plan point as the selected one.
+    void SelectPoint(int index);
+    // The largest entry of an archive that the import reads, as the logbook's archive import.
+    static constexpr qint64 MaxArchiveEntryBytes = qint64(64) * 1024 * 1024;
 
     // --- commands
     // False when the user cancelled: the calling command stops.
@@ -216,6 +236,12 @@ private:
     QWidget *BuildLeftPanel();
     QWidget *BuildMainArea();
     void ApplyColour(const QColor &colour);
+    // After a load or an import: the run, the ascent check, the refill, the selection, the axes and the
+    // Ascent button.
+    void ShowLoadedPlan();
+    void ShowPlanSettings();
+    // Points the document hooks at the window's own reader, writer, import and report.
+    void InstallDocumentHooks();
     bool WritePlan(const QString &file);
 
     QAction *m_languageAction = nullptr; // the tool bar's place of the language chooser
@@ -223,6 +249,7 @@ private:
     std::unique_ptr<TfrmDiveProperties> m_diveProperties;
     QString m_documentFileName;
     QString m_extraCaption;
+    QString m_saveError; // why the last write failed, for the message
     int m_sampleRate = 30;
     QColor m_colour;
     int m_leftWidth = MinimumLeftWidth;

@@ -104,6 +104,9 @@ void TfrmSimulator::FileOpenClick()
     if (!chosen)
         return;
     const QString file = *chosen;
+    const QString previousName = m_documentFileName;
+    const QString previousExtra = m_extraCaption;
+    const bool previousReadOnly = m_plan->GetReadOnly();
     // The dialog interface has no read-only box: an unwritable file is the only way to read-only.
     m_plan->SetReadOnly(!Writable(file));
     SetCaption(file, QString());
@@ -111,15 +114,26 @@ void TfrmSimulator::FileOpenClick()
     if (QFileInfo(file).suffix().toLower() == QStringLiteral("vkb")) {
         m_plan->SetReadOnly(true);
         QString title;
-        if (Document.ImportFromArchive && Document.ImportFromArchive(*m_plan, file, title))
-            m_extraCaption = title;
-        else
+        const int answer =
+            Document.ImportFromArchive ? Document.ImportFromArchive(*m_plan, file, title) : ImportFailed;
+        if (answer == ImportCancelled) {
+            // Nothing was imported: the plan keeps its file, its title and its flags.
+            m_plan->SetReadOnly(previousReadOnly);
+            m_extraCaption = previousExtra;
+            SetCaption(previousName, previousExtra);
+            return;
+        }
+        m_extraCaption = answer == ImportDone ? title : QString();
+        if (answer != ImportDone)
             platform::ShowMessage(
                 QStringLiteral("No dive could be imported from %1.").arg(WithoutFolder(file)));
         SetCaption(file, m_extraCaption);
-    } else if (!Document.LoadSimulation || !Document.LoadSimulation(*m_plan, file)) {
-        platform::ShowMessage(
-            QStringLiteral("The simulation %1 could not be read.").arg(WithoutFolder(file)));
+    } else {
+        if (!Document.LoadSimulation || !Document.LoadSimulation(*m_plan, file))
+            platform::ShowMessage(
+                QStringLiteral("The simulation %1 could not be read.").arg(WithoutFolder(file)));
+        // A load that stopped part way made the document read-only.
+        SetCaption(file, QString());
     }
     FillProfileGrid();
     RefreshDivePanel();
@@ -128,11 +142,14 @@ void TfrmSimulator::FileOpenClick()
 
 bool TfrmSimulator::WritePlan(const QString &file)
 {
+    m_saveError.clear();
     if (Document.SaveToFile && Document.SaveToFile(*m_plan, file))
         return true;
     // The plan stays modified, so closing still asks about it.
-    platform::ShowMessage(
-        QStringLiteral("The simulation could not be saved to %1.").arg(WithoutFolder(file)));
+    QString message = QStringLiteral("The simulation could not be saved to %1.").arg(WithoutFolder(file));
+    if (!m_saveError.isEmpty())
+        message += QLatin1Char('\n') + m_saveError;
+    platform::ShowMessage(message);
     return false;
 }
 

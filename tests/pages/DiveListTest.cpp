@@ -3,9 +3,13 @@
 // order and layout kept in the INI file, copy and print.
 #include "DiveList.h"
 
+#include "ChartEditor.h"
+#include "CustomizeColumns.h"
+
 #include "DataAwareModel.h"
 #include "DiveListFixture.h"
 #include "ImageList.h"
+#include "PageEditors.h"
 #include "PdfText.h"
 #include "SectionStrip.h"
 
@@ -15,13 +19,15 @@
 #include "platform/IniFile.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -596,6 +602,9 @@ TEST_F(DiveListTest, TheDetailsTabEditsTheNameAndDescriptionOfTheItemSelectedInT
 {
     const int folder = AddFolder(QStringLiteral("Trip"));
     auto page = MakePage();
+    QApplication::setActiveWindow(page.get());
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     LoadFolder(*page, folder);
     EXPECT_EQ(page->NameEdit()->text(), QStringLiteral("Trip"));
     page->PageControl()->setCurrentIndex(0);
@@ -606,11 +615,11 @@ TEST_F(DiveListTest, TheDetailsTabEditsTheNameAndDescriptionOfTheItemSelectedInT
     EXPECT_EQ(logbook::ItemValue(*m_data, folder, QStringLiteral("NAME")).toString(),
               QStringLiteral("Egypt"));
 
+    page->DescriptionEdit()->setFocus();
     QTest::keyClicks(page->DescriptionEdit(), QStringLiteral("Liveaboard"));
     EXPECT_EQ(logbook::ItemValue(*m_data, folder, QStringLiteral("NOTES")).toString(), QString())
         << "posted when the editor is left";
-    QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(page->DescriptionEdit(), &leaving);
+    page->NameEdit()->setFocus();
     EXPECT_EQ(logbook::ItemValue(*m_data, folder, QStringLiteral("NOTES")).toString(),
               QStringLiteral("Liveaboard"));
 
@@ -829,6 +838,79 @@ TEST_F(DiveListTest, ScreenshotOfAFolderWithItsDives)
                     QPoint(page->Grid()->header()->sectionViewportPosition(TfraDiveList::colMaxDepth), 0))
             .x());
     (void)header;
+}
+
+TEST_F(DiveListTest, AClickedHeaderSortsTheRowsAndAPictureColumnDoesNot)
+{
+    const int folder = AddFolder(QStringLiteral("Trip"));
+    AddDive(Dive(QStringLiteral("Alpha"), 3, 1200, 30), folder);
+    AddDive(Dive(QStringLiteral("Bravo"), 1, 1800, 10), folder);
+    AddDive(Dive(QStringLiteral("Charlie"), 2, 600, 20), folder);
+    auto page = MakePage();
+    LoadFolder(*page, folder);
+    QHeaderView *header = page->Grid()->header();
+    auto click = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 6, header->height() / 2));
+    };
+    click(TfraDiveList::colMaxDepth);
+    EXPECT_EQ(Names(*page),
+              (QStringList{QStringLiteral("Bravo"), QStringLiteral("Charlie"), QStringLiteral("Alpha")}));
+    click(TfraDiveList::colMaxDepth);
+    EXPECT_EQ(Names(*page),
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("Charlie"), QStringLiteral("Bravo")}));
+    click(TfraDiveList::colStateImage);
+    EXPECT_EQ(Names(*page),
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("Charlie"), QStringLiteral("Bravo")}));
+    EXPECT_EQ(header->sortIndicatorSection(), int(TfraDiveList::colMaxDepth));
+    click(TfraDiveList::colDate);
+    EXPECT_EQ(Names(*page),
+              (QStringList{QStringLiteral("Bravo"), QStringLiteral("Charlie"), QStringLiteral("Alpha")}));
+}
+
+TEST_F(DiveListTest, TheChartEditorHidesSeriesAndFixesAxisRanges)
+{
+    const int folder = AddFolder(QStringLiteral("Trip"));
+    AddDive(Dive(QStringLiteral("Alpha"), 1, 1200, 30), folder);
+    AddDive(Dive(QStringLiteral("Bravo"), 2, 1800, 10), folder);
+    auto page = MakePage();
+    LoadFolder(*page, folder);
+    platform::SeriesChart *chart = page->ChartStatistics();
+    TfrmChartEditor editor(chart, page.get());
+    ASSERT_EQ(editor.SeriesBoxes().size(), 3);
+    EXPECT_EQ(editor.SeriesBoxes()[1]->text(), QStringLiteral("Max depth"));
+    editor.SeriesBoxes()[1]->setChecked(false);
+    const auto row = std::find_if(editor.AxisRows().begin(), editor.AxisRows().end(),
+                                  [&](const TfrmChartEditor::AxisRow &r) { return r.axis == chart->yAxis; });
+    ASSERT_NE(row, editor.AxisRows().end());
+    row->automatic->setChecked(false);
+    row->minimum->setValue(0);
+    row->maximum->setValue(3600);
+    editor.Apply();
+    EXPECT_FALSE(chart->Series(1)->Active());
+    EXPECT_TRUE(chart->Series(0)->Active());
+    EXPECT_EQ(chart->yAxis->range().lower, 0);
+    EXPECT_EQ(chart->yAxis->range().upper, 3600);
+}
+
+TEST_F(DiveListTest, CustomizeColumnsHandsTheGridToTheCustomizer)
+{
+    const int folder = AddFolder(QStringLiteral("Trip"));
+    AddDive(Dive(QStringLiteral("Alpha"), 1), folder);
+    auto page = MakePage();
+    LoadFolder(*page, folder);
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TfrmCustomizeColumns *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < dialog->lbColumns()->count(); ++i)
+            offered << dialog->lbColumns()->item(i)->text();
+        dialog->reject();
+    });
+    page->Customizecolumns1Click();
+    EXPECT_FALSE(offered.contains(QStringLiteral("Icon")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Max. depth")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Partner")));
 }
 
 } // namespace

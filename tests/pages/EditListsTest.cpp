@@ -9,6 +9,7 @@
 #include "datastore/TADODataSet.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -61,6 +62,8 @@ TEST_F(EditListsTest, OpeningShowsTheFirstCustomListOfTheCurrentUserOnly)
     EXPECT_EQ(window.MainTabs()->currentIndex(), 0);
     EXPECT_EQ(window.CurrentType(), 201);
     EXPECT_EQ(Rows(window), QStringList{QStringLiteral("201 of me")});
+    EXPECT_EQ(window.Grid()->FooterText(QStringLiteral("colName")), QStringLiteral("1"))
+        << "the footer counts the rows";
     EXPECT_EQ(window.MainTabs()->tabText(2), QStringLiteral("Gear && Kits"));
     window.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/edit_lists.png"));
 }
@@ -152,6 +155,7 @@ TEST_F(EditListsTest, PrintingGearGivesACardPerItemAndAnyOtherTabAOneColumnTable
 
     const QString cards = Path(QStringLiteral("gear.pdf"));
     Choose(window, 2, 0);
+    window.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/edit_lists_gear.png"));
     window.SetPrintOutput(cards);
     window.btnPrintClick();
     const QString cardText = pdftext::LayoutText(cards);
@@ -184,6 +188,63 @@ TEST_F(EditListsTest, TheSharedQuerySlotIsLeftAloneWhileTheWindowIsOpen)
     }
     EXPECT_EQ(m_data->GetDataSet(m_data->QuerySlot)->CommandText(), before);
     EXPECT_EQ(logbook::CountRows(*m_data, QStringLiteral("ITEMS"), QStringLiteral("TYPE = 39")), 0);
+}
+
+TEST_F(EditListsTest, ANewRowLeftWithoutTextIsRemovedAndOneWithTextStays)
+{
+    TfrmEditLists window;
+    window.SetDB(m_data.get());
+    window.show();
+    Choose(window, 1, 0); // weather: one row of the user
+    auto weatherRows = [&] {
+        return logbook::CountRows(*m_data, QStringLiteral("Lists"),
+                                  QStringLiteral("UserId = ? AND Type = 39"), {m_user.user});
+    };
+    window.Grid()->AppendRow();
+    ASSERT_EQ(weatherRows(), 2);
+    window.Grid()->SetFocusedRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(weatherRows(), 1) << "the untouched new row went when the focus left it";
+
+    window.Grid()->AppendRow();
+    TADODataSet *rows = window.Grid()->DataSet();
+    rows->Edit();
+    rows->FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("Windy"));
+    rows->Post();
+    window.Grid()->SetFocusedRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(weatherRows(), 2);
+
+    // A new row left untouched when the tab changes or the window closes goes as well.
+    window.Grid()->AppendRow();
+    Choose(window, 1, 1);
+    EXPECT_EQ(weatherRows(), 2);
+    Choose(window, 2, 1);
+    window.Grid()->AppendRow();
+    window.accept();
+    EXPECT_EQ(logbook::CountRows(*m_data, QStringLiteral("ITEMS"), QStringLiteral("TYPE = 96")), 0);
+}
+
+TEST_F(EditListsTest, AClickedColumnSortsTheListAndASecondClickTurnsTheOrder)
+{
+    for (const char *text : {"Calm", "windy", "Breeze"})
+        AddList(m_user.user, 39, QString::fromLatin1(text));
+    TfrmEditLists window;
+    window.SetDB(m_data.get());
+    window.show();
+    Choose(window, 1, 0);
+    EXPECT_EQ(Rows(window), (QStringList{QStringLiteral("39 of me"), QStringLiteral("Breeze"),
+                                         QStringLiteral("Calm"), QStringLiteral("windy")}))
+        << "ordered by the query";
+    const int column = window.Grid()->ColumnIndex(QStringLiteral("colName"));
+    QHeaderView *header = window.Grid()->View()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    EXPECT_EQ(Rows(window).first(), QStringLiteral("39 of me"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    EXPECT_EQ(Rows(window), (QStringList{QStringLiteral("windy"), QStringLiteral("Calm"),
+                                         QStringLiteral("Breeze"), QStringLiteral("39 of me")}));
 }
 
 } // namespace

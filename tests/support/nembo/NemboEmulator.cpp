@@ -43,6 +43,12 @@ void NemboEmulator::setFault(Fault fault, unsigned transactions, unsigned after)
     m_goodBeforeFault = after;
 }
 
+void NemboEmulator::refuse(std::uint8_t command)
+{
+    std::lock_guard lock(m_mutex);
+    m_refused.push_back(command);
+}
+
 void NemboEmulator::replyWith(const std::vector<std::uint8_t> &bytes)
 {
     std::lock_guard lock(m_mutex);
@@ -201,6 +207,8 @@ void NemboEmulator::handleFrame(const std::vector<std::uint8_t> &frame)
         emit(m_scripted);
         return;
     }
+    if (std::find(m_refused.begin(), m_refused.end(), request.command) != m_refused.end())
+        return;
     std::vector<std::uint8_t> data;
     if (!answer(request, data))
         return;

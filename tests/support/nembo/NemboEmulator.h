@@ -64,6 +64,8 @@ public:
     // The fault hits the given number of transactions after the next `after` good ones.
     void setFault(Fault fault, unsigned transactions = std::numeric_limits<unsigned>::max(),
                   unsigned after = 0);
+    // Requests with this command get no answer from now on, as an instrument that refuses the command.
+    void refuse(std::uint8_t command);
     // The next transaction is answered with exactly these bytes, whatever it asked.
     void replyWith(const std::vector<std::uint8_t> &bytes);
     void setCable(Cable cable);
@@ -105,6 +107,7 @@ private:
     std::vector<std::uint8_t> m_scripted;
     bool m_haveScripted = false;
     std::vector<std::uint8_t> m_rawFrame;
+    std::vector<std::uint8_t> m_refused;
     Counters m_counters;
     std::vector<Request> m_requests;
 };

@@ -1,0 +1,301 @@
+// The main window's documents: reading a simulation file into the plan and the cylinder frames, taking a
+// dive of an export archive as a plan, and printing the profile grid.
+#include "simulator/app/TfrmSimulator.h"
+
+#include "datastore/XmlText.h"
+#include "datastore/helpers/ZyloMath.h"
+#include "platform/ClassLibraryErrors.h"
+#include "platform/SeriesChart.h"
+#include "platform/UserDialogs.h"
+#include "platform/ZipArchive.h"
+#include "simulator/SimulationFile.h"
+#include "simulator/app/TfrmGridReport.h"
+#include "simulator/widgets/SimulatorDialogs.h"
+#include "simulator/widgets/TfraCylinder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <exception>
+#include <pugixml.hpp>
+
+namespace sondrel
+{
+
+namespace
+{
+
+// The hourglass while a dive is read and run; the default cursor comes back however the import ends.
+class HourGlass
+{
+public:
+    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~HourGlass() { QApplication::restoreOverrideCursor(); }
+    HourGlass(const HourGlass &) = delete;
+    HourGlass &operator=(const HourGlass &) = delete;
+};
+
+int Whole(const QString &text)
+{
+    return static_cast<int>(MakeDouble(text, false));
+}
+
+// The text of the node's first child element of that name; empty when there is none.
+QString ChildText(const pugi::xml_node &node, const char *name)
+{
+    return QString::fromUtf8(node.child(name).child_value());
+}
+
+double ChildNumber(const pugi::xml_node &node, const char *name, double defaultValue)
+{
+    const QString text = ChildText(node, name);
+    return text.isEmpty() ? defaultValue : MakeDouble(text, false);
+}
+
+} // namespace
+
+void TfrmSimulator::InstallDocumentHooks()
+{
+    Document.LoadSimulation = [this](TSimulation &, const QString &file) { return LoadSimulation(file); };
+    Document.SaveToFile = [this](const TSimulation &, const QString &file) {
+        QString reason;
+        if (m_plan->SaveToFile(file, &reason))
+            return true;
+        m_saveError = reason;
+        return false;
+    };
+    Document.ImportFromArchive = [this](TSimulation &, const QString &file, QString &title) {
+        const int answer = ImportFromArchive(file);
+        title = m_extraCaption;
+        return answer;
+    };
+    Document.PrintReport = [this](const QString &documentName) {
+        TfrmGridReport report(this);
+        report.PrintGrid(dxProfile, documentName);
+    };
+}
+
+void TfrmSimulator::SelectPoint(int index)
+{
+    SelectedPointIndex = index;
+    m_plan->SetSelPoint(index);
+}
+
+void TfrmSimulator::ShowPlanSettings()
+{
+    TfrmDiveProperties &properties = *m_diveProperties;
+    properties.txtSACRate->setText(QString::number(m_plan->GetSacRate()));
+    properties.cmbPMode->setCurrentIndex(m_plan->GetPMode());
+    properties.cmbAMode->setCurrentIndex(m_plan->GetAMode());
+    properties.cmbRGBM->setCurrentIndex(m_plan->GetRGBM());
+    properties.cmbDeepStops->setCurrentIndex(m_plan->GetDeepStop());
+    RefreshDivePanel();
+}
+
+void TfrmSimulator::ShowLoadedPlan()
+{
+    m_plan->Simulate(TSimulation::Step);
+    m_plan->CheckAscentRate();
+    FillProfileGrid();
+    if (SelectedPointIndex > 0)
+        SelectPoint(SelectedPointIndex);
+    Chart1->yAxis->setRange(0, static_cast<int>(m_plan->GetMaxDepth()) + 5);
+    Chart1->xAxis->setRange(0, m_plan->GetDiveTime() / 60 + 5);
+    Chart1->replot();
+    SimuAscent->setEnabled(true);
+    tbSimuAscent->setEnabled(true);
+}
+
+bool TfrmSimulator::LoadSimulation(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    m_plan->Clear();
+    const std::optional<std::vector<SimulationFileElement>> elements = ReadSimulationFile(bytes);
+    try {
+        if (elements) {
+            const auto each = [&](const char *tag,
+                                  const std::function<void(const SimulationFileElement &)> &read) {
+                for (const SimulationFileElement &e : *elements)
+                    if (e.tag == QLatin1String(tag))
+                        read(e);
+            };
+            bool headRead = false;
+            each("H", [&](const SimulationFileElement &h) {
+                if (headRead)
+                    return;
+                headRead = true;
+                m_plan->SetMaxDepth(MakeDouble(h.Attribute(QStringLiteral("maxdepth")), false));
+                m_plan->SetDiveTime(Whole(h.Attribute(QStringLiteral("divetime"))));
+                m_plan->SetBottomTime(Whole(h.Attribute(QStringLiteral("bottomtime"))));
+                m_plan->SetSacRate(MakeDouble(h.Attribute(QStringLiteral("sacrate")), false));
+                m_plan->SetDeepStop(Whole(h.Attribute(QStringLiteral("deepstop"))));
+                m_plan->SetRGBM(Whole(h.Attribute(QStringLiteral("rgbm"))));
+                m_plan->SetPMode(Whole(h.Attribute(QStringLiteral("pmode"))));
+                m_plan->SetAMode(Whole(h.Attribute(QStringLiteral("amode"))));
+                m_plan->SetSelPoint(Whole(h.Attribute(QStringLiteral("selpoint"))));
+                SelectedPointIndex = m_plan->GetSelPoint();
+            });
+            // The points come in before the file's cylinders: their runs are those of a plan without
+            // cylinders, and the run at the end of the load replaces them.
+            each("S", [&](const SimulationFileElement &s) {
+                const bool listed = TextToBoolean(s.Attribute(QStringLiteral("h")));
+                const double depth = MakeDouble(s.Attribute(QStringLiteral("d")), false);
+                const int time = TextToInteger(s.Attribute(QStringLiteral("t")));
+                m_plan->AddPlanPoint(time, depth, listed, QString());
+            });
+            for (int i = 1; i < 3; ++i) {
+                fraCylinders[i]->Reset();
+                fraCylinders[i]->chkActiveClick();
+            }
+            int number = 0;
+            each("C", [&](const SimulationFileElement &c) {
+                cylinder record;
+                record.size = Whole(c.Attribute(QStringLiteral("size")));
+                record.sizeunit = Whole(c.Attribute(QStringLiteral("sizeunit")));
+                record.o2 = Whole(c.Attribute(QStringLiteral("o2")));
+                record.name = c.Attribute(QStringLiteral("name"));
+                record.po2 = MakeDouble(c.Attribute(QStringLiteral("po2")), false);
+                record.pressure = Whole(c.Attribute(QStringLiteral("pressure")));
+                record.wpressure = Whole(c.Attribute(QStringLiteral("wpressure")));
+                m_plan->AddCylinder(record);
+                if (number >= 3)
+                    return;
+                TfraCylinder &frame = *fraCylinders[number];
+                frame.size = record.size;
+                frame.sizeunit = record.sizeunit;
+                frame.o2percent = record.o2;
+                frame.name = record.name;
+                frame.po2limit = record.po2;
+                frame.pressure = record.pressure;
+                frame.wpressure = record.wpressure;
+                frame.SetFromCylinder(record);
+                if (number > 0) {
+                    frame.chkActive->setChecked(true);
+                    frame.chkActiveClick();
+                }
+                frame.Refresh();
+                ++number;
+            });
+            RebuildCylinderList();
+            each("G", [&](const SimulationFileElement &g) {
+                const double po2 = MakeDouble(g.Attribute(QStringLiteral("po2")), false);
+                const int o2 = Whole(g.Attribute(QStringLiteral("o2")));
+                const int time = TextToInteger(g.Attribute(QStringLiteral("t")));
+                m_plan->AddGasChange(time, o2, po2);
+            });
+        } else {
+            RebuildCylinderList();
+        }
+    } catch (const Exception &error) {
+        // What was read stays; the rest of the load does not run. The document becomes read-only so that
+        // Save cannot put the part that was read over the whole file.
+        platform::ShowMessage(error.Message());
+        m_plan->SetReadOnly(true);
+        return true;
+    }
+    ShowPlanSettings();
+    ShowLoadedPlan();
+    return true;
+}
+
+int TfrmSimulator::Import_DiveLogAsXML(const QByteArray &message)
+{
+    try {
+        m_plan->ClearPlan();
+        m_plan->gaschanges.clear();
+        m_plan->alarms.clear();
+
+        const std::optional<QByteArray> utf8 = XmlText::ToUtf8(message);
+        pugi::xml_document doc;
+        pugi::xml_node msg;
+        if (utf8 && doc.load_buffer(utf8->constData(), static_cast<size_t>(utf8->size()), pugi::parse_default,
+                                    pugi::encoding_utf8))
+            msg = doc.document_element().child("MSG");
+        if (!msg)
+            return 0;
+
+        m_plan->SetMaxDepth(ChildNumber(msg, "MAXDEPTH", 0));
+        m_plan->SetAMode(static_cast<int>(ChildNumber(msg, "ALTMODE", 0)));
+        m_plan->SetPMode(static_cast<int>(ChildNumber(msg, "PMODE", 0)));
+        int sac = static_cast<int>(ChildNumber(msg, "SACRATE", 25));
+        if (sac < 1)
+            sac = 25;
+        m_plan->SetSacRate(sac);
+        // 100 selects "100%", 50 "50%"; any other percentage is taken as the full factor.
+        m_plan->SetRGBM(static_cast<int>(ChildNumber(msg, "RGBMPCT", 100)) == 50 ? 1 : 0);
+        m_extraCaption = ChildText(msg, "LOGTITLE");
+
+        int previousTime = 0;
+        double previousDepth = -1;
+        bool anySample = false;
+        for (pugi::xml_node sample = msg.child("SAMPLE"); sample; sample = sample.next_sibling("SAMPLE")) {
+            anySample = true;
+            const double depth = ChildNumber(sample, "DEPTH", 0);
+            const int time = static_cast<int>(ChildNumber(sample, "SAMPLETIME", 0));
+            const int bookmark = static_cast<int>(ChildNumber(sample, "BOOKMARKTYPE", -1));
+            if (bookmark == -1 && std::llround(depth * 10) != std::llround(previousDepth * 10) &&
+                previousDepth > 0) {
+                m_plan->AddPlanPoint(previousTime, previousDepth, true, QString());
+                m_plan->AddPlanPoint(time, depth, true, QString());
+            }
+            previousTime = time;
+            previousDepth = depth;
+        }
+        // Without any sample there is no last time to surface after: the plan stays empty.
+        if (anySample)
+            m_plan->AddPlanPoint(previousTime + 10, 0, true, QString());
+        m_plan->CalcRates();
+        return 0;
+    } catch (const Exception &error) {
+        platform::ShowMessage(QStringLiteral("Import_DiveLogAsXML :") + error.Message());
+    } catch (const std::exception &error) {
+        platform::ShowMessage(QStringLiteral("Import_DiveLogAsXML :") + QString::fromUtf8(error.what()));
+    }
+    return -1;
+}
+
+int TfrmSimulator::ImportFromArchive(const QString &archive)
+{
+    platform::ZipReader zip;
+    const bool opened = zip.Open(archive);
+    TfrmSelectDive &chooser = frmSelectDive();
+    chooser.lstDives->clear();
+    if (opened)
+        for (int i = 0; i < zip.EntryCount(); ++i)
+            new QTreeWidgetItem(chooser.lstDives, {QStringLiteral("Dive #") + QString::number(i + 1)});
+    if (chooser.exec() != QDialog::Accepted)
+        return ImportCancelled;
+    const QList<QTreeWidgetItem *> chosen = chooser.lstDives->selectedItems();
+    if (chosen.isEmpty())
+        return ImportCancelled;
+    const int index = chooser.lstDives->indexOfTopLevelItem(chosen.first());
+
+    int answer = ImportDone;
+    {
+        HourGlass hourGlass;
+        repaint();
+        // The entry is read into memory and parsed from there: nothing is written under the name it
+        // carries, which could point outside the archive's folder or at a file of the user's.
+        QByteArray message;
+        if (!zip.ReadEntry(index, MaxArchiveEntryBytes, message))
+            answer = ImportFailed;
+        Import_DiveLogAsXML(message);
+        ShowPlanSettings();
+        ShowLoadedPlan();
+    }
+    zip.Close();
+    return answer;
+}
+
+} // namespace sondrel
