@@ -47,6 +47,8 @@ struct TMainCommands {
     std::function<int(bool preview)> PrintDiveKit;   // dive kits with their contents
     std::function<int(bool preview, const QStringList &ids)> PrintDiveIndex;
     std::function<int(const QStringList &ids, bool preview)> PrintDives; // a report per dive
+    // The message for a report that answered -1.
+    std::function<QString()> ReportFailedText;
     // The pick-list editor and the free-dive history, run modally.
     std::function<void()> EditLists;
     std::function<void()> FreeDiveHistory;

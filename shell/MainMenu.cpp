@@ -244,9 +244,15 @@ void TfrmMain::mnuPrintClick(QObject *)
         if (SelectedTypes.isEmpty())
             return;
         const int type = SelectedTypes.first().toInt();
-        auto report = [](const std::function<int(bool)> &print, bool preview) {
+        // A report that answered -1 showed nothing: the diver is told.
+        const auto failed = [this] {
+            platform::ShowMessage(Commands.ReportFailedText
+                                      ? Commands.ReportFailedText()
+                                      : QStringLiteral("The report could not be shown."));
+        };
+        auto report = [&failed](const std::function<int(bool)> &print, bool preview) {
             if (print && print(preview) == -1)
-                platform::ShowMessage(QStringLiteral("The report could not be shown or printed."));
+                failed();
         };
         switch (type) {
         case ikGear:
@@ -316,12 +322,9 @@ void TfrmMain::mnuPrintClick(QObject *)
                 result = Commands.PrintDiveIndex(choice->preview, ids);
         } else if (Commands.PrintDives) {
             result = Commands.PrintDives(ids, choice->preview);
-        } else {
-            platform::ShowMessage(QStringLiteral("The report per dive is not available in this program."));
-            return;
         }
         if (result == -1)
-            platform::ShowMessage(QStringLiteral("The report could not be shown or printed."));
+            failed();
     });
 }
 

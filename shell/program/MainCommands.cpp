@@ -53,7 +53,10 @@ void InstallMainCommands(TfrmMain &window)
     c.PrintDiveIndex = [w](bool preview, const QStringList &ids) {
         return exchange::CreateDiveListReport()->PrintReport(preview, ids, w->DataModule.get());
     };
-    // The report per dive has no form in this program: PrintDives stays empty.
+    c.PrintDives = [w](const QStringList &ids, bool preview) {
+        return exchange::CreateDiveReport()->PrintReport(w->DataModule.get(), ids, preview);
+    };
+    c.ReportFailedText = [] { return exchange::ReportFailedText(); };
     c.EditLists = [w] {
         TfrmEditLists lists(w);
         lists.SetDB(w->DataModule.get());

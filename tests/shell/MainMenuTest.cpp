@@ -172,14 +172,15 @@ public:
             note(QStringLiteral("Kit(%1)").arg(preview));
             return 0;
         };
-        c.PrintDiveIndex = [=](bool preview, const QStringList &ids) {
+        c.PrintDiveIndex = [=, this](bool preview, const QStringList &ids) {
             note(QStringLiteral("Index(%1|%2)").arg(preview).arg(Join(ids)));
-            return 0;
+            return reportResult;
         };
         c.PrintDives = [=](const QStringList &ids, bool preview) {
             note(QStringLiteral("Dives(%1|%2)").arg(Join(ids)).arg(preview));
             return 0;
         };
+        c.ReportFailedText = [] { return QStringLiteral("The report failed."); };
         c.EditLists = [=] { note("EditLists"); };
         c.FreeDiveHistory = [=] { note("FreeDiveHistory"); };
         c.DownloadWizard = [this] {
@@ -239,6 +240,7 @@ public:
     TfrmAsk ask;
     QStringList calls;
     std::optional<TPrintChoice> choice;
+    int reportResult = 0;
     TDownloadOutcome download;
     QList<TDiveListRow> listRows;
     int user = -1, carl = -1, allDives = -1, folder = -1, dive1 = -1, dive2 = -1, dive3 = -1, shortcut = -1;
@@ -419,6 +421,16 @@ TEST_F(MainMenuTest, PrintFollowsTheFirstSelectedKind)
     calls.clear();
     window->Notify(nullptr, NotifyCode::RunPrint, 0, 0);
     EXPECT_EQ(calls.join(';'), "Gear(1)");
+}
+
+TEST_F(MainMenuTest, AReportThatShowedNothingIsReported)
+{
+    Select({dive1});
+    choice = TPrintChoice{1, 0, true};
+    reportResult = -1;
+    window->mnuPrintClick(nullptr);
+    EXPECT_EQ(calls.join(';'), QStringLiteral("Choice;Index(1|%1)").arg(dive1));
+    EXPECT_EQ(dialogs.Messages().join(';'), "The report failed.");
 }
 
 TEST_F(MainMenuTest, ExportAndSendToDanTakeTheSelectionLists)
