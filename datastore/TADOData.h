@@ -131,6 +131,12 @@ public:
     int InsertRecords(const QString &table, const QString &keyField, bool clearAfter);
     int BufferedRecordCount() const { return static_cast<int>(m_records.size()); }
 
+    // ----- backup and restore of the open database over SQLite's backup API (DatabaseBackup.h)
+    bool BackupDatabase(const QString &target, QString *error);
+    // Posts the pending edits of every data set first; a file refused or a failed run leaves the
+    // database as it was.
+    bool RestoreDatabase(const QString &source, QString *error);
+
     // ----- SQL texts
     QVariant FormatValue(TFieldType fieldType, const QVariant &value);
     QString SQLDecimalValue(double number);

@@ -72,6 +72,10 @@ TfrmMain::TfrmMain(QWidget *owner) : QMainWindow(owner)
     // 2, 3. The pages on their tab sheets, made by the program (a sheet without a page stands empty).
     if (FrameInstaller)
         FrameInstaller(*this);
+    // The dialogs of the menu commands, made by the program as well.
+    if (CommandInstaller)
+        CommandInstaller(*this);
+    EnableCommands();
     // 4.
     ReLoginActive = false;
     FirstActivation = true;
@@ -241,6 +245,7 @@ void TfrmMain::BuildForm()
     mnuSearch = Named(new QAction(QStringLiteral("&Search"), this), "mnuSearch");
     mnuSearch->setCheckable(true);
     mnuSearch->setVisible(false);
+    BuildMenu();
 }
 
 QWidget *TfrmMain::ActivePage() const

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ChartEvents.h"
+#include "MainCommands.h"
 #include "MainFrames.h"
 #include "Notifier.h"
 
@@ -20,6 +21,9 @@
 #include <stdexcept>
 
 class QAction;
+class QDate;
+class QMenu;
+class QMenuBar;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -151,6 +155,28 @@ public:
     // page selection installs its own, the hold is the logbook tree panel's flag alone.
     std::function<void(bool hold)> RefreshHoldHook;
 
+    // --- menu and commands (MainMenu.cpp)
+    // The dialogs of the other parts of the program that the commands open (see MainCommands.h).
+    TMainCommands Commands;
+    // Fills Commands; run by the constructor after FrameInstaller. The program installs its own.
+    static std::function<void(TfrmMain &window)> CommandInstaller;
+    void mnuLogInClick(QObject *sender);
+    void mnuPrinterSetupClick(QObject *sender);
+    void mnuPrintClick(QObject *sender);
+    void Import1Click(QObject *sender);
+    void mnuImportExportClick(QObject *sender);
+    void mnuSendToDANClick(QObject *sender);
+    void FileExitItemClick(QObject *sender);
+    void mnuSearch_newClick(QObject *sender);
+    void mnuListsClick(QObject *sender);
+    void FreeDiveHistory1Click(QObject *sender);
+    void DownloadWizard1Click(QObject *sender);
+    void mnuSondrelClick(QObject *sender);
+    void mnuBackupDBClick(QObject *sender);
+    void mnuRestoreDBClick(QObject *sender);
+    // The backup's default file name for a date: text 13423, the date as yyyymmdd and ".bak".
+    static QString BackupFileName(const QDate &date);
+
     // --- controls
     QWidget *PanelLeft;
     // The logbook tree panel, the device panel and the community panel, top to bottom.
@@ -186,6 +212,11 @@ public:
     QAction *mnuSendToDAN;
     QAction *mnuPrint;
     QAction *mnuSearch;
+    QMenuBar *MainMenu2;
+    QMenu *MenuItem1, *MenuItem3, *Actions1, *Tools1, *MenuItem4;
+    QAction *mnuLogIn, *mnuPrinterSetup, *Import1, *FileExitItem, *mnuSearch_new, *mnuLists, *FreeDiveHistory1,
+        *DownloadWizard1, *mnuSondrel, *mnuBackupDB, *mnuRestoreDB, *mnuSettings, *AbyssorHelp1, *mnuFAQ,
+        *VarvikDivingWorld1, *DiversAlertNetwork1, *HelpAboutItem;
     std::array<QLabel *, 3> StatusPanels;
 
     // --- owned
@@ -226,6 +257,9 @@ private:
     void SelectItem(int itemId);
 
     void BuildForm();
+    void BuildMenu();
+    // Disables the commands whose dialogs the program does not have.
+    void EnableCommands();
     void CreateDataModule();
     void LogIn(bool remember, int userToRemember);
     void PlaceLeftFrames();

@@ -121,9 +121,14 @@ struct TMainFrames {
     } diveKit;
 
     struct Device {
+        QObject *frame = nullptr; // the device panel, which the download wizard reads the instrument through
         std::function<void(TNembo9Data *, MNotifier *)> SetDB;
         std::function<void(int folderId)> SetTargetFolder;
         std::function<void()> ClearList;
+        // Rebuilds the device tree and selects the device of that serial number (0: none).
+        std::function<void(int serialNumber)> LoadDeviceTree;
+        // Shows the model of that name, after a download.
+        std::function<void(const QString &modelName)> SetDeviceModel;
         // The device settings page: its ports read again under its loading flag.
         std::function<void()> RefreshPorts;
     } device;

@@ -232,6 +232,9 @@ void InstallLeftColumn(TfrmMain &window)
     device->OnLayoutChange = [&window](TfraNembo9 *panel) { window.ResizeLeftFrames(panel); };
     window.LeftPanels[1] = {device, &device->FCollapsed};
     TMainFrames::Device &d = window.Frames.device;
+    d.frame = device;
+    d.LoadDeviceTree = [device](int serialNumber) { device->LoadDeviceTree(serialNumber); };
+    d.SetDeviceModel = [device](const QString &modelName) { device->SetDeviceModel(modelName); };
     d.SetDB = [device](TNembo9Data *data, MNotifier *notifier) { device->SetDB(data, notifier); };
     d.SetTargetFolder = [device](int folderId) { device->FTargetFolder = folderId; };
     d.ClearList = [device] { device->ClearList(); };

@@ -6,6 +6,7 @@
 #include "GridReport.h"
 #include "LinkToPlan.h"
 #include "Main.h"
+#include "MainCommands.h"
 #include "PageFrames.h"
 #include "Search.h"
 #include "StartUp.h"
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     // The pages on the main window's tab sheets, and the pages' resident forms in their places after the
     // shell's dialogs.
     TfrmMain::FrameInstaller = InstallPageFrames;
+    TfrmMain::CommandInstaller = InstallMainCommands;
     TStartUpHooks start;
     start.residentForms = {
         {"frmCustomizeColumns",
