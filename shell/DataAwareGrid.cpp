@@ -54,7 +54,7 @@ public:
     {
         setFixedHeight(fontMetrics().height() + 6);
     }
-    QStringList texts; // by footer spec
+    QStringList texts; // by footer entry
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -182,13 +182,13 @@ QString TDBGrid::ColumnFieldName(const QString &name) const
 
 void TDBGrid::SetFooter(const QString &name, TDBGridSummary summary, std::function<QString(double)> format)
 {
-    auto spec = std::find_if(m_footers.begin(), m_footers.end(), [&](const FooterSpec &f) {
+    auto entry = std::find_if(m_footers.begin(), m_footers.end(), [&](const FooterSpec &f) {
         return f.column.compare(name, Qt::CaseInsensitive) == 0;
     });
-    if (spec == m_footers.end())
+    if (entry == m_footers.end())
         m_footers.append({name, summary, std::move(format)});
     else
-        *spec = {name, summary, std::move(format)};
+        *entry = {name, summary, std::move(format)};
     UpdateFooter();
 }
 
@@ -255,14 +255,14 @@ double TDBGrid::Summary(const QString &fieldName, TDBGridSummary summary, int &r
 void TDBGrid::UpdateFooter()
 {
     QStringList texts;
-    for (const FooterSpec &spec : m_footers) {
+    for (const FooterSpec &entry : m_footers) {
         QString text;
-        if (spec.summary != TDBGridSummary::None) {
+        if (entry.summary != TDBGridSummary::None) {
             try {
                 int rows = 0;
-                const double value = Summary(ColumnFieldName(spec.column), spec.summary, rows);
-                if (rows > 0 || spec.summary == TDBGridSummary::Count)
-                    text = spec.format ? spec.format(value) : QString::number(value);
+                const double value = Summary(ColumnFieldName(entry.column), entry.summary, rows);
+                if (rows > 0 || entry.summary == TDBGridSummary::Count)
+                    text = entry.format ? entry.format(value) : QString::number(value);
             } catch (...) {
                 text.clear(); // a value that cannot be read leaves the footer empty, as a cell would
             }

@@ -31,45 +31,45 @@ struct DiveSpec {
     std::vector<std::pair<double, int>> headings;           // heading, time
 };
 
-std::unique_ptr<DiveProfile> Build(const DiveSpec &spec)
+std::unique_ptr<DiveProfile> Build(const DiveSpec &shape)
 {
     auto p = std::make_unique<DiveProfile>(0.01, 1.0, 1.0);
-    p->duration = spec.duration;
-    p->diveTime = spec.diveTime;
-    p->maxDepth = spec.maxDepthCm;
-    p->sampleInterval = spec.interval;
-    p->seriesDiveNumber = spec.series;
-    p->surfaceInterval = spec.surfaceInterval;
-    p->gasMode = spec.gasMode;
-    p->gasCount = spec.gasCount;
-    p->oxygenPercent = spec.oxygen;
-    p->startPressure = spec.startPressure;
-    p->endPressure = spec.endPressure;
+    p->duration = shape.duration;
+    p->diveTime = shape.diveTime;
+    p->maxDepth = shape.maxDepthCm;
+    p->sampleInterval = shape.interval;
+    p->seriesDiveNumber = shape.series;
+    p->surfaceInterval = shape.surfaceInterval;
+    p->gasMode = shape.gasMode;
+    p->gasCount = shape.gasCount;
+    p->oxygenPercent = shape.oxygen;
+    p->startPressure = shape.startPressure;
+    p->endPressure = shape.endPressure;
     p->airTemperature = 21;
     p->maxDepthTemperature = 12;
     p->endTemperature = 14;
     p->rgbmPercent = 100;
     for (int k = 0; k < 9; ++k)
         p->tissueLoads[k] = 100 * (k + 1);
-    for (int d : spec.depthsCm)
+    for (int d : shape.depthsCm)
         p->depth.add(d);
-    p->depth.setInterval(spec.interval);
+    p->depth.setInterval(shape.interval);
     p->depth.setValid();
-    for (int t : spec.temperatures)
+    for (int t : shape.temperatures)
         p->temperature.add(t);
-    if (!spec.temperatures.empty())
+    if (!shape.temperatures.empty())
         p->temperature.setValid();
-    for (int b : spec.pressures)
+    for (int b : shape.pressures)
         p->pressure.add(b);
-    if (!spec.pressures.empty())
+    if (!shape.pressures.empty())
         p->pressure.setValid();
-    for (auto [value, time] : spec.alarms)
+    for (auto [value, time] : shape.alarms)
         p->alarms.add({value, time});
-    for (auto [value, time] : spec.states)
+    for (auto [value, time] : shape.states)
         p->states.add({value, time});
-    for (auto [value, time] : spec.gases)
+    for (auto [value, time] : shape.gases)
         p->gases.add({value, time});
-    for (auto [heading, time] : spec.headings)
+    for (auto [heading, time] : shape.headings)
         p->bookmarks.add({0, heading, time});
     return p;
 }
@@ -89,10 +89,10 @@ class Convert : public WizardTest
 protected:
     Convert() : m_wizard(NewWizard()) {}
     // Converts the dive as the n-th of a gathering and answers its record.
-    const TDownloadedDiveLogs &Run(const DiveSpec &spec, std::uint8_t model = 14, int sequence = 0,
+    const TDownloadedDiveLogs &Run(const DiveSpec &shape, std::uint8_t model = 14, int sequence = 0,
                                    const Varvik::DiveTime &time = kStart)
     {
-        auto profile = Build(spec);
+        auto profile = Build(shape);
         EXPECT_EQ(m_wizard->ConvertProfile(*profile, time, Device(model), 0, false, sequence), 0);
         return *m_wizard->FDownloadedLogs.back();
     }
@@ -114,10 +114,10 @@ class ConvertDiveTime : public Convert, public testing::WithParamInterface<DiveT
 
 TEST_P(ConvertDiveTime, TakesTheProfileLengthOnlyWhenItExceedsTheDiveTimeByOneToFiveMinutes)
 {
-    DiveSpec spec;
-    spec.duration = GetParam().duration;
-    spec.diveTime = GetParam().diveTime;
-    const Nembo9Log &log = Run(spec).Log;
+    DiveSpec shape;
+    shape.duration = GetParam().duration;
+    shape.diveTime = GetParam().diveTime;
+    const Nembo9Log &log = Run(shape).Log;
     EXPECT_EQ(log.diveTime, GetParam().expected);
     EXPECT_NEAR(log.endTime.Val() - log.startTime.Val(), GetParam().expected / 86400.0, 1e-9);
 }
@@ -129,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertDiveTime,
 
 TEST_F(Convert, FillsTheHeaderFromTheProfileAndTheInstrument)
 {
-    DiveSpec spec;
-    spec.gasCount = 2;
-    auto profile = Build(spec);
+    DiveSpec shape;
+    shape.gasCount = 2;
+    auto profile = Build(shape);
     profile->gasOxygen[0] = 32;
     profile->gasOxygen[1] = 50;
     profile->olfPercent = 0;
@@ -187,9 +187,9 @@ TEST_F(Convert, AnUndatedDiveIsStoredIgnoredAtTheFallbackStart)
 
 TEST_F(Convert, WithoutAMeasuredPressureEveryTankPressureIsSimulated)
 {
-    DiveSpec spec;
-    spec.pressures = {0, 0, 0, 0, 0, 0};
-    const TDownloadedDiveLogs &record = Run(spec);
+    DiveSpec shape;
+    shape.pressures = {0, 0, 0, 0, 0, 0};
+    const TDownloadedDiveLogs &record = Run(shape);
     EXPECT_DOUBLE_EQ(record.Log.cylinderStartPressure, 200000); // word 32
     EXPECT_DOUBLE_EQ(record.Log.cylinderEndPressure, 50000);    // word 38
     double previous = 1e12;
@@ -205,10 +205,10 @@ TEST_F(Convert, WithoutAMeasuredPressureEveryTankPressureIsSimulated)
 
 TEST_F(Convert, ZerosAfterAMeasuredPressureRepeatTheLastMeasuredTankPressure)
 {
-    DiveSpec spec;
-    spec.startPressure = 0;
-    spec.pressures = {190, 185, 0, 0, 180, 0};
-    const TDownloadedDiveLogs &record = Run(spec);
+    DiveSpec shape;
+    shape.startPressure = 0;
+    shape.pressures = {190, 185, 0, 0, 180, 0};
+    const TDownloadedDiveLogs &record = Run(shape);
     std::vector<double> tank, measured;
     for (const Nembo9Sample &sample : record.Samples) {
         tank.push_back(sample.tankPressure);
@@ -223,10 +223,10 @@ TEST_F(Convert, ZerosAfterAMeasuredPressureRepeatTheLastMeasuredTankPressure)
 
 TEST_F(Convert, AValidTemperatureSeriesGivesTheAirBottomAndEndTemperatures)
 {
-    DiveSpec spec;
-    spec.depthsCm = {100, 500, 1000, 900, 1000, 0};
-    spec.temperatures = {25, 20, 11, 12, 9, 18};
-    const Nembo9Log &log = Run(spec).Log;
+    DiveSpec shape;
+    shape.depthsCm = {100, 500, 1000, 900, 1000, 0};
+    shape.temperatures = {25, 20, 11, 12, 9, 18};
+    const Nembo9Log &log = Run(shape).Log;
     EXPECT_EQ(log.airTemperature, 25);
     EXPECT_EQ(log.waterTempMaxDepth, 11); // the first sample of greatest depth
     EXPECT_EQ(log.waterTempAtEnd, 18);
@@ -238,13 +238,13 @@ TEST_F(Convert, TheSacOfASteadyPressureDropIsTheHandComputedValue)
 {
     m_data->FDefaultCylinderSize = 12;
     m_data->FDefaultCylinderUnits = 0;
-    DiveSpec spec;
-    spec.depthsCm.assign(150, 1000);
-    spec.maxDepthCm = 1000;
-    spec.temperatures.assign(150, 0);
+    DiveSpec shape;
+    shape.depthsCm.assign(150, 1000);
+    shape.maxDepthCm = 1000;
+    shape.temperatures.assign(150, 0);
     for (int i = 0; i < 150; ++i)
-        spec.pressures.push_back(250 - i);
-    const TDownloadedDiveLogs &record = Run(spec);
+        shape.pressures.push_back(250 - i);
+    const TDownloadedDiveLogs &record = Run(shape);
     EXPECT_EQ(record.Samples[0].sacRate, 0); // no change before the first sample
     // The smoothing over the four latest values settles slowly; by the end of the dive it has.
     const double expected = 36 / TSimulator::GasCompressibility(102);
@@ -254,19 +254,19 @@ TEST_F(Convert, TheSacOfASteadyPressureDropIsTheHandComputedValue)
 
 TEST_F(Convert, ACubicFeetCylinderGivesTheSacOfTheSameCylinderInLitres)
 {
-    DiveSpec spec;
-    spec.depthsCm.assign(20, 1500);
-    spec.temperatures.assign(20, 10);
+    DiveSpec shape;
+    shape.depthsCm.assign(20, 1500);
+    shape.temperatures.assign(20, 10);
     for (int i = 0; i < 20; ++i)
-        spec.pressures.push_back(200 - 2 * i);
+        shape.pressures.push_back(200 - 2 * i);
     m_data->PressureUnit = 2;
     m_data->FDefaultCylinderSize = 80; // cubic feet of gas at 207 bar
     m_data->FDefaultCylinderUnits = 1;
     m_data->FDefaultWorkPressure = 207;
-    const std::vector<Nembo9Sample> cubicFeet = Run(spec).Samples;
+    const std::vector<Nembo9Sample> cubicFeet = Run(shape).Samples;
     m_data->FDefaultCylinderSize = static_cast<int>(80 * 28.317 / 207); // its water volume in litres
     m_data->FDefaultCylinderUnits = 0;
-    const std::vector<Nembo9Sample> litres = Run(spec).Samples;
+    const std::vector<Nembo9Sample> litres = Run(shape).Samples;
     ASSERT_EQ(cubicFeet.size(), litres.size());
     for (std::size_t i = 0; i < litres.size(); ++i)
         EXPECT_DOUBLE_EQ(cubicFeet[i].sacRate, litres[i].sacRate) << i;
@@ -307,10 +307,10 @@ INSTANTIATE_TEST_SUITE_P(Intervals, SacSmoothing,
 
 TEST_F(Convert, TheFirstDiveOfAGatheringGetsNoSurfaceStepEvenWithAHigherNumber)
 {
-    DiveSpec spec;
-    spec.series = 3;
-    spec.surfaceInterval = 3600;
-    const Nembo9Log &log = Run(spec, 10).Log;
+    DiveSpec shape;
+    shape.series = 3;
+    shape.surfaceInterval = 3600;
+    const Nembo9Log &log = Run(shape, 10).Log;
     EXPECT_EQ(log.otuPercent, 0);
     EXPECT_EQ(log.cnsPercent, 0);
     for (double tissue : log.tissuePressures)
@@ -342,9 +342,9 @@ TEST_F(Convert, TheSecondDiveOfASeriesGetsTheSurfaceStepAndKeepsTheLoads)
 
 TEST_F(Convert, AnOlderModelWithOxygenIsNitrox)
 {
-    DiveSpec spec;
-    spec.oxygen = 32;
-    const Nembo9Log &log = Run(spec, 10).Log;
+    DiveSpec shape;
+    shape.oxygen = 32;
+    const Nembo9Log &log = Run(shape, 10).Log;
     EXPECT_EQ(log.gasMode, 1);
     EXPECT_EQ(log.o2Percent, 32);
     EXPECT_EQ(log.rgbmPercent, 100);
@@ -354,7 +354,7 @@ struct EventCase {
     const char *name;
     std::uint8_t model;
     int gasMode;
-    DiveSpec spec;
+    DiveSpec shape;
     std::vector<std::tuple<int, int, double, QString>> bookmarks; // type, time, depth, name
 };
 
@@ -369,9 +369,9 @@ class ConvertEvents : public Convert, public testing::WithParamInterface<EventCa
 
 TEST_P(ConvertEvents, BecomeBookmarksInTheirOrder)
 {
-    DiveSpec spec = GetParam().spec;
-    spec.gasMode = GetParam().gasMode;
-    const TDownloadedDiveLogs &record = Run(spec, GetParam().model);
+    DiveSpec shape = GetParam().shape;
+    shape.gasMode = GetParam().gasMode;
+    const TDownloadedDiveLogs &record = Run(shape, GetParam().model);
     std::vector<std::tuple<int, int, double, QString>> got;
     for (const Nembo9Bookmark &b : record.Bookmarks)
         got.emplace_back(b.type, b.sampleTime, b.depth, b.name);
@@ -388,12 +388,12 @@ DiveSpec WithEvents(std::vector<std::pair<int, int>> alarms, std::vector<std::pa
                     std::vector<std::pair<int, int>> gases = {},
                     std::vector<std::pair<double, int>> headings = {})
 {
-    DiveSpec spec;
-    spec.alarms = std::move(alarms);
-    spec.states = std::move(states);
-    spec.gases = std::move(gases);
-    spec.headings = std::move(headings);
-    return spec;
+    DiveSpec shape;
+    shape.alarms = std::move(alarms);
+    shape.states = std::move(states);
+    shape.gases = std::move(gases);
+    shape.headings = std::move(headings);
+    return shape;
 }
 
 INSTANTIATE_TEST_SUITE_P(
