@@ -4,6 +4,7 @@
 
 #include "DataAwareModel.h"
 #include "ImageList.h"
+#include "WaitCursor.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/helpers/FixString.h"
@@ -403,11 +404,7 @@ void TfrmSearch::btnSearchClick()
 {
     if (FData == nullptr)
         return;
-    // The hourglass until the search ends, also when it ends with an exception.
-    struct WaitCursor {
-        WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    } wait;
+    const TWaitCursor wait;
     double depthMin = MakeDouble(edtDepthMin->text(), false);
     double depthMax = MakeDouble(edtDepthMax->text(), false);
     if (FData->DepthUnit == 1) {
