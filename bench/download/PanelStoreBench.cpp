@@ -2,7 +2,7 @@
 // library hands them out), beside the data store writing the same header and sample rows through its
 // insert buffer alone: the ratio is what the panel's pass (the decompression model, the simulated
 // pressures, the SAC, the bookmarks and the final update) adds to the writing itself.
-#include "LongDive.h"
+#include "LongDeviceProfile.h"
 #include "RatioReporter.h"
 #include "TfraNembo9.h"
 #include "datastore/TNembo9Data.h"
@@ -27,34 +27,6 @@ namespace
 constexpr int DiveCount = 50;
 constexpr int SampleCount = 3600;
 
-std::unique_ptr<Varvik::DiveProfile> LongProfile(int n)
-{
-    auto p = std::make_unique<Varvik::DiveProfile>(0.01, 0.1, 1.0);
-    p->duration = SampleCount;
-    p->diveTime = SampleCount;
-    p->maxDepth = 3000;
-    p->sampleInterval = 1;
-    p->seriesDiveNumber = 1 + n % 3;
-    p->surfaceInterval = 3600;
-    p->startPressure = 200;
-    p->endPressure = 56;
-    p->rgbmPercent = 100;
-    for (int i = 0; i < SampleCount; ++i) {
-        const Nembo9Sample s = LongDiveSample(i);
-        p->depth.add(static_cast<std::int32_t>(std::lround(s.depth * 100)));
-        p->temperature.add(145);
-        p->pressure.add(static_cast<std::int32_t>(s.tankPressure / 1000));
-    }
-    p->depth.setValid();
-    p->temperature.setValid();
-    p->pressure.setValid();
-    p->gases.add({50, 600});
-    p->alarms.add({3, 900});
-    p->states.add({8, SampleCount - 10});
-    p->bookmarks.add({0, 90.0, 1800});
-    return p;
-}
-
 struct Bench {
     Bench()
         : folders(platform::ProgramFolders::InFolder(dir.path(), QStringLiteral("QZ"))), answering(dialogs),
@@ -64,7 +36,7 @@ struct Bench {
         data->CreateItems(user);
         data->CurrentUserId = user;
         for (int n = 0; n < DiveCount; ++n)
-            profiles.push_back(LongProfile(n));
+            profiles.push_back(LongDeviceProfile(n, SampleCount));
     }
     QTemporaryDir dir;
     platform::ScopedFolders folders;
