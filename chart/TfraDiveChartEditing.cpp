@@ -44,11 +44,6 @@ int PointAtTime(const platform::ChartSeries *line, double time)
     return -1;
 }
 
-double ValueAtTime(const platform::ChartSeries *line, double time)
-{
-    const int i = PointAtTime(line, time);
-    return i >= 0 ? line->YValue(i) : 0;
-}
 } // namespace
 
 // ------------------------------------------------------------------ gas change
@@ -216,27 +211,34 @@ void TfraDiveChart::DiveLogClickEdit(platform::ChartSeries *, int button)
                 EditPending = false;
                 if (button == 0 && x > last && interval > 0 && samples && samples->Active()) {
                     // The new sample copies the pressure, temperature and SAC of the nearest one, as the
-                    // lines hold them in the display units.
+                    // lines hold them in the display units; a line without that sample gives a stored 0
+                    // (no reading), never the conversion of a display 0.
                     const double from = n >= 0 && n < depth->Count() ? depth->XValue(n) : last;
-                    const double p = ValueAtTime(edited->Air(), from);
-                    const double t = ValueAtTime(edited->Temperature(), from);
-                    const double s = ValueAtTime(edited->SAC(), from);
-                    depth->AddXY(newTime, y);
-                    edited->Air()->AddXY(newTime, p);
-                    edited->Temperature()->AddXY(newTime, t);
-                    edited->SAC()->AddXY(newTime, s);
                     const bool psi = DataModule->PressureUnit == PsiUnit;
                     const bool fahrenheit = DataModule->TemperatureUnit == Fahrenheit;
+                    const auto copy = [&](platform::ChartSeries *line, const auto &toStored) {
+                        const int at = PointAtTime(line, from);
+                        if (at < 0)
+                            return 0.0;
+                        const double shown = line->YValue(at);
+                        line->AddXY(newTime, shown);
+                        return toStored(shown);
+                    };
+                    const double p =
+                        copy(edited->Air(), [psi](double v) { return psi ? v * HPaPerPsi * 0.001 : v; });
+                    const double t = copy(edited->Temperature(), [fahrenheit](double v) {
+                        return fahrenheit ? (v - 32) * 5 / 9 : v;
+                    });
+                    const double s =
+                        copy(edited->SAC(), [psi](double v) { return psi ? v * LitresPerCubicFoot : v; });
+                    depth->AddXY(newTime, y);
                     samples->Append();
                     samples->FieldByName(QStringLiteral("LOGID"))->SetValue(CurrentLogId);
                     samples->FieldByName(QStringLiteral("SAMPLETIME"))->SetValue(newTime);
                     samples->FieldByName(QStringLiteral("ALTITUDE"))->SetValue(metres);
-                    samples->FieldByName(QStringLiteral("TEMPERATURE"))
-                        ->SetValue(fahrenheit ? (t - 32) * 5 / 9 : t);
-                    samples->FieldByName(QStringLiteral("D_CUSTOM3"))
-                        ->SetValue(psi ? p * HPaPerPsi * 0.001 : p);
-                    samples->FieldByName(QStringLiteral("D_CUSTOM2"))
-                        ->SetValue(psi ? s * LitresPerCubicFoot : s);
+                    samples->FieldByName(QStringLiteral("TEMPERATURE"))->SetValue(t);
+                    samples->FieldByName(QStringLiteral("D_CUSTOM3"))->SetValue(p);
+                    samples->FieldByName(QStringLiteral("D_CUSTOM2"))->SetValue(s);
                     samples->Post();
                 }
             }
