@@ -14,6 +14,7 @@
 #include "datastore/helpers/ZyloMath.h"
 #include "download/NodeData.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QSet>
@@ -159,8 +160,14 @@ void TfraLogs::OpenDropMenu(int targetId, int targetType)
     const QList<QAction *> actions = popDropOptions->actions();
     if (std::none_of(actions.begin(), actions.end(), [](QAction *a) { return a->isVisible(); }))
         return; // nothing to offer: the drop changes nothing
-    if (RunDropMenu)
-        RunDropMenu(popDropOptions, QCursor::pos());
+    if (!RunDropMenu)
+        return;
+    // The drop's hourglass is not the menu's: the diver chooses with the arrow.
+    struct ArrowWhileChoosing {
+        ArrowWhileChoosing() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+        ~ArrowWhileChoosing() { QApplication::restoreOverrideCursor(); }
+    } arrow;
+    RunDropMenu(popDropOptions, QCursor::pos());
 }
 
 void TfraLogs::DragDrop(QObject *source, QObject *, TTreeDataList &records, TTreeData *target)

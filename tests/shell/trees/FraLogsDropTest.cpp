@@ -44,6 +44,8 @@ protected:
         Requery();
 
         m_panel->RunDropMenu = [this](QMenu *menu, const QPoint &) {
+            const QCursor *cursor = QApplication::overrideCursor();
+            m_menuCursors.push_back(cursor != nullptr ? cursor->shape() : Qt::ArrowCursor);
             QStringList offered;
             for (QAction *action : menu->actions())
                 if (action->isVisible())
@@ -135,6 +137,7 @@ protected:
     TfraTree m_device, m_community, m_elsewhere;
     int m_day, m_morning, m_caribbean, m_plans, m_egypt, m_southReef, m_kit, m_fins, m_drysuit;
     std::vector<QStringList> m_menus;
+    std::vector<Qt::CursorShape> m_menuCursors; // the cursor while each menu was open
     QString m_choose;
 };
 
@@ -257,6 +260,8 @@ TEST_F(FraLogsDropTest, DiveLogsOnAFolderOfferCreateShortcutWhichLinksThemInTheO
     const int rows = Rows();
     DropOn(Local(), Records({m_log3, m_log1}), m_caribbean);
     ASSERT_EQ(m_menus, (std::vector<QStringList>{{QStringLiteral("Create shortcut")}}));
+    EXPECT_EQ(m_menuCursors, std::vector<Qt::CursorShape>{Qt::ArrowCursor}) << "the arrow to choose with";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Rows(), rows) << "nothing before the choice";
     EXPECT_EQ(m_panel->DropTargetId, m_caribbean);
     EXPECT_EQ(m_panel->DropTargetType, int(ikFolder));
