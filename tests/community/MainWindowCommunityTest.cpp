@@ -76,8 +76,16 @@ protected:
         panel->btnConnectClick();
         panel->m_tree->GetTreeList()->expandAll();
         // The start-up's selection reports of both trees settle first.
-        QTest::qWait(2 * TfraDBTree::TimerInterval);
+        EXPECT_TRUE(SettleSelections(*panel));
         return panel;
+    }
+    // Waits until neither tree has a selection report pending.
+    bool SettleSelections(TfraVScom &panel)
+    {
+        return QTest::qWaitFor([&] {
+            return !panel.m_tree->SelectionTimer().isActive() &&
+                   !m_window->fraLogs1->LogbookTree->SelectionTimer().isActive();
+        });
     }
     QModelIndex ServiceNode(TfraVScom &panel, const QString &title)
     {
@@ -261,7 +269,7 @@ TEST_F(MainWindowCommunityTest, AfterSendingATravelReportTheDiverStaysOnIt)
     page->btnSave->click();
     EXPECT_TRUE(m_service.MessageNames().contains(QStringLiteral("VRV003A")));
     // The panel rebuilds its tree and reports its selection of the root a moment later.
-    QTest::qWait(2 * TfraTree::TimerInterval);
+    ASSERT_TRUE(SettleSelections(*panel));
     EXPECT_EQ(m_window->ActivePage(), m_window->tabVSTravelReport);
     EXPECT_EQ(m_window->lblBottomTitle->text(), title);
 }
