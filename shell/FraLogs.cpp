@@ -298,7 +298,6 @@ void TfraLogs::SelectionChanged(QObject *, TTreeDataList &records, unsigned char
         DrawItem();
 }
 
-
 // ---------------------------------------------------------------------------------- sort and fold
 
 void TfraLogs::btnSortDownClick()
