@@ -731,3 +731,32 @@ TEST_F(SondrelProfileTest, ScreenshotOfTheChartAndGrid)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(SondrelEditingTest, ScreenshotOfADescentAndAnAscentWithAGasChangeInEditMode)
+{
+    sondrel::TfraCylinder &second = *window->fraCylinders[1];
+    second.active = true;
+    second.o2percent = 50;
+    second.size = 7;
+    second.name = QStringLiteral("EAN50");
+    second.Refresh();
+    AnswerDescent(QStringLiteral("40"), QStringLiteral("20"), QStringLiteral("25"));
+    window->SimuDescentClick();
+    window->SimuAscentClick();
+    ASSERT_GE(window->serGasChanges->Count(), 1);
+    EXPECT_EQ(window->serGasChanges->Label(0), QStringLiteral("50%"));
+    Edit(true);
+    window->Chart1->replot();
+    // The label box stands above its mark, inside the chart.
+    const QRectF box = window->serGasChanges->LabelRect(0);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_TRUE(QRectF(window->Chart1->rect()).contains(box)) << box.x() << "," << box.y();
+    Move(At(30, 12));
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_profile_edit.png")));
+}
+
+} // namespace
