@@ -154,6 +154,8 @@ public:
     double CursorMinutes() const;
     // "0" before minutes and seconds of 9 or less, joined by ":" (270 s "04:30", 7500 s "125:00").
     static QString FormatMinSec(int seconds);
+    // The whole seconds of a chart time in minutes, the fraction dropped.
+    static int ChartSeconds(double minutes);
 
     platform::AreaSeries *serProfile = nullptr;
     platform::LineSeries *serProfileReal = nullptr;

@@ -85,19 +85,20 @@ void TfrmSimulator::SimuDescentClick()
 
 void TfrmSimulator::SimuAscentClick()
 {
-    if (SelectedPointIndex < 0 || SelectedPointIndex >= static_cast<int>(m_plan->plan.size())) {
+    // The selected point is an index into the profile line, which holds the listed plan points only.
+    if (SelectedPointIndex < 0 || SelectedPointIndex >= serProfileReal->Count()) {
         platform::ShowMessage(FixString(12121));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const samplepoint start = m_plan->plan[static_cast<std::size_t>(SelectedPointIndex)];
-    // The points after the selected one go; the plan keeps the rest as it was.
-    std::vector<samplepoint> kept(m_plan->plan.begin(), m_plan->plan.begin() + SelectedPointIndex + 1);
-    m_plan->ClearPlan();
-    for (const samplepoint &p : kept)
-        m_plan->AddPlanPoint(p.time, p.depth, p.listed, p.text);
+    const double startMinutes = serProfileReal->XValue(SelectedPointIndex);
+    const double startDepth = serProfileReal->YValue(SelectedPointIndex);
+    for (int i = serProfileReal->Count() - 1; i >= 0; --i)
+        if (serProfileReal->XValue(i) > startMinutes)
+            serProfileReal->Delete(i);
+    RebuildPlanFromChart();
     RebuildCylinderList();
-    m_plan->AddAscent(start.time, start.depth);
+    m_plan->AddAscent(ChartSeconds(startMinutes), startDepth);
     FillProfileGrid();
     UpDown1->setValue(m_plan->GetDiveTime() / 60 + 5);
     m_plan->SetModified(true);
@@ -122,6 +123,13 @@ double TenthEven(double value)
     return std::nearbyint(value * 10) / 10;
 }
 } // namespace
+
+int TfrmSimulator::ChartSeconds(double minutes)
+{
+    // A time put on the chart as seconds / 60 comes back a hair short for some seconds (123 s gives
+    // 122.99...); cutting that would move a point by a second at every rebuild.
+    return static_cast<int>(std::floor(minutes * 60 + 1e-6));
+}
 
 bool TfrmSimulator::EditMode() const
 {
@@ -149,8 +157,7 @@ void TfrmSimulator::RebuildPlanFromChart()
 {
     std::vector<std::pair<int, double>> points;
     for (int i = 0; i < serProfileReal->Count(); ++i)
-        points.emplace_back(static_cast<int>(serProfileReal->XValue(i) * 60),
-                            TenthEven(serProfileReal->YValue(i)));
+        points.emplace_back(ChartSeconds(serProfileReal->XValue(i)), TenthEven(serProfileReal->YValue(i)));
     m_plan->ClearPlan();
     for (const auto &[time, depth] : points)
         m_plan->AddPlanPoint(time, depth, true, QString());
@@ -249,12 +256,12 @@ void TfrmSimulator::serGasChangesMouseLeave()
 
 void TfrmSimulator::ReReadGasChanges(int markIndex)
 {
-    const int markTime = static_cast<int>(serGasChanges->XValue(markIndex) * 60);
+    const int markTime = ChartSeconds(serGasChanges->XValue(markIndex));
     lblMessage->setText(QStringLiteral("Gas change moved: New time: ") + FormatMinSec(markTime) +
                         QStringLiteral(" Depth: ") + QString::number(TenthEven(m_plan->DepthAt(markTime))));
     m_plan->gaschanges.clear();
     for (int i = 0; i < serGasChanges->Count(); ++i) {
-        const int time = static_cast<int>(serGasChanges->XValue(i) * 60);
+        const int time = ChartSeconds(serGasChanges->XValue(i));
         serGasChanges->SetYValue(i, m_plan->DepthAt(time));
         const int o2 = static_cast<int>(MakeDouble(serGasChanges->Label(i), false));
         m_plan->AddGasChange(time, o2, 1.6);
@@ -286,7 +293,7 @@ void TfrmSimulator::Chart1MouseUp(QPointF pos)
     // plan rebuilt from the chart.
     int index = DraggedPointIndex;
     SelectedPointIndex = index;
-    int t = static_cast<int>(serProfileReal->XValue(index) * 60);
+    int t = ChartSeconds(serProfileReal->XValue(index));
     const int r = t % 30;
     if (r != 0)
         t = r > 14 ? t - r + 30 : t - r;

@@ -478,6 +478,44 @@ TEST_F(SondrelEditingTest, ADraggedPointSnapsTo30SecondsAndRemovesThePointsItOve
     EXPECT_EQ(window->serProfileReal->Count(), 2);
 }
 
+TEST_F(SondrelEditingTest, ARebuildFromTheChartKeepsEverySecondAndOnlyTheListedPoints)
+{
+    // Seconds whose minutes come back a hair short from the chart's doubles.
+    Plan().AddPlanPoint(123, 10, true, QStringLiteral("note"));
+    Plan().AddPlanPoint(500, 12.25, false, QString());
+    Plan().AddPlanPoint(980, 12.35, true, QString());
+    Plan().AddPlanPoint(1003, 6, true, QString());
+    Plan().AddPlanPoint(1800, 0, true, QString());
+    window->FillProfileGrid();
+    window->RebuildPlanFromChart();
+    EXPECT_EQ(Points(),
+              (std::vector<std::pair<int, double>>{{0, 0}, {123, 10}, {980, 12.4}, {1003, 6}, {1800, 0}}));
+    EXPECT_TRUE(Plan().plan[1].text.isEmpty());
+    EXPECT_EQ(TfrmSimulator::ChartSeconds(123 / 60.0), 123);
+    EXPECT_EQ(TfrmSimulator::ChartSeconds(10.999), 659);
+}
+
+TEST_F(SondrelEditingTest, ASecondAscentStartsAtTheSelectedPointOfTheLine)
+{
+    AnswerDescent(QStringLiteral("40"), QStringLiteral("20"), QStringLiteral("25"));
+    window->SimuDescentClick();
+    window->SimuAscentClick();
+    // The ascent leaves points off the line; the line's index is what selects.
+    ASSERT_LT(window->serProfileReal->Count(), static_cast<int>(Plan().plan.size()));
+    const int pick = 4;
+    ASSERT_LT(pick, window->serProfileReal->Count());
+    const int time = TfrmSimulator::ChartSeconds(window->serProfileReal->XValue(pick));
+    const double depth = window->serProfileReal->YValue(pick);
+    window->SelectPoint(pick);
+    window->SimuAscentClick();
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
+    const int at = Plan().IndexOfPoint(time);
+    ASSERT_GE(at, 0);
+    EXPECT_DOUBLE_EQ(Plan().plan[static_cast<std::size_t>(at)].depth, depth);
+    EXPECT_EQ(Plan().plan.back().depth, 0);
+    EXPECT_EQ(Plan().GetSelPoint(), pick);
+}
+
 TEST_F(SondrelEditingTest, PointsAreDraggedInEditModeOnlyAndAClickWithoutAMoveOnlySelects)
 {
     Reef();
