@@ -330,6 +330,36 @@ TEST_F(SimulationEditTest, AnAppendStoresTheCopiedValuesInTheStoredUnits)
     }
 }
 
+TEST_F(SimulationEditTest, AnEditTheDatabaseRefusesIsShownAndLeavesTheProfileAsStored)
+{
+    const int sim = AddSimulation(60, Flat(3, 60, 20));
+    Draw(sim);
+    for (const char *statement : {"CREATE TRIGGER no_insert BEFORE INSERT ON TRACKPOINTS BEGIN "
+                                  "SELECT RAISE(ABORT, 'the disk is full'); END",
+                                  "CREATE TRIGGER no_delete BEFORE DELETE ON TRACKPOINTS BEGIN "
+                                  "SELECT RAISE(ABORT, 'the disk is full'); END"})
+        ASSERT_NE(m_db->ExecQuery(QLatin1String(statement)), -1) << statement;
+    const std::vector<SimRow> rows = Rows(sim);
+    const std::vector<double> times = Times(Depth());
+    ClickAt(400, 25, 3);
+    ClickAt(120, 20, 2, Qt::RightButton);
+    EXPECT_EQ(Rows(sim), rows);
+    EXPECT_EQ(Times(Depth()), times);
+    EXPECT_EQ(Times(m_frame.DrawnDives().front().Air()).size(), times.size());
+    ASSERT_EQ(m_dialogs.Messages().size(), 2);
+    for (const QString &message : m_dialogs.Messages())
+        EXPECT_TRUE(message.startsWith(QStringLiteral("TfraDiveChart::DiveLogClickEdit()-> ")))
+            << message.toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Once the database takes rows again, the next append stores one row and nothing refused before.
+    for (const char *statement : {"DROP TRIGGER no_insert", "DROP TRIGGER no_delete"})
+        ASSERT_NE(m_db->ExecQuery(QLatin1String(statement)), -1) << statement;
+    ClickAt(400, 25, 3);
+    EXPECT_EQ(Rows(sim).size(), rows.size() + 1);
+    EXPECT_EQ(Rows(sim).back(), (SimRow{240, 25}));
+    EXPECT_EQ(m_dialogs.Messages().size(), 2);
+}
+
 TEST_F(SimulationEditTest, ClickingADiveLogEditsNothing)
 {
     const int log = logbook::AddDiveLog(*m_db, m_user, QStringLiteral("Reef"), 1, 45000.0, {},
