@@ -6,6 +6,7 @@
 #include "LegacyFiles.h"
 #include "datastore/TADODataSet.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -117,6 +118,34 @@ TEST_F(PanelConnect, TheModelMenuAtPort999ImportsTheDumpThereWithoutATransfer)
         << "an older model's search does not touch the port";
     // Every dive renumbered by its start: the two of 2001 come before the stored one.
     EXPECT_EQ(Count(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33 AND I_CUSTOM11 = 3")), 1);
+}
+
+TEST_F(PanelConnect, EveryEntryOfTheModelMenuConnectsItsModelInItsTransferFamily)
+{
+    LastGoodPort(999);
+    Connect();
+    struct Case {
+        QAction *TfraNembo9::*entry;
+        int model;
+        int family;
+        QString name;
+    } cases[] = {{&TfraNembo9::mnuTessane, 11, 3, QStringLiteral("Tessane")},
+                 {&TfraNembo9::mnuPellix, 3, 4, QStringLiteral("Pellix")},
+                 {&TfraNembo9::mnuFennick, 4, 4, QStringLiteral("Fennick")},
+                 {&TfraNembo9::mnuNembo3, 5, 4, QStringLiteral("Nembo3")},
+                 {&TfraNembo9::mnuCorvane, 10, 3, QStringLiteral("Corvane")},
+                 {&TfraNembo9::mnuBrontel, 12, 3, QStringLiteral("Brontel")},
+                 {&TfraNembo9::mnuOther, -1, 3, QString()}};
+    for (const Case &c : cases) {
+        (m_panel.get()->*c.entry)->trigger();
+        EXPECT_EQ(m_panel->FModelCode, c.model) << c.name.toStdString();
+        EXPECT_EQ(m_panel->FTransferFamily, c.family) << c.name.toStdString();
+        EXPECT_EQ(m_panel->FModelName, c.name);
+        EXPECT_EQ(m_panel->FSettingsPageCode, 301);
+    }
+    // "Other" takes the port it connects on as the last good one.
+    EXPECT_EQ(m_panel->FPort, 999);
+    EXPECT_TRUE(m_interrupting.Calls().empty());
 }
 
 TEST_F(PanelConnect, ASecondClickDuringAConnectChangesNothing)
