@@ -798,3 +798,48 @@ TEST_F(SondrelEditingTest, ScreenshotOfADescentAndAnAscentWithAGasChangeInEditMo
 }
 
 } // namespace
+
+namespace
+{
+
+// A plan drawn as a new user would: edit mode from its button, points clicked in, one dragged, one
+// deleted with the mouse over it, then the ascent from the selected point.
+TEST_F(SondrelEditingTest, APlanIsDrawnMovedTrimmedAndAscendedOnTheChart)
+{
+    window->tbEdit->click();
+    ASSERT_TRUE(window->EditMode());
+    window->UpDown1->setValue(30);
+    window->UpDown2->setValue(40);
+    window->Chart1->replot();
+    for (const auto &[minutes, depth] : std::vector<std::pair<double, double>>{{3, 20}, {20, 20}, {25, 0}}) {
+        Move(At(minutes, depth));
+        Click(At(minutes, depth));
+        Move(At(minutes, depth) + QPointF(1, 0));
+    }
+    EXPECT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {180, 20}, {1200, 20}, {1500, 0}}));
+    EXPECT_TRUE(window->serProfile->Active()) << "back at the surface: the filled profile";
+    Drag(20, 20, 22, 25);
+    EXPECT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {180, 20}, {1320, 25}, {1500, 0}}));
+    EXPECT_TRUE(window->lblMessage->text().startsWith(QStringLiteral("Time: 22:00"))) << "selected again";
+    Move(At(3.3, 19));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &del);
+    EXPECT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {1320, 25}, {1500, 0}}));
+    Move(At(22, 25));
+    Click(At(22, 25));
+    ASSERT_EQ(window->SelectedPointIndex, 1);
+    ASSERT_TRUE(window->tbSimuAscent->isEnabled()) << "every edit gives the Ascent button back";
+    window->tbSimuAscent->click();
+    ASSERT_GE(Plan().plan.size(), 3u);
+    EXPECT_EQ(Plan().plan[1].time, 1320);
+    EXPECT_EQ(Plan().plan.back().depth, 0);
+    EXPECT_GT(Plan().GetDiveTime(), 1320);
+    EXPECT_FALSE(window->tbSimuAscent->isEnabled());
+    EXPECT_EQ(window->UpDown1->value(), Plan().GetDiveTime() / 60 + 5);
+    EXPECT_TRUE(Plan().GetModified());
+    for (int r = 1; r < Rows(); ++r)
+        EXPECT_LE(Cell(r - 1, TfrmSimulator::dx_col12).toInt(), Cell(r, TfrmSimulator::dx_col12).toInt());
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
+}
+
+} // namespace
