@@ -116,13 +116,7 @@ protected:
     {
         return QStringLiteral("10,%1,1,1234567,%2").arg(model).arg(personal);
     }
-    void WriteDump(const QStringList &lines)
-    {
-        QFile file(download::DeviceDumpPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const QString &line : lines)
-            file.write(line.toLatin1() + "\r\n");
-    }
+    static void WriteDump(const QStringList &lines) { WriteDeviceDump(lines); }
     int Import() { return m_panel->DownloadLogList(); }
     int Count(const QString &table, const QString &condition = {}, const QVariantList &params = {})
     {
