@@ -92,16 +92,16 @@ void BM_ChartLayerAlone(benchmark::State &state)
 }
 BENCHMARK(BM_ChartLayerAlone)->Unit(benchmark::kMillisecond);
 
-// An edit as a completed drag makes it: the plan rebuilt point by point from the chart, then the refill.
+// An edit as a completed drag makes it: the plan rebuilt point by point from the chart's profile line,
+// then the refill (which puts the same points on the line again).
 void BM_EditAndRefill(benchmark::State &state)
 {
     Setting &s = TheSetting();
     sondrel::TSimulation &plan = s.window->Plan();
+    s.window->FillProfileGrid();
     for (auto _ : state) {
         const long long before = plan.RunCount();
-        plan.ClearPlan();
-        for (const auto &p : s.points)
-            plan.AddPlanPoint(p.time, p.depth, p.listed, QString());
+        s.window->RebuildPlanFromChart();
         s.window->FillProfileGrid();
         s.editRuns = plan.RunCount() - before;
     }

@@ -5,6 +5,7 @@
 
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/ZyloMath.h"
+#include "platform/ChartTools.h"
 #include "platform/Clipboard.h"
 #include "platform/SeriesChart.h"
 #include "simulator/widgets/TfraCylinder.h"
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -81,23 +83,22 @@ QPixmap RightTriangle()
     return picture;
 }
 
-// The depth axis' labels in feet for a user in feet; the axis itself stays in metres.
-class FeetTicker : public QCPAxisTicker
+// The depth axis' labels through the window's label handler; the axis itself stays in metres.
+class DepthTicker : public QCPAxisTicker
 {
 public:
-    explicit FeetTicker(const TSimulation *plan) : m_plan(plan) {}
+    explicit DepthTicker(const TfrmSimulator *window) : m_window(window) {}
 
 protected:
     QString getTickLabel(double tick, const QLocale &locale, QChar formatChar, int precision) override
     {
-        const QString label = QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
-        if (!m_plan->DepthInFeet())
-            return label;
-        return QString::number(MakeDouble(label, false) * kFeetPerMetre, 'f', 0);
+        QString label = QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
+        m_window->Chart1GetAxisLabel(tick, label);
+        return label;
     }
 
 private:
-    const TSimulation *m_plan;
+    const TfrmSimulator *m_window;
 };
 
 QString Number(double value, int decimals)
@@ -125,7 +126,7 @@ void TfrmSimulator::BuildProfile()
     Chart1->xAxis->setOffset(5);
     Chart1->yAxis->setLabel(FixString(12115) +
                             (m_plan->DepthInFeet() ? QStringLiteral(" ft") : QStringLiteral(" m")));
-    Chart1->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new FeetTicker(m_plan.get())));
+    Chart1->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new DepthTicker(this)));
     Chart1->yAxis->setTickLabelFont(QFont(QStringLiteral("Tahoma"), 8));
     for (QCPAxis *axis : {Chart1->xAxis, Chart1->yAxis}) {
         QPen grid(Qt::blue, 0, Qt::DotLine);
@@ -143,6 +144,10 @@ void TfrmSimulator::BuildProfile()
     serProfileReal->SetPointerVisible(true, 9);
     serProfileReal->SetPointerLook(QCPScatterStyle::ssDiamond, Qt::black, QColor(255, 165, 0));
     serProfileReal->SetShowInLegend(false);
+    serProfileReal->SetCursor(Qt::PointingHandCursor);
+    serProfileReal->OnGetMarkText = [this](int index, QString &text) {
+        serProfileRealGetMarkText(index, text);
+    };
     const auto marks = [this](const QPixmap &picture) {
         auto *series = new platform::PicturePointSeries(Chart1);
         series->SetOrdered(false);
@@ -157,6 +162,38 @@ void TfrmSimulator::BuildProfile()
     serDeco = marks(Square(Qt::red));
     serSelectedPoint = marks(Diamond(Qt::red, 11));
     serSelectedPoint->SetColor(Qt::yellow);
+    serDeco->SetCursor(Qt::PointingHandCursor);
+    serWarnings->ShowTips([this](int index) { return serWarnings->MarkText(index); }, m_warningTip);
+    platform::MarkLabelStyle gasLabels;
+    gasLabels.visible = true;
+    gasLabels.font = Chart1->font();
+    gasLabels.font.setBold(true);
+    gasLabels.transparency = 50;
+    gasLabels.rounded = true;
+    serGasChanges->SetMarkLabels(gasLabels);
+
+    // The tools, made before the window's own mouse handlers so that they act first.
+    toolAddSample = new platform::ChartCursorLine(Chart1, serProfile);
+    toolAddSample->SetPen(QPen(Qt::red, 1, Qt::DotLine));
+    toolAddSample->OnChange = [this](double x, double y) { toolAddSampleChange(x, y); };
+    ChartTool1 = new platform::ChartNearestMarker(Chart1, serProfileReal);
+    ChartTool1->SetLook(5, QPen(Qt::white, 1, Qt::DotLine));
+    MoveProfilePoint = new platform::ChartDragPoint(Chart1, serProfileReal);
+    MoveProfilePoint->OnDragPoint = [this](int index) { MoveProfilePointDragPoint(index); };
+    MoveSelectedPoint = new platform::ChartDragPoint(Chart1, serSelectedPoint);
+    MoveSelectedPoint->OnDragPoint = [this](int index) { MoveSelectedPointDragPoint(index); };
+    // Gas changes are not dragged: the tool exists and stays off.
+    MoveGasChange = new platform::ChartDragPoint(Chart1, serGasChanges);
+    MoveGasChange->OnDragPoint = [this](int index) { MoveGasChangeDragPoint(index); };
+    MoveGasChange->SetActive(false);
+    tbEditClick();
+
+    serProfile->SetClickableFill(true);
+    serProfile->OnMouseEnter = [this](int) { serProfileMouseEnter(); };
+    serProfileReal->OnMouseEnter = [this](int) { serProfileRealMouseEnter(); };
+    serProfileReal->OnMouseLeave = [this] { serProfileRealMouseLeave(); };
+    serGasChanges->OnMouseEnter = [this](int) { serGasChangesMouseEnter(); };
+    serGasChanges->OnMouseLeave = [this] { serGasChangesMouseLeave(); };
 
     QTableWidget &grid = *dxProfile;
     grid.setColumnCount(ProfileColumnCount);
@@ -175,8 +212,20 @@ void TfrmSimulator::BuildProfile()
     grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid.horizontalHeader()->setSectionsMovable(true);
     grid.setShowGrid(true);
-    // Only the refill orders the rows, by time; the headers do not sort.
+    // The grid's own sorting stays off: a header click sorts only the columns that
+    // dxProfileColumnSorting allows, by dxProfileCompare.
     grid.setSortingEnabled(false);
+    connect(grid.horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!dxProfileColumnSorting(column))
+            return;
+        QHeaderView *header = dxProfile->horizontalHeader();
+        const Qt::SortOrder order = header->isSortIndicatorShown() &&
+                                            header->sortIndicatorSection() == column &&
+                                            header->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        SortProfileGrid(column, order);
+    });
     connect(&grid, &QTableWidget::cellClicked, this, [this] { dxProfileClick(); });
     grid.installEventFilter(this);
     lblCopyProfile->installEventFilter(this);
@@ -188,6 +237,88 @@ void TfrmSimulator::BuildProfile()
     connect(Chart1, &QCustomPlot::mouseRelease, this,
             [this](QMouseEvent *event) { Chart1MouseUp(event->position()); });
     Chart1->setFocusPolicy(Qt::ClickFocus);
+    connect(Chart1, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *event) {
+        if (event->button() == Qt::LeftButton)
+            Chart1Click();
+    });
+    Chart1->installEventFilter(this);
+    UpDown1Change();
+    UpDown2Change();
+}
+
+void TfrmSimulator::Chart1GetAxisLabel(double, QString &text) const
+{
+    if (m_plan->DepthInFeet())
+        text = QString::number(MakeDouble(text, false) * kFeetPerMetre, 'f', 0);
+}
+
+void TfrmSimulator::serProfileRealGetMarkText(int, QString &text) const
+{
+    text.clear();
+}
+
+void TfrmSimulator::UpDown1Change()
+{
+    // The time 0 and the maximum stand 5 pixels inside the axis' ends.
+    const double maximum = UpDown1->value();
+    const QMargins margins = Chart1->axisRect()->margins();
+    const int width = Chart1->width() - margins.left() - margins.right();
+    const double pad = width > 20 ? 5 * maximum / (width - 10) : 0;
+    Chart1->xAxis->setRange(-pad, maximum + pad);
+    Chart1->replot();
+}
+
+void TfrmSimulator::UpDown2Change()
+{
+    Chart1->yAxis->setRange(0, UpDown2->value());
+    Chart1->replot();
+}
+
+bool TfrmSimulator::dxProfileColumnSorting(int column) const
+{
+    const QTableWidgetItem *header = dxProfile->horizontalHeaderItem(column);
+    return header && header->data(Qt::UserRole + 1).toString() == QLatin1String("dx_col12");
+}
+
+int TfrmSimulator::dxProfileCompare(int row1, int row2, int sortedColumn, Qt::SortOrder order) const
+{
+    const auto text = [this](int row, int column) {
+        const QTableWidgetItem *item = dxProfile->item(row, column);
+        return item ? item->text() : QString();
+    };
+    int result = 0;
+    if (sortedColumn == dx_col12 || sortedColumn == dx_col01) {
+        // An empty or unreadable cell counts as 0.
+        const int a = text(row1, dx_col12).toInt();
+        const int b = text(row2, dx_col12).toInt();
+        result = a < b ? -1 : a > b ? 1 : 0;
+    } else {
+        result = QString::localeAwareCompare(text(row1, sortedColumn), text(row2, sortedColumn));
+        result = result < 0 ? -1 : result > 0 ? 1 : 0;
+    }
+    return order == Qt::AscendingOrder ? result : -result;
+}
+
+void TfrmSimulator::SortProfileGrid(int column, Qt::SortOrder order)
+{
+    QTableWidget &grid = *dxProfile;
+    std::vector<int> rows(static_cast<std::size_t>(grid.rowCount()));
+    for (int r = 0; r < grid.rowCount(); ++r)
+        rows[static_cast<std::size_t>(r)] = r;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](int a, int b) { return dxProfileCompare(a, b, column, order) < 0; });
+    std::vector<std::vector<QTableWidgetItem *>> items;
+    for (int r : rows) {
+        std::vector<QTableWidgetItem *> cells;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            cells.push_back(grid.takeItem(r, c));
+        items.push_back(std::move(cells));
+    }
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c)
+            grid.setItem(r, c, items[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+    grid.horizontalHeader()->setSortIndicatorShown(true);
+    grid.horizontalHeader()->setSortIndicator(column, order);
 }
 
 void TfrmSimulator::ClearChartSeries()
@@ -262,9 +393,6 @@ void TfrmSimulator::FillProfileGrid()
             rows.push_back({a.time, cells});
         }
     }
-    // The rows in time order, earliest first.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row &a, const Row &b) { return a.seconds < b.seconds; });
     grid.setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
         for (int c = 0; c < ProfileColumnCount; ++c) {
@@ -273,6 +401,9 @@ void TfrmSimulator::FillProfileGrid()
                                                      : Qt::AlignLeft | Qt::AlignVCenter);
             grid.setItem(r, c, item);
         }
+    // The rows in time order, earliest first; the sort mark goes again.
+    SortProfileGrid(dx_col12, Qt::AscendingOrder);
+    grid.horizontalHeader()->setSortIndicatorShown(false);
 
     serProfile->SetActive(true);
     serProfileReal->SetPenStyle(Qt::NoPen);
@@ -316,6 +447,7 @@ void TfrmSimulator::dxProfileClick()
         return;
     const QTableWidgetItem *secondsCell = dxProfile->item(row, dx_col12);
     const int t = secondsCell ? secondsCell->text().toInt() : 0;
+    toolAddSample->SetXY(t / 60.0, m_plan->DepthAt(t));
     ShowStateAt(t);
     const QTableWidgetItem *gas = dxProfile->item(row, dx_col03);
     if (gas && !gas->text().isEmpty())

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTableWidget>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -231,7 +232,7 @@ TEST_F(SondrelDocumentTest, AFileInTheOlderProgramsFormReadsBack)
     EXPECT_EQ(Plan().GetDiveTime(), 900);
     EXPECT_EQ(Plan().GetPMode(), 2);
     EXPECT_EQ(window->Chart1->yAxis->range().upper, 23);
-    EXPECT_EQ(window->Chart1->xAxis->range().upper, 20);
+    EXPECT_EQ(window->UpDown1->value(), 20);
     EXPECT_TRUE(window->tbSimuAscent->isEnabled());
 }
 
