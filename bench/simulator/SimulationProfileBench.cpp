@@ -8,6 +8,7 @@
 #include "platform/ProgramFolders.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SeriesChart.h"
+#include "simulator/app/ProfileGridModel.h"
 #include "simulator/app/TfrmSimulator.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ void BM_FillProfileGridAndReplot(benchmark::State &state)
         s.window->FillProfileGrid();
         s.window->Chart1->RenderImage(800, 450);
     }
-    state.counters["rows"] = s.window->dxProfile->rowCount();
+    state.counters["rows"] = s.window->ProfileModel().rowCount();
 }
 BENCHMARK(BM_FillProfileGridAndReplot)->Unit(benchmark::kMillisecond);
 

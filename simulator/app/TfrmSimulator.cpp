@@ -5,6 +5,7 @@
 #include "platform/ClassLibraryColour.h"
 #include "platform/SeriesChart.h"
 #include "platform/UserDialogs.h"
+#include "simulator/app/ProfileGridModel.h"
 #include "simulator/widgets/SimulatorDialogs.h"
 #include "simulator/widgets/TfraCylinder.h"
 #include "simulator/widgets/TfraDiveComputer.h"
@@ -21,7 +22,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -412,7 +413,9 @@ QWidget *TfrmSimulator::BuildMainArea()
     lblCopyProfile->setContentsMargins(8, 0, 8, 0);
     profileHeader->addWidget(lblCopyProfile);
     profile->addLayout(profileHeader);
-    dxProfile = new QTableWidget(panProfile);
+    dxProfile = new QTableView(panProfile);
+    m_profileModel = new ProfileGridModel(this);
+    dxProfile->setModel(m_profileModel);
     dxProfile->setObjectName(QStringLiteral("dxProfile"));
     dxProfile->verticalHeader()->setVisible(false);
     profile->addWidget(dxProfile, 1);

@@ -24,7 +24,7 @@ class QMenu;
 class QScrollArea;
 class QScrollBar;
 class QSplitter;
-class QTableWidget;
+class QTableView;
 class QToolBar;
 class QToolButton;
 
@@ -46,6 +46,7 @@ class TfraCylinder;
 class TfraDiveComputer;
 class TfraTissue;
 class TfrmDiveProperties;
+class ProfileGridModel;
 
 // What the commands of a later unit give the window: the simulation file's reader and writer, the import
 // of a dive from an export archive, the chart and grid refill and the grid report. Until they are set,
@@ -82,7 +83,7 @@ public:
     void panTitleClick();
 
     // --- the profile chart and the profile grid (TfrmSimulatorProfile.cpp)
-    // The grid's columns in display order; each header item carries the column's name ("dx_col01" ...)
+    // The grid's columns in display order; each column's header data carries its name ("dx_col01" ...)
     // as Qt::UserRole + 1.
     enum ProfileColumn {
         dx_col01, // "Runtime"
@@ -307,7 +308,8 @@ public:
     TfraTissue *fraTissue1;
     QWidget *panProfile;
     QLabel *lblCopyProfile;
-    QTableWidget *dxProfile;
+    QTableView *dxProfile;
+    ProfileGridModel &ProfileModel() const { return *m_profileModel; }
     std::array<QLabel *, 5> StatusPanels;
 
     static constexpr unsigned DesignColour = 16316664;
@@ -347,6 +349,7 @@ private:
     QAction *m_languageAction = nullptr; // the tool bar's place of the language chooser
     std::unique_ptr<TSimulation> m_plan;
     std::unique_ptr<TfrmDiveProperties> m_diveProperties;
+    ProfileGridModel *m_profileModel = nullptr; // the grid's rows, a child of the window
     QString m_documentFileName;
     QString m_extraCaption;
     QString m_saveError;  // why the last write failed, for the message

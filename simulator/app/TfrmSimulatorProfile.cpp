@@ -8,6 +8,7 @@
 #include "platform/ChartTools.h"
 #include "platform/Clipboard.h"
 #include "platform/SeriesChart.h"
+#include "simulator/app/ProfileGridModel.h"
 #include "simulator/widgets/TfraCylinder.h"
 #include "simulator/widgets/TfraDiveComputer.h"
 #include "simulator/widgets/TfraTissue.h"
@@ -20,7 +21,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -195,14 +196,18 @@ void TfrmSimulator::BuildProfile()
     serGasChanges->OnMouseEnter = [this](int) { serGasChangesMouseEnter(); };
     serGasChanges->OnMouseLeave = [this] { serGasChangesMouseLeave(); };
 
-    QTableWidget &grid = *dxProfile;
-    grid.setColumnCount(ProfileColumnCount);
+    QTableView &grid = *dxProfile;
+    std::vector<ProfileGridColumn> columns;
+    for (const ColumnSpec &spec : kColumns) {
+        ProfileGridColumn column;
+        column.name = QString::fromLatin1(spec.name);
+        column.caption = QString::fromLatin1(spec.caption);
+        column.alignment = (spec.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        column.headerAlignment = spec.numericHeader ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+        columns.push_back(column);
+    }
+    m_profileModel->SetColumns(std::move(columns));
     for (int c = 0; c < ProfileColumnCount; ++c) {
-        auto *header = new QTableWidgetItem(QString::fromLatin1(kColumns[c].caption));
-        header->setData(Qt::UserRole + 1, QString::fromLatin1(kColumns[c].name));
-        header->setTextAlignment(kColumns[c].numericHeader ? Qt::AlignCenter
-                                                           : Qt::AlignLeft | Qt::AlignVCenter);
-        grid.setHorizontalHeaderItem(c, header);
         grid.setColumnWidth(c, kColumns[c].width);
         grid.setColumnHidden(c, !kColumns[c].shown);
     }
@@ -226,7 +231,7 @@ void TfrmSimulator::BuildProfile()
                                         : Qt::AscendingOrder;
         SortProfileGrid(column, order);
     });
-    connect(&grid, &QTableWidget::cellClicked, this, [this] { dxProfileClick(); });
+    connect(&grid, &QTableView::clicked, this, [this] { dxProfileClick(); });
     grid.installEventFilter(this);
     lblCopyProfile->installEventFilter(this);
     connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
@@ -276,16 +281,13 @@ void TfrmSimulator::UpDown2Change()
 
 bool TfrmSimulator::dxProfileColumnSorting(int column) const
 {
-    const QTableWidgetItem *header = dxProfile->horizontalHeaderItem(column);
-    return header && header->data(Qt::UserRole + 1).toString() == QLatin1String("dx_col12");
+    return m_profileModel->headerData(column, Qt::Horizontal, Qt::UserRole + 1).toString() ==
+           QLatin1String("dx_col12");
 }
 
 int TfrmSimulator::dxProfileCompare(int row1, int row2, int sortedColumn, Qt::SortOrder order) const
 {
-    const auto text = [this](int row, int column) {
-        const QTableWidgetItem *item = dxProfile->item(row, column);
-        return item ? item->text() : QString();
-    };
+    const auto text = [this](int row, int column) { return m_profileModel->Text(row, column); };
     int result = 0;
     if (sortedColumn == dx_col12 || sortedColumn == dx_col01) {
         // An empty or unreadable cell counts as 0.
@@ -301,24 +303,14 @@ int TfrmSimulator::dxProfileCompare(int row1, int row2, int sortedColumn, Qt::So
 
 void TfrmSimulator::SortProfileGrid(int column, Qt::SortOrder order)
 {
-    QTableWidget &grid = *dxProfile;
-    std::vector<int> rows(static_cast<std::size_t>(grid.rowCount()));
-    for (int r = 0; r < grid.rowCount(); ++r)
+    std::vector<int> rows(static_cast<std::size_t>(m_profileModel->rowCount()));
+    for (int r = 0; r < m_profileModel->rowCount(); ++r)
         rows[static_cast<std::size_t>(r)] = r;
     std::stable_sort(rows.begin(), rows.end(),
                      [&](int a, int b) { return dxProfileCompare(a, b, column, order) < 0; });
-    std::vector<std::vector<QTableWidgetItem *>> items;
-    for (int r : rows) {
-        std::vector<QTableWidgetItem *> cells;
-        for (int c = 0; c < grid.columnCount(); ++c)
-            cells.push_back(grid.takeItem(r, c));
-        items.push_back(std::move(cells));
-    }
-    for (int r = 0; r < grid.rowCount(); ++r)
-        for (int c = 0; c < grid.columnCount(); ++c)
-            grid.setItem(r, c, items[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
-    grid.horizontalHeader()->setSortIndicatorShown(true);
-    grid.horizontalHeader()->setSortIndicator(column, order);
+    m_profileModel->Reorder(rows);
+    dxProfile->horizontalHeader()->setSortIndicatorShown(true);
+    dxProfile->horizontalHeader()->setSortIndicator(column, order);
 }
 
 void TfrmSimulator::ClearChartSeries()
@@ -331,14 +323,7 @@ void TfrmSimulator::ClearChartSeries()
 void TfrmSimulator::FillProfileGrid()
 {
     ClearChartSeries();
-    QTableWidget &grid = *dxProfile;
-    grid.setRowCount(0);
-
-    struct Row {
-        int seconds;
-        QStringList cells;
-    };
-    std::vector<Row> rows;
+    std::vector<QStringList> rows;
     const TSimulation &plan = *m_plan;
     const auto sampleAt = [&plan](int time) {
         const std::size_t index = static_cast<std::size_t>(std::max(0, time) / TSimulation::Step);
@@ -366,7 +351,7 @@ void TfrmSimulator::FillProfileGrid()
                                                                          : QString()) +
             point.text;
         cells[dx_col12] = QString::number(point.time);
-        rows.push_back({point.time, cells});
+        rows.push_back(cells);
         serProfileReal->AddXY(point.time / 60.0, point.depth);
         serProfile->AddXY(point.time / 60.0, point.depth);
     }
@@ -390,20 +375,13 @@ void TfrmSimulator::FillProfileGrid()
             cells[dx_col02] = Number(plan.DepthAt(a.time), 0) + QStringLiteral(" m");
             cells[dx_col11] = FixString(12116);
             cells[dx_col12] = QString::number(a.time);
-            rows.push_back({a.time, cells});
+            rows.push_back(cells);
         }
     }
-    grid.setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-        for (int c = 0; c < ProfileColumnCount; ++c) {
-            auto *item = new QTableWidgetItem(rows[r].cells[c]);
-            item->setTextAlignment(kColumns[c].right ? Qt::AlignRight | Qt::AlignVCenter
-                                                     : Qt::AlignLeft | Qt::AlignVCenter);
-            grid.setItem(r, c, item);
-        }
+    m_profileModel->SetRows(std::move(rows));
     // The rows in time order, earliest first; the sort mark goes again.
     SortProfileGrid(dx_col12, Qt::AscendingOrder);
-    grid.horizontalHeader()->setSortIndicatorShown(false);
+    dxProfile->horizontalHeader()->setSortIndicatorShown(false);
 
     serProfile->SetActive(true);
     serProfileReal->SetPenStyle(Qt::NoPen);
@@ -428,29 +406,26 @@ void TfrmSimulator::SelectPoint(int index)
     serSelectedPoint->AddXY(x, serProfileReal->YValue(index));
     Chart1->replot();
     const QString seconds = QString::number(qRound(x * 60));
-    for (int r = 0; r < dxProfile->rowCount(); ++r) {
-        const QTableWidgetItem *cell = dxProfile->item(r, dx_col12);
-        if (cell && cell->text() == seconds) {
-            dxProfile->setCurrentCell(r, dx_col01);
-            lblMessage->setText(FixString(12114) + QStringLiteral(": ") +
-                                dxProfile->item(r, dx_col01)->text() + QLatin1Char(' ') + FixString(12115) +
-                                QStringLiteral(": ") + dxProfile->item(r, dx_col02)->text());
+    const ProfileGridModel &rows = *m_profileModel;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (rows.Text(r, dx_col12) == seconds) {
+            dxProfile->setCurrentIndex(rows.index(r, dx_col01));
+            lblMessage->setText(FixString(12114) + QStringLiteral(": ") + rows.Text(r, dx_col01) +
+                                QLatin1Char(' ') + FixString(12115) + QStringLiteral(": ") +
+                                rows.Text(r, dx_col02));
             return;
         }
-    }
 }
 
 void TfrmSimulator::dxProfileClick()
 {
-    const int row = dxProfile->currentRow();
+    const int row = dxProfile->currentIndex().row();
     if (row < 0)
         return;
-    const QTableWidgetItem *secondsCell = dxProfile->item(row, dx_col12);
-    const int t = secondsCell ? secondsCell->text().toInt() : 0;
+    const int t = m_profileModel->Text(row, dx_col12).toInt();
     toolAddSample->SetXY(t / 60.0, m_plan->DepthAt(t));
     ShowStateAt(t);
-    const QTableWidgetItem *gas = dxProfile->item(row, dx_col03);
-    if (gas && !gas->text().isEmpty())
+    if (!m_profileModel->Text(row, dx_col03).isEmpty())
         for (int i = 0; i < serProfileReal->Count(); ++i)
             if (qRound(serProfileReal->XValue(i) * 60) == t) {
                 SelectPoint(i);
@@ -531,20 +506,19 @@ void TfrmSimulator::Copy1Click()
     QStringList captions;
     std::vector<int> columns;
     const QHeaderView *header = dxProfile->horizontalHeader();
-    for (int position = 0; position < dxProfile->columnCount(); ++position) {
+    const ProfileGridModel &rows = *m_profileModel;
+    for (int position = 0; position < rows.columnCount(); ++position) {
         const int column = header->logicalIndex(position);
         if (dxProfile->isColumnHidden(column))
             continue;
         columns.push_back(column);
-        captions << dxProfile->horizontalHeaderItem(column)->text();
+        captions << rows.Column(column).caption;
     }
     lines << captions.join(QLatin1Char('\t'));
-    for (int r = 0; r < dxProfile->rowCount(); ++r) {
+    for (int r = 0; r < rows.rowCount(); ++r) {
         QStringList cells;
-        for (int column : columns) {
-            const QTableWidgetItem *cell = dxProfile->item(r, column);
-            cells << (cell ? cell->text() : QString());
-        }
+        for (int column : columns)
+            cells << rows.Text(r, column);
         lines << cells.join(QLatin1Char('\t'));
     }
     platform::SystemClipboard().SetText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));

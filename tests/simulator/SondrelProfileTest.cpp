@@ -8,6 +8,7 @@
 #include "platform/ProgramFolders.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SeriesChart.h"
+#include "simulator/app/ProfileGridModel.h"
 #include "simulator/app/TfrmSimulator.h"
 #include "simulator/widgets/SimulatorDialogs.h"
 #include "simulator/widgets/TfraCylinder.h"
@@ -21,7 +22,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -52,12 +53,12 @@ protected:
         SetProgramEnglishCatalogue(nullptr);
     }
     sondrel::TSimulation &Plan() { return window->Plan(); }
-    QString Cell(int row, int column) const
+    QString Cell(int row, int column) const { return window->ProfileModel().Text(row, column); }
+    int Rows() const { return window->ProfileModel().rowCount(); }
+    void FocusRow(int row)
     {
-        const QTableWidgetItem *item = window->dxProfile->item(row, column);
-        return item ? item->text() : QString();
+        window->dxProfile->setCurrentIndex(window->ProfileModel().index(row, TfrmSimulator::dx_col01));
     }
-    int Rows() const { return window->dxProfile->rowCount(); }
 
     // Fills the descent dialog once it shows and presses OK; an empty depth presses Cancel.
     void AnswerDescent(const QString &depth, const QString &rate, const QString &bottom)
@@ -185,11 +186,11 @@ TEST_F(SondrelProfileTest, RowsShowThePointsSamplesInTimeOrderWithDecoAlarms)
 
     // A click on the deco row moves the display but selects no point; a point row selects its point.
     window->SelectPoint(-1);
-    window->dxProfile->setCurrentCell(decoRow, 0);
+    FocusRow(decoRow);
     window->dxProfileClick();
     EXPECT_EQ(window->SelectedPointIndex, -1);
     EXPECT_EQ(window->fraDiveComputer1->divetime, 750);
-    window->dxProfile->setCurrentCell(1, 0);
+    FocusRow(1);
     window->dxProfileClick();
     EXPECT_EQ(window->SelectedPointIndex, 1);
     EXPECT_EQ(window->serSelectedPoint->Count(), 1);
@@ -735,7 +736,7 @@ TEST_F(SondrelEditingTest, OnlyTheSecondsColumnSortsAndTheRefillPutsRowsInTimeOr
                5));
     EXPECT_EQ(Cell(0, TfrmSimulator::dx_col12), QStringLiteral("0"));
     // The compare: by seconds while "seconds" or "Runtime" is sorted, an empty cell as 0.
-    window->dxProfile->item(0, TfrmSimulator::dx_col12)->setText(QString());
+    window->ProfileModel().SetText(0, TfrmSimulator::dx_col12, QString());
     const struct {
         int a, b, column;
         Qt::SortOrder order;
@@ -749,7 +750,7 @@ TEST_F(SondrelEditingTest, OnlyTheSecondsColumnSortsAndTheRefillPutsRowsInTimeOr
     };
     for (const auto &c : cases)
         EXPECT_EQ(window->dxProfileCompare(c.a, c.b, c.column, c.order), c.result) << c.a << " " << c.b;
-    window->dxProfile->item(0, TfrmSimulator::dx_col12)->setText(QStringLiteral("0"));
+    window->ProfileModel().SetText(0, TfrmSimulator::dx_col12, QStringLiteral("0"));
     window->SortProfileGrid(TfrmSimulator::dx_col12, Qt::DescendingOrder);
     EXPECT_EQ(Cell(0, TfrmSimulator::dx_col12), QStringLiteral("1200"));
     EXPECT_EQ(Cell(0, TfrmSimulator::dx_col01), QStringLiteral("20:00")) << "whole rows move";
@@ -762,7 +763,7 @@ TEST_F(SondrelProfileTest, ScreenshotOfTheChartAndGrid)
     AnswerDescent(QStringLiteral("30"), QStringLiteral("10"), QStringLiteral("25"));
     window->SimuDescentClick();
     window->SimuAscentClick();
-    window->dxProfile->setCurrentCell(2, 0);
+    FocusRow(2);
     window->dxProfileClick();
     QApplication::processEvents();
     EXPECT_TRUE(window->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_profile.png")));
@@ -795,6 +796,93 @@ TEST_F(SondrelEditingTest, ScreenshotOfADescentAndAnAscentWithAGasChangeInEditMo
     Move(At(30, 12));
     QApplication::processEvents();
     EXPECT_TRUE(window->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_profile_edit.png")));
+}
+
+} // namespace
+
+namespace
+{
+
+// A plan drawn as a new user would: edit mode from its button, points clicked in, one dragged, one
+// deleted with the mouse over it, then the ascent from the selected point.
+TEST_F(SondrelEditingTest, APlanIsDrawnMovedTrimmedAndAscendedOnTheChart)
+{
+    window->tbEdit->click();
+    ASSERT_TRUE(window->EditMode());
+    window->UpDown1->setValue(30);
+    window->UpDown2->setValue(40);
+    window->Chart1->replot();
+    for (const auto &[minutes, depth] : std::vector<std::pair<double, double>>{{3, 20}, {20, 20}, {25, 0}}) {
+        Move(At(minutes, depth));
+        Click(At(minutes, depth));
+        Move(At(minutes, depth) + QPointF(1, 0));
+    }
+    EXPECT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {180, 20}, {1200, 20}, {1500, 0}}));
+    EXPECT_TRUE(window->serProfile->Active()) << "back at the surface: the filled profile";
+    Drag(20, 20, 22, 25);
+    EXPECT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {180, 20}, {1320, 25}, {1500, 0}}));
+    EXPECT_TRUE(window->lblMessage->text().startsWith(QStringLiteral("Time: 22:00"))) << "selected again";
+    Move(At(3.3, 19));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &del);
+    EXPECT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {1320, 25}, {1500, 0}}));
+    Move(At(22, 25));
+    Click(At(22, 25));
+    ASSERT_EQ(window->SelectedPointIndex, 1);
+    ASSERT_TRUE(window->tbSimuAscent->isEnabled()) << "every edit gives the Ascent button back";
+    window->tbSimuAscent->click();
+    ASSERT_GE(Plan().plan.size(), 3u);
+    EXPECT_EQ(Plan().plan[1].time, 1320);
+    EXPECT_EQ(Plan().plan.back().depth, 0);
+    EXPECT_GT(Plan().GetDiveTime(), 1320);
+    EXPECT_FALSE(window->tbSimuAscent->isEnabled());
+    EXPECT_EQ(window->UpDown1->value(), Plan().GetDiveTime() / 60 + 5);
+    EXPECT_TRUE(Plan().GetModified());
+    for (int r = 1; r < Rows(); ++r)
+        EXPECT_LE(Cell(r - 1, TfrmSimulator::dx_col12).toInt(), Cell(r, TfrmSimulator::dx_col12).toInt());
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SondrelProfileTest, TheGridsModelKeepsTheViewsColumnsAndFocusAndTakesEditsUntilTheRefill)
+{
+    Plan().AddPlanPoint(120, 20, true, QString());
+    Plan().AddPlanPoint(600, 20, true, QString());
+    Plan().AddPlanPoint(900, 0, true, QString());
+    window->dxProfile->setColumnWidth(TfrmSimulator::dx_col02, 90);
+    window->FillProfileGrid();
+    sondrel::ProfileGridModel &model = window->ProfileModel();
+    // Headers: caption, centred numeric header, name.
+    EXPECT_EQ(model.headerData(TfrmSimulator::dx_col02, Qt::Horizontal).toString(), QStringLiteral("Depth"));
+    EXPECT_EQ(model.headerData(TfrmSimulator::dx_col02, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignCenter));
+    EXPECT_EQ(model.headerData(TfrmSimulator::dx_col12, Qt::Horizontal, Qt::UserRole + 1).toString(),
+              QStringLiteral("dx_col12"));
+    EXPECT_EQ(model.data(model.index(1, TfrmSimulator::dx_col02), Qt::TextAlignmentRole).toInt() &
+                  Qt::AlignHorizontal_Mask,
+              int(Qt::AlignRight));
+    // A refill keeps what the user did to the columns.
+    EXPECT_EQ(window->dxProfile->columnWidth(TfrmSimulator::dx_col02), 90);
+    EXPECT_TRUE(window->dxProfile->isColumnHidden(TfrmSimulator::dx_col12));
+    EXPECT_EQ(window->dxProfile->verticalHeader()->defaultSectionSize(), 20);
+    // A sort keeps the focused row on its data.
+    window->dxProfile->setCurrentIndex(model.index(1, TfrmSimulator::dx_col01));
+    window->SortProfileGrid(TfrmSimulator::dx_col12, Qt::DescendingOrder);
+    const int focused = window->dxProfile->currentIndex().row();
+    EXPECT_EQ(focused, 2);
+    EXPECT_EQ(Cell(focused, TfrmSimulator::dx_col12), QStringLiteral("120"));
+    // Cells take edits; the next refill replaces them.
+    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.setData(model.index(0, TfrmSimulator::dx_col11), QStringLiteral("my note")));
+    EXPECT_EQ(Cell(0, TfrmSimulator::dx_col11), QStringLiteral("my note"));
+    window->FillProfileGrid();
+    for (int r = 0; r < Rows(); ++r)
+        EXPECT_NE(Cell(r, TfrmSimulator::dx_col11), QStringLiteral("my note"));
+    EXPECT_EQ(Cell(99, 0), QString());
 }
 
 } // namespace
