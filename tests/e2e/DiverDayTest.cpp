@@ -1,0 +1,325 @@
+// A diver's day through the real logbook program, one case per step, each a run of the program on the
+// day's data folder as the steps before it left it: the first start, downloads from emulated instruments,
+// the chart, editing, export and import, reports, the community, the simulator and a killed program.
+#include "DayFixture.h"
+
+#include "FraLogs.h"
+#include "FraTree.h"
+#include "Main.h"
+#include "TfrmDownloadWizard.h"
+#include "TreeFrameBase.h"
+#include "datastore/TNembo9Data.h"
+#include "platform/IniFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTest>
+
+using namespace day;
+
+namespace
+{
+
+TIniFile Ini()
+{
+    return TIniFile(DataFolder() + QStringLiteral("/data/QZ.ini"));
+}
+
+// The node of the tree frame whose text is the name, clicked as the diver clicks it; false when missing.
+bool ClickNode(TTreeFrameBase &frame, const QString &name)
+{
+    TTreeList *list = frame.GetTreeList();
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                                       Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) {
+        ADD_FAILURE() << "no node " << name.toStdString() << " in\n"
+                      << TreeTexts(list).join('\n').toStdString();
+        return false;
+    }
+    list->scrollTo(found.front());
+    const QRect place = list->visualRect(found.front());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+    WaitFor([&frame] { return !frame.SelectionTimer().isActive(); }, 5000);
+    QCoreApplication::processEvents();
+    return list->currentIndex().data().toString() == name;
+}
+
+// Answers the next input box with the text.
+std::shared_ptr<bool> AnswerInput(const QString &text)
+{
+    return WhenShownOf<QInputDialog>([text](QInputDialog *box) {
+        auto *edit = box->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+// The labels of page 6 of the wizard: downloaded, already there, ignored.
+QStringList PageSixCounts(QWidget *wizard)
+{
+    QStringList counts;
+    for (const char *name : {"lblDiveLogsDownloaded", "lblDiveLogsAlreadyExists", "lblDiveLogsIgnored"})
+        if (auto *label = Child<QLabel>(wizard, QString::fromLatin1(name)))
+            counts << label->text();
+    return counts;
+}
+
+// The dive nodes of the wizard's page 2 with their stored marks (0 new, 1 in the logbook).
+QList<int> OfferedMarks(TfrmDownloadWizard &wizard)
+{
+    QList<int> marks;
+    QStandardItemModel *model = wizard.treeLogs->Model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (const TTreeData *record = TfraTree::RecordOfItem(model->item(r)))
+            marks << record->ImageIndex;
+    return marks;
+}
+
+// Page 1 of the wizard: the instrument's model and its port chosen from the lists; the search runs.
+void FindInstrument(QWidget *wizard, const QString &model, int port)
+{
+    auto *models = Child<QComboBox>(wizard, QStringLiteral("cmbDCModel"));
+    auto *ports = Child<QComboBox>(wizard, QStringLiteral("cmbComPort"));
+    ASSERT_TRUE(models && ports);
+    const int modelIndex = models->findText(model);
+    ASSERT_GE(modelIndex, 0) << model.toStdString();
+    models->setCurrentIndex(modelIndex);
+    int portIndex = -1;
+    QStringList listed;
+    for (int i = 0; i < ports->count(); ++i) {
+        listed << ports->itemText(i);
+        if (ports->itemText(i).startsWith(QStringLiteral("COM%1 ").arg(port)) ||
+            ports->itemText(i) == QStringLiteral("COM%1").arg(port))
+            portIndex = i;
+    }
+    ASSERT_GE(portIndex, 0) << "COM" << port << " is not listed: " << listed.join(" | ").toStdString();
+    ports->setCurrentIndex(portIndex);
+    Click(wizard, QStringLiteral("btnNext"));
+    ASSERT_TRUE(WaitFor([wizard] { return Child<QStackedWidget>(wizard, "pcPages")->currentIndex() == 1; }))
+        << "the instrument was not found";
+}
+
+int Page(QWidget *wizard)
+{
+    return Child<QStackedWidget>(wizard, QStringLiteral("pcPages"))->currentIndex() + 1;
+}
+
+// The dives of the diver in the logbook, read after the program's run.
+int StoredDives()
+{
+    auto db = OpenLogbook();
+    const int user = UserId(*db, kDiver);
+    return Value(*db, QStringLiteral("SELECT COUNT(*) FROM ITEMS WHERE TYPE = 33 AND USERID = ?"), {user})
+        .toInt();
+}
+
+} // namespace
+
+// 1. A first start on an empty data folder: the diver creates a user with a password and logs in; the
+// wizard that a first start opens is closed with its start-up box cleared; the tree shows her folders.
+TEST(DiverDay, Step01FirstStartCreatesTheDiverAndShowsHerFolders)
+{
+    QDir(DataFolder()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(DataFolder() + QStringLiteral("/data")));
+    QDir().mkpath(ArtifactPath(QString()));
+
+    bool loginSeen = false;
+    const auto wizardAtStart = WhenShown(QStringLiteral("frmDownloadWizard"), [](QWidget *wizard) {
+        EXPECT_EQ(Page(wizard), 1);
+        auto *autoStart = Child<QCheckBox>(wizard, QStringLiteral("cbAutoStart"));
+        ASSERT_NE(autoStart, nullptr);
+        EXPECT_TRUE(autoStart->isChecked());
+        autoStart->click();
+        Click(wizard, QStringLiteral("btnCancel"));
+    });
+    Program program;
+    QStringList tree;
+    const int status = program.Run(
+        [&loginSeen](QWidget *login) {
+            loginSeen = true;
+            auto *users = Child<QComboBox>(login, QStringLiteral("dxUserName"));
+            ASSERT_NE(users, nullptr);
+            Click(login, QStringLiteral("btnNewUser"));
+            Type(login, QStringLiteral("txtNewUser"), kDiver);
+            Type(login, QStringLiteral("txtNewPassword"), kDiverPassword);
+            Click(login, QStringLiteral("btnCreate"));
+            EXPECT_GE(users->findText(kDiver), 0);
+            // A wrong password keeps the dialog open with its message; the right one logs in.
+            const auto refused = WhenShownOf<QMessageBox>([](QMessageBox *box) { box->accept(); });
+            Type(login, QStringLiteral("txtPassword"), QStringLiteral("wrong"));
+            Click(login, QStringLiteral("btnLogin"));
+            EXPECT_TRUE(WaitFor([refused] { return *refused; }, 5000));
+            EXPECT_TRUE(login->isVisible());
+            LogIn(login, kDiver, kDiverPassword);
+        },
+        [&tree](TfrmMain &window) {
+            tree = TreeTexts(window.fraLogs1->LogbookTree->GetTreeList());
+            window.grab().save(ArtifactPath(QStringLiteral("step01_first_start.png")));
+        },
+        wizardAtStart);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(loginSeen);
+    EXPECT_TRUE(*wizardAtStart) << "the first activation opened no download wizard";
+    EXPECT_FALSE(
+        Ini().ReadBool(QStringLiteral("DownloadWizard"), QStringLiteral("ShowWizardOnStartup"), true));
+    ASSERT_FALSE(tree.isEmpty());
+    EXPECT_EQ(tree.front(), kDiver);
+    for (const char *folder : {"  All dives", "  My dives", "  Locations", "  Dive gear", "  Simulations"})
+        EXPECT_TRUE(tree.contains(QString::fromLatin1(folder))) << folder << " in\n"
+                                                                << tree.join('\n').toStdString();
+
+    auto db = OpenLogbook();
+    const int user = UserId(*db, kDiver);
+    ASSERT_GT(user, 0);
+    EXPECT_TRUE(db->IsValidPassword(user, kDiverPassword));
+    EXPECT_FALSE(db->IsValidPassword(user, QStringLiteral("wrong")));
+}
+
+namespace
+{
+
+// The download wizard from the menu on the newer instrument: found, its dives listed with progress,
+// every new dive chosen, stored under "My dives" at the place (a new location and site when the names
+// are new). Returns what page 6 said.
+struct Download {
+    QList<int> offered; // the stored marks of page 2
+    int progressPeak = 0;
+    QStringList counts; // page 6
+};
+
+Download DownloadAll(TfrmMain &window, const QString &location, const QString &site, bool newPlace)
+{
+    Download result;
+    devtest::TimeScale fast(devtest::kFast);
+    Modal(
+        QStringLiteral("frmDownloadWizard"),
+        [&window] { Trigger(&window, QStringLiteral("DownloadWizard1")); },
+        [&](QWidget *widget) {
+            auto &wizard = *qobject_cast<TfrmDownloadWizard *>(widget);
+            auto *progress = Child<QProgressBar>(widget, QStringLiteral("Progress"));
+            QObject::connect(progress, &QProgressBar::valueChanged, widget, [&result](int value) {
+                result.progressPeak = std::max(result.progressPeak, value);
+            });
+            FindInstrument(widget, QStringLiteral("Varvik Nembo9"), kPort);
+            EXPECT_EQ(Page(widget), 2);
+            result.offered = OfferedMarks(wizard);
+            Click(widget, QStringLiteral("cbSelectAllLogs"));
+            Click(widget, QStringLiteral("btnNext"));
+            EXPECT_EQ(Page(widget), 3);
+            ClickNode(*wizard.treeShortcuts, QStringLiteral("My dives"));
+            Click(widget, QStringLiteral("btnNext"));
+            EXPECT_EQ(Page(widget), 4);
+            if (newPlace) {
+                AnswerInput(location);
+                Click(widget, QStringLiteral("btnAddLocation"));
+                AnswerInput(site);
+                Click(widget, QStringLiteral("btnAddSite"));
+            } else {
+                ClickNode(*wizard.treeLocations, site);
+            }
+            Click(widget, QStringLiteral("btnNext"));
+            EXPECT_EQ(Page(widget), 5);
+            EXPECT_EQ(Child<QLabel>(widget, QStringLiteral("lblSelectedSiteName"))->text(), site);
+            widget->grab().save(ArtifactPath(QStringLiteral("step02_wizard_page5.png")));
+            Click(widget, QStringLiteral("btnStart"));
+            EXPECT_TRUE(WaitFor([widget] { return Page(widget) == 6; }));
+            result.counts = PageSixCounts(widget);
+            widget->grab().save(ArtifactPath(QStringLiteral("step02_wizard_page6.png")));
+            Click(widget, QStringLiteral("btnFinish"));
+        });
+    return result;
+}
+
+int DiveNodes(TfrmMain &window, const QString &folder)
+{
+    TTreeList *list = window.fraLogs1->LogbookTree->GetTreeList();
+    list->expandAll();
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, folder, 1,
+                                                       Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return -1;
+    return list->model()->rowCount(found.front());
+}
+
+} // namespace
+
+// 2. The newer instrument with 20 dives on a pseudo-terminal at COM7: the wizard from the menu lists the
+// port, finds the instrument, reads the dive list with progress; all 20 stored under "My dives" with a
+// new location and site; the tree shows them.
+TEST(DiverDay, Step02DownloadWizardStoresTwentyDives)
+{
+    NemboInstrument nembo(14, DayDives(20));
+    Program program;
+    Download download;
+    int nodes = -1;
+    const int status = program.Run([&](TfrmMain &window) {
+        download = DownloadAll(window, QStringLiteral("Lofoten"), QStringLiteral("Henningsvær wall"), true);
+        nodes = DiveNodes(window, QStringLiteral("My dives"));
+        window.grab().save(ArtifactPath(QStringLiteral("step02_tree.png")));
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(download.offered, QList<int>(20, 0));
+    EXPECT_GT(download.progressPeak, 0) << "the dive list came without progress";
+    EXPECT_EQ(download.counts.join(" | "),
+              QStringLiteral("20/20 Dive logs downloaded. | - 0 Dive logs already "
+                             "exists. | - 0 Dive logs ignored."));
+    EXPECT_EQ(nodes, 20);
+
+    auto db = OpenLogbook();
+    const int user = UserId(*db, kDiver);
+    const QList<QVariantList> dives =
+        Rows(*db,
+             QStringLiteral("SELECT d.ITEMID, (SELECT COUNT(*) FROM TRACKPOINTS s WHERE s.LOGID = d.ITEMID), "
+                            "d.T_CUSTOM4, d.T_CUSTOM3 FROM ITEMS d WHERE d.TYPE = 33 AND d.USERID = ?"),
+             {user});
+    ASSERT_EQ(dives.size(), 20);
+    for (const QVariantList &dive : dives) {
+        EXPECT_GT(dive[1].toInt(), 50) << "dive " << dive[0].toInt() << " has too few samples";
+        EXPECT_EQ(dive[2].toString(), QStringLiteral("Henningsvær wall"));
+        EXPECT_EQ(dive[3].toString(), QStringLiteral("Lofoten"));
+    }
+}
+
+// 3. The same instrument again: every dive is marked as stored and none is stored twice; with one new dive
+// on the instrument, that dive is the only one offered and stored.
+TEST(DiverDay, Step03TheSameInstrumentOffersOnlyItsNewDive)
+{
+    {
+        NemboInstrument nembo(14, DayDives(20));
+        Program program;
+        Download again;
+        const int status = program.Run([&](TfrmMain &window) {
+            again = DownloadAll(window, QString(), QStringLiteral("Henningsvær wall"), false);
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(again.offered, QList<int>(20, 1));
+        EXPECT_EQ(again.counts.join(" | "),
+                  QStringLiteral("0/20 Dive logs downloaded. | - 20 Dive logs already "
+                                 "exists. | - 0 Dive logs ignored."));
+        EXPECT_EQ(StoredDives(), 20);
+    }
+    NemboInstrument nembo(14, DayDives(21));
+    Program program;
+    Download one;
+    const int status = program.Run([&](TfrmMain &window) {
+        one = DownloadAll(window, QString(), QStringLiteral("Henningsvær wall"), false);
+    });
+    EXPECT_EQ(status, 0);
+    QList<int> expected(20, 1);
+    expected.append(0);
+    EXPECT_EQ(one.offered, expected);
+    EXPECT_EQ(one.counts.join(" | "), QStringLiteral("1/21 Dive logs downloaded. | - 20 Dive logs already "
+                                                     "exists. | - 0 Dive logs ignored."));
+    EXPECT_EQ(StoredDives(), 21);
+}
