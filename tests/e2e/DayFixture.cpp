@@ -275,8 +275,10 @@ std::vector<devtest::NemboDive> DayDives(std::size_t count, std::size_t first)
         dive.day = static_cast<std::uint8_t>(1 + n % 28);
         dive.hour = static_cast<std::uint8_t>(9 + n % 3 * 3);
         dive.series = static_cast<std::uint8_t>(1 + n % 3);
-        dive.interval = 20;
-        const std::size_t samples = 60; // 20 minutes at 20 s
+        // The twenty-first is a short check-out dive at 2 s, which the replay runs through quickly.
+        const bool checkOut = n == 20;
+        dive.interval = checkOut ? 2 : 20;
+        const std::size_t samples = checkOut ? 40 : 60; // 20 minutes at 20 s
         dive.duration = static_cast<std::uint16_t>(samples * dive.interval);
         dive.diveTime = static_cast<std::uint16_t>(samples * dive.interval / 60);
         std::uint16_t deepest = 0;
@@ -289,7 +291,7 @@ std::vector<devtest::NemboDive> DayDives(std::size_t count, std::size_t first)
                                             : (1 - t) / 0.05 * 500;
             const auto cm = static_cast<std::uint16_t>(depth);
             deepest = std::max(deepest, cm);
-            dive.samples.push_back(NemboTest::Sample{cm, static_cast<std::uint16_t>(2000 - s * 20),
+            dive.samples.push_back(NemboTest::Sample{cm, static_cast<std::uint16_t>(840 - s * 6),
                                                      static_cast<std::int8_t>(24 - s / 10)});
         }
         dive.maxDepthCm = deepest;

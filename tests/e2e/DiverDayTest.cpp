@@ -6,6 +6,7 @@
 #include "FraLogs.h"
 #include "FraTree.h"
 #include "Main.h"
+#include "TfraDiveChart.h"
 #include "TfrmDownloadWizard.h"
 #include "TreeFrameBase.h"
 #include "datastore/TNembo9Data.h"
@@ -322,4 +323,127 @@ TEST(DiverDay, Step03TheSameInstrumentOffersOnlyItsNewDive)
     EXPECT_EQ(one.counts.join(" | "), QStringLiteral("1/21 Dive logs downloaded. | - 20 Dive logs already "
                                                      "exists. | - 0 Dive logs ignored."));
     EXPECT_EQ(StoredDives(), 21);
+}
+
+namespace
+{
+
+// The first node of the logbook tree whose text starts with the prefix, clicked; its text.
+QString ClickNodeStartingWith(TTreeFrameBase &frame, const QString &prefix)
+{
+    TTreeList *list = frame.GetTreeList();
+    list->expandAll();
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, prefix, 1,
+                                                       Qt::MatchStartsWith | Qt::MatchRecursive);
+    if (found.isEmpty()) {
+        ADD_FAILURE() << "no node " << prefix.toStdString();
+        return {};
+    }
+    const QString name = found.front().data().toString();
+    return ClickNode(frame, name) ? name : QString();
+}
+
+// Pixels of the image region that differ clearly from the region's most common colour (its background).
+int ForegroundPixels(const QImage &image, const QRect &region)
+{
+    QHash<QRgb, int> counts;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    int foreground = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+                    std::abs(qBlue(p) - qBlue(background)) >
+                60)
+                ++foreground;
+        }
+    return foreground;
+}
+
+// What the instrument display and the tissue chart show.
+QString DisplayText(TfraDiveChart &chart)
+{
+    QStringList texts;
+    for (QLabel *label : chart.fraDiveComputer1->findChildren<QLabel *>())
+        if (label->isVisible() && !label->text().isEmpty())
+            texts << label->objectName() + QLatin1Char('=') + label->text();
+    texts.sort();
+    return texts.join(QLatin1Char(' '));
+}
+std::vector<double> TissueBars(TfraDiveChart &chart)
+{
+    std::vector<double> bars;
+    platform::BarSeries *n100 = chart.fraTissue1->BarSeries1;
+    for (int i = 0; i < n100->Count(); ++i)
+        bars.push_back(n100->YValue(i));
+    return bars;
+}
+
+} // namespace
+
+// 5. The check-out dive opened: the chart draws its depth, temperature, pressure and bookmarks; the
+// instrument display and the tissue chart follow the cursor; the replay runs to the end; the window's
+// picture with the chart is kept and the chart's area is drawn.
+TEST(DiverDay, Step05TheChartDrawsTheDiveAndFollowsTheCursor)
+{
+    Program program;
+    const int status = program.Run([](TfrmMain &window) {
+        window.resize(1280, 900);
+        QTest::qWait(100);
+        const QString name = ClickNodeStartingWith(*window.fraLogs1->LogbookTree, QStringLiteral("21. "));
+        ASSERT_FALSE(name.isEmpty());
+        TfraDiveChart &chart = *window.fraDiveChart1;
+        ASSERT_TRUE(WaitFor([&chart] { return chart.DrawnDives().size() == 1; }, 10000));
+        const TfraDiveChart::DrawnDive &dive = chart.DrawnDives().front();
+        EXPECT_GE(dive.Dive->Count(), 40) << "depth";
+        EXPECT_GE(dive.Temperature()->Count(), 40) << "temperature";
+        EXPECT_GE(dive.Air()->Count(), 40) << "pressure";
+        EXPECT_GE(dive.Bookmarks()->Count(), 1) << "bookmarks";
+        double deepest = 0;
+        for (int i = 0; i < dive.Dive->Count(); ++i)
+            deepest = std::max(deepest, std::abs(dive.Dive->YValue(i)));
+        EXPECT_NEAR(deepest, 18.0, 0.5);
+
+        // The cursor stepped along the dive with the arrow key: the display and the tissues show each
+        // place's values.
+        QWidget *plot = chart.ChartDiveLog;
+        QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(plot->width() / 2, plot->height() - 5));
+        const auto cursorAt = [&](double share) {
+            chart.btnToBeginning->click();
+            for (int i = 0; i < int(dive.Dive->Count() * share); ++i)
+                QTest::keyClick(plot, Qt::Key_Right);
+            QTest::qWait(50);
+            return std::make_pair(DisplayText(chart), TissueBars(chart));
+        };
+        const auto early = cursorAt(0.3);
+        const auto late = cursorAt(0.7);
+        EXPECT_NE(early.first, late.first) << early.first.toStdString();
+        EXPECT_FALSE(late.second.empty());
+        EXPECT_NE(early.second, late.second);
+
+        // The replay at the fastest speed runs to the last sample and stops there.
+        chart.cmbPlayerSpeed->setCurrentIndex(chart.cmbPlayerSpeed->count() - 1);
+        chart.btnToBeginning->click();
+        chart.btnPlay->click();
+        EXPECT_TRUE(chart.btnPause->isVisible());
+        EXPECT_TRUE(WaitFor([&chart] { return chart.btnPlay->isVisible(); }, 60000))
+            << "the replay never ended";
+        EXPECT_EQ(chart.CursorIndex, dive.Dive->Count() - 1);
+
+        const QImage shot = window.grab().toImage();
+        EXPECT_TRUE(shot.save(ArtifactPath(QStringLiteral("step05_main_window_chart.png"))));
+        const QRect area(plot->mapTo(&window, QPoint(0, 0)), plot->size());
+        const int drawn = ForegroundPixels(shot, area);
+        EXPECT_GT(drawn, area.width() * area.height() / 50) << "the chart's area is nearly empty";
+    });
+    EXPECT_EQ(status, 0);
 }
