@@ -78,6 +78,9 @@ template <class T> T *Child(QObject *parent, const QString &name)
 }
 // Clicks the button (any QAbstractButton) with the object name below the parent.
 void Click(QObject *parent, const QString &name);
+// Types the text as keystrokes into the widget; characters beyond ASCII come as key events carrying their
+// text, as an input method delivers them.
+void TypeText(QWidget *widget, const QString &text);
 // Types the text into the line edit with the object name, as keystrokes.
 void Type(QObject *parent, const QString &name, const QString &text);
 // Triggers the main window's menu command with the object name.

@@ -7,10 +7,12 @@
 #include "FraTree.h"
 #include "Main.h"
 #include "TfraDiveChart.h"
+#include "TfraLogDetails.h"
 #include "TfrmDownloadWizard.h"
 #include "TreeFrameBase.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/IniFile.h"
+#include "shell/ButtonPageControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,10 +21,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 
 using namespace day;
@@ -61,7 +65,7 @@ std::shared_ptr<bool> AnswerInput(const QString &text)
         auto *edit = box->findChild<QLineEdit *>();
         ASSERT_NE(edit, nullptr);
         edit->selectAll();
-        QTest::keyClicks(edit, text);
+        TypeText(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     });
 }
@@ -446,4 +450,167 @@ TEST(DiverDay, Step05TheChartDrawsTheDiveAndFollowsTheCursor)
         EXPECT_GT(drawn, area.width() * area.height() / 50) << "the chart's area is nearly empty";
     });
     EXPECT_EQ(status, 0);
+}
+
+namespace
+{
+
+const QString kNotes = QStringLiteral("Ærø – 水: kelp forest, dive buddy 00123");
+const QString kBookmarkText = QStringLiteral("Cod under the kelp");
+const QString kNewSite = QStringLiteral("Svolvær reef");
+
+TfraLogDetails &DetailsPage(TfrmMain &window)
+{
+    auto *page = window.findChild<TfraLogDetails *>(QStringLiteral("fraLogDetails1"));
+    EXPECT_NE(page, nullptr);
+    return *page;
+}
+
+// The page's tab with the caption brought to the front by its button.
+void ShowTab(TfraLogDetails &page, const QString &caption)
+{
+    for (QAbstractButton *button : page.PageControlDiveInfo->findChildren<QAbstractButton *>())
+        if (button->text().remove(QLatin1Char('&')) == caption) {
+            button->click();
+            QCoreApplication::processEvents();
+            return;
+        }
+    ADD_FAILURE() << "no tab " << caption.toStdString();
+}
+
+// The focus in the control, its window active as under the diver's mouse.
+void Focus(QWidget *control)
+{
+    control->window()->activateWindow();
+    WaitFor([control] { return control->window()->isActiveWindow(); }, 5000);
+    control->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(WaitFor([control] { return control->hasFocus(); }, 5000))
+        << control->objectName().toStdString() << " takes no focus";
+}
+
+// Focus to another control, which posts the editor the diver leaves.
+void Leave(QWidget *next)
+{
+    Focus(next);
+    QCoreApplication::processEvents();
+}
+
+// A sample row in the middle of the profile grid with no annotation; -1 without.
+int QuietSampleRow(TfraLogDetails &page)
+{
+    QAbstractItemModel *grid = page.dxdbGrid->model();
+    for (int row = grid->rowCount() / 2; row < grid->rowCount(); ++row)
+        if (grid->index(row, TfraLogDetails::colAnnotations).data().toString().isEmpty())
+            return row;
+    return -1;
+}
+
+struct LogPage {
+    QString site, notes, cylinderStart;
+    QStringList bookmarks; // the annotation column's texts
+};
+
+LogPage ReadPage(TfraLogDetails &page)
+{
+    LogPage shown;
+    ShowTab(page, QStringLiteral("Dive details"));
+    shown.site = page.dxSite->currentText();
+    ShowTab(page, QStringLiteral("Notes"));
+    shown.notes = page.DBRE_Notes->toPlainText();
+    ShowTab(page, QStringLiteral("Air consumption"));
+    shown.cylinderStart = page.dxCylStartPres->text();
+    ShowTab(page, QStringLiteral("Profile"));
+    QAbstractItemModel *grid = page.dxdbGrid->model();
+    for (int row = 0; row < grid->rowCount(); ++row)
+        shown.bookmarks << grid->index(row, TfraLogDetails::colAnnotations).data().toString();
+    shown.bookmarks.removeAll(QString());
+    return shown;
+}
+
+} // namespace
+
+// 6. The log details page: the first dive's site (a new one), its notes, its cylinder's start pressure and
+// a bookmark of her own on its profile, typed as the diver types them; after a restart every change is
+// there.
+TEST(DiverDay, Step06EditsOnTheLogPageOutliveARestart)
+{
+    Program program;
+    LogPage before;
+    const int status = program.Run([&before](TfrmMain &window) {
+        window.activateWindow();
+        WaitFor([&window] { return window.isActiveWindow(); }, 5000);
+        ASSERT_FALSE(ClickNodeStartingWith(*window.fraLogs1->LogbookTree, QStringLiteral("1. ")).isEmpty());
+        TfraLogDetails &page = DetailsPage(window);
+        before = ReadPage(page);
+
+        ShowTab(page, QStringLiteral("Dive details"));
+        AnswerInput(kNewSite);
+        Click(&page, QStringLiteral("btnAddSite"));
+        EXPECT_EQ(page.dxSite->currentText(), kNewSite);
+
+        ShowTab(page, QStringLiteral("Notes"));
+        Focus(page.DBRE_Notes);
+        TypeText(page.DBRE_Notes, kNotes);
+        ShowTab(page, QStringLiteral("Air consumption"));
+        Leave(page.dxCylStartPres);
+
+        page.dxCylStartPres->selectAll();
+        QTest::keyClicks(page.dxCylStartPres, QStringLiteral("195"));
+        Leave(page.dxMinutes);
+
+        ShowTab(page, QStringLiteral("Profile"));
+        // An annotation typed on a sample row of the profile becomes the diver's bookmark there.
+        const int row = QuietSampleRow(page);
+        ASSERT_GE(row, 0) << "the dive shows no profile";
+        QTableView *grid = page.dxdbGrid;
+        Focus(grid);
+        const QModelIndex cell = grid->model()->index(row, TfraLogDetails::colAnnotations);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = grid->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        TypeText(editor, kBookmarkText);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        window.grab().save(ArtifactPath(QStringLiteral("step06_log_page.png")));
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(before.site, QStringLiteral("Henningsvær wall"));
+    EXPECT_EQ(before.cylinderStart, QStringLiteral("210 bar"));
+    EXPECT_FALSE(before.bookmarks.isEmpty());
+
+    Program again;
+    LogPage after;
+    const int restarted = again.Run([&after](TfrmMain &window) {
+        ASSERT_FALSE(ClickNodeStartingWith(*window.fraLogs1->LogbookTree, QStringLiteral("1. ")).isEmpty());
+        after = ReadPage(DetailsPage(window));
+    });
+    EXPECT_EQ(restarted, 0);
+    EXPECT_EQ(after.site, kNewSite);
+    EXPECT_EQ(after.notes, kNotes);
+    EXPECT_EQ(after.cylinderStart, QStringLiteral("195 bar"));
+    EXPECT_EQ(after.bookmarks.size(), before.bookmarks.size() + 1)
+        << before.bookmarks.join(" | ").toStdString() << "\n"
+        << after.bookmarks.join(" | ").toStdString();
+    EXPECT_TRUE(after.bookmarks.contains(kBookmarkText)) << after.bookmarks.join(" | ").toStdString();
+
+    // The stored rows say the same, read through the data module.
+    auto db = OpenLogbook();
+    const QVariant dive =
+        Value(*db, QStringLiteral("SELECT ITEMID FROM ITEMS WHERE TYPE = 33 AND I_CUSTOM11 = 1"));
+    ASSERT_TRUE(dive.isValid());
+    EXPECT_EQ(Value(*db, QStringLiteral("SELECT T_CUSTOM4 FROM ITEMS WHERE ITEMID = ?"), {dive}).toString(),
+              kNewSite);
+    EXPECT_EQ(Value(*db, QStringLiteral("SELECT MEMO FROM ITEMS WHERE ITEMID = ?"), {dive}).toString(),
+              kNotes);
+    EXPECT_EQ(
+        Value(*db, QStringLiteral("SELECT StartPressure FROM GasChanges WHERE LOGID = ?"), {dive}).toInt(),
+        195000);
+    EXPECT_EQ(
+        Value(*db,
+              QStringLiteral("SELECT COUNT(*) FROM Bookmarks WHERE LogID = ? AND Name = ? AND Type = 150"),
+              {dive, kBookmarkText})
+            .toInt(),
+        1);
 }
