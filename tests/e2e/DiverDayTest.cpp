@@ -17,17 +17,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace day;
 
@@ -613,4 +619,99 @@ TEST(DiverDay, Step06EditsOnTheLogPageOutliveARestart)
               {dive, kBookmarkText})
             .toInt(),
         1);
+}
+
+namespace
+{
+
+// The dives of the diver with their sample and bookmark counts, by start time.
+QList<QVariantList> DiveShapes()
+{
+    auto db = OpenLogbook();
+    return Rows(
+        *db,
+        QStringLiteral("SELECT d.ITEMID, d.STARTTIME, (SELECT COUNT(*) FROM TRACKPOINTS s WHERE s.LOGID = "
+                       "d.ITEMID), (SELECT COUNT(*) FROM Bookmarks b WHERE b.LogID = d.ITEMID), d.I_CUSTOM4 "
+                       "FROM ITEMS d WHERE d.TYPE = 33 AND d.USERID = ? ORDER BY d.STARTTIME"),
+        {UserId(*db, kDiver)});
+}
+
+} // namespace
+
+// 11. The real QZ program (its own binary, driven by a diver played through its windows) is killed with
+// SIGKILL in the middle of storing ten new dives; at the restart the logbook opens, every dive stored is
+// whole, and a new download stores the rest.
+TEST(DiverDay, Step11AKillInTheMiddleOfStoringLosesNoStoredDive)
+{
+    const int before = StoredDives();
+    ASSERT_GE(before, 21);
+    const int total = before + 10;
+    NemboInstrument nembo(14, DayDives(static_cast<std::size_t>(total)));
+
+    QProcess qz;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString folder = DataFolder();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QZ_DATA_FOLDER"), folder + QStringLiteral("/data"));
+    env.insert(QStringLiteral("HOME"), folder + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/home/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/home/.config"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QZ_STORE_KILL_DRIVER));
+    env.insert(QStringLiteral("E2E_USER"), kDiver);
+    env.insert(QStringLiteral("E2E_PASSWORD"), kDiverPassword);
+    env.insert(QStringLiteral("E2E_MODEL"), QStringLiteral("Varvik Nembo9"));
+    env.insert(QStringLiteral("E2E_PORT"), QString::number(kPort));
+    env.insert(QStringLiteral("E2E_HOLD_AT"), QStringLiteral("5"));
+    qz.setProcessEnvironment(env);
+    qz.setProcessChannelMode(QProcess::SeparateChannels);
+    qz.start(QStringLiteral(QZ_PROGRAM), {});
+    ASSERT_TRUE(qz.waitForStarted(10000));
+    QStringList said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.contains(QStringLiteral("half")) && !said.contains(QStringLiteral("stored")) &&
+           waited.elapsed() < 150000 && qz.state() == QProcess::Running) {
+        qz.waitForReadyRead(200);
+        while (qz.canReadLine())
+            said << QString::fromUtf8(qz.readLine()).trimmed();
+    }
+    const bool halfway = said.contains(QStringLiteral("half"));
+    if (qz.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(qz.processId()), SIGKILL);
+    ASSERT_TRUE(qz.waitForFinished(10000));
+    ASSERT_TRUE(halfway) << "the program never got halfway through storing; it said: "
+                         << said.join(' ').toStdString() << "\n"
+                         << qz.readAllStandardError().toStdString();
+    EXPECT_EQ(qz.exitStatus(), QProcess::CrashExit);
+
+    // Every dive in the logbook after the kill is whole: its samples and bookmarks are all there.
+    const QList<QVariantList> killed = DiveShapes();
+    EXPECT_GT(killed.size(), before) << "nothing of the new dives was stored before the kill";
+    EXPECT_LT(killed.size(), total);
+    for (const QVariantList &dive : killed) {
+        const int samples = dive[2].toInt();
+        EXPECT_TRUE(samples >= 60 || (samples >= 40 && dive[4].toInt() == 2))
+            << "dive " << dive[0].toInt() << " has " << samples << " samples";
+        EXPECT_GE(dive[3].toInt(), 1) << "dive " << dive[0].toInt() << " lost its bookmarks";
+    }
+
+    // The restart: the logbook opens; the stored dives are marked, the rest are stored now.
+    Program program;
+    Download rest;
+    const int status = program.Run([&](TfrmMain &window) {
+        rest = DownloadAll(window, QString(), QStringLiteral("Henningsvær wall"), false);
+    });
+    EXPECT_EQ(status, 0);
+    const int storedBefore = static_cast<int>(killed.size());
+    QList<int> marks(storedBefore, 1);
+    marks.append(QList<int>(total - storedBefore, 0));
+    EXPECT_EQ(rest.offered, marks);
+    EXPECT_EQ(rest.counts.value(0),
+              QStringLiteral("%1/%2 Dive logs downloaded.").arg(total - storedBefore).arg(total));
+    const QList<QVariantList> after = DiveShapes();
+    EXPECT_EQ(after.size(), total);
+    QSet<double> starts;
+    for (const QVariantList &dive : after)
+        starts.insert(dive[1].toDouble());
+    EXPECT_EQ(starts.size(), total) << "a dive was stored twice";
 }
