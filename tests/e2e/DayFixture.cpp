@@ -192,7 +192,7 @@ int Program::Run(const Login &login, const Work &work, const std::shared_ptr<boo
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + QStringLiteral("/home/.config")));
     QDir().mkpath(folder + QStringLiteral("/home"));
 
-    Watchdog watchdog(240);
+    Watchdog watchdog(120);
     WhenShown(QStringLiteral("frmLogin"), login);
     bool worked = false;
     auto *poll = new QTimer(qApp);

@@ -16,8 +16,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,11 +28,13 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <csignal>
 #include <sys/types.h>
@@ -714,4 +718,230 @@ TEST(DiverDay, Step11AKillInTheMiddleOfStoringLosesNoStoredDive)
     for (const QVariantList &dive : after)
         starts.insert(dive[1].toDouble());
     EXPECT_EQ(starts.size(), total) << "a dive was stored twice";
+}
+
+namespace
+{
+
+// Answers the next file dialog: the filter with that 1-based index chosen, the path given, accepted.
+std::shared_ptr<bool> AnswerFile(const QString &path, int filterIndex = 0)
+{
+    return WhenShownOf<QFileDialog>([path, filterIndex](QFileDialog *dialog) {
+        if (filterIndex > 0) {
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            types->setCurrentIndex(filterIndex - 1);
+            // The combo's choice reaches the dialog as the diver's pick does.
+            emit types->activated(filterIndex - 1);
+        }
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        // The name is put in whole: typed letter by letter, the dialog's completer pops up and takes the
+        // Enter that should accept it.
+        name->setText(path);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        for (QAbstractButton *button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+    });
+}
+
+// The logbook tree nodes whose texts start with the prefixes, chosen together as with Ctrl and the mouse.
+void ChooseNodes(TTreeFrameBase &frame, const QStringList &prefixes)
+{
+    TTreeList *list = frame.GetTreeList();
+    list->expandAll();
+    bool first = true;
+    for (const QString &prefix : prefixes) {
+        const QModelIndexList found = list->model()->match(
+            list->model()->index(0, 0), Qt::DisplayRole, prefix, 1, Qt::MatchStartsWith | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty()) << prefix.toStdString();
+        list->scrollTo(found.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
+                          list->visualRect(found.front()).center());
+        first = false;
+    }
+    WaitFor([&frame] { return !frame.SelectionTimer().isActive(); }, 5000);
+    QCoreApplication::processEvents();
+}
+
+struct ToolRun {
+    int status = -1;
+    QString output;
+};
+ToolRun RunTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    ToolRun run;
+    if (!tool.waitForFinished(60000))
+        return run;
+    run.status = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    run.output = QString::fromUtf8(tool.readAll());
+    return run;
+}
+
+const QStringList kExported = {QStringLiteral("1. "), QStringLiteral("2. "), QStringLiteral("3. ")};
+
+// Exports the chosen logs through File, Import/Export into the file of that save filter.
+void ExportChosen(TfrmMain &window, const QString &path, int filterIndex)
+{
+    ChooseNodes(*window.fraLogs1->LogbookTree, kExported);
+    Modal(
+        QStringLiteral("frmExport"), [&window] { Trigger(&window, QStringLiteral("mnuImportExport")); },
+        [path, filterIndex](QWidget *dialog) {
+            auto *logs = Child<QTreeWidget>(dialog, QStringLiteral("dbtExportLogs"));
+            EXPECT_EQ(logs->topLevelItemCount(), 3);
+            const auto answered = AnswerFile(path, filterIndex);
+            Click(dialog, QStringLiteral("btnBrowse"));
+            EXPECT_TRUE(*answered);
+            Click(dialog, QStringLiteral("btnFinish"));
+            EXPECT_TRUE(WaitFor([dialog] { return Child<QPushButton>(dialog, "btnClose")->isEnabled(); }));
+            EXPECT_EQ(Child<QTreeWidget>(dialog, QStringLiteral("dbtExportedLogs"))->topLevelItemCount(), 3);
+            dialog->grab().save(ArtifactPath(QStringLiteral("step07_export_%1.png").arg(filterIndex)));
+            Click(dialog, QStringLiteral("btnClose"));
+        });
+}
+
+// A value as the export's messages carry it: numbers with a fraction to two decimals.
+QString Carried(const QVariant &value)
+{
+    bool number = false;
+    const double x = value.toString().toDouble(&number);
+    if (number && value.toString().contains(QLatin1Char('.')))
+        return QString::number(std::round(x * 100) / 100, 'f', 2);
+    return value.toString();
+}
+
+// A dive as the data module holds it: its row without the columns that belong to the user's logbook (keys,
+// folder, owner, number and name in the user's own series) and the decompression model's carry-over that
+// only the download keeps (the dive-log message has no field for it), its samples and its bookmarks.
+QStringList DiveFields(TNembo9Data &db, int dive)
+{
+    static const QSet<QString> own = {
+        QStringLiteral("ITEMID"),     QStringLiteral("PARENT"),    QStringLiteral("USERID"),
+        QStringLiteral("I_CUSTOM11"), QStringLiteral("NAME"),      QStringLiteral("CREATED"),
+        QStringLiteral("MODIFIED"),   QStringLiteral("SORTORDER"), QStringLiteral("I_CUSTOM17")};
+    QStringList fields;
+    const int slot = db.CreateDataSet(QStringLiteral("SELECT * FROM ITEMS WHERE ITEMID = ?"), nullptr, {}, {},
+                                      clUseClient, ltReadOnly, 1000, ctStatic, {dive});
+    db.OpenDataSet(slot);
+    TADODataSet *row = db.GetDataSet(slot);
+    for (int c = 0; c < row->FieldCount(); ++c) {
+        const QString name = row->Fields(c)->FieldName().toUpper();
+        if (!own.contains(name))
+            fields << name + QLatin1Char('=') + Carried(row->Fields(c)->Value());
+    }
+    db.KillDataSet(slot);
+    for (const QVariantList &sample :
+         Rows(db,
+              QStringLiteral("SELECT SAMPLETIME, ALTITUDE, TEMPERATURE, D_CUSTOM3 FROM TRACKPOINTS WHERE "
+                             "LOGID = ? ORDER BY SAMPLETIME"),
+              {dive}))
+        fields << QStringLiteral("sample %1 %2 %3 %4")
+                      .arg(Carried(sample[0]), Carried(sample[1]), Carried(sample[2]), Carried(sample[3]));
+    for (const QVariantList &mark : Rows(db,
+                                         QStringLiteral("SELECT Sampletime, Type, Name FROM Bookmarks WHERE "
+                                                        "LogID = ? ORDER BY Sampletime, Type, Name"),
+                                         {dive}))
+        fields << QStringLiteral("bookmark %1 %2 %3")
+                      .arg(mark[0].toString(), mark[1].toString(), mark[2].toString());
+    return fields;
+}
+
+QList<int> DivesOf(TNembo9Data &db, const QString &user)
+{
+    QList<int> dives;
+    for (const QVariantList &row :
+         Rows(db,
+              QStringLiteral("SELECT ITEMID FROM ITEMS WHERE TYPE = 33 AND USERID = ? "
+                             "ORDER BY STARTTIME"),
+              {UserId(db, user)}))
+        dives << row[0].toInt();
+    return dives;
+}
+
+} // namespace
+
+// 7. Three logs exported as an export archive and as a DL7 file; the archive passes Info-ZIP's test and
+// holds one message per log, the DL7 file has its segments; the archive imported into a second user gives
+// the same three logs, field by field.
+TEST(DiverDay, Step07ExportedLogsComeBackWholeInASecondUser)
+{
+    const QString archive = ArtifactPath(QStringLiteral("day_export.VKB"));
+    const QString dl7 = ArtifactPath(QStringLiteral("day_export.ZXL"));
+    QFile::remove(archive);
+    QFile::remove(dl7);
+    Program program;
+    const int status = program.Run([&](TfrmMain &window) {
+        ExportChosen(window, archive, 1);
+        ExportChosen(window, dl7, 3);
+    });
+    EXPECT_EQ(status, 0);
+
+    // The export archive carries no password; unzip -t -P passes it with any, and lists three messages.
+    const ToolRun test = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"),
+                                                           QStringLiteral("any"), archive});
+    EXPECT_EQ(test.status, 0) << test.output.toStdString();
+    EXPECT_TRUE(test.output.contains(QStringLiteral("No errors detected"))) << test.output.toStdString();
+    const ToolRun list = RunTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    QStringList entries = list.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{"0.xml", "1.xml", "2.xml"}));
+
+    QFile zxl(dl7);
+    ASSERT_TRUE(zxl.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(zxl.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("FSH|"))) << text.left(80).toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("ZRH|")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("\rZDH|")), 3);
+    EXPECT_EQ(text.count(QStringLiteral("ZDP{")), 3);
+    EXPECT_EQ(text.count(QStringLiteral("ZDP}")), 3);
+    EXPECT_EQ(text.count(QStringLiteral("\rZDT|")), 3);
+
+    // The second user: created at the login, the archive imported through File, Import.
+    Program second;
+    const int imported = second.Run(
+        [](QWidget *login) {
+            Click(login, QStringLiteral("btnNewUser"));
+            Type(login, QStringLiteral("txtNewUser"), kSecondUser);
+            Type(login, QStringLiteral("txtNewPassword"), kSecondPassword);
+            Click(login, QStringLiteral("btnCreate"));
+            LogIn(login, kSecondUser, kSecondPassword);
+        },
+        [&archive](TfrmMain &window) {
+            Modal(
+                QStringLiteral("frmImport"), [&window] { Trigger(&window, QStringLiteral("Import1")); },
+                [&archive](QWidget *wizard) {
+                    for (QRadioButton *choice : wizard->findChildren<QRadioButton *>())
+                        if (choice->text().contains(QStringLiteral(".VKB")))
+                            choice->click();
+                    Click(wizard, QStringLiteral("btnNext1"));
+                    Type(wizard, QStringLiteral("txtFilename"), archive);
+                    Click(wizard, QStringLiteral("btnNext2"));
+                    EXPECT_TRUE(WaitFor([wizard] {
+                        return Child<QStackedWidget>(wizard, "pagImportWizard")->currentIndex() == 2;
+                    }));
+                    wizard->grab().save(ArtifactPath(QStringLiteral("step07_import_done.png")));
+                    Click(wizard, QStringLiteral("btnFinish"));
+                });
+        });
+    EXPECT_EQ(imported, 0);
+
+    auto db = OpenLogbook();
+    const QList<int> mine = DivesOf(*db, kDiver);
+    const QList<int> his = DivesOf(*db, kSecondUser);
+    ASSERT_EQ(his.size(), 3);
+    ASSERT_GE(mine.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QStringList imported = DiveFields(*db, his[i]), original = DiveFields(*db, mine[i]);
+        QStringList differences;
+        for (int f = 0; f < std::max(imported.size(), original.size()); ++f)
+            if (imported.value(f) != original.value(f))
+                differences << original.value(f) + QStringLiteral(" became ") + imported.value(f);
+        EXPECT_TRUE(differences.isEmpty()) << "dive " << i + 1 << ":\n"
+                                           << differences.join('\n').toStdString();
+    }
 }
