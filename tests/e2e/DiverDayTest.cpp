@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -944,4 +945,88 @@ TEST(DiverDay, Step07ExportedLogsComeBackWholeInASecondUser)
         EXPECT_TRUE(differences.isEmpty()) << "dive " << i + 1 << ":\n"
                                            << differences.join('\n').toStdString();
     }
+}
+
+namespace
+{
+
+// File, Print on the chosen logs: the method and the dives chosen in the print selection, Print, and the
+// PDF file named in the save dialog that comes for a machine without a printer.
+void PrintToPdf(TfrmMain &window, const QString &method, const QString &dives, const QString &pdf)
+{
+    ChooseNodes(*window.fraLogs1->LogbookTree, kExported);
+    const auto saved = AnswerFile(pdf, 1);
+    Modal(
+        QStringLiteral("frmPrintSelection"), [&window] { Trigger(&window, QStringLiteral("mnuPrint")); },
+        [method, dives](QWidget *dialog) {
+            for (QRadioButton *choice : dialog->findChildren<QRadioButton *>())
+                if (choice->text() == method || choice->text() == dives)
+                    choice->click();
+            Click(dialog, QStringLiteral("btnPrint"));
+        });
+    EXPECT_TRUE(WaitFor([saved] { return *saved; }, 10000)) << "no save dialog for " << pdf.toStdString();
+    EXPECT_TRUE(WaitFor([pdf] { return QFileInfo(pdf).size() > 0; }, 20000));
+    QTest::qWait(200);
+}
+
+QString PdfText(const QString &pdf)
+{
+    const ToolRun text =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_EQ(text.status, 0) << text.output.toStdString();
+    return text.output;
+}
+
+} // namespace
+
+// 8. The dive report of three dives and the dive index of all printed to PDF files; pdftotext finds their
+// numbers, dates, site names and the notes typed earlier, and pdftoppm renders the report's first page with
+// the profile drawn.
+TEST(DiverDay, Step08ReportsPrintedToPdf)
+{
+    const QString report = ArtifactPath(QStringLiteral("day_dive_report.pdf"));
+    const QString index = ArtifactPath(QStringLiteral("day_dive_index.pdf"));
+    QFile::remove(report);
+    QFile::remove(index);
+    Program program;
+    const int status = program.Run([&](TfrmMain &window) {
+        PrintToPdf(window, QStringLiteral("Logbooks"), QStringLiteral("Selected dive(s)"), report);
+        PrintToPdf(window, QStringLiteral("Dive Index"), QStringLiteral("All dives"), index);
+    });
+    EXPECT_EQ(status, 0);
+
+    const QString reportText = PdfText(report);
+    for (const QString &wanted :
+         {QStringLiteral("Svolvær reef"), QStringLiteral("Henningsvær wall"), QStringLiteral("1 Jun 2026"),
+          QStringLiteral("2 Jun 2026"), QStringLiteral("3 Jun 2026"), QStringLiteral("Lofoten"),
+          QStringLiteral("00123"), QStringLiteral("Ærø")})
+        EXPECT_TRUE(reportText.contains(wanted)) << wanted.toStdString() << " not in the dive report:\n"
+                                                 << reportText.left(3000).toStdString();
+    const QString indexText = PdfText(index);
+    for (const QString &wanted : {QStringLiteral("Svolvær reef"), QStringLiteral("Henningsvær wall"),
+                                  QStringLiteral("1 Jun 2026"), QStringLiteral("21 Jun 2026")})
+        EXPECT_TRUE(indexText.contains(wanted)) << wanted.toStdString() << " not in the dive index:\n"
+                                                << indexText.left(3000).toStdString();
+    for (const int number : {1, 2, 3, 20, 21})
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(number)).match(indexText).hasMatch())
+            << "dive number " << number << " not in the dive index";
+
+    // The first page of the report, rendered: the profile's filled depth area gives it a body of colour.
+    const QString page = ArtifactPath(QStringLiteral("day_dive_report_page"));
+    const ToolRun render = RunTool(QStringLiteral("pdftoppm"),
+                                   {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                                    QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                    QStringLiteral("-png"), QStringLiteral("-singlefile"), report, page});
+    ASSERT_EQ(render.status, 0) << render.output.toStdString();
+    const QImage rendered(page + QStringLiteral(".png"));
+    ASSERT_FALSE(rendered.isNull());
+    int coloured = 0;
+    for (int y = 0; y < rendered.height(); ++y)
+        for (int x = 0; x < rendered.width(); ++x) {
+            const QColor c = rendered.pixelColor(x, y);
+            if (c.saturation() > 60 && c.value() > 60)
+                ++coloured;
+        }
+    EXPECT_GT(coloured, rendered.width() * rendered.height() / 200) << "the report's page shows no profile";
 }
