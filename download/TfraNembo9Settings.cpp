@@ -67,7 +67,7 @@ void TfraNembo9::SetDeviceModel(const QString &modelName)
             {"Brontel3", 20}, {"Sparrel", 30},  {"Nembo9", 14},      {"Nembo6", 15},  {"Nembo4", 18}};
         for (const auto &[text, code] : tests)
             if (modelName.contains(QLatin1String(text)))
-                FModelCode = static_cast<std::uint8_t>(code);
+                FModelCode = static_cast<std::int8_t>(code);
     }
     bool known = false;
     FTransferFamily = TransferFamilyOf(FModelCode, known);
