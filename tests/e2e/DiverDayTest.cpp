@@ -6,8 +6,11 @@
 #include "FraLogs.h"
 #include "FraTree.h"
 #include "Main.h"
+#include "OldImageBuilder.h"
+#include "OldInstruments.h"
 #include "TfraDiveChart.h"
 #include "TfraLogDetails.h"
+#include "TfraNembo9.h"
 #include "TfrmDownloadWizard.h"
 #include "TreeFrameBase.h"
 #include "datastore/TNembo9Data.h"
@@ -131,12 +134,19 @@ int Page(QWidget *wizard)
     return Child<QStackedWidget>(wizard, QStringLiteral("pcPages"))->currentIndex() + 1;
 }
 
-// The dives of the diver in the logbook, read after the program's run.
-int StoredDives()
+// The serial number the newer instrument's dives carry.
+const QString kNemboSerial = QStringLiteral("1020304");
+
+// The dives of the diver in the logbook (of the instrument with that serial number), read after the
+// program's run.
+int StoredDives(const QString &serial = {})
 {
     auto db = OpenLogbook();
     const int user = UserId(*db, kDiver);
-    return Value(*db, QStringLiteral("SELECT COUNT(*) FROM ITEMS WHERE TYPE = 33 AND USERID = ?"), {user})
+    return Value(*db,
+                 QStringLiteral("SELECT COUNT(*) FROM ITEMS WHERE TYPE = 33 AND USERID = ? AND (? = '' OR "
+                                "T_CUSTOM5 = ?)"),
+                 {user, serial, serial})
         .toInt();
 }
 
@@ -629,16 +639,17 @@ TEST(DiverDay, Step06EditsOnTheLogPageOutliveARestart)
 namespace
 {
 
-// The dives of the diver with their sample and bookmark counts, by start time.
+// The newer instrument's dives of the diver with their sample and bookmark counts, by start time.
 QList<QVariantList> DiveShapes()
 {
     auto db = OpenLogbook();
     return Rows(
         *db,
-        QStringLiteral("SELECT d.ITEMID, d.STARTTIME, (SELECT COUNT(*) FROM TRACKPOINTS s WHERE s.LOGID = "
-                       "d.ITEMID), (SELECT COUNT(*) FROM Bookmarks b WHERE b.LogID = d.ITEMID), d.I_CUSTOM4 "
-                       "FROM ITEMS d WHERE d.TYPE = 33 AND d.USERID = ? ORDER BY d.STARTTIME"),
-        {UserId(*db, kDiver)});
+        QStringLiteral(
+            "SELECT d.ITEMID, d.STARTTIME, (SELECT COUNT(*) FROM TRACKPOINTS s WHERE s.LOGID = "
+            "d.ITEMID), (SELECT COUNT(*) FROM Bookmarks b WHERE b.LogID = d.ITEMID), d.I_CUSTOM4 "
+            "FROM ITEMS d WHERE d.TYPE = 33 AND d.USERID = ? AND d.T_CUSTOM5 = ? ORDER BY d.STARTTIME"),
+        {UserId(*db, kDiver), kNemboSerial});
 }
 
 } // namespace
@@ -648,7 +659,7 @@ QList<QVariantList> DiveShapes()
 // whole, and a new download stores the rest.
 TEST(DiverDay, Step11AKillInTheMiddleOfStoringLosesNoStoredDive)
 {
-    const int before = StoredDives();
+    const int before = StoredDives(kNemboSerial);
     ASSERT_GE(before, 21);
     const int total = before + 10;
     NemboInstrument nembo(14, DayDives(static_cast<std::size_t>(total)));
@@ -1029,4 +1040,64 @@ TEST(DiverDay, Step08ReportsPrintedToPdf)
                 ++coloured;
         }
     EXPECT_GT(coloured, rendered.width() * rendered.height() / 200) << "the report's page shows no profile";
+}
+
+// 4. An older instrument of model code 12, family 3, on a pseudo-terminal at COM8: the diver connects it
+// through the dive-computer panel's model menu; the transfer window runs, the dive is read and stored and
+// the panel's device tree shows it.
+TEST(DiverDay, Step04AnOlderInstrumentThroughTheDevicePanel)
+{
+    constexpr int kOldPort = 8;
+    const int before = StoredDives();
+    oldimages::Device device;
+    device.model = 12;
+    device.serial = {4, 3, 2, 1};
+    device.personal = "Mira Sandvik";
+    std::vector<oldimages::Dive> dives(1);
+    dives[0].number = 1;
+    dives[0].year = 2026;
+    dives[0].month = 7;
+    dives[0].day = 2;
+    dives[0].hour = 11;
+    dives[0].samples = {{12, {}}, {40, {}}, {55, {}}, {48, {}}, {20, {}}};
+    oldfamilies::PacketInstrument instrument(kOldPort, 3);
+    instrument.loadImage(oldimages::buildFamilyImage(3, device, dives));
+    RegisterPort(kOldPort, instrument.line().link().devicePath());
+    // The port the diver's cable was found at (the panel's cable test remembers it).
+    Ini().WriteInteger(QStringLiteral("Port Settings"), QStringLiteral("LastGoodPort"), kOldPort);
+
+    Program program;
+    QString transferTitle;
+    QStringList deviceNodes;
+    const int status = program.Run([&](TfrmMain &window) {
+        auto *panel = window.findChild<TfraNembo9 *>();
+        ASSERT_NE(panel, nullptr);
+        QAction *brontel = nullptr;
+        for (QAction *action : panel->findChildren<QAction *>())
+            if (action->text().remove(QLatin1Char('&')).contains(QStringLiteral("Brontel")))
+                brontel = action;
+        ASSERT_NE(brontel, nullptr) << "no Brontel entry in the panel's model menu";
+        // The transfer window of the transfer library: its Start pressed as the diver presses it.
+        const auto transfer = WhenShown(QStringLiteral("TRANSFERWINDOW"), [&transferTitle](QWidget *w) {
+            transferTitle = w->windowTitle();
+            Click(w, QStringLiteral("startButton"));
+        });
+        brontel->trigger();
+        EXPECT_TRUE(WaitFor([panel] { return !panel->FBusy; }, 120000));
+        EXPECT_TRUE(*transfer) << "no transfer window";
+        panel->FTree->GetTreeList()->expandAll();
+        deviceNodes = TreeTexts(panel->FTree->GetTreeList());
+        window.grab().save(ArtifactPath(QStringLiteral("step04_device_panel.png")));
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(transferTitle.contains(QStringLiteral("Brontel"))) << transferTitle.toStdString();
+    EXPECT_EQ(StoredDives(), before + 1);
+    EXPECT_GE(deviceNodes.size(), 2) << deviceNodes.join('\n').toStdString();
+    auto db = OpenLogbook();
+    const QVariant dive = Value(*db,
+                                QStringLiteral("SELECT ITEMID FROM ITEMS WHERE TYPE = 33 AND USERID = ? "
+                                               "ORDER BY ITEMID DESC"),
+                                {UserId(*db, kDiver)});
+    EXPECT_EQ(Value(*db, QStringLiteral("SELECT COUNT(*) FROM TRACKPOINTS WHERE LOGID = ?"), {dive}).toInt(),
+              5);
 }
