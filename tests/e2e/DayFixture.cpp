@@ -181,16 +181,20 @@ private:
 
 } // namespace
 
+QList<std::pair<QString, QString>> ProgramEnvironment()
+{
+    const QString folder = DataFolder();
+    QDir().mkpath(folder + QStringLiteral("/home"));
+    return {{QStringLiteral("QZ_DATA_FOLDER"), folder + QStringLiteral("/data")},
+            {QStringLiteral("HOME"), folder + QStringLiteral("/home")},
+            {QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/home/.local/share")},
+            {QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/home/.config")}};
+}
+
 int Program::Run(const Login &login, const Work &work, const std::shared_ptr<bool> &after)
 {
-    // The program finds its folder through the environment as an installed one started from a build
-    // folder does; the per-user folders (the key file, the common data folder) stay inside the day's.
-    const QString folder = DataFolder();
-    qputenv("QZ_DATA_FOLDER", QFile::encodeName(folder + QStringLiteral("/data")));
-    qputenv("HOME", QFile::encodeName(folder + QStringLiteral("/home")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(folder + QStringLiteral("/home/.local/share")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + QStringLiteral("/home/.config")));
-    QDir().mkpath(folder + QStringLiteral("/home"));
+    for (const auto &[name, value] : ProgramEnvironment())
+        qputenv(name.toLatin1().constData(), QFile::encodeName(value));
 
     Watchdog watchdog(120);
     WhenShown(QStringLiteral("frmLogin"), login);

@@ -93,6 +93,11 @@ void GrabWindows(const QString &prefix);
 // The program's login dialog: the user chosen by name, the password typed, Login pressed.
 void LogIn(QWidget *login, const QString &user, const QString &password);
 
+// The environment every run of the program gets (in this process and as a child process): the data folder
+// named through QZ_DATA_FOLDER as for a program started from a build folder, and the per-user folders
+// (the key file, the common data folder) inside the day's folder.
+QList<std::pair<QString, QString>> ProgramEnvironment();
+
 // One run of the program: its start-up as QZ's entry point runs it, logged in by the login driver, then
 // the work on the main window once it is up; the work ends by returning and the main window is closed as
 // the diver closes it (File, Exit). Returns the program's exit status.

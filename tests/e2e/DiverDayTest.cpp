@@ -53,19 +53,26 @@ TIniFile Ini()
     return TIniFile(DataFolder() + QStringLiteral("/data/QZ.ini"));
 }
 
+// The first node of the tree, at any depth, whose text matches (exactly or by its start); invalid when none.
+QModelIndex FindNode(TTreeList &list, const QString &text, Qt::MatchFlag how = Qt::MatchExactly)
+{
+    const QModelIndexList found =
+        list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, text, 1, how | Qt::MatchRecursive);
+    return found.isEmpty() ? QModelIndex() : found.front();
+}
+
 // The node of the tree frame whose text is the name, clicked as the diver clicks it; false when missing.
 bool ClickNode(TTreeFrameBase &frame, const QString &name)
 {
     TTreeList *list = frame.GetTreeList();
-    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1,
-                                                       Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.isEmpty()) {
+    const QModelIndex node = FindNode(*list, name);
+    if (!node.isValid()) {
         ADD_FAILURE() << "no node " << name.toStdString() << " in\n"
                       << TreeTexts(list).join('\n').toStdString();
         return false;
     }
-    list->scrollTo(found.front());
-    const QRect place = list->visualRect(found.front());
+    list->scrollTo(node);
+    const QRect place = list->visualRect(node);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
     WaitFor([&frame] { return !frame.SelectionTimer().isActive(); }, 5000);
     QCoreApplication::processEvents();
@@ -271,11 +278,8 @@ int DiveNodes(TfrmMain &window, const QString &folder)
 {
     TTreeList *list = window.fraLogs1->LogbookTree->GetTreeList();
     list->expandAll();
-    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, folder, 1,
-                                                       Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.isEmpty())
-        return -1;
-    return list->model()->rowCount(found.front());
+    const QModelIndex node = FindNode(*list, folder);
+    return node.isValid() ? list->model()->rowCount(node) : -1;
 }
 
 } // namespace
@@ -358,13 +362,12 @@ QString ClickNodeStartingWith(TTreeFrameBase &frame, const QString &prefix)
 {
     TTreeList *list = frame.GetTreeList();
     list->expandAll();
-    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, prefix, 1,
-                                                       Qt::MatchStartsWith | Qt::MatchRecursive);
-    if (found.isEmpty()) {
+    const QModelIndex node = FindNode(*list, prefix, Qt::MatchStartsWith);
+    if (!node.isValid()) {
         ADD_FAILURE() << "no node " << prefix.toStdString();
         return {};
     }
-    const QString name = found.front().data().toString();
+    const QString name = node.data().toString();
     return ClickNode(frame, name) ? name : QString();
 }
 
@@ -666,12 +669,9 @@ TEST(DiverDay, Step11AKillInTheMiddleOfStoringLosesNoStoredDive)
 
     QProcess qz;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString folder = DataFolder();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QZ_DATA_FOLDER"), folder + QStringLiteral("/data"));
-    env.insert(QStringLiteral("HOME"), folder + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/home/.local/share"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/home/.config"));
+    for (const auto &[name, value] : ProgramEnvironment())
+        env.insert(name, value);
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QZ_STORE_KILL_DRIVER));
     env.insert(QStringLiteral("E2E_USER"), kDiver);
     env.insert(QStringLiteral("E2E_PASSWORD"), kDiverPassword);
@@ -766,12 +766,11 @@ void ChooseNodes(TTreeFrameBase &frame, const QStringList &prefixes)
     list->expandAll();
     bool first = true;
     for (const QString &prefix : prefixes) {
-        const QModelIndexList found = list->model()->match(
-            list->model()->index(0, 0), Qt::DisplayRole, prefix, 1, Qt::MatchStartsWith | Qt::MatchRecursive);
-        ASSERT_FALSE(found.isEmpty()) << prefix.toStdString();
-        list->scrollTo(found.front());
+        const QModelIndex node = FindNode(*list, prefix, Qt::MatchStartsWith);
+        ASSERT_TRUE(node.isValid()) << prefix.toStdString();
+        list->scrollTo(node);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
-                          list->visualRect(found.front()).center());
+                          list->visualRect(node).center());
         first = false;
     }
     WaitFor([&frame] { return !frame.SelectionTimer().isActive(); }, 5000);
