@@ -1049,7 +1049,6 @@ TEST(DiverDay, Step04AnOlderInstrumentThroughTheDevicePanel)
     constexpr int kOldPort = 8;
     const int before = StoredDives();
     oldimages::Device device;
-    device.model = 12;
     device.serial = {4, 3, 2, 1};
     device.personal = "Mira Sandvik";
     std::vector<oldimages::Dive> dives(1);
@@ -1061,6 +1060,8 @@ TEST(DiverDay, Step04AnOlderInstrumentThroughTheDevicePanel)
     dives[0].samples = {{12, {}}, {40, {}}, {55, {}}, {48, {}}, {20, {}}};
     oldfamilies::PacketInstrument instrument(kOldPort, 3);
     instrument.loadImage(oldimages::buildFamilyImage(3, device, dives));
+    // The family's image builder takes its own model; the diver's instrument is a model 12.
+    instrument.setModel(12);
     RegisterPort(kOldPort, instrument.line().link().devicePath());
     // The port the diver's cable was found at (the panel's cable test remembers it).
     Ini().WriteInteger(QStringLiteral("Port Settings"), QStringLiteral("LastGoodPort"), kOldPort);
@@ -1091,7 +1092,10 @@ TEST(DiverDay, Step04AnOlderInstrumentThroughTheDevicePanel)
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(transferTitle.contains(QStringLiteral("Brontel"))) << transferTitle.toStdString();
     EXPECT_EQ(StoredDives(), before + 1);
-    EXPECT_GE(deviceNodes.size(), 2) << deviceNodes.join('\n').toStdString();
+    // The panel's tree shows the older instrument beside the newer one, with its dive below it.
+    const qsizetype older = deviceNodes.indexOf(QRegularExpression(QStringLiteral("Brontel \\(\\d+\\)")));
+    ASSERT_GE(older, 0) << deviceNodes.join('\n').toStdString();
+    EXPECT_TRUE(deviceNodes.value(older + 1).startsWith(QStringLiteral("  "))) << "no dive under it";
     auto db = OpenLogbook();
     const QVariant dive = Value(*db,
                                 QStringLiteral("SELECT ITEMID FROM ITEMS WHERE TYPE = 33 AND USERID = ? "
