@@ -96,11 +96,6 @@ QToolButton *SpeedButton(QWidget *parent, const char *name, const char *hint)
     return button;
 }
 
-void HideProgress()
-{
-    if (frmProgress != nullptr)
-        frmProgress->hide();
-}
 } // namespace
 
 TfraNembo9::TfraNembo9(QWidget *owner) : QFrame(owner)
@@ -473,7 +468,6 @@ void TfraNembo9::lblTitleClick(QObject *)
     });
 }
 
-
 void TfraNembo9::ToolPanelClick(QObject *)
 {
     GuardedCall("TfraNembo9::Panel1Click:", [this] {
@@ -664,7 +658,7 @@ void TfraNembo9::SallowTreeClick(QObject *)
         }
         // "Download finished" would tell the diver that a device was read.
         SetStatus(FixString(answered ? 12087 : 550));
-        HideProgress();
+        HideSharedProgress();
         Notify(NotifyCode::ShowDeviceSettings, 301);
         device.reset();
     });

@@ -219,8 +219,8 @@ public:
     std::map<QString, Varvik::TreeComputerData> FDevices;
     int FTreeSlot = -1;
     int FPort = 0;
-    int FPortDelay = 40;        // [Port Settings] COMPortDelay as read by the last connect
-    int FRetryCount = 3;        // [Port Settings] RetryCountNembo9 as read by the last connect; kept only
+    int FPortDelay = 40; // [Port Settings] COMPortDelay as the last connect read it: the transfer's delay
+    int FRetryCount = 3; // [Port Settings] RetryCountNembo9 as the last connect read it; no step uses it
     std::int8_t FModelCode = 0; // signed: the hidden "Other" entry connects with -1
     QString FModelName;
     int FTransferFamily = 0;

@@ -3,6 +3,8 @@
 // older-model connect, the device search, the cable test and the forwarding handlers.
 #include "TfraNembo9.h"
 
+#include "DownloadWidgets.h"
+
 #include "TKVR.h"
 #include "TfrabNembo9.h"
 
@@ -28,20 +30,6 @@ const QString PortSection = QStringLiteral("Port Settings");
 // LastGoodPort 999: the dump already in its folder is imported without a transfer.
 constexpr int DumpOnlyPort = 999;
 constexpr int TransferCancelled = 102;
-
-void HideProgress()
-{
-    if (frmProgress != nullptr)
-        frmProgress->hide();
-}
-
-TfrmProgress &Progress()
-{
-    // The resident window of the program; a panel used without the program's start-up makes its own.
-    if (frmProgress == nullptr)
-        frmProgress = new TfrmProgress();
-    return *frmProgress;
-}
 
 // What a connect holds while it runs, given back on every way out, an exception's included: the busy
 // flag, the hourglass and the tree data set's controls. Views bound to a data set whose controls stay
@@ -171,7 +159,7 @@ void TfraNembo9::btnConnectClick(QObject *)
             RefreshDataSets();
             SetStatus(lblModel->text());
         } else {
-            HideProgress();
+            HideSharedProgress();
             const int result = FKVR->TransferProMem(FTransferFamily, FModelName, FPort - 1, FPortDelay);
             if (result == 0) {
                 SetStatus(FixString(80));
@@ -186,27 +174,27 @@ void TfraNembo9::btnConnectClick(QObject *)
             }
         }
 
-        TfrmProgress &progress = Progress();
+        TfrmProgress &progress = SharedProgress();
         progress.SetMessage(FixString(12096));
         progress.SetProgress(98);
         QCoreApplication::processEvents();
         run.EnableControls();
         PublishLogbookChanged();
         FBusy = false;
-        HideProgress();
+        HideSharedProgress();
         if (FSettingsPage != nullptr)
             FSettingsPage->raise();
         Notify(NotifyCode::ShowDeviceSettings, 301);
         LoadDeviceTree(PageSerial());
     } catch (...) {
-        HideProgress();
+        HideSharedProgress();
         SetStatus(CurrentExceptionMessage());
         run.EnableControls();
         LoadDeviceTree(PageSerial());
         run.RestoreCursor();
         ReportCurrentException(QStringLiteral("TfraNembo9::btnConnectClick: "));
         FBusy = false;
-        HideProgress();
+        HideSharedProgress();
     }
 }
 
@@ -248,13 +236,13 @@ void TfraNembo9::ConnectModel(int modelCode)
         run.EnableControls();
         PublishLogbookChanged();
         LoadDeviceTree(0);
-        HideProgress();
+        HideSharedProgress();
         run.RestoreCursor();
         FBusy = false;
         if (!failed)
             SetStatus(lblModel->text());
     } catch (...) {
-        HideProgress();
+        HideSharedProgress();
         run.EnableControls();
         run.RestoreCursor();
         ReportCurrentException(QStringLiteral("TfraNembo9::btnConnectClick: "));

@@ -116,13 +116,7 @@ protected:
     {
         return QStringLiteral("10,%1,1,1234567,%2").arg(model).arg(personal);
     }
-    void WriteDump(const QStringList &lines)
-    {
-        QFile file(download::DeviceDumpPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const QString &line : lines)
-            file.write(line.toLatin1() + "\r\n");
-    }
+    static void WriteDump(const QStringList &lines) { WriteDeviceDump(lines); }
     int Import() { return m_panel->DownloadLogList(); }
     int Count(const QString &table, const QString &condition = {}, const QVariantList &params = {})
     {
@@ -242,6 +236,17 @@ TEST_F(DumpImport, EachDiveRecordGivesItsHeader)
     EXPECT_EQ(Count(QStringLiteral("TRACKPOINTS")), 12);
 }
 
+TEST_F(DumpImport, AnInstrumentWithoutAPersonalTextHasNoSuchFieldAndItsDivesAnEmptyText)
+{
+    DiveLine dive;
+    WriteDump({QStringLiteral("10,11,1,1234567,"), dive.Line(), QStringLiteral("30,1,10")});
+    EXPECT_EQ(Import(), 0);
+    EXPECT_TRUE(m_dialogs.Calls().empty());
+    const QList<int> ids = Dives();
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_EQ(Item(ids[0], "T_CUSTOM2").toString(), QString());
+}
+
 TEST_F(DumpImport, ACylinderSizeOfZeroInTheSettingsGivesTwelve)
 {
     for (const auto &[size, stored] : {std::pair{0, 12}, std::pair{15, 15}}) {
@@ -353,7 +358,8 @@ TEST_F(DumpImport, AlarmsBecomeBookmarksAtTheirRowAlsoWithoutAName)
     DiveLine dive;
     WriteDump(QStringList{DeviceLine(), dive.Line(), QStringLiteral("30,1,10"), QStringLiteral("30,2,40"),
                           QStringLiteral("40,135,32"), QStringLiteral("40,128,0"), QStringLiteral("30,3,20"),
-                          QStringLiteral("40,122,0"), QStringLiteral("40,130,0"), QStringLiteral("40,134,0"),
+                          QStringLiteral("40,122,0"), QStringLiteral("40,130,0"), QStringLiteral("40,131,0"),
+                          QStringLiteral("40,132,0"), QStringLiteral("40,133,0"), QStringLiteral("40,134,0"),
                           QStringLiteral("30,4,10"), QStringLiteral("40,125,0")});
     ASSERT_EQ(Import(), 0);
     const int id = Dives().front();
@@ -369,6 +375,9 @@ TEST_F(DumpImport, AlarmsBecomeBookmarksAtTheirRowAlsoWithoutAName)
         {128, 40, 40 * 0.3048, QString(), 0},
         {120, 60, 20 * 0.3048, QStringLiteral("Slow"), 0},
         {130, 60, 20 * 0.3048, QString(), 0},
+        {131, 60, 20 * 0.3048, QString(), 0},
+        {132, 60, 20 * 0.3048, QString(), 0},
+        {133, 60, 20 * 0.3048, QString(), 0},
         {134, 60, 20 * 0.3048, QString(), 0},
         {125, 80, 1.2, QStringLiteral("Surface"), 0},
     };

@@ -55,13 +55,7 @@ protected:
     {
         m_panel->cmbPort->setCurrentIndex(m_panel->cmbPort->findText(QStringLiteral("Other Varvik DC")));
     }
-    static void WriteDump(const QStringList &lines)
-    {
-        QFile file(download::DeviceDumpPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const QString &line : lines)
-            file.write(line.toLatin1() + "\r\n");
-    }
+    static void WriteDump(const QStringList &lines) { WriteDeviceDump(lines); }
     static QStringList TwoDives()
     {
         return {QStringLiteral("10,11,1,1234567,Ann Diver"),

@@ -5,10 +5,12 @@
 #include "WizardFixture.h"
 
 #include "ItemTypeImages.h"
+#include "LegacyFiles.h"
 #include "LogbookFixture.h"
 #include "TfraNembo9.h"
 #include "TfrabNembo9.h"
 
+#include <QFile>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -70,6 +72,15 @@ inline QStringList DiveNodesOf(TfraNembo9 &panel)
     };
     walk(panel.FTree->Model()->invisibleRootItem());
     return titles;
+}
+
+// The older family's dump with these lines, where the transfer library's translation writes it.
+inline void WriteDeviceDump(const QStringList &lines)
+{
+    QFile file(download::DeviceDumpPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QString &line : lines)
+        file.write(line.toLatin1() + "\r\n");
 }
 
 class PanelTest : public WizardTest
