@@ -165,7 +165,9 @@ void TfrmMain::FormActivate()
             std::max(LeftColumnMinimum(), ini.ReadInteger(kFormSize, QStringLiteral("PanelLeftWidth"), 150)));
         SetPanelBottomHeight(
             std::max(FoldedHeight, ini.ReadInteger(kFormSize, QStringLiteral("PanelBottomHeight"), 150)));
-        // 3. The window has no download wizard to open.
+        // 3. The wizard runs modally from here, after the login and the logbook load of the first show.
+        if (ini.ReadBool(QStringLiteral("DownloadWizard"), QStringLiteral("ShowWizardOnStartup"), true))
+            DownloadWizard1Click(this);
     });
 }
 

@@ -93,10 +93,13 @@ int NamedItems(const QString &path, const QString &name)
 class MainMenuTest : public ShellFixture
 {
 public:
-    MainMenuTest()
+    // wizardOnStartup: the [DownloadWizard] switch the first activation reads; off, the first activation
+    // opens no wizard and the menu tests start from a quiet window.
+    explicit MainMenuTest(bool wizardOnStartup = false)
     {
         // The doubles go in as the program's own dialogs do, while the window is built.
         TfrmMain::CommandInstaller = [this](TfrmMain &w) { RecordCommands(w); };
+        Ini().WriteBool("DownloadWizard", "ShowWizardOnStartup", wizardOnStartup);
         CreateForms();
         frmAsk = &ask;
         user = AddUser(QStringLiteral("Anna"), QString());
@@ -132,6 +135,7 @@ public:
         EXPECT_TRUE(QTest::qWaitFor([this] { return !window->FirstActivation; }));
         Settle();
         Tree().expandAll();
+        startCalls = calls;
         calls.clear();
     }
     ~MainMenuTest() override
@@ -239,6 +243,7 @@ public:
     QTemporaryDir folder_;
     TfrmAsk ask;
     QStringList calls;
+    QStringList startCalls; // the commands the window ran by itself up to its first activation
     std::optional<TPrintChoice> choice;
     int reportResult = 0;
     TDownloadOutcome download;
@@ -478,6 +483,31 @@ TEST_F(MainMenuTest, DownloadWizardCancelledChangesOnlyTheStartUpSwitch)
     EXPECT_EQ(DiveNumbers(), before);
     EXPECT_EQ(actions.count, 0);
     EXPECT_EQ(Page(), page);
+}
+
+TEST_F(MainMenuTest, TheFirstActivationOpensNoWizardWhileTheStartUpSwitchIsOff)
+{
+    EXPECT_EQ(startCalls.join(';'), "");
+    EXPECT_FALSE(Ini().ReadBool("DownloadWizard", "ShowWizardOnStartup", true));
+}
+
+class MainMenuWizardOnStartupTest : public MainMenuTest
+{
+protected:
+    MainMenuWizardOnStartupTest() : MainMenuTest(true) {}
+};
+
+TEST_F(MainMenuWizardOnStartupTest, TheFirstActivationOpensTheWizardOnceAsTheMenuDoes)
+{
+    // The recorded wizard is cancelled with its box left on, as a diver who closes it at once.
+    EXPECT_EQ(startCalls.join(';'), "DownloadWizard");
+    EXPECT_TRUE(Ini().ReadBool("DownloadWizard", "ShowWizardOnStartup", false));
+    // Later activations (another window came to the front and went) open none.
+    window->FormActivate();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(window.get(), &activate);
+    Settle();
+    EXPECT_EQ(calls.join(';'), "");
 }
 
 TEST_F(MainMenuTest, DownloadShowsTheDevicePageOrTheTargetFolder)
