@@ -1104,19 +1104,3 @@ TEST(DiverDay, Step04AnOlderInstrumentThroughTheDevicePanel)
     EXPECT_EQ(Value(*db, QStringLiteral("SELECT COUNT(*) FROM TRACKPOINTS WHERE LOGID = ?"), {dive}).toInt(),
               5);
 }
-
-// 9. The community client against the loopback service: one log uploaded, downloaded into the second
-// user by dragging it onto his logbook tree.
-TEST(DiverDay, Step09CommunityUploadAndDownload)
-{
-    GTEST_SKIP() << "not built yet: the service account, the connect, the upload from the panel and the drag "
-                    "onto the second user's tree are still to be driven through the windows";
-}
-
-// 10. Sondrel from the logbook's menu: a 30 m / 20 min plan run and saved, linked to a stored dive with
-// the link-to-plan command; a logbook dive exported to the simulator opens there with its profile.
-TEST(DiverDay, Step10SimulatorPlanLinkedToADive)
-{
-    GTEST_SKIP() << "not built yet: the simulator runs as its own program started by the menu, and its plan "
-                    "editing, run and save are still to be driven through its windows";
-}
