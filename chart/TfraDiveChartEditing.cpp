@@ -99,10 +99,12 @@ const TfraDiveChart::DrawnDive *TfraDiveChart::EditedDive() const
 
 int TfraDiveChart::EditInterval() const
 {
-    // Read again at every edit: the simulation page may have changed the rate since the drawing.
+    // Read again at every edit from the item selected in the logbook (the simulation page may have changed
+    // the rate since the drawing); when another item is current there, the edited one's header rate.
     if (!DataModule || DataModule->TreeSlot < 0 || !DataModule->GetDataSet(DataModule->TreeSlot) ||
-        !DataModule->GetDataSet(DataModule->TreeSlot)->Active())
-        return 0;
+        !DataModule->GetDataSet(DataModule->TreeSlot)->Active() ||
+        DataModule->ReadField(DataModule->TreeSlot, QStringLiteral("ITEMID")).toInt() != CurrentLogId)
+        return Header.sampleInterval;
     return DataModule->ReadField(DataModule->TreeSlot, QStringLiteral("I_CUSTOM4")).toInt();
 }
 
