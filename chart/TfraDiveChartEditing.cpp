@@ -12,8 +12,6 @@
 #include "WaitCursor.h"
 #include "datastore/TNembo9Data.h"
 
-#include <QCheckBox>
-
 #include <cmath>
 #include <memory>
 
@@ -21,7 +19,6 @@ namespace
 {
 constexpr double MetresPerFoot = 0.3048;
 constexpr int DepthFeet = 1;
-constexpr int PsiUnit = 3;
 constexpr int Fahrenheit = 1;
 constexpr double HPaPerPsi = 68.95;
 constexpr double LitresPerCubicFoot = 28.317;
@@ -228,7 +225,7 @@ void TfraDiveChart::DiveLogClickEdit(platform::ChartSeries *, int button)
                     // lines hold them in the display units; a line without that sample gives a stored 0
                     // (no reading), never the conversion of a display 0.
                     const double from = n >= 0 && n < depth->Count() ? depth->XValue(n) : last;
-                    const bool psi = DataModule->PressureUnit == PsiUnit;
+                    const bool psi = DataModule->PressureUnit == divelines::PsiUnit;
                     const bool fahrenheit = DataModule->TemperatureUnit == Fahrenheit;
                     struct Copied {
                         platform::ChartSeries *line;
