@@ -127,6 +127,27 @@ int ChartSeries::PointAt(QPointF pos) const
     return best;
 }
 
+QString ChartSeries::MarkText(int index) const
+{
+    QString text = Label(index);
+    if (OnGetMarkText)
+        OnGetMarkText(index, text);
+    return text;
+}
+
+void ChartSeries::ShowTips(std::function<QString(int index)> text, QString &tipText)
+{
+    OnMouseEnter = [this, text, &tipText](int index) {
+        tipText = text(index);
+        if (!tipText.isEmpty())
+            QToolTip::showText(QCursor::pos(), tipText, ParentChart());
+    };
+    OnMouseLeave = [&tipText] {
+        tipText.clear();
+        QToolTip::hideText();
+    };
+}
+
 void ChartSeries::UpdateAppearance()
 {
     QCPAbstractPlottable *p = Plottable();
@@ -201,9 +222,9 @@ void AreaSeries::UpdatePlottable()
 int AreaSeries::PointAt(QPointF pos) const
 {
     const int onPoint = ChartSeries::PointAt(pos);
-    if (onPoint >= 0 || !m_clickableLine || Count() == 0 || !m_graph->keyAxis())
+    if (onPoint >= 0 || (!m_clickableLine && !m_clickableFill) || Count() == 0 || !m_graph->keyAxis())
         return onPoint;
-    // On the line between two points: the nearer of the two, when the curve passes within a few pixels.
+    // Between two points: the nearer of the two in x.
     const double key = m_graph->keyAxis()->pixelToCoord(pos.x());
     const auto after = std::lower_bound(m_x.begin(), m_x.end(), key);
     int i = static_cast<int>(after - m_x.begin());
@@ -211,6 +232,20 @@ int AreaSeries::PointAt(QPointF pos) const
         i = Count() - 1;
     if (i > 0 && std::abs(m_x[i - 1] - key) < std::abs(m_x[i] - key))
         --i;
+    if (m_clickableFill && key >= m_x.front() && key <= m_x.back()) {
+        // Inside the fill: between zero and the curve's value at this x.
+        const int right = std::clamp(static_cast<int>(after - m_x.begin()), 1, Count() - 1);
+        const int left = right - 1;
+        double curve = m_y[left];
+        if (Count() > 1 && m_x[right] > m_x[left])
+            curve += (m_y[right] - m_y[left]) * (key - m_x[left]) / (m_x[right] - m_x[left]);
+        const double value = m_graph->valueAxis()->pixelToCoord(pos.y());
+        if (value >= std::min(0.0, curve) && value <= std::max(0.0, curve))
+            return i;
+    }
+    if (!m_clickableLine)
+        return -1;
+    // On the line: when the curve passes within a few pixels.
     const double lineDistance = m_graph->selectTest(pos, false);
     return lineDistance >= 0 && lineDistance <= 5.0 ? i : -1;
 }
@@ -292,7 +327,8 @@ void LineSeries::UpdatePlottable()
         keys.push_back(m_x[i]);
         values.push_back(m_y[i]);
     }
-    m_graph->setData(keys, values, true);
+    // A point dragged past its neighbour leaves the list out of order until its owner settles it.
+    m_graph->setData(keys, values, std::is_sorted(m_x.begin(), m_x.end()));
 }
 
 // ------------------------------------------------------------------ PicturePointSeries
@@ -333,6 +369,31 @@ protected:
             const QPointF at = coordsToPixels(m_owner->m_x[i], m_owner->m_y[i]);
             painter->drawPixmap(QPointF(at.x() - picture.width() / 2.0, at.y() - picture.height() / 2.0),
                                 picture);
+        }
+        const MarkLabelStyle &style = m_owner->m_labelStyle;
+        if (!style.visible)
+            return;
+        painter->setFont(style.font);
+        for (int i = 0; i < m_owner->Count(); ++i) {
+            const QRectF box = m_owner->LabelRect(i);
+            if (box.isEmpty())
+                continue;
+            const QPointF at = coordsToPixels(m_owner->m_x[i], m_owner->m_y[i]);
+            const double tip = at.y() - m_owner->ImageOf(i).height() / 2.0;
+            painter->setPen(QPen(style.callout, 1));
+            painter->drawLine(QPointF(at.x(), box.bottom()), QPointF(at.x(), tip));
+            painter->setBrush(style.callout);
+            painter->drawPolygon(QPolygonF{{at.x(), tip}, {at.x() - 3, tip - 5}, {at.x() + 3, tip - 5}});
+            QColor fill = style.box;
+            fill.setAlpha(255 * (100 - std::clamp(style.transparency, 0, 100)) / 100);
+            painter->setBrush(fill);
+            painter->setPen(QPen(style.frame, 1));
+            if (style.rounded)
+                painter->drawRoundedRect(box, 4, 4);
+            else
+                painter->drawRect(box);
+            painter->setPen(style.text);
+            painter->drawText(box, Qt::AlignCenter, m_owner->MarkText(i));
         }
     }
     void drawLegendIcon(QCPPainter *, const QRectF &) const override {}
@@ -375,6 +436,20 @@ int PicturePointSeries::PointAt(QPointF pos) const
             return i;
     }
     return -1;
+}
+
+QRectF PicturePointSeries::LabelRect(int index) const
+{
+    if (!m_labelStyle.visible || !m_plot->keyAxis() || !m_plot->valueAxis())
+        return {};
+    const QString text = MarkText(index);
+    if (text.isEmpty())
+        return {};
+    const QFontMetricsF metrics(m_labelStyle.font);
+    const QSizeF size(metrics.horizontalAdvance(text) + 8, metrics.height() + 4);
+    const QPointF at = m_plot->coordsToPixels(m_x.at(index), m_y.at(index));
+    const double bottom = at.y() - ImageOf(index).height() / 2.0 - m_labelStyle.calloutLength;
+    return QRectF(at.x() - size.width() / 2, bottom - size.height(), size.width(), size.height());
 }
 
 void PicturePointSeries::UpdatePlottable()
@@ -431,14 +506,7 @@ int BarSeries::PointAt(QPointF pos) const
 
 void BarSeries::ShowValueTips(QString &tipText)
 {
-    OnMouseEnter = [this, &tipText](int index) {
-        tipText = QString::number(YValue(index));
-        QToolTip::showText(QCursor::pos(), tipText, ParentChart());
-    };
-    OnMouseLeave = [&tipText] {
-        tipText.clear();
-        QToolTip::hideText();
-    };
+    ShowTips([this](int index) { return QString::number(YValue(index)); }, tipText);
 }
 
 void BarSeries::UpdateAppearance()
@@ -594,33 +662,52 @@ QImage SeriesChart::RenderImage(int width, int height)
 
 void SeriesChart::mouseMoveEvent(QMouseEvent *event)
 {
+    // Enter and leave come after the chart's mouseMove signal: the tools and handlers on the signal act
+    // first, and what the series' handlers show stands until the next movement.
     QCustomPlot::mouseMoveEvent(event);
+    TrackHover(event->position());
+}
+
+void SeriesChart::TrackHover(QPointF pos)
+{
     ChartSeries *found = nullptr;
     int index = -1;
     for (auto it = m_series.rbegin(); it != m_series.rend() && !found; ++it) {
-        if (!(*it)->Active() || (!(*it)->OnMouseEnter && !(*it)->OnMouseLeave))
+        if (!(*it)->Active() ||
+            (!(*it)->OnMouseEnter && !(*it)->OnMouseLeave && (*it)->Cursor() == Qt::ArrowCursor))
             continue;
-        index = (*it)->PointAt(event->position());
+        index = (*it)->PointAt(pos);
         if (index >= 0)
             found = *it;
     }
     if (found == m_hoverSeries && index == m_hoverIndex)
         return;
-    if (m_hoverSeries && m_hoverSeries->OnMouseLeave)
-        m_hoverSeries->OnMouseLeave();
+    LeaveHover();
     m_hoverSeries = found;
     m_hoverIndex = index;
+    if (found && found->Cursor() != Qt::ArrowCursor)
+        setCursor(found->Cursor());
     if (found && found->OnMouseEnter)
         found->OnMouseEnter(index);
+}
+
+void SeriesChart::LeaveHover()
+{
+    ChartSeries *left = m_hoverSeries;
+    m_hoverSeries = nullptr;
+    m_hoverIndex = -1;
+    if (!left)
+        return;
+    if (left->Cursor() != Qt::ArrowCursor)
+        unsetCursor();
+    if (left->OnMouseLeave)
+        left->OnMouseLeave();
 }
 
 void SeriesChart::leaveEvent(QEvent *event)
 {
     QCustomPlot::leaveEvent(event);
-    if (m_hoverSeries && m_hoverSeries->OnMouseLeave)
-        m_hoverSeries->OnMouseLeave();
-    m_hoverSeries = nullptr;
-    m_hoverIndex = -1;
+    LeaveHover();
 }
 
 } // namespace platform

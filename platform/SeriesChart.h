@@ -74,6 +74,17 @@ public:
     std::function<void(int index, Qt::MouseButton button, QPoint pos)> OnDblClick;
     std::function<void(int index)> OnMouseEnter;
     std::function<void()> OnMouseLeave;
+    // The mouse cursor over the series' points (Qt::ArrowCursor: the chart's own); a series with one
+    // takes part in the enter and leave tracking even without handlers.
+    Qt::CursorShape Cursor() const { return m_cursor; }
+    void SetCursor(Qt::CursorShape shape) { m_cursor = shape; }
+    // Gets the label of each point before it is shown (drawn marks, tips); may replace or empty it.
+    std::function<void(int index, QString &text)> OnGetMarkText;
+    // The label of a point as shown: the label, then OnGetMarkText.
+    QString MarkText(int index) const;
+    // The marks tip: while the mouse rests on a point, text(index) shows as a tool tip over the chart
+    // and stands in tipText; empty again when the mouse leaves. Takes the enter and leave handlers.
+    void ShowTips(std::function<QString(int index)> text, QString &tipText);
 
     // The chart library's object that draws this series.
     QCPAbstractPlottable *Plottable() const { return m_plottable; }
@@ -107,6 +118,7 @@ private:
     bool m_showInLegend = true;
     bool m_ordered = true;
     bool m_dirty = true;
+    Qt::CursorShape m_cursor = Qt::ArrowCursor;
 };
 
 // Filled between its curve and zero.
@@ -128,6 +140,9 @@ public:
     // Clicks on the curve between points report the nearest point.
     bool ClickableLine() const { return m_clickableLine; }
     void SetClickableLine(bool clickable) { m_clickableLine = clickable; }
+    // The filled area counts as the series: a position inside it reports the point nearest in x.
+    bool ClickableFill() const { return m_clickableFill; }
+    void SetClickableFill(bool clickable) { m_clickableFill = clickable; }
     int PointAt(QPointF pos) const override;
 
 protected:
@@ -141,6 +156,7 @@ private:
     QColor m_penColor = Qt::black;
     int m_transparency = 0;
     bool m_clickableLine = false;
+    bool m_clickableFill = false;
 };
 
 class LineSeries : public ChartSeries
@@ -180,6 +196,22 @@ private:
     Qt::PenStyle m_penStyle = Qt::SolidLine;
 };
 
+// How a picture series shows its points' labels: off, or each non-empty label in a box above its picture
+// with a callout line and arrow pointing down to the picture.
+struct MarkLabelStyle {
+    bool visible = false;
+    QFont font;
+    QColor text = Qt::black;
+    QColor box = Qt::white;
+    // 0 opaque .. 100 invisible, for the box's fill.
+    int transparency = 0;
+    bool rounded = false;
+    QColor frame = Qt::gray;
+    // Pixels between the picture's top and the box.
+    int calloutLength = 12;
+    QColor callout = Qt::black;
+};
+
 // Each point drawn as the picture that the callback gives for it; a null picture draws nothing.
 class PicturePointSeries : public ChartSeries
 {
@@ -194,6 +226,10 @@ public:
     int PointAt(QPointF pos) const override;
     // The picture of a point as the callback gives it (null without callback).
     QPixmap ImageOf(int index) const;
+    MarkLabelStyle MarkLabels() const { return m_labelStyle; }
+    void SetMarkLabels(const MarkLabelStyle &style) { m_labelStyle = style; }
+    // Where the label box of a point stands in the chart's pixels; empty when it shows none.
+    QRectF LabelRect(int index) const;
 
 protected:
     void UpdatePlottable() override;
@@ -202,6 +238,7 @@ private:
     class Plot;
     Plot *m_plot;
     QSize m_pointerSize{8, 8};
+    MarkLabelStyle m_labelStyle;
 };
 
 // Bars of width percent of a slot (one x unit), moved by offset percent of the slot; several bar series
@@ -272,6 +309,8 @@ private:
     void Register(ChartSeries *series);
     void Unregister(ChartSeries *series);
     void RestackPlottables();
+    void TrackHover(QPointF pos);
+    void LeaveHover();
     ChartSeries *SeriesOf(QCPAbstractPlottable *plottable) const;
 
     std::vector<ChartSeries *> m_series;

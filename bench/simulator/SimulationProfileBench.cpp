@@ -8,6 +8,7 @@
 #include "platform/ProgramFolders.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SeriesChart.h"
+#include "simulator/app/ProfileGridModel.h"
 #include "simulator/app/TfrmSimulator.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ void BM_FillProfileGridAndReplot(benchmark::State &state)
         s.window->FillProfileGrid();
         s.window->Chart1->RenderImage(800, 450);
     }
-    state.counters["rows"] = s.window->dxProfile->rowCount();
+    state.counters["rows"] = s.window->ProfileModel().rowCount();
 }
 BENCHMARK(BM_FillProfileGridAndReplot)->Unit(benchmark::kMillisecond);
 
@@ -92,16 +93,16 @@ void BM_ChartLayerAlone(benchmark::State &state)
 }
 BENCHMARK(BM_ChartLayerAlone)->Unit(benchmark::kMillisecond);
 
-// An edit as a completed drag makes it: the plan rebuilt point by point from the chart, then the refill.
+// An edit as a completed drag makes it: the plan rebuilt point by point from the chart's profile line,
+// then the refill (which puts the same points on the line again).
 void BM_EditAndRefill(benchmark::State &state)
 {
     Setting &s = TheSetting();
     sondrel::TSimulation &plan = s.window->Plan();
+    s.window->FillProfileGrid();
     for (auto _ : state) {
         const long long before = plan.RunCount();
-        plan.ClearPlan();
-        for (const auto &p : s.points)
-            plan.AddPlanPoint(p.time, p.depth, p.listed, QString());
+        s.window->RebuildPlanFromChart();
         s.window->FillProfileGrid();
         s.editRuns = plan.RunCount() - before;
     }

@@ -5,7 +5,7 @@
 
 #include <QFontInfo>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cstdlib>
 
@@ -72,7 +72,7 @@ void TfrmGridReport::ResetBands()
     footer.items = {line};
 }
 
-void TfrmGridReport::PrintGrid(QTableWidget *grid, const QString &title)
+void TfrmGridReport::PrintGrid(QTableView *grid, const QString &title)
 {
     m_grid = grid;
     m_nextRow = 0;
@@ -83,21 +83,22 @@ void TfrmGridReport::PrintGrid(QTableWidget *grid, const QString &title)
     std::vector<platform::TGridReportColumn> columns;
     const QHeaderView *header = grid->horizontalHeader();
     // The column at the last position never prints, visible or not.
-    for (int position = 0; position + 1 < grid->columnCount(); ++position) {
+    const QAbstractItemModel &model = *grid->model();
+    for (int position = 0; position + 1 < model.columnCount(); ++position) {
         const int column = header->logicalIndex(position);
         if (grid->isColumnHidden(column))
             continue;
-        const QTableWidgetItem *item = grid->horizontalHeaderItem(column);
         platform::TGridReportColumn printed;
-        printed.caption = item ? item->text() : QString();
+        printed.caption = model.headerData(column, Qt::Horizontal).toString();
         printed.field = FieldOf(static_cast<int>(m_printedColumns.size()) + 1);
         printed.width = grid->columnWidth(column);
-        if (item)
-            printed.alignment = Qt::Alignment(item->textAlignment()) & Qt::AlignHorizontal_Mask;
+        printed.alignment =
+            Qt::Alignment(model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+            Qt::AlignHorizontal_Mask;
         if (!printed.alignment)
             printed.alignment = Qt::AlignLeft;
         bool ok = false;
-        const int tag = item ? item->data(Qt::UserRole).toString().toInt(&ok) : 0;
+        const int tag = model.headerData(column, Qt::Horizontal, Qt::UserRole).toString().toInt(&ok);
         printed.tag = ok ? tag : 0;
         columns.push_back(printed);
         m_printedColumns.push_back(column);
@@ -132,13 +133,12 @@ void TfrmGridReport::PrintGrid(QTableWidget *grid, const QString &title)
 
 bool TfrmGridReport::GridRepNeedData()
 {
-    if (!m_grid || m_nextRow >= m_grid->rowCount())
+    if (!m_grid || m_nextRow >= m_grid->model()->rowCount())
         return false;
     m_detailTexts.clear();
-    for (int column : m_printedColumns) {
-        const QTableWidgetItem *cell = m_grid->item(m_nextRow, column);
-        m_detailTexts << (cell ? cell->text() : QString());
-    }
+    const QAbstractItemModel &model = *m_grid->model();
+    for (int column : m_printedColumns)
+        m_detailTexts << model.data(model.index(m_nextRow, column)).toString();
     ++m_nextRow;
     return true;
 }

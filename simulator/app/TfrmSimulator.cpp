@@ -5,6 +5,7 @@
 #include "platform/ClassLibraryColour.h"
 #include "platform/SeriesChart.h"
 #include "platform/UserDialogs.h"
+#include "simulator/app/ProfileGridModel.h"
 #include "simulator/widgets/SimulatorDialogs.h"
 #include "simulator/widgets/TfraCylinder.h"
 #include "simulator/widgets/TfraDiveComputer.h"
@@ -18,9 +19,10 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,6 +117,7 @@ TfrmSimulator::TfrmSimulator(QWidget *owner) : QMainWindow(owner)
     FillProfileGrid();
     m_diveProperties = std::make_unique<TfrmDiveProperties>(this);
     RefreshDivePanel();
+    UpDown2->setValue(25);
     RebuildCylinderList();
     // The Ascent button greyed until a run has determined an ascent.
     tbSimuAscent->setEnabled(false);
@@ -356,10 +359,27 @@ QWidget *TfrmSimulator::BuildMainArea()
     lblMessage->setFixedHeight(20);
     lblMessage->setContentsMargins(4, 0, 4, 0);
     chartLayout->addWidget(lblMessage);
+    // The depth scale bar at the chart's left, the time scale bar along its bottom.
+    auto *chartRow = new QHBoxLayout;
+    chartRow->setContentsMargins(0, 0, 0, 0);
+    chartRow->setSpacing(0);
+    UpDown2 = new QScrollBar(Qt::Vertical, chartPanel);
+    UpDown2->setObjectName(QStringLiteral("UpDown2"));
+    UpDown2->setToolTip(QStringLiteral("Change the depth scale"));
+    UpDown2->setRange(9, 200);
+    UpDown2->setPageStep(10);
+    chartRow->addWidget(UpDown2);
     Chart1 = new platform::SeriesChart(chartPanel);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setMinimumSize(200, 100);
-    chartLayout->addWidget(Chart1, 1);
+    chartRow->addWidget(Chart1, 1);
+    chartLayout->addLayout(chartRow, 1);
+    UpDown1 = new QScrollBar(Qt::Horizontal, chartPanel);
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1->setToolTip(QStringLiteral("Change the time scale"));
+    UpDown1->setRange(5, 200);
+    UpDown1->setPageStep(10);
+    chartLayout->addWidget(UpDown1);
     SplitterChartRight->addWidget(chartPanel);
 
     panChartRight = new QWidget;
@@ -393,7 +413,9 @@ QWidget *TfrmSimulator::BuildMainArea()
     lblCopyProfile->setContentsMargins(8, 0, 8, 0);
     profileHeader->addWidget(lblCopyProfile);
     profile->addLayout(profileHeader);
-    dxProfile = new QTableWidget(panProfile);
+    dxProfile = new QTableView(panProfile);
+    m_profileModel = new ProfileGridModel(this);
+    dxProfile->setModel(m_profileModel);
     dxProfile->setObjectName(QStringLiteral("dxProfile"));
     dxProfile->verticalHeader()->setVisible(false);
     profile->addWidget(dxProfile, 1);
@@ -432,12 +454,16 @@ void TfrmSimulator::BuildClient()
 
 void TfrmSimulator::EditSettings()
 {
-    // The chart's axes in minutes and metres, depth growing downwards.
-    Chart1->xAxis->setRange(0, 60);
+    // The chart's axes in minutes and metres, depth growing downwards; the scale bars take the axes'
+    // maximums and keep them from then on.
+    Chart1->xAxis->setRange(0, 44);
     Chart1->yAxis->setRange(0, 40);
     Chart1->yAxis->setRangeReversed(true);
-    Chart1->xAxis->setLabel(QStringLiteral("min"));
     Chart1->setInteraction(QCP::iRangeZoom, false);
+    UpDown1->setValue(44);
+    UpDown2->setValue(40);
+    connect(UpDown1, &QScrollBar::valueChanged, this, [this] { UpDown1Change(); });
+    connect(UpDown2, &QScrollBar::valueChanged, this, [this] { UpDown2Change(); });
 }
 
 void TfrmSimulator::SetCaption(const QString &fileName, const QString &extraText)
@@ -518,6 +544,9 @@ bool TfrmSimulator::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyRelease && watched == dxProfile)
         dxProfileKeyUp();
+    // The time axis' pixel offsets follow the chart's width.
+    if (event->type() == QEvent::Resize && watched == Chart1)
+        UpDown1Change();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -22,8 +22,9 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QScrollArea;
+class QScrollBar;
 class QSplitter;
-class QTableWidget;
+class QTableView;
 class QToolBar;
 class QToolButton;
 
@@ -33,6 +34,9 @@ class SeriesChart;
 class AreaSeries;
 class LineSeries;
 class PicturePointSeries;
+class ChartCursorLine;
+class ChartNearestMarker;
+class ChartDragPoint;
 } // namespace platform
 
 namespace sondrel
@@ -42,6 +46,7 @@ class TfraCylinder;
 class TfraDiveComputer;
 class TfraTissue;
 class TfrmDiveProperties;
+class ProfileGridModel;
 
 // What the commands of a later unit give the window: the simulation file's reader and writer, the import
 // of a dive from an export archive, the chart and grid refill and the grid report. Until they are set,
@@ -78,7 +83,7 @@ public:
     void panTitleClick();
 
     // --- the profile chart and the profile grid (TfrmSimulatorProfile.cpp)
-    // The grid's columns in display order; each header item carries the column's name ("dx_col01" ...)
+    // The grid's columns in display order; each column's header data carries its name ("dx_col01" ...)
     // as Qt::UserRole + 1.
     enum ProfileColumn {
         dx_col01, // "Runtime"
@@ -101,6 +106,19 @@ public:
     void dxProfileClick();
     void dxProfileKeyDown() {}
     void dxProfileKeyUp() { dxProfileClick(); }
+    // Only the hidden "seconds" column sorts.
+    bool dxProfileColumnSorting(int column) const;
+    // Two rows by their "seconds" values as whole numbers (an empty cell is 0), -1, 0 or 1 in the sort
+    // direction, while the "seconds" or the "Runtime" column is sorted; by the column's text otherwise.
+    int dxProfileCompare(int row1, int row2, int sortedColumn, Qt::SortOrder order) const;
+    // Orders the rows by the column (dxProfileCompare), keeping rows that compare equal in their order.
+    void SortProfileGrid(int column, Qt::SortOrder order);
+    // The scale bars: the time axis' maximum (with 5-pixel offsets at both ends) and the depth axis'.
+    void UpDown1Change();
+    void UpDown2Change();
+    // The depth axis' labels in feet for a user in feet; other labels stay.
+    void Chart1GetAxisLabel(double value, QString &text) const;
+    void serProfileRealGetMarkText(int index, QString &text) const;
     // The grid's rows as tab-separated text under a line of the visible columns' captions, to the
     // clipboard; the message line says "Copied to clipboard".
     void Copy1Click();
@@ -115,15 +133,30 @@ public:
     void Chart1MouseDown(Qt::MouseButton button, QPointF pos);
     void Chart1MouseMove(QPointF pos);
     void Chart1MouseUp(QPointF pos);
+    void Chart1Click();
+    // The cursor line moved to x minutes and y metres: the message line, and a pending new point.
+    void toolAddSampleChange(double x, double y);
+    void MoveProfilePointDragPoint(int index);
+    void MoveSelectedPointDragPoint(int index);
+    void MoveGasChangeDragPoint(int index);
+    void serProfileMouseEnter();
+    void serProfileRealMouseEnter();
+    void serProfileRealMouseLeave();
+    void serGasChangesMouseEnter();
+    void serGasChangesMouseLeave();
+    // The plan's gas changes again from the marks, each put onto the profile; no run, no refill.
+    void ReReadGasChanges(int markIndex);
     // Delete removes the plan point nearest to the mouse (never the first), in edit mode only.
     void FormKeyDown(int key);
     // Left and right move the cursor by a minute, from -1 to the dive time + 1.
     void Chart1KeyDown(int key);
     // The plan again from the profile line's points: times cut to seconds, depths to a tenth.
     void RebuildPlanFromChart();
-    double CursorMinutes() const { return m_cursorMinutes; }
+    double CursorMinutes() const;
     // "0" before minutes and seconds of 9 or less, joined by ":" (270 s "04:30", 7500 s "125:00").
     static QString FormatMinSec(int seconds);
+    // The whole seconds of a chart time in minutes, the fraction dropped.
+    static int ChartSeconds(double minutes);
 
     platform::AreaSeries *serProfile = nullptr;
     platform::LineSeries *serProfileReal = nullptr;
@@ -132,6 +165,11 @@ public:
     platform::PicturePointSeries *serGasChanges = nullptr;
     platform::PicturePointSeries *serDeco = nullptr;
     platform::PicturePointSeries *serSelectedPoint = nullptr;
+    platform::ChartCursorLine *toolAddSample = nullptr;
+    platform::ChartNearestMarker *ChartTool1 = nullptr;
+    platform::ChartDragPoint *MoveProfilePoint = nullptr;
+    platform::ChartDragPoint *MoveSelectedPoint = nullptr;
+    platform::ChartDragPoint *MoveGasChange = nullptr;
 
     // --- the simulation file, the archive import and the grid report (TfrmSimulatorFile.cpp)
     // Reads a simulation file into the plan, the cylinder frames and the window, then runs the plan.
@@ -263,12 +301,15 @@ public:
     QSplitter *SplitterChartRight;
     QLabel *lblMessage;
     platform::SeriesChart *Chart1;
+    QScrollBar *UpDown1; // the time scale, along the chart's bottom
+    QScrollBar *UpDown2; // the depth scale, at the chart's left
     QWidget *panChartRight;
     TfraDiveComputer *fraDiveComputer1;
     TfraTissue *fraTissue1;
     QWidget *panProfile;
     QLabel *lblCopyProfile;
-    QTableWidget *dxProfile;
+    QTableView *dxProfile;
+    ProfileGridModel &ProfileModel() const { return *m_profileModel; }
     std::array<QLabel *, 5> StatusPanels;
 
     static constexpr unsigned DesignColour = 16316664;
@@ -308,11 +349,11 @@ private:
     QAction *m_languageAction = nullptr; // the tool bar's place of the language chooser
     std::unique_ptr<TSimulation> m_plan;
     std::unique_ptr<TfrmDiveProperties> m_diveProperties;
+    ProfileGridModel *m_profileModel = nullptr; // the grid's rows, a child of the window
     QString m_documentFileName;
     QString m_extraCaption;
-    QString m_saveError;         // why the last write failed, for the message
-    double m_cursorMinutes = 0;  // the cursor line's time
-    QPointF m_lastMouse{-1, -1}; // chart pixels of the last mouse movement
+    QString m_saveError;  // why the last write failed, for the message
+    QString m_warningTip; // the low-gas mark's label while the mouse rests on it
     int m_sampleRate = 30;
     QColor m_colour;
     int m_leftWidth = MinimumLeftWidth;

@@ -4,6 +4,8 @@
 
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/ZyloMath.h"
+#include "platform/ChartTools.h"
+#include "platform/ClassLibraryColour.h"
 #include "platform/IniFile.h"
 #include "platform/SeriesChart.h"
 #include "platform/UserDialogs.h"
@@ -14,7 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineF>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <cmath>
@@ -68,8 +70,8 @@ void TfrmSimulator::SimuDescentClick()
     RebuildCylinderList();
     if (m_plan->AddDescent(newRate, newDepth, 0, newBottom) >= 0)
         SelectedPointIndex = static_cast<int>(m_plan->plan.size()) - 1;
-    Chart1->yAxis->setRange(0, newDepth + 5);
-    Chart1->xAxis->setRange(0, m_plan->GetDiveTime() / 60 + 5);
+    UpDown2->setValue(newDepth + 5);
+    UpDown1->setValue(m_plan->GetDiveTime() / 60 + 5);
     FillProfileGrid();
     SimuDescent->setEnabled(false);
     tbSimuDescent->setEnabled(false);
@@ -83,22 +85,22 @@ void TfrmSimulator::SimuDescentClick()
 
 void TfrmSimulator::SimuAscentClick()
 {
-    if (SelectedPointIndex < 0 || SelectedPointIndex >= static_cast<int>(m_plan->plan.size())) {
+    // The selected point is an index into the profile line, which holds the listed plan points only.
+    if (SelectedPointIndex < 0 || SelectedPointIndex >= serProfileReal->Count()) {
         platform::ShowMessage(FixString(12121));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const samplepoint start = m_plan->plan[static_cast<std::size_t>(SelectedPointIndex)];
-    // The points after the selected one go; the plan keeps the rest as it was.
-    std::vector<samplepoint> kept(m_plan->plan.begin(), m_plan->plan.begin() + SelectedPointIndex + 1);
-    m_plan->ClearPlan();
-    for (const samplepoint &p : kept)
-        m_plan->AddPlanPoint(p.time, p.depth, p.listed, p.text);
+    const double startMinutes = serProfileReal->XValue(SelectedPointIndex);
+    const double startDepth = serProfileReal->YValue(SelectedPointIndex);
+    for (int i = serProfileReal->Count() - 1; i >= 0; --i)
+        if (serProfileReal->XValue(i) > startMinutes)
+            serProfileReal->Delete(i);
+    RebuildPlanFromChart();
     RebuildCylinderList();
-    m_plan->AddAscent(start.time, start.depth);
+    m_plan->AddAscent(ChartSeconds(startMinutes), startDepth);
     FillProfileGrid();
-    Chart1->xAxis->setRange(0, m_plan->GetDiveTime() / 60 + 5);
-    Chart1->replot();
+    UpDown1->setValue(m_plan->GetDiveTime() / 60 + 5);
     m_plan->SetModified(true);
     m_plan->SetSelPoint(SelectedPointIndex);
     RefreshDivePanel();
@@ -122,6 +124,13 @@ double TenthEven(double value)
 }
 } // namespace
 
+int TfrmSimulator::ChartSeconds(double minutes)
+{
+    // A time put on the chart as seconds / 60 comes back a hair short for some seconds (123 s gives
+    // 122.99...); cutting that would move a point by a second at every rebuild.
+    return static_cast<int>(std::floor(minutes * 60 + 1e-6));
+}
+
 bool TfrmSimulator::EditMode() const
 {
     return tbEdit->isChecked();
@@ -130,50 +139,32 @@ bool TfrmSimulator::EditMode() const
 void TfrmSimulator::tbEditClick()
 {
     LeftButtonState = false;
-    Chart1->axisRect()->setBackground(EditMode() ? QBrush(QColor(0xe0, 0xe0, 0xe1)) : QBrush(Qt::NoBrush));
+    const bool edit = EditMode();
+    toolAddSample->SetActive(true);
+    MoveProfilePoint->SetActive(edit);
+    MoveSelectedPoint->SetActive(edit);
+    Chart1->axisRect()->setBackground(edit ? QBrush(platform::ClassLibraryColour(14803680))
+                                           : QBrush(Qt::NoBrush));
     Chart1->replot();
+}
+
+double TfrmSimulator::CursorMinutes() const
+{
+    return toolAddSample->XValue();
 }
 
 void TfrmSimulator::RebuildPlanFromChart()
 {
     std::vector<std::pair<int, double>> points;
     for (int i = 0; i < serProfileReal->Count(); ++i)
-        points.emplace_back(static_cast<int>(serProfileReal->XValue(i) * 60),
-                            TenthEven(serProfileReal->YValue(i)));
+        points.emplace_back(ChartSeconds(serProfileReal->XValue(i)), TenthEven(serProfileReal->YValue(i)));
     m_plan->ClearPlan();
     for (const auto &[time, depth] : points)
         m_plan->AddPlanPoint(time, depth, true, QString());
 }
 
-void TfrmSimulator::Chart1MouseDown(Qt::MouseButton button, QPointF pos)
+void TfrmSimulator::toolAddSampleChange(double x, double y)
 {
-    LeftButtonState = button == Qt::LeftButton;
-    AddPointState = false;
-    DraggedPointIndex = -1;
-    if (LeftButtonState && EditMode()) {
-        const int hit = serProfileReal->PointAt(pos);
-        if (hit >= 0)
-            DraggedPointIndex = hit;
-        else if (serSelectedPoint->PointAt(pos) >= 0)
-            DraggedPointIndex = SelectedPointIndex;
-    }
-}
-
-void TfrmSimulator::Chart1MouseMove(QPointF pos)
-{
-    m_lastMouse = pos;
-    const double x = Chart1->xAxis->pixelToCoord(pos.x());
-    const double y = Chart1->yAxis->pixelToCoord(pos.y());
-    ShowStateAt(static_cast<int>(x * 60));
-    // A point being dragged follows the mouse both ways.
-    if (EditMode() && LeftButtonState && DraggedPointIndex >= 0 &&
-        DraggedPointIndex < serProfileReal->Count()) {
-        serProfileReal->SetXValue(DraggedPointIndex, std::max(0.0, x));
-        serProfileReal->SetYValue(DraggedPointIndex, std::max(0.0, y));
-        Chart1->replot();
-        return;
-    }
-    m_cursorMinutes = x;
     if (!EditMode())
         return;
     const double depth = m_plan->DepthInFeet() ? y * kFeetPerMetre : y;
@@ -183,6 +174,7 @@ void TfrmSimulator::Chart1MouseMove(QPointF pos)
                         (m_plan->DepthInFeet() ? QStringLiteral(" ft") : QStringLiteral(" m")));
     if (!LeftButtonState || !AddPointState)
         return;
+    // The new point at the sample rate's nearest step; a half step goes down.
     int t = static_cast<int>(x * 60);
     const int r = t % m_sampleRate;
     t = r > m_sampleRate / 2 ? t - r + m_sampleRate : t - r;
@@ -197,25 +189,111 @@ void TfrmSimulator::Chart1MouseMove(QPointF pos)
     RefreshDivePanel();
 }
 
+void TfrmSimulator::Chart1MouseDown(Qt::MouseButton button, QPointF)
+{
+    LeftButtonState = button == Qt::LeftButton;
+    AddPointState = false;
+}
+
+void TfrmSimulator::Chart1MouseMove(QPointF pos)
+{
+    ShowStateAt(static_cast<int>(Chart1->xAxis->pixelToCoord(pos.x()) * 60));
+}
+
+void TfrmSimulator::Chart1Click()
+{
+    Chart1->setFocus(Qt::MouseFocusReason);
+}
+
+void TfrmSimulator::MoveProfilePointDragPoint(int index)
+{
+    DraggedPointIndex = index;
+}
+
+void TfrmSimulator::MoveSelectedPointDragPoint(int)
+{
+    // The marker has a single point; what moves is the selected point of the profile line, so that is
+    // the point the move completes for.
+    if (SelectedPointIndex < 0 || SelectedPointIndex >= serProfileReal->Count() ||
+        serSelectedPoint->Count() == 0)
+        return;
+    DraggedPointIndex = SelectedPointIndex;
+    serProfileReal->SetXValue(SelectedPointIndex, serSelectedPoint->XValue(0));
+    serProfileReal->SetYValue(SelectedPointIndex, serSelectedPoint->YValue(0));
+}
+
+void TfrmSimulator::MoveGasChangeDragPoint(int index)
+{
+    DraggedPointIndex = index;
+}
+
+void TfrmSimulator::serProfileMouseEnter()
+{
+    lblMessage->clear();
+}
+
+void TfrmSimulator::serProfileRealMouseEnter()
+{
+    // The cursor line stands still while a point is picked.
+    toolAddSample->SetActive(false);
+}
+
+void TfrmSimulator::serProfileRealMouseLeave()
+{
+    toolAddSample->SetActive(true);
+}
+
+void TfrmSimulator::serGasChangesMouseEnter()
+{
+    Chart1->setCursor(Qt::PointingHandCursor);
+    lblMessage->setText(QStringLiteral("Move Gas Change by dragging it to a new place"));
+}
+
+void TfrmSimulator::serGasChangesMouseLeave()
+{
+    Chart1->unsetCursor();
+}
+
+void TfrmSimulator::ReReadGasChanges(int markIndex)
+{
+    const int markTime = ChartSeconds(serGasChanges->XValue(markIndex));
+    lblMessage->setText(QStringLiteral("Gas change moved: New time: ") + FormatMinSec(markTime) +
+                        QStringLiteral(" Depth: ") + QString::number(TenthEven(m_plan->DepthAt(markTime))));
+    m_plan->gaschanges.clear();
+    for (int i = 0; i < serGasChanges->Count(); ++i) {
+        const int time = ChartSeconds(serGasChanges->XValue(i));
+        serGasChanges->SetYValue(i, m_plan->DepthAt(time));
+        const int o2 = static_cast<int>(MakeDouble(serGasChanges->Label(i), false));
+        m_plan->AddGasChange(time, o2, 1.6);
+    }
+    Chart1->replot();
+}
+
 void TfrmSimulator::Chart1MouseUp(QPointF pos)
 {
     AddPointState = false;
     const int hit = serProfileReal->PointAt(pos);
-    if (hit >= 0 && DraggedPointIndex < 0)
+    if (hit >= 0)
         SelectPoint(hit);
     if (!EditMode())
         return;
-    if (DraggedPointIndex < 0) {
-        if (hit < 0 && serSelectedPoint->PointAt(pos) < 0) {
-            // The point comes in at the next cursor movement, with the button still counted as down.
-            AddPointState = true;
-            LeftButtonState = true;
-        }
+    const int gasMark = serGasChanges->PointAt(pos);
+    if (gasMark >= 0) {
+        ReReadGasChanges(gasMark);
         return;
     }
-    // The move completes: snapped to 30 s, the points it overtook removed, the plan rebuilt.
+    if (hit < 0 && serSelectedPoint->PointAt(pos) < 0) {
+        // The point comes in at the next movement of the cursor line.
+        AddPointState = true;
+        return;
+    }
+    if (DraggedPointIndex < 0)
+        return;
+    // The move completes: snapped to 30 s whatever the sample rate, the points it overtook removed, the
+    // plan rebuilt from the chart.
     int index = DraggedPointIndex;
-    int t = static_cast<int>(serProfileReal->XValue(index) * 60);
+    SelectedPointIndex = index;
+    int t = ChartSeconds(serProfileReal->XValue(index));
     const int r = t % 30;
     if (r != 0)
         t = r > 14 ? t - r + 30 : t - r;
@@ -236,7 +314,8 @@ void TfrmSimulator::Chart1MouseUp(QPointF pos)
     LeftButtonState = false;
     DraggedPointIndex = -1;
     FillProfileGrid();
-    SelectPoint(m_plan->IndexOfPoint(t) >= 0 ? index : -1);
+    // Points at the same time stay in the line but make one plan point; the index may then be past it.
+    SelectPoint(std::min(index, serProfileReal->Count() - 1));
     SimuAscent->setEnabled(true);
     tbSimuAscent->setEnabled(true);
     m_plan->SetModified(true);
@@ -245,20 +324,9 @@ void TfrmSimulator::Chart1MouseUp(QPointF pos)
 
 void TfrmSimulator::FormKeyDown(int key)
 {
-    if (key != Qt::Key_Delete || m_lastMouse.x() < 0)
+    if (key != Qt::Key_Delete)
         return;
-    // The point nearest to the mouse pointer.
-    int nearest = -1;
-    double best = 0;
-    for (int i = 0; i < serProfileReal->Count(); ++i) {
-        const QPointF p(Chart1->xAxis->coordToPixel(serProfileReal->XValue(i)),
-                        Chart1->yAxis->coordToPixel(serProfileReal->YValue(i)));
-        const double distance = QLineF(p, m_lastMouse).length();
-        if (nearest < 0 || distance < best) {
-            nearest = i;
-            best = distance;
-        }
-    }
+    const int nearest = ChartTool1->Point();
     if (nearest <= 0 || nearest >= serProfile->Count())
         return;
     if (!EditMode()) {
@@ -277,16 +345,18 @@ void TfrmSimulator::FormKeyDown(int key)
 
 void TfrmSimulator::Chart1KeyDown(int key)
 {
+    double x = toolAddSample->XValue();
     if (key == Qt::Key_Right) {
-        m_cursorMinutes = std::min(m_cursorMinutes + 1, static_cast<double>(m_plan->GetDiveTime() / 60 + 1));
+        x = std::min(x + 1, static_cast<double>(m_plan->GetDiveTime() / 60 + 1));
     } else if (key == Qt::Key_Left) {
-        if (m_cursorMinutes < 0)
-            m_cursorMinutes = 0;
-        m_cursorMinutes -= 1;
+        if (x < 0)
+            x = 0;
+        x -= 1;
     } else {
         return;
     }
-    ShowStateAt(static_cast<int>(m_cursorMinutes * 60));
+    toolAddSample->SetXY(x, m_plan->DepthAt(static_cast<int>(x * 60)));
+    ShowStateAt(static_cast<int>(x * 60));
 }
 
 void TfrmSimulator::keyPressEvent(QKeyEvent *event)

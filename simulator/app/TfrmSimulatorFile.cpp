@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -99,9 +100,10 @@ void TfrmSimulator::ShowLoadedPlan()
     FillProfileGrid();
     if (SelectedPointIndex > 0)
         SelectPoint(SelectedPointIndex);
-    Chart1->yAxis->setRange(0, static_cast<int>(m_plan->GetMaxDepth()) + 5);
-    Chart1->xAxis->setRange(0, m_plan->GetDiveTime() / 60 + 5);
-    Chart1->replot();
+    UpDown2->setValue(static_cast<int>(m_plan->GetMaxDepth()) + 5);
+    UpDown2Change();
+    UpDown1->setValue(m_plan->GetDiveTime() / 60 + 5);
+    UpDown1Change();
     SimuAscent->setEnabled(true);
     tbSimuAscent->setEnabled(true);
 }

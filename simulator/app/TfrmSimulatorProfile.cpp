@@ -5,8 +5,10 @@
 
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/ZyloMath.h"
+#include "platform/ChartTools.h"
 #include "platform/Clipboard.h"
 #include "platform/SeriesChart.h"
+#include "simulator/app/ProfileGridModel.h"
 #include "simulator/widgets/TfraCylinder.h"
 #include "simulator/widgets/TfraDiveComputer.h"
 #include "simulator/widgets/TfraTissue.h"
@@ -18,7 +20,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -81,23 +84,22 @@ QPixmap RightTriangle()
     return picture;
 }
 
-// The depth axis' labels in feet for a user in feet; the axis itself stays in metres.
-class FeetTicker : public QCPAxisTicker
+// The depth axis' labels through the window's label handler; the axis itself stays in metres.
+class DepthTicker : public QCPAxisTicker
 {
 public:
-    explicit FeetTicker(const TSimulation *plan) : m_plan(plan) {}
+    explicit DepthTicker(const TfrmSimulator *window) : m_window(window) {}
 
 protected:
     QString getTickLabel(double tick, const QLocale &locale, QChar formatChar, int precision) override
     {
-        const QString label = QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
-        if (!m_plan->DepthInFeet())
-            return label;
-        return QString::number(MakeDouble(label, false) * kFeetPerMetre, 'f', 0);
+        QString label = QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
+        m_window->Chart1GetAxisLabel(tick, label);
+        return label;
     }
 
 private:
-    const TSimulation *m_plan;
+    const TfrmSimulator *m_window;
 };
 
 QString Number(double value, int decimals)
@@ -125,7 +127,7 @@ void TfrmSimulator::BuildProfile()
     Chart1->xAxis->setOffset(5);
     Chart1->yAxis->setLabel(FixString(12115) +
                             (m_plan->DepthInFeet() ? QStringLiteral(" ft") : QStringLiteral(" m")));
-    Chart1->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new FeetTicker(m_plan.get())));
+    Chart1->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new DepthTicker(this)));
     Chart1->yAxis->setTickLabelFont(QFont(QStringLiteral("Tahoma"), 8));
     for (QCPAxis *axis : {Chart1->xAxis, Chart1->yAxis}) {
         QPen grid(Qt::blue, 0, Qt::DotLine);
@@ -143,6 +145,10 @@ void TfrmSimulator::BuildProfile()
     serProfileReal->SetPointerVisible(true, 9);
     serProfileReal->SetPointerLook(QCPScatterStyle::ssDiamond, Qt::black, QColor(255, 165, 0));
     serProfileReal->SetShowInLegend(false);
+    serProfileReal->SetCursor(Qt::PointingHandCursor);
+    serProfileReal->OnGetMarkText = [this](int index, QString &text) {
+        serProfileRealGetMarkText(index, text);
+    };
     const auto marks = [this](const QPixmap &picture) {
         auto *series = new platform::PicturePointSeries(Chart1);
         series->SetOrdered(false);
@@ -157,15 +163,51 @@ void TfrmSimulator::BuildProfile()
     serDeco = marks(Square(Qt::red));
     serSelectedPoint = marks(Diamond(Qt::red, 11));
     serSelectedPoint->SetColor(Qt::yellow);
+    serDeco->SetCursor(Qt::PointingHandCursor);
+    serWarnings->ShowTips([this](int index) { return serWarnings->MarkText(index); }, m_warningTip);
+    platform::MarkLabelStyle gasLabels;
+    gasLabels.visible = true;
+    gasLabels.font = Chart1->font();
+    gasLabels.font.setBold(true);
+    gasLabels.transparency = 50;
+    gasLabels.rounded = true;
+    serGasChanges->SetMarkLabels(gasLabels);
 
-    QTableWidget &grid = *dxProfile;
-    grid.setColumnCount(ProfileColumnCount);
+    // The tools, made before the window's own mouse handlers so that they act first.
+    toolAddSample = new platform::ChartCursorLine(Chart1, serProfile);
+    toolAddSample->SetPen(QPen(Qt::red, 1, Qt::DotLine));
+    toolAddSample->OnChange = [this](double x, double y) { toolAddSampleChange(x, y); };
+    ChartTool1 = new platform::ChartNearestMarker(Chart1, serProfileReal);
+    ChartTool1->SetLook(5, QPen(Qt::white, 1, Qt::DotLine));
+    MoveProfilePoint = new platform::ChartDragPoint(Chart1, serProfileReal);
+    MoveProfilePoint->OnDragPoint = [this](int index) { MoveProfilePointDragPoint(index); };
+    MoveSelectedPoint = new platform::ChartDragPoint(Chart1, serSelectedPoint);
+    MoveSelectedPoint->OnDragPoint = [this](int index) { MoveSelectedPointDragPoint(index); };
+    // Gas changes are not dragged: the tool exists and stays off.
+    MoveGasChange = new platform::ChartDragPoint(Chart1, serGasChanges);
+    MoveGasChange->OnDragPoint = [this](int index) { MoveGasChangeDragPoint(index); };
+    MoveGasChange->SetActive(false);
+    tbEditClick();
+
+    serProfile->SetClickableFill(true);
+    serProfile->OnMouseEnter = [this](int) { serProfileMouseEnter(); };
+    serProfileReal->OnMouseEnter = [this](int) { serProfileRealMouseEnter(); };
+    serProfileReal->OnMouseLeave = [this] { serProfileRealMouseLeave(); };
+    serGasChanges->OnMouseEnter = [this](int) { serGasChangesMouseEnter(); };
+    serGasChanges->OnMouseLeave = [this] { serGasChangesMouseLeave(); };
+
+    QTableView &grid = *dxProfile;
+    std::vector<ProfileGridColumn> columns;
+    for (const ColumnSpec &spec : kColumns) {
+        ProfileGridColumn column;
+        column.name = QString::fromLatin1(spec.name);
+        column.caption = QString::fromLatin1(spec.caption);
+        column.alignment = (spec.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        column.headerAlignment = spec.numericHeader ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+        columns.push_back(column);
+    }
+    m_profileModel->SetColumns(std::move(columns));
     for (int c = 0; c < ProfileColumnCount; ++c) {
-        auto *header = new QTableWidgetItem(QString::fromLatin1(kColumns[c].caption));
-        header->setData(Qt::UserRole + 1, QString::fromLatin1(kColumns[c].name));
-        header->setTextAlignment(kColumns[c].numericHeader ? Qt::AlignCenter
-                                                           : Qt::AlignLeft | Qt::AlignVCenter);
-        grid.setHorizontalHeaderItem(c, header);
         grid.setColumnWidth(c, kColumns[c].width);
         grid.setColumnHidden(c, !kColumns[c].shown);
     }
@@ -175,9 +217,21 @@ void TfrmSimulator::BuildProfile()
     grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid.horizontalHeader()->setSectionsMovable(true);
     grid.setShowGrid(true);
-    // Only the refill orders the rows, by time; the headers do not sort.
+    // The grid's own sorting stays off: a header click sorts only the columns that
+    // dxProfileColumnSorting allows, by dxProfileCompare.
     grid.setSortingEnabled(false);
-    connect(&grid, &QTableWidget::cellClicked, this, [this] { dxProfileClick(); });
+    connect(grid.horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!dxProfileColumnSorting(column))
+            return;
+        QHeaderView *header = dxProfile->horizontalHeader();
+        const Qt::SortOrder order = header->isSortIndicatorShown() &&
+                                            header->sortIndicatorSection() == column &&
+                                            header->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        SortProfileGrid(column, order);
+    });
+    connect(&grid, &QTableView::clicked, this, [this] { dxProfileClick(); });
     grid.installEventFilter(this);
     lblCopyProfile->installEventFilter(this);
     connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
@@ -188,6 +242,75 @@ void TfrmSimulator::BuildProfile()
     connect(Chart1, &QCustomPlot::mouseRelease, this,
             [this](QMouseEvent *event) { Chart1MouseUp(event->position()); });
     Chart1->setFocusPolicy(Qt::ClickFocus);
+    connect(Chart1, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *event) {
+        if (event->button() == Qt::LeftButton)
+            Chart1Click();
+    });
+    Chart1->installEventFilter(this);
+    UpDown1Change();
+    UpDown2Change();
+}
+
+void TfrmSimulator::Chart1GetAxisLabel(double, QString &text) const
+{
+    if (m_plan->DepthInFeet())
+        text = QString::number(MakeDouble(text, false) * kFeetPerMetre, 'f', 0);
+}
+
+void TfrmSimulator::serProfileRealGetMarkText(int, QString &text) const
+{
+    text.clear();
+}
+
+void TfrmSimulator::UpDown1Change()
+{
+    // The time 0 and the maximum stand 5 pixels inside the axis' ends.
+    const double maximum = UpDown1->value();
+    const QMargins margins = Chart1->axisRect()->margins();
+    const int width = Chart1->width() - margins.left() - margins.right();
+    const double pad = width > 20 ? 5 * maximum / (width - 10) : 0;
+    Chart1->xAxis->setRange(-pad, maximum + pad);
+    Chart1->replot();
+}
+
+void TfrmSimulator::UpDown2Change()
+{
+    Chart1->yAxis->setRange(0, UpDown2->value());
+    Chart1->replot();
+}
+
+bool TfrmSimulator::dxProfileColumnSorting(int column) const
+{
+    return m_profileModel->headerData(column, Qt::Horizontal, Qt::UserRole + 1).toString() ==
+           QLatin1String("dx_col12");
+}
+
+int TfrmSimulator::dxProfileCompare(int row1, int row2, int sortedColumn, Qt::SortOrder order) const
+{
+    const auto text = [this](int row, int column) { return m_profileModel->Text(row, column); };
+    int result = 0;
+    if (sortedColumn == dx_col12 || sortedColumn == dx_col01) {
+        // An empty or unreadable cell counts as 0.
+        const int a = text(row1, dx_col12).toInt();
+        const int b = text(row2, dx_col12).toInt();
+        result = a < b ? -1 : a > b ? 1 : 0;
+    } else {
+        result = QString::localeAwareCompare(text(row1, sortedColumn), text(row2, sortedColumn));
+        result = result < 0 ? -1 : result > 0 ? 1 : 0;
+    }
+    return order == Qt::AscendingOrder ? result : -result;
+}
+
+void TfrmSimulator::SortProfileGrid(int column, Qt::SortOrder order)
+{
+    std::vector<int> rows(static_cast<std::size_t>(m_profileModel->rowCount()));
+    for (int r = 0; r < m_profileModel->rowCount(); ++r)
+        rows[static_cast<std::size_t>(r)] = r;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](int a, int b) { return dxProfileCompare(a, b, column, order) < 0; });
+    m_profileModel->Reorder(rows);
+    dxProfile->horizontalHeader()->setSortIndicatorShown(true);
+    dxProfile->horizontalHeader()->setSortIndicator(column, order);
 }
 
 void TfrmSimulator::ClearChartSeries()
@@ -200,14 +323,7 @@ void TfrmSimulator::ClearChartSeries()
 void TfrmSimulator::FillProfileGrid()
 {
     ClearChartSeries();
-    QTableWidget &grid = *dxProfile;
-    grid.setRowCount(0);
-
-    struct Row {
-        int seconds;
-        QStringList cells;
-    };
-    std::vector<Row> rows;
+    std::vector<QStringList> rows;
     const TSimulation &plan = *m_plan;
     const auto sampleAt = [&plan](int time) {
         const std::size_t index = static_cast<std::size_t>(std::max(0, time) / TSimulation::Step);
@@ -235,7 +351,7 @@ void TfrmSimulator::FillProfileGrid()
                                                                          : QString()) +
             point.text;
         cells[dx_col12] = QString::number(point.time);
-        rows.push_back({point.time, cells});
+        rows.push_back(cells);
         serProfileReal->AddXY(point.time / 60.0, point.depth);
         serProfile->AddXY(point.time / 60.0, point.depth);
     }
@@ -259,20 +375,13 @@ void TfrmSimulator::FillProfileGrid()
             cells[dx_col02] = Number(plan.DepthAt(a.time), 0) + QStringLiteral(" m");
             cells[dx_col11] = FixString(12116);
             cells[dx_col12] = QString::number(a.time);
-            rows.push_back({a.time, cells});
+            rows.push_back(cells);
         }
     }
-    // The rows in time order, earliest first.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row &a, const Row &b) { return a.seconds < b.seconds; });
-    grid.setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-        for (int c = 0; c < ProfileColumnCount; ++c) {
-            auto *item = new QTableWidgetItem(rows[r].cells[c]);
-            item->setTextAlignment(kColumns[c].right ? Qt::AlignRight | Qt::AlignVCenter
-                                                     : Qt::AlignLeft | Qt::AlignVCenter);
-            grid.setItem(r, c, item);
-        }
+    m_profileModel->SetRows(std::move(rows));
+    // The rows in time order, earliest first; the sort mark goes again.
+    SortProfileGrid(dx_col12, Qt::AscendingOrder);
+    dxProfile->horizontalHeader()->setSortIndicatorShown(false);
 
     serProfile->SetActive(true);
     serProfileReal->SetPenStyle(Qt::NoPen);
@@ -297,28 +406,26 @@ void TfrmSimulator::SelectPoint(int index)
     serSelectedPoint->AddXY(x, serProfileReal->YValue(index));
     Chart1->replot();
     const QString seconds = QString::number(qRound(x * 60));
-    for (int r = 0; r < dxProfile->rowCount(); ++r) {
-        const QTableWidgetItem *cell = dxProfile->item(r, dx_col12);
-        if (cell && cell->text() == seconds) {
-            dxProfile->setCurrentCell(r, dx_col01);
-            lblMessage->setText(FixString(12114) + QStringLiteral(": ") +
-                                dxProfile->item(r, dx_col01)->text() + QLatin1Char(' ') + FixString(12115) +
-                                QStringLiteral(": ") + dxProfile->item(r, dx_col02)->text());
+    const ProfileGridModel &rows = *m_profileModel;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (rows.Text(r, dx_col12) == seconds) {
+            dxProfile->setCurrentIndex(rows.index(r, dx_col01));
+            lblMessage->setText(FixString(12114) + QStringLiteral(": ") + rows.Text(r, dx_col01) +
+                                QLatin1Char(' ') + FixString(12115) + QStringLiteral(": ") +
+                                rows.Text(r, dx_col02));
             return;
         }
-    }
 }
 
 void TfrmSimulator::dxProfileClick()
 {
-    const int row = dxProfile->currentRow();
+    const int row = dxProfile->currentIndex().row();
     if (row < 0)
         return;
-    const QTableWidgetItem *secondsCell = dxProfile->item(row, dx_col12);
-    const int t = secondsCell ? secondsCell->text().toInt() : 0;
+    const int t = m_profileModel->Text(row, dx_col12).toInt();
+    toolAddSample->SetXY(t / 60.0, m_plan->DepthAt(t));
     ShowStateAt(t);
-    const QTableWidgetItem *gas = dxProfile->item(row, dx_col03);
-    if (gas && !gas->text().isEmpty())
+    if (!m_profileModel->Text(row, dx_col03).isEmpty())
         for (int i = 0; i < serProfileReal->Count(); ++i)
             if (qRound(serProfileReal->XValue(i) * 60) == t) {
                 SelectPoint(i);
@@ -399,20 +506,19 @@ void TfrmSimulator::Copy1Click()
     QStringList captions;
     std::vector<int> columns;
     const QHeaderView *header = dxProfile->horizontalHeader();
-    for (int position = 0; position < dxProfile->columnCount(); ++position) {
+    const ProfileGridModel &rows = *m_profileModel;
+    for (int position = 0; position < rows.columnCount(); ++position) {
         const int column = header->logicalIndex(position);
         if (dxProfile->isColumnHidden(column))
             continue;
         columns.push_back(column);
-        captions << dxProfile->horizontalHeaderItem(column)->text();
+        captions << rows.Column(column).caption;
     }
     lines << captions.join(QLatin1Char('\t'));
-    for (int r = 0; r < dxProfile->rowCount(); ++r) {
+    for (int r = 0; r < rows.rowCount(); ++r) {
         QStringList cells;
-        for (int column : columns) {
-            const QTableWidgetItem *cell = dxProfile->item(r, column);
-            cells << (cell ? cell->text() : QString());
-        }
+        for (int column : columns)
+            cells << rows.Text(r, column);
         lines << cells.join(QLatin1Char('\t'));
     }
     platform::SystemClipboard().SetText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));

@@ -10,6 +10,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/SeriesChart.h"
 #include "platform/ZipArchive.h"
+#include "simulator/app/ProfileGridModel.h"
 #include "simulator/app/TfrmGridReport.h"
 #include "simulator/app/TfrmSimulator.h"
 #include "simulator/widgets/SimulatorDialogs.h"
@@ -24,7 +25,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -231,7 +233,7 @@ TEST_F(SondrelDocumentTest, AFileInTheOlderProgramsFormReadsBack)
     EXPECT_EQ(Plan().GetDiveTime(), 900);
     EXPECT_EQ(Plan().GetPMode(), 2);
     EXPECT_EQ(window->Chart1->yAxis->range().upper, 23);
-    EXPECT_EQ(window->Chart1->xAxis->range().upper, 20);
+    EXPECT_EQ(window->UpDown1->value(), 20);
     EXPECT_TRUE(window->tbSimuAscent->isEnabled());
 }
 
@@ -598,19 +600,25 @@ protected:
     };
     void Grid(const std::vector<Column> &columns, int rows)
     {
-        QTableWidget &grid = *window->dxProfile;
-        grid.clear();
-        grid.setColumnCount(static_cast<int>(columns.size()));
-        grid.setRowCount(rows);
+        sondrel::ProfileGridModel &model = window->ProfileModel();
+        std::vector<sondrel::ProfileGridColumn> heads;
+        for (const Column &column : columns) {
+            sondrel::ProfileGridColumn head;
+            head.caption = column.caption;
+            if (column.tag)
+                head.tag = QString::number(column.tag);
+            heads.push_back(head);
+        }
+        model.SetColumns(heads);
+        std::vector<QStringList> texts(static_cast<std::size_t>(rows));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+                texts[static_cast<std::size_t>(r)] << QStringLiteral("v%1r%2").arg(c).arg(r);
+        model.SetRows(texts);
+        QTableView &grid = *window->dxProfile;
         for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-            auto *header = new QTableWidgetItem(columns[c].caption);
-            if (columns[c].tag)
-                header->setData(Qt::UserRole, QString::number(columns[c].tag));
-            grid.setHorizontalHeaderItem(c, header);
             grid.setColumnWidth(c, columns[c].width);
             grid.setColumnHidden(c, columns[c].hidden);
-            for (int r = 0; r < rows; ++r)
-                grid.setItem(r, c, new QTableWidgetItem(QStringLiteral("v%1r%2").arg(c).arg(r)));
         }
     }
     platform::PdfReportOutput pdf{folder.path()};
