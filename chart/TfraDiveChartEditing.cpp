@@ -12,8 +12,6 @@
 #include "WaitCursor.h"
 #include "datastore/TNembo9Data.h"
 
-#include <QCheckBox>
-
 #include <cmath>
 #include <memory>
 
@@ -21,7 +19,6 @@ namespace
 {
 constexpr double MetresPerFoot = 0.3048;
 constexpr int DepthFeet = 1;
-constexpr int PsiUnit = 3;
 constexpr int Fahrenheit = 1;
 constexpr double HPaPerPsi = 68.95;
 constexpr double LitresPerCubicFoot = 28.317;
@@ -99,10 +96,12 @@ const TfraDiveChart::DrawnDive *TfraDiveChart::EditedDive() const
 
 int TfraDiveChart::EditInterval() const
 {
-    // Read again at every edit: the simulation page may have changed the rate since the drawing.
+    // Read again at every edit from the item selected in the logbook (the simulation page may have changed
+    // the rate since the drawing); when another item is current there, the edited one's header rate.
     if (!DataModule || DataModule->TreeSlot < 0 || !DataModule->GetDataSet(DataModule->TreeSlot) ||
-        !DataModule->GetDataSet(DataModule->TreeSlot)->Active())
-        return 0;
+        !DataModule->GetDataSet(DataModule->TreeSlot)->Active() ||
+        DataModule->ReadField(DataModule->TreeSlot, QStringLiteral("ITEMID")).toInt() != CurrentLogId)
+        return Header.sampleInterval;
     return DataModule->ReadField(DataModule->TreeSlot, QStringLiteral("I_CUSTOM4")).toInt();
 }
 
@@ -226,7 +225,7 @@ void TfraDiveChart::DiveLogClickEdit(platform::ChartSeries *, int button)
                     // lines hold them in the display units; a line without that sample gives a stored 0
                     // (no reading), never the conversion of a display 0.
                     const double from = n >= 0 && n < depth->Count() ? depth->XValue(n) : last;
-                    const bool psi = DataModule->PressureUnit == PsiUnit;
+                    const bool psi = DataModule->PressureUnit == divelines::PsiUnit;
                     const bool fahrenheit = DataModule->TemperatureUnit == Fahrenheit;
                     struct Copied {
                         platform::ChartSeries *line;

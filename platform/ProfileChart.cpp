@@ -247,16 +247,8 @@ int CursorTool::SnapToPoint(double x)
 
 void CursorTool::Follow(double x, double y)
 {
-    double target = x;
-    if (m_snap && m_series && m_series->Count() > 0) {
-        int best = 0;
-        for (int i = 1; i < m_series->Count(); ++i)
-            if (std::abs(m_series->XValue(i) - x) < std::abs(m_series->XValue(best) - x))
-                best = i;
-        target = m_series->XValue(best);
-    }
-    const bool changed = target != m_x || y != m_y;
-    m_x = target;
+    const bool changed = x != m_x || y != m_y;
+    m_x = x;
     m_y = y;
     Apply();
     if (changed && OnChange)

@@ -218,6 +218,23 @@ TEST_F(SimulationEditTest, TheHitTestReachesJustBeyondTheLastSampleByTheLengthOf
     }
 }
 
+TEST_F(SimulationEditTest, TheIntervalIsTheSelectedSimulationsAsStoredNowOrItsOwnWhenAnotherItemIsSelected)
+{
+    const int sim = AddSimulation(60, Flat(2, 60, 20));
+    const int other = AddSimulation(30, {});
+    Draw(sim);
+    // The simulation page changes the rate of the selected simulation after the drawing.
+    const int tree = m_db->TreeSlot;
+    m_db->EditDataSetField(tree, QStringLiteral("I_CUSTOM4"), 90);
+    m_db->GetDataSet(tree)->Post();
+    ClickAt(200, 22, 2);
+    EXPECT_EQ(Rows(sim).back(), (SimRow{210, 22}));
+    // Another item current in the tree: the drawn simulation's own rate, never the other item's.
+    ASSERT_TRUE(m_db->LocateDataSetRecord(tree, QStringLiteral("ITEMID"), other, false, false));
+    ClickAt(300, 24, 3);
+    EXPECT_EQ(Rows(sim).back(), (SimRow{270, 24}));
+}
+
 TEST_F(SimulationEditTest, ALeftClickBeforeTheLastSampleThatHitsNothingAddsNothing)
 {
     const int sim = AddSimulation(60, Flat(5, 60, 30));
