@@ -9,17 +9,16 @@
 #include "Login.h"
 #include "Main.h"
 #include "PageFrames.h"
+#include "TreeDrag.h"
 #include "community/TfraVSTravelReport.h"
 #include "community/TfraVScom.h"
 #include "datastore/helpers/FixString.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDragMoveEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -103,21 +102,6 @@ protected:
             {m_user, kind, QVariant(FixString(textId))});
         return data.ReadField(data.QuerySlot, QStringLiteral("ITEMID")).toInt();
     }
-    // A drag from one tree onto a node of another, through Qt's drag events; true when it was dropped.
-    static bool DragOnto(TTreeFrameBase &from, TTreeList &onto, const QPoint &at)
-    {
-        std::unique_ptr<QMimeData> data(from.MakeDragData());
-        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(onto.viewport(), &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(onto.viewport(), &move);
-        if (!move.isAccepted())
-            return false;
-        QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(onto.viewport(), &drop);
-        return true;
-    }
-
     std::unique_ptr<TfrmMain> m_window;
     int m_user = -1;
 };
