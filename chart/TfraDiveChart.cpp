@@ -441,13 +441,9 @@ void TfraDiveChart::BuildChart()
     ChartTool4 = &ChartDiveLog->AddMarksTip();
     ChartTool4->SetActive(false);
     ChartTool4->OnGetText = [this](platform::ChartSeries *, int, QString &text) { ChartTool4GetText(text); };
-    // Hovering over a simulation's profile simulates at the point nearest the mouse.
-    ChartTool2->OnChange = [this](int index) {
-        if (ItemType == ikSimulation && index >= 0 && ChartTool2->Series()) {
-            CursorIndex = index;
-            On1Click(ChartTool2->Series(), index);
-        }
-    };
+    // Hovering over a simulation's profile simulates at the point nearest the mouse; dragging moves it.
+    ChartTool2->OnChange = [this](int index) { ChartTool2Change(index); };
+    ChartTool1->OnChange = [this](double) { ChartTool1Change(); };
     ChartTool5 = &ChartDiveLog->Annotation();
     ChartTool5->SetActive(false);
     toolSelect = &ChartDiveLog->ColorLine();
@@ -466,6 +462,9 @@ void TfraDiveChart::BuildChart()
     connect(DeleteBookmark, &QAction::triggered, this, [this] {
         GuardedCall("TfraDiveChart::DeleteBookmarkClick -> ", [this] { DeleteBookmarkClick(); });
     });
+    // The gas change shows no message of its own: a failure reaches the program's exception display.
+    connect(mnuAddgaschange, &QAction::triggered, this,
+            [this] { GuardedCall("", [this] { mnuAddgaschangeClick(); }); });
     connect(PopupMenuChart, &QMenu::aboutToHide, this, [] { PopupFlag = false; });
 }
 

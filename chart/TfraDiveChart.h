@@ -146,6 +146,9 @@ public:
     void OnImgDblClicked(TQZPicture *sender, int logId, const SeriesSample &sample);
     void PopupMenuChartPopup();
     void DeleteBookmarkClick();
+    // "Add gas change": the dialog for the hovered point of the shown log; on OK the cylinder figures are
+    // recomputed and the main window asked to refresh.
+    void mnuAddgaschangeClick();
     void SetSelectedTime(double time);
     double GetSelectedTime() const { return SelectedTime; }
     void SetOnTimeSelected(const Handler &handler) { OnTimeSelected = handler; }
@@ -160,6 +163,15 @@ public:
     void ChartDiveLogKeyDown(int key);
     void DepthSpinEditKeyDown(int key);
     static QString LabelDesFormat(double value);
+
+    // --- editing a simulation's profile (simulations only; dive logs are never edited here)
+    // A click: button 0 left (append beyond the end), 1 right (delete the hit sample). The profile edited
+    // is the depth series whichever of its series was clicked.
+    void DiveLogClickEdit(platform::ChartSeries *series, int button);
+    // The cursor moved (while dragging: the hit point follows the mouse's depth).
+    void ChartTool1Change();
+    // The point nearest to the mouse changed.
+    void ChartTool2Change(int index);
 
     // --- drawing aids
     void SetChart();
@@ -242,9 +254,15 @@ public:
     int LastTime = 0;
     int ZoomLimit = 0;
     bool ClickMovesCursor = true;
-    // The edit flags of simulation profiles, cleared by every drawing.
+    // The edit flags of simulation profiles, cleared by every drawing: EditDrag while the left button is
+    // down, EditPending (the near-point flag) while the press or click hit an existing sample.
     bool EditDrag = false;
     bool EditPending = false;
+    // The depth series' point nearest to the mouse at the press: index, whole-second time and depth in the
+    // display unit.
+    int PressedIndex = -1;
+    int PressedTime = 0;
+    double PressedDepth = 0;
 
     // Navigation.
     double StepCounter = 0;
@@ -311,6 +329,14 @@ private:
     platform::ChartSeries *DepthSeries() const;
     platform::ChartSeries *SeriesAtPos(int pos) const;
     bool AnySeriesActive() const;
+    // Editing aids: the drawn dive being edited; the hit test of a click at the cursor against the point
+    // nearest to the mouse; the sample row of a depth point (the data set stands on it, false when the
+    // point has no row); the depth of a point written to its row when it differs from the stored one.
+    const DrawnDive *EditedDive() const;
+    bool HitsNearestPoint(const platform::ChartSeries *depth, int button, int interval) const;
+    bool LocateSampleRow(const platform::ChartSeries *depth, int index);
+    bool WriteDepthToRow(const platform::ChartSeries *depth, int index);
+    int EditInterval() const;
 
     class RecalculateProxy
         : public Varvik::SwToolkit::TMemberObserverProxy<TfraDiveChart, const RecalculateCylinderInfosEvent &>
@@ -326,5 +352,10 @@ private:
     bool m_filling = false;
     // The button of the press under way, which the series' click handlers do not receive.
     Qt::MouseButton m_lastButton = Qt::LeftButton;
+    // The time of the point nearest to the mouse as last seen by ChartTool2Change.
+    double m_nearestTime = 0;
+    // The mouse's depth when the cursor last moved a dragged sample (or at the press): the cursor moved by
+    // code, without a new depth, drags nothing.
+    double m_dragCursorDepth = 0;
     int m_dcWidth = 197;
 };

@@ -337,8 +337,23 @@ void TfraDiveChart::ChartDiveLogMouseDown(Qt::MouseButton button, QPoint)
 {
     GuardedCall("TfraDiveChart::ChartDiveLogMouseDown()-> ", [&] {
         MouseButton = button == Qt::RightButton ? 1 : 0;
-        if (ItemType != ikSimulation)
+        if (ItemType != ikSimulation) {
             ChartTool1->SetActive(false);
+        } else if (const DrawnDive *edited = EditedDive(); edited && edited->Dive->Count() > 0) {
+            // The sample a drag would move. Clicks arrive with the release, so the hit test that lets the
+            // sample follow the mouse is made here, at the press.
+            const platform::ChartSeries *depth = edited->Dive;
+            const int n = ChartTool2->Point();
+            if (n >= 0 && n < depth->Count()) {
+                PressedIndex = n;
+                PressedTime = Cut(depth->XValue(n));
+                PressedDepth = depth->YValue(n);
+            } else {
+                PressedIndex = -1;
+            }
+            EditPending = button == Qt::LeftButton && HitsNearestPoint(depth, 0, EditInterval());
+            m_dragCursorDepth = ChartTool1->YValue();
+        }
         if (button == Qt::LeftButton)
             EditDrag = true;
     });
@@ -348,6 +363,24 @@ void TfraDiveChart::ChartDiveLogMouseUp(Qt::MouseButton button, QPoint)
 {
     GuardedCall("TfraDiveChart::ChartDiveLogMouseUp()-> ", [&] {
         ChartTool1->SetActive(btnShowDepth->isChecked());
+        if (ItemType == ikSimulation) {
+            const DrawnDive *edited = EditedDive();
+            platform::ChartSeries *depth = edited ? edited->Dive : nullptr;
+            const int n = ChartTool2->Point();
+            const bool dragged = EditDrag && EditPending;
+            EditPending = false;
+            if (depth && depth->Count() > 0 && n >= 1 && n < depth->Count()) {
+                if (DepthScaleCheckBox->isChecked())
+                    AutoDepthScale();
+                const int slot = DataModule ? DataModule->ChartSamplesSlot : -1;
+                TADODataSet *samples = slot >= 0 ? DataModule->GetDataSet(slot) : nullptr;
+                if (samples && samples->Active() && !samples->IsEmpty()) {
+                    if (dragged)
+                        WriteDepthToRow(depth, n);
+                    On1Click(depth, n);
+                }
+            }
+        }
         EditDrag = false;
         ChartDiveLog->replot(QCustomPlot::rpQueuedReplot);
     });
@@ -371,7 +404,7 @@ void TfraDiveChart::ChartDiveLogClick()
     ChartDiveLog->setFocus();
 }
 
-void TfraDiveChart::ChartDiveLogClickSeries(platform::ChartSeries *series, int index, Qt::MouseButton)
+void TfraDiveChart::ChartDiveLogClickSeries(platform::ChartSeries *series, int index, Qt::MouseButton button)
 {
     GuardedCall("TfraDiveChart::ChartDiveLogClickSeries()-> ", [&] {
         PopupFlag = false;
@@ -380,12 +413,22 @@ void TfraDiveChart::ChartDiveLogClickSeries(platform::ChartSeries *series, int i
             ClickMovesCursor = true;
             return;
         }
-        if (ChartDiveLog->cursor().shape() != Qt::PointingHandCursor && index >= 0 && index < series->Count())
+        if (ChartDiveLog->cursor().shape() != Qt::PointingHandCursor && index >= 0 &&
+            index < series->Count()) {
             ChartTool1->SetXValue(series->XValue(index));
+            if (ItemType == ikSimulation && (button == Qt::LeftButton || button == Qt::RightButton))
+                DiveLogClickEdit(series, button == Qt::RightButton ? 1 : 0);
+        }
     });
 }
 
-void TfraDiveChart::ChartDiveLogClickBackground(Qt::MouseButton) {}
+void TfraDiveChart::ChartDiveLogClickBackground(Qt::MouseButton button)
+{
+    GuardedCall("TfraDiveChart::ChartDiveLogClickBackground()-> ", [&] {
+        if (ItemType == ikSimulation && (button == Qt::LeftButton || button == Qt::RightButton))
+            DiveLogClickEdit(DepthSeries(), button == Qt::RightButton ? 1 : 0);
+    });
+}
 
 void TfraDiveChart::ChartDiveLogDblClick()
 {

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -331,6 +332,9 @@ void TfraVScom::RefreshList()
             selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
             selection->clearSelection();
             selection->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            // The tree reports this selection with the kind of the user's last mouse action; it is the
+            // rebuild's, not a click, and asks for no page.
+            m_rebuildSelection = true;
         }
     });
 }
@@ -415,7 +419,10 @@ QStandardItem *TfraVScom::SingleNode() const
 
 void TfraVScom::SelectionChanged(QObject *, TTreeDataList &records, unsigned char kind)
 {
+    const bool rebuilt = std::exchange(m_rebuildSelection, false);
     if (records.empty())
+        return;
+    if (rebuilt && records.size() == 1 && records.front()->ItemId == RootId)
         return;
     if (kind == SelectionKind::Click) {
         QStandardItem *clicked = ItemOf(records.back());
@@ -736,7 +743,10 @@ void TfraVScom::SendTravelReport()
         Running running(*this);
         m_connection.SendTravelReport(*m_report);
     }
-    btnConnectClick();
+    // The tree shows the sent report again, but the diver stays on the report: the rebuild does not
+    // ask for the account page as the connect button does.
+    if (m_db != nullptr && m_db->HasWebLogin())
+        RefreshList();
 }
 
 // ------------------------------------------------------------------------------- folding and size

@@ -152,6 +152,8 @@ private:
     static bool AcceptsUpload(QObject *source, const TTreeDataList &records);
 
     int m_running = 0;
+    // Set when a rebuild selected the root: the tree's next report of it is no click of the user's.
+    bool m_rebuildSelection = false;
     // The list entries behind the nodes; they outlive their nodes until the tree is built again.
     std::vector<std::unique_ptr<DownloadedListItems>> m_entries;
     QString m_serviceName;

@@ -245,6 +245,24 @@ int CursorTool::SnapToPoint(double x)
     return best;
 }
 
+void CursorTool::Follow(double x, double y)
+{
+    double target = x;
+    if (m_snap && m_series && m_series->Count() > 0) {
+        int best = 0;
+        for (int i = 1; i < m_series->Count(); ++i)
+            if (std::abs(m_series->XValue(i) - x) < std::abs(m_series->XValue(best) - x))
+                best = i;
+        target = m_series->XValue(best);
+    }
+    const bool changed = target != m_x || y != m_y;
+    m_x = target;
+    m_y = y;
+    Apply();
+    if (changed && OnChange)
+        OnChange(m_x);
+}
+
 void CursorTool::Apply()
 {
     m_line->point1->setCoords(m_x, 0);
@@ -697,9 +715,11 @@ void ProfileChart::mouseMoveEvent(QMouseEvent *event)
     const QPointF pos = event->position();
     bool moved = false;
     if (m_cursor->Active() && m_cursor->FollowMouse()) {
-        const double x = xAxis->pixelToCoord(pos.x());
-        if (m_cursor->SnapToPoint(x) < 0)
-            m_cursor->SetXValue(x);
+        double y = m_cursor->YValue();
+        if (const ChartSeries *series = m_cursor->Series())
+            if (QCPAxis *valueAxis = series->Plottable()->valueAxis())
+                y = valueAxis->pixelToCoord(pos.y());
+        m_cursor->Follow(xAxis->pixelToCoord(pos.x()), y);
         moved = true;
     }
     const int before = m_nearest->Point();

@@ -158,8 +158,9 @@ private:
     int m_maximumOffset = 0;
 };
 
-// A vertical line over the whole plot at a time: it follows the mouse when asked, snapping to the
-// nearest point of its series when it has one, and moves by code.
+// A vertical line over the whole plot at a time: it follows the mouse when asked (snapping to the nearest
+// point of its series only when Snap is on) and moves by code. While it follows the mouse it also keeps
+// the mouse's value on its series' axis (YValue), and OnChange follows a change of either value.
 class CursorTool
 {
 public:
@@ -171,9 +172,16 @@ public:
     void SetPen(const QPen &pen);
     ChartSeries *Series() const { return m_series; }
     void SetSeries(ChartSeries *series) { m_series = series; }
+    bool Snap() const { return m_snap; }
+    void SetSnap(bool snap) { m_snap = snap; }
     double XValue() const { return m_x; }
     // Moves the line; OnChange follows when the place changed.
     void SetXValue(double x);
+    // The value under the mouse on the axis of the cursor's series, as last followed.
+    double YValue() const { return m_y; }
+    // Follows the mouse to time x and value y (snapping x when Snap is on); OnChange follows when either
+    // changed.
+    void Follow(double x, double y);
     // Moves the line to the point of its series nearest the time (both sides), returning the point's
     // index, -1 without series or points.
     int SnapToPoint(double x);
@@ -190,6 +198,8 @@ private:
     QPen m_pen{QColor(Qt::black), 1, Qt::SolidLine};
     ChartSeries *m_series = nullptr;
     double m_x = 0;
+    double m_y = 0;
+    bool m_snap = false;
 };
 
 // A frame around the point of its series nearest the mouse.

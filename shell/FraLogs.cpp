@@ -157,6 +157,7 @@ TfraLogs::TfraLogs(QWidget *owner)
         mnuDBTree = new QMenu(this);
         BuildPopupMenu();
         popDropOptions = new QMenu(this);
+        BuildDropMenu();
 
         TreeSettings.ParentField = QStringLiteral("PARENT");
         TreeSettings.KeyField = QStringLiteral("ITEMID");
@@ -297,11 +298,6 @@ void TfraLogs::SelectionChanged(QObject *, TTreeDataList &records, unsigned char
         DrawItem();
 }
 
-
-// Dragging: the tree frame's presets stand.
-void TfraLogs::CanDrag(TTreeDataList &, bool &) {}
-void TfraLogs::DragOver(QObject *, TTreeDataList &, TTreeData *, bool &) {}
-void TfraLogs::DragDrop(QObject *, QObject *, TTreeDataList &, TTreeData *) {}
 
 // ---------------------------------------------------------------------------------- sort and fold
 

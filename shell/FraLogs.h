@@ -11,6 +11,7 @@
 #include "QZActionData.h"
 
 #include <QFrame>
+#include <QPoint>
 #include <QStringList>
 
 #include <functional>
@@ -110,6 +111,23 @@ public:
     void mnuExportToSimulatorClick();
     void mnuLinkToPlanClick();
 
+    // ----- drag and drop (FraLogsDrop.cpp)
+    // Whether an item of the dragged type may be dropped on a node of the target type: within the
+    // logbook tree, or from the device or the community tree (fromOtherTree).
+    static bool CanDropOn(int draggedType, int targetType, bool fromOtherTree);
+    // Sorts the three lists together by the ids read as numbers (either decimal separator), keeping the
+    // order of equal ids; lists of unequal counts stay as they are.
+    static void SortDraggedById(QStringList &types, QStringList &ids, QStringList &titles);
+    // The drop menu's commands; they read the dragged lists and the drop target of the last drop.
+    void mnuCreateShortCutClick();
+    void mnuCopyHereClick();
+    void mnuDownloadClick();
+    void mnuCopyAsNewSimuClick();
+    // Opens the drop menu at a screen position and runs the chosen command before it returns; a test puts
+    // its own runner here to choose an item, or none, without a screen.
+    using DropMenuRunner = std::function<void(QMenu *menu, const QPoint &globalPos)>;
+    DropMenuRunner RunDropMenu;
+
     // ----- controls
     QFrame *panMain;
     QLabel *lblTitle;
@@ -126,6 +144,7 @@ public:
         *mnuAddboat, *mnuAddDiveKit, *mnuAddItem, *mnuCopyToClipboard, *mnuImport, *mnuDraw, *mnuCombine,
         *mnuRemoveFromChart, *mnuExportToSimulator, *mnuPrint, *mnuViewVideo, *mnuDelete, *mnuLinkToPlan;
     QMenu *popDropOptions;
+    QAction *mnuCreateShortCut, *mnuDownload, *mnuCopyAsNewSimu, *mnuCopyHere, *mnuMoveHere;
     TImageList imgItemTypes;
 
     // ----- members
@@ -154,6 +173,13 @@ private:
     int FocusedTarget();
     // The focused node's record, made from its row when the tree has not made it yet; null without one.
     TTreeData *FocusedRecord();
+    void BuildDropMenu();
+    // True when the target is one of the items or lies below one of them, by the PARENT column.
+    bool IsAtOrBelow(const TTreeData *target, const QList<int> &itemIds);
+    // Re-queries the tree data set, makes the item current and selects its node.
+    void RequeryAndSelect(int itemId);
+    // Notes the target and runs the drop menu when it offers a command.
+    void OpenDropMenu(int targetId, int targetType);
 
     Varvik::SwToolkit::TValueEventObserverProxy<TfraLogs, TQZActionEvent> ActionObserver;
     Varvik::SwToolkit::TValueEventObserverProxy<TfraLogs, TSelectParentEvent> ParentNodeObserver;

@@ -2,16 +2,26 @@
 // loopback service: a diver connects from the left column, creates a travel report, edits and sends it.
 #include "CommunityFixture.h"
 
+#include "DataAwareModel.h"
+#include "FraDBTree.h"
+#include "FraLogs.h"
+#include "FraTree.h"
 #include "Login.h"
 #include "Main.h"
 #include "PageFrames.h"
 #include "community/TfraVSTravelReport.h"
 #include "community/TfraVScom.h"
+#include "datastore/helpers/FixString.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDragMoveEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <memory>
@@ -47,6 +57,57 @@ protected:
     void Answer(const QString &message, const QByteArray &document)
     {
         m_service.SetReply(message, loopback::DocumentReply(document));
+    }
+
+    // Shows the window, logs Anna in and connects the panel to the service with one own log on it.
+    TfraVScom *ShowAndConnect()
+    {
+        m_window->resize(1100, 800);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_window->FirstActivation; }));
+        auto *panel = m_window->findChild<TfraVScom *>(QStringLiteral("fraVScom1"));
+        if (panel == nullptr)
+            return nullptr;
+        Answer("VJB002A", loopback::ListDocument("VJB002A", {{"Wreck", "11", "01.05.2024", "NO"}}));
+        Answer("VRV007A", loopback::ListDocument("VRV007A", {}));
+        Answer("VRV011A", loopback::ListDocument("VRV011A", {{"Egypt 2006", "21", "", "YES"}}));
+        Answer("VJB005A", loopback::ListDocument("VJB005A", {}));
+        panel->btnConnectClick();
+        panel->m_tree->GetTreeList()->expandAll();
+        // The start-up's selection reports of both trees settle first.
+        QTest::qWait(2 * TfraDBTree::TimerInterval);
+        return panel;
+    }
+    QModelIndex ServiceNode(TfraVScom &panel, const QString &title)
+    {
+        QStandardItemModel &model = *panel.m_tree->Model();
+        const QModelIndexList found =
+            model.match(model.index(0, 0), Qt::DisplayRole, title, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.value(0);
+    }
+    int FolderId(int kind, int textId)
+    {
+        TNembo9Data &data = *m_window->DataModule;
+        data.RefreshDataSet2(
+            data.QuerySlot,
+            QStringLiteral("SELECT ITEMID FROM ITEMS WHERE PARENT = ? AND TYPE = ? AND NAME = ?"),
+            {m_user, kind, QVariant(FixString(textId))});
+        return data.ReadField(data.QuerySlot, QStringLiteral("ITEMID")).toInt();
+    }
+    // A drag from one tree onto a node of another, through Qt's drag events; true when it was dropped.
+    static bool DragOnto(TTreeFrameBase &from, TTreeList &onto, const QPoint &at)
+    {
+        std::unique_ptr<QMimeData> data(from.MakeDragData());
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(onto.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(onto.viewport(), &move);
+        if (!move.isAccepted())
+            return false;
+        QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(onto.viewport(), &drop);
+        return true;
     }
 
     std::unique_ptr<TfrmMain> m_window;
@@ -95,6 +156,114 @@ TEST_F(MainWindowCommunityTest, ATravelReportIsCreatedEditedAndSentFromTheMainWi
     EXPECT_TRUE(m_window->grab().save(
         QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath("main_window_travel_report.png")));
     EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+}
+
+TEST_F(MainWindowCommunityTest,
+       AServiceLogDraggedOntoMyDivesIsDownloadedAndALogbookDiveDroppedOnThePanelUploaded)
+{
+    TfraVScom *panel = ShowAndConnect();
+    ASSERT_NE(panel, nullptr);
+    TNembo9Data &data = *m_window->DataModule;
+    TfraLogs &logs = *m_window->fraLogs1;
+    const int myDives = FolderId(ikFolder, 12113);
+    ASSERT_GT(myDives, 0);
+
+    // The diver picks her log on the service and drags it onto "My dives"; the drop menu offers
+    // "Download" alone, and choosing it goes through the main window to the panel.
+    const QModelIndex wreck = ServiceNode(*panel, QStringLiteral("Wreck"));
+    ASSERT_TRUE(wreck.isValid());
+    TTreeList &serviceTree = *panel->m_tree->GetTreeList();
+    QTest::mouseClick(serviceTree.viewport(), Qt::LeftButton, {}, serviceTree.visualRect(wreck).center());
+    panel->m_tree->SelectionTimerTick();
+    QStringList offered;
+    logs.RunDropMenu = [&](QMenu *menu, const QPoint &) {
+        for (QAction *action : menu->actions())
+            if (action->isVisible())
+                offered << action->text();
+        for (QAction *action : menu->actions())
+            if (action->isVisible() && action->text() == QStringLiteral("Download"))
+                action->trigger();
+    };
+    Answer("VJB003A", loopback::HeaderDocument(
+                          "VJB003A", "0", "OK",
+                          "<MSG><LOGTITLE>Wreck of the Thistle</LOGTITLE><GASMODE>0</GASMODE></MSG>"));
+    m_service.ClearRequests();
+    TTreeList &logbookTree = *logs.LogbookTree->GetTreeList();
+    logbookTree.expandAll();
+    const QModelIndex myDivesNode = logs.LogbookTree->Model()->IndexOfKey(myDives);
+    ASSERT_TRUE(myDivesNode.isValid());
+    ASSERT_TRUE(DragOnto(*panel->m_tree, logbookTree, logbookTree.visualRect(myDivesNode).center()));
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Download")});
+    EXPECT_EQ(m_service.MessageNames(), QStringList{QStringLiteral("VJB003A")});
+    EXPECT_EQ(m_service.Requests().at(0).Text("MSG/VSID"), QStringLiteral("11"));
+
+    // Stored in the logbook under its default name: the log itself, and its shortcut in "My dives",
+    // which the tree shows.
+    EXPECT_EQ(data.RefreshDataSet2(
+                  data.QuerySlot,
+                  QStringLiteral("SELECT ITEMID, NAME FROM ITEMS WHERE USERID = ? AND TYPE = 33"), {m_user}),
+              1);
+    const int stored = data.ReadField(data.QuerySlot, QStringLiteral("ITEMID")).toInt();
+    const QString name = data.ReadFieldAsString(data.QuerySlot, QStringLiteral("NAME"));
+    EXPECT_EQ(
+        data.RefreshDataSet2(data.QuerySlot,
+                             QStringLiteral("SELECT ITEMID FROM ITEMS WHERE TYPE = 55 AND PARENT = ? AND "
+                                            "I_CUSTOM24 = ?"),
+                             {myDives, stored}),
+        1);
+    logbookTree.expandAll();
+    QCoreApplication::processEvents();
+    const QModelIndex shortcut =
+        logs.LogbookTree->Model()->index(0, 0, logs.LogbookTree->Model()->IndexOfKey(myDives));
+    EXPECT_EQ(shortcut.data().toString(), name);
+    EXPECT_TRUE(logs.LogbookTree->Model()->IndexOfKey(stored).isValid()) << "in All dives";
+    EXPECT_TRUE(m_window->PanelLeft->grab().save(
+        QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath("left_column_after_download.png")));
+
+    // The other way: the stored dive dragged from the logbook onto the panel's own logs is uploaded
+    // after "Send".
+    ASSERT_TRUE(data.LocateDataSetRecord(data.TreeSlot, QStringLiteral("ITEMID"), stored, false, false));
+    logs.SelectFocusedNode();
+    Answer("VJB001A", loopback::HeaderDocument("VJB001A", "0", "OK"));
+    m_service.ClearRequests();
+    const QModelIndex ownLogs = ServiceNode(*panel, QStringLiteral("My dive logs"));
+    ASSERT_TRUE(ownLogs.isValid());
+    ASSERT_TRUE(DragOnto(*logs.LogbookTree, serviceTree, serviceTree.visualRect(ownLogs).center()));
+    EXPECT_TRUE(m_service.MessageNames().isEmpty()) << "nothing before Send";
+    panel->miSend->trigger();
+    panel->popConfirm->hide();
+    ASSERT_FALSE(m_service.MessageNames().isEmpty());
+    EXPECT_EQ(m_service.MessageNames().first(), QStringLiteral("VJB001A"));
+    EXPECT_EQ(m_service.Requests().front().Text("MSG/LOGTITLE"), name);
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+}
+
+TEST_F(MainWindowCommunityTest, AfterSendingATravelReportTheDiverStaysOnIt)
+{
+    TfraVScom *panel = ShowAndConnect();
+    ASSERT_NE(panel, nullptr);
+    auto *page = m_window->findChild<TfraVSTravelReport *>(QStringLiteral("fraVSTravelReport1"));
+    ASSERT_NE(page, nullptr);
+    // A click on the report brings up the account page, as every click in the panel does; the report is
+    // then opened from the panel's menu.
+    const QModelIndex report = ServiceNode(*panel, QStringLiteral("Egypt 2006"));
+    ASSERT_TRUE(report.isValid());
+    TTreeList &serviceTree = *panel->m_tree->GetTreeList();
+    QTest::mouseClick(serviceTree.viewport(), Qt::LeftButton, {}, serviceTree.visualRect(report).center());
+    panel->m_tree->SelectionTimerTick();
+    EXPECT_EQ(m_window->ActivePage(), m_window->tabRadorarirezi1);
+    Answer("VRV012A", loopback::HeaderDocument("VRV012A", "0", "OK",
+                                               "<MSG><VSID>21</VSID><TITLE>Egypt 2006</TITLE></MSG>"));
+    panel->mnuEditTravelReportClick();
+    ASSERT_EQ(m_window->ActivePage(), m_window->tabVSTravelReport);
+    const QString title = m_window->lblBottomTitle->text();
+
+    page->btnSave->click();
+    EXPECT_TRUE(m_service.MessageNames().contains(QStringLiteral("VRV003A")));
+    // The panel rebuilds its tree and reports its selection of the root a moment later.
+    QTest::qWait(2 * TfraTree::TimerInterval);
+    EXPECT_EQ(m_window->ActivePage(), m_window->tabVSTravelReport);
+    EXPECT_EQ(m_window->lblBottomTitle->text(), title);
 }
 
 } // namespace

@@ -679,6 +679,30 @@ TEST_F(PanelTest, SendTravelReportSendsThePanelsRecordThenRebuilds)
     EXPECT_EQ(m_service.Requests()[0].Text("MSG/VSID"), QStringLiteral("22"));
 }
 
+TEST_F(PanelTest, SendingATravelReportRebuildsTheTreeWithoutAskingForTheAccountPage)
+{
+    // The diver clicked the report before editing it: the tree's last mouse action is a click, which the
+    // rebuild's selection of the root would otherwise be reported as.
+    Connect();
+    Click(Node("Bali", 32));
+    EXPECT_THAT(m_owner.notifications, ElementsAre(Notification{1, -1, -1})) << "a click asks for it";
+    m_owner.notifications.clear();
+    m_panel->SendTravelReport();
+    EXPECT_TRUE(m_service.MessageNames().contains(QStringLiteral("VJB002A"))) << "the tree is rebuilt";
+    EXPECT_EQ(Tree().GetSelectedData().size(), 1u);
+    EXPECT_EQ(Tree().GetSelectedData().front()->ItemId, TfraVScom::RootId);
+    Tree().SelectionTimerTick();
+    EXPECT_THAT(m_owner.notifications, IsEmpty());
+
+    // The connect button and the diver's own clicks still ask for it, the root included.
+    m_panel->btnConnectClick();
+    Tree().SelectionTimerTick();
+    EXPECT_THAT(m_owner.notifications, ElementsAre(Notification{1, -1, -1}));
+    m_owner.notifications.clear();
+    Click(Model().index(0, 0));
+    EXPECT_THAT(m_owner.notifications, ElementsAre(Notification{1, -1, -1}));
+}
+
 // The left column as the main window will hold it: the logbook tree panel above the community panel.
 class LeftColumnTest : public PanelTest
 {

@@ -5,11 +5,16 @@
 
 #include "LogbookFixture.h"
 #include "TfraDiveChart.h"
+#include "TfrmAddGasChange.h"
 #include "datastore/TNembo9Data.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace
@@ -112,6 +117,96 @@ TEST_F(MainWindowChartTest, ADiveDrawnThroughDrawLogsShowsInTheWindow)
     const QColor fill = shot.pixelColor(inArea * ratio);
     EXPECT_GT(fill.blue(), 240);
     EXPECT_LT(fill.red(), 170);
+}
+
+TEST_F(MainWindowChartTest, TheGasChangeDialogStandsCentredOverTheWindowAndItsOkStoresTheChange)
+{
+    CreateForms();
+    const int user = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    TNembo9Data &db = *window->DataModule;
+    const int folder =
+        logbook::AddItem(db, 3, QStringLiteral("My dives"), user, user, {{QStringLiteral("ICONID"), 2}});
+    const int log = logbook::AddItem(db, ikDiveLog, QStringLiteral("Wreck on nitrox"), folder, user,
+                                     {{QStringLiteral("ICONID"), 3},
+                                      {QStringLiteral("STARTTIME"), 45000},
+                                      {QStringLiteral("I_CUSTOM1"), 1},
+                                      {QStringLiteral("I_CUSTOM4"), 20},
+                                      {QStringLiteral("I_CUSTOM8"), 21},
+                                      {QStringLiteral("DISTANCE"), 2400},
+                                      {QStringLiteral("T_CUSTOM1"), QStringLiteral("Nembo9")}});
+    for (int t = 0; t <= 2400; t += 20)
+        logbook::InsertRow(db, QStringLiteral("TRACKPOINTS"),
+                           {{QStringLiteral("LOGID"), log},
+                            {QStringLiteral("SAMPLETIME"), t},
+                            {QStringLiteral("ALTITUDE"), t == 0 || t == 2400 ? 0.0
+                                                         : t < 1500          ? 28.0
+                                                                             : 6.0},
+                            {QStringLiteral("TEMPERATURE"), 24},
+                            {QStringLiteral("D_CUSTOM2"), 15},
+                            {QStringLiteral("D_CUSTOM3"), 210000 - t * 50.0}},
+                           QStringLiteral("TRACKPOINTID"));
+    for (int mix : {21, 50})
+        logbook::InsertRow(db, QStringLiteral("GasChanges"),
+                           {{QStringLiteral("UserId"), user},
+                            {QStringLiteral("LogID"), log},
+                            {QStringLiteral("Oxygenmix"), mix},
+                            {QStringLiteral("Divetime"), 0},
+                            {QStringLiteral("AvgDepth"), 0}});
+    {
+        TIniFile ini = Ini();
+        ini.WriteInteger("FormSize", "State", 0);
+        ini.WriteInteger("FormSize", "Width", 1200);
+        ini.WriteInteger("FormSize", "Height", 800);
+        ini.WriteInteger("FormSize", "PanelBottomHeight", 220);
+    }
+    ShowAndLogIn(user, QStringLiteral("reef"));
+    TfraDiveChart *chart = window->fraDiveChart1;
+    chart->ItemType = ikDiveLog;
+    chart->DrawLogs({QString::number(log)}, {QStringLiteral("Wreck on nitrox")});
+    chart->show();
+    QCoreApplication::processEvents();
+    // The diver rests the mouse on the profile at 25:00 and picks "Add gas change".
+    TfraDiveChart::HoveredTime = 1500;
+    TfraDiveChart::HoveredDepth = 6;
+    chart->PopupMenuChartPopup();
+    ASSERT_TRUE(chart->mnuAddgaschange->isVisible());
+    bool shown = false;
+    auto poll = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> self = poll;
+    *poll = [&, self] {
+        auto *dialog = qobject_cast<TfrmAddGasChange *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (auto next = self.lock())
+                QTimer::singleShot(5, window.get(), [next] { (*next)(); });
+            return;
+        }
+        shown = true;
+        const QPoint windowCentre = window->frameGeometry().center();
+        const QPoint dialogCentre = dialog->frameGeometry().center();
+        EXPECT_LE((windowCentre - dialogCentre).manhattanLength(), 4);
+        dialog->edtOxygen->setValue(50);
+        // The dialog painted over the window where it stands.
+        QImage shot = window->grab().toImage();
+        {
+            QPainter painter(&shot);
+            painter.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
+        }
+        const QString file =
+            QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath(QStringLiteral("main_window_gas_change.png"));
+        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        dialog->btnOk->click();
+    };
+    QTimer::singleShot(0, window.get(), [poll] { (*poll)(); });
+    chart->mnuAddgaschange->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(logbook::CountRows(
+                  db, QStringLiteral("Bookmarks"),
+                  QStringLiteral("LogId = ? AND TYPE = 135 AND OXYGENMIX = 50 AND Sampletime = 1500"), {log}),
+              1);
+    EXPECT_EQ(logbook::CountRows(db, QStringLiteral("GasChanges"),
+                                 QStringLiteral("LogID = ? AND Divetime > 0"), {log}),
+              2);
+    EXPECT_EQ(TfraDiveChart::HoveredTime, 0);
 }
 
 } // namespace
