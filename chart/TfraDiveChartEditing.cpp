@@ -33,6 +33,17 @@ int Cut(double v)
     return static_cast<int>(std::trunc(v));
 }
 
+// A refused row is dropped from the data set, so that the next edit does not post it again.
+void PostOrCancel(TADODataSet *samples)
+{
+    try {
+        samples->Post();
+    } catch (...) {
+        samples->Cancel();
+        throw;
+    }
+}
+
 // The point of a line series at a sample time, -1 when the line has none there.
 int PointAtTime(const platform::ChartSeries *line, double time)
 {
@@ -139,7 +150,7 @@ bool TfraDiveChart::WriteDepthToRow(const platform::ChartSeries *depth, int inde
     samples->Edit();
     samples->FieldByName(QStringLiteral("TEMPERATURE"))->SetValue(0);
     samples->FieldByName(QStringLiteral("ALTITUDE"))->SetValue(metres);
-    samples->Post();
+    PostOrCancel(samples);
     return true;
 }
 
@@ -175,12 +186,7 @@ void TfraDiveChart::DiveLogClickEdit(platform::ChartSeries *, int button)
                 EditPending = true;
                 const double xn = depth->XValue(n);
                 if (button == 1 && Cut(xn) > 0 && LocateSampleRow(depth, n)) {
-                    // The lines lose their point of the same sample.
-                    for (platform::ChartSeries *line : std::initializer_list<platform::ChartSeries *>{
-                             edited->Air(), edited->Temperature(), edited->SAC()})
-                        if (const int at = PointAtTime(line, xn); at >= 0)
-                            line->Delete(at);
-                    depth->Delete(n);
+                    // The row goes first: a failed deletion leaves the profile drawn as it is stored.
                     if (samples->RecordCount() < 2) {
                         // The last remaining row goes through the data module, which marks the samples
                         // changed; the main window reloads the simulation.
@@ -198,6 +204,12 @@ void TfraDiveChart::DiveLogClickEdit(platform::ChartSeries *, int button)
                         }
                         samples->EnableControls();
                     }
+                    // The lines lose their point of the same sample.
+                    for (platform::ChartSeries *line : std::initializer_list<platform::ChartSeries *>{
+                             edited->Air(), edited->Temperature(), edited->SAC()})
+                        if (const int at = PointAtTime(line, xn); at >= 0)
+                            line->Delete(at);
+                    depth->Delete(n);
                     // Only the drawing point left: the profile is empty, as a new drawing shows it.
                     if (depth->Count() == 1 && depth->XValue(0) < 0)
                         depth->Clear();
@@ -216,30 +228,35 @@ void TfraDiveChart::DiveLogClickEdit(platform::ChartSeries *, int button)
                     const double from = n >= 0 && n < depth->Count() ? depth->XValue(n) : last;
                     const bool psi = DataModule->PressureUnit == PsiUnit;
                     const bool fahrenheit = DataModule->TemperatureUnit == Fahrenheit;
-                    const auto copy = [&](platform::ChartSeries *line, const auto &toStored) {
-                        const int at = PointAtTime(line, from);
-                        if (at < 0)
-                            return 0.0;
-                        const double shown = line->YValue(at);
-                        line->AddXY(newTime, shown);
-                        return toStored(shown);
+                    struct Copied {
+                        platform::ChartSeries *line;
+                        int at;        // the line's point of the nearest sample, -1 for none
+                        double stored; // the value in the stored unit
                     };
-                    const double p =
+                    const auto copy = [from](platform::ChartSeries *line, auto toStored) {
+                        const int at = PointAtTime(line, from);
+                        return Copied{line, at, at >= 0 ? toStored(line->YValue(at)) : 0.0};
+                    };
+                    const Copied pressure =
                         copy(edited->Air(), [psi](double v) { return psi ? v * HPaPerPsi * 0.001 : v; });
-                    const double t = copy(edited->Temperature(), [fahrenheit](double v) {
+                    const Copied temperature = copy(edited->Temperature(), [fahrenheit](double v) {
                         return fahrenheit ? (v - 32) * 5 / 9 : v;
                     });
-                    const double s =
+                    const Copied sac =
                         copy(edited->SAC(), [psi](double v) { return psi ? v * LitresPerCubicFoot : v; });
-                    depth->AddXY(newTime, y);
                     samples->Append();
                     samples->FieldByName(QStringLiteral("LOGID"))->SetValue(CurrentLogId);
                     samples->FieldByName(QStringLiteral("SAMPLETIME"))->SetValue(newTime);
                     samples->FieldByName(QStringLiteral("ALTITUDE"))->SetValue(metres);
-                    samples->FieldByName(QStringLiteral("TEMPERATURE"))->SetValue(t);
-                    samples->FieldByName(QStringLiteral("D_CUSTOM3"))->SetValue(p);
-                    samples->FieldByName(QStringLiteral("D_CUSTOM2"))->SetValue(s);
-                    samples->Post();
+                    samples->FieldByName(QStringLiteral("TEMPERATURE"))->SetValue(temperature.stored);
+                    samples->FieldByName(QStringLiteral("D_CUSTOM3"))->SetValue(pressure.stored);
+                    samples->FieldByName(QStringLiteral("D_CUSTOM2"))->SetValue(sac.stored);
+                    PostOrCancel(samples);
+                    // Drawn once stored.
+                    depth->AddXY(newTime, y);
+                    for (const Copied &c : {pressure, temperature, sac})
+                        if (c.at >= 0)
+                            c.line->AddXY(newTime, c.line->YValue(c.at));
                 }
             }
             if (samples && samples->Active() && !samples->IsEmpty() && depth->Count() > 0)
@@ -247,9 +264,6 @@ void TfraDiveChart::DiveLogClickEdit(platform::ChartSeries *, int button)
         } else if (button == 0 && interval > 0 && samples) {
             // 3. The first sample. A drawing of the profile would put the drawing point before it; so
             // does this, so that the next click finds the profile as a drawing leaves it.
-            depth->Clear();
-            depth->AddXY(-0.1, 0);
-            depth->AddXY(interval, y);
             if (!samples->Active())
                 samples->Open();
             samples->Append();
@@ -259,9 +273,12 @@ void TfraDiveChart::DiveLogClickEdit(platform::ChartSeries *, int button)
             samples->FieldByName(QStringLiteral("TEMPERATURE"))->SetValue(0);
             samples->FieldByName(QStringLiteral("D_CUSTOM3"))->SetValue(0);
             samples->FieldByName(QStringLiteral("D_CUSTOM2"))->SetValue(0);
-            samples->Post();
+            PostOrCancel(samples);
             DataModule->RefreshDataSet1(slot);
             changed = true;
+            depth->Clear();
+            depth->AddXY(-0.1, 0);
+            depth->AddXY(interval, y);
             bottom.SetMinMax(depth->XValue(0), depth->XValue(depth->Count() - 1) + 2.0 * interval);
         }
         // 4.

@@ -12,7 +12,9 @@
 // - Minimised (0 open, 1 folded) is read when the left column is laid out; OnMinimizeChanged is called
 //   after every fold or unfold. OnTravelReport(panel, record, false, new report) brings up the travel
 //   report page on the panel's record, which lives as long as the panel.
-// - The panel asks for the community account page with the owner's notification code 1 (-1, -1).
+// - The panel asks for the community account page with the owner's notification code 1 (-1, -1) on the
+//   diver's clicks and the connect button; the rebuild after a sent travel report does not ask, so the
+//   diver stays on the report.
 // - While one service operation waits for its reply (the event loop runs), the buttons, menu items and
 //   drops of the panel do nothing: the transfer files and the wait form belong to one request at a time.
 //

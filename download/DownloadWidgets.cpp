@@ -1,7 +1,8 @@
-// The dive-title test of the download code's tree cell drawing.
+// The shared progress window and the dive-title test of the download code's tree cell drawing.
 #include "DownloadWidgets.h"
 
 #include "FraTree.h"
+#include "Progress.h"
 
 #include <QStandardItemModel>
 
@@ -16,4 +17,17 @@ TTreeData *UnselectedDiveTitleRecord(const QModelIndex &index, const QStyleOptio
     const auto *items = qobject_cast<const QStandardItemModel *>(model);
     TTreeData *record = items != nullptr ? TfraTree::RecordOfItem(items->itemFromIndex(index)) : nullptr;
     return record != nullptr && record->Type == 33 ? record : nullptr;
+}
+
+TfrmProgress &SharedProgress()
+{
+    if (frmProgress == nullptr)
+        frmProgress = new TfrmProgress();
+    return *frmProgress;
+}
+
+void HideSharedProgress()
+{
+    if (frmProgress != nullptr)
+        frmProgress->hide();
 }

@@ -1,6 +1,6 @@
 // Small pieces that the download wizard, the dive-computer panel and the device settings page share: the
-// Bluetooth test of a port's friendly name, and the tree cell delegate through which
-// an owner recolours its dive titles before the tree's own delegate paints them.
+// Bluetooth test of a port's friendly name, the program's shared progress window, and the tree cell
+// delegate through which an owner recolours its dive titles before the tree's own delegate paints them.
 #pragma once
 
 #include "GuardedCall.h"
@@ -16,6 +16,12 @@ inline bool IsBluetoothPort(const QString &friendlyName)
 {
     return friendlyName.toUpper().contains(QStringLiteral("BLUETOOTH"));
 }
+
+class TfrmProgress;
+// The program's resident progress window; a form used without the program's start-up makes it.
+TfrmProgress &SharedProgress();
+// Hides the resident progress window when there is one.
+void HideSharedProgress();
 
 // The record of a tree cell that an owner's dive-title drawing applies to: a cell of the title column
 // ("TITLE") of a node of type 33 that is not selected; null for every other cell.

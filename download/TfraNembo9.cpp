@@ -37,6 +37,7 @@ namespace
 {
 const QString PortSection = QStringLiteral("Port Settings");
 const QString SettingsSection = QStringLiteral("Settings");
+const QString SelectedDeviceKey = QStringLiteral("SelectedDevice");
 constexpr QRgb PanelColour = 0x8B9094;    // 9146516
 constexpr QRgb CollapsedTitle = 0xBEC4C8; // 12502216
 
@@ -95,11 +96,6 @@ QToolButton *SpeedButton(QWidget *parent, const char *name, const char *hint)
     return button;
 }
 
-void HideProgress()
-{
-    if (frmProgress != nullptr)
-        frmProgress->hide();
-}
 } // namespace
 
 TfraNembo9::TfraNembo9(QWidget *owner) : QFrame(owner)
@@ -244,6 +240,25 @@ void TfraNembo9::BuildForm()
     mnuDeleteLogs = popUpload->addAction(QStringLiteral("Delete dives from logbook"));
     NumberingByDevice1 = popUpload->addAction(QStringLiteral("Numbering By Device"));
     NumberingByDevice1->setCheckable(true);
+    connect(popUpload, &QMenu::aboutToShow, this, [this] { popUploadPopup(popUpload); });
+    const std::pair<QAction *, void (TfraNembo9::*)(QObject *)> handlers[] = {
+        {mnuIgnoreLog, &TfraNembo9::mnuIgnoreLogClick},
+        {mnuUnIgnoreLog, &TfraNembo9::mnuUnIgnoreLogClick},
+        {mnuReadHistory, &TfraNembo9::mnuReadHistoryClick},
+        {mnuConnectNembo9, &TfraNembo9::mnuConnectNembo9Click},
+        {mnuTessane, &TfraNembo9::mnuTessaneClick},
+        {mnuPellix, &TfraNembo9::mnuPellixClick},
+        {mnuFennick, &TfraNembo9::mnuFennickClick},
+        {mnuNembo3, &TfraNembo9::mnuNembo3Click},
+        {mnuCorvane, &TfraNembo9::mnuCorvaneClick},
+        {mnuBrontel, &TfraNembo9::mnuBrontelClick},
+        {mnuOther, &TfraNembo9::mnuOtherClick},
+        {mnuDeleteLogs, &TfraNembo9::mnuDeleteLogsClick},
+        {NumberingByDevice1, &TfraNembo9::NumberingByDevice1Click},
+    };
+    for (const auto &[action, handler] : handlers)
+        connect(action, &QAction::triggered, this,
+                [this, action = action, handler = handler] { (this->*handler)(action); });
 
     FTree = std::make_unique<TfraTree>(panMain, this, nullptr, popUpload);
     FTree->SetEditing(false);
@@ -298,10 +313,12 @@ void TfraNembo9::SetDB(TNembo9Data *data, MNotifier *notifier)
         FDataModule = data;
         FNotifier = notifier;
         if (FDataModule != nullptr) {
-            const int numbering =
-                TIniFile(platform::IniFilePath())
-                    .ReadInteger(SettingsSection,
-                                 QStringLiteral("NumberingByDevice%1").arg(FDataModule->CurrentUserId), 0);
+            const TIniFile ini(platform::IniFilePath());
+            const int selected = ini.ReadInteger(SettingsSection, SelectedDeviceKey, cmbPort->currentIndex());
+            if (selected >= 0 && selected < cmbPort->count())
+                cmbPort->setCurrentIndex(selected);
+            const int numbering = ini.ReadInteger(
+                SettingsSection, QStringLiteral("NumberingByDevice%1").arg(FDataModule->CurrentUserId), 0);
             NumberingByDevice1->setChecked(numbering != 0);
         }
         LoadDeviceTree(0);
@@ -451,11 +468,6 @@ void TfraNembo9::lblTitleClick(QObject *)
     });
 }
 
-void TfraNembo9::btnConnectClick(QObject *) {}
-void TfraNembo9::btnConnectToDCClick(QObject *) {}
-void TfraNembo9::btnTestConnectionClick(QObject *) {}
-void TfraNembo9::btnDeleteClick(QObject *) {}
-
 void TfraNembo9::ToolPanelClick(QObject *)
 {
     GuardedCall("TfraNembo9::Panel1Click:", [this] {
@@ -467,6 +479,9 @@ void TfraNembo9::ToolPanelClick(QObject *)
 
 void TfraNembo9::cmbPortSelect()
 {
+    // The model the diver picked is the one the panel starts with next time.
+    TIniFile(platform::IniFilePath())
+        .WriteInteger(SettingsSection, SelectedDeviceKey, cmbPort->currentIndex());
     if (FSettingsPage != nullptr)
         FSettingsPage->raise();
     FModelName.clear();
@@ -643,7 +658,7 @@ void TfraNembo9::SallowTreeClick(QObject *)
         }
         // "Download finished" would tell the diver that a device was read.
         SetStatus(FixString(answered ? 12087 : 550));
-        HideProgress();
+        HideSharedProgress();
         Notify(NotifyCode::ShowDeviceSettings, 301);
         device.reset();
     });

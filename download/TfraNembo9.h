@@ -88,11 +88,49 @@ public:
     // re-applies the current code), then the display name, transfer family and page code, and updates
     // the settings page.
     void SetDeviceModel(const QString &modelName);
-    // Handlers of the tool bar. The downloads they start are not part of the panel yet: they do nothing.
+    // --- the Connect button, the model menu, the device search and the cable test
+    // (TfraNembo9Transfer.cpp)
+    // Downloads on the road that the model list and the model code choose: the newer family through the
+    // device library, an older one through the transfer library and its dump. Nothing while a connect runs.
     void btnConnectClick(QObject *sender);
+    // Connects an older model (3 to 12, -1 for "Other") through the transfer library. LastGoodPort 999
+    // imports the dump already there without a transfer.
+    void ConnectModel(int modelCode);
+    // Takes the last good port as the device's (found when it is 0 or more): sets up the model, the one-node
+    // tree and the device page. 0 found, -1 not.
+    int SearchForDevice();
     void btnConnectToDCClick(QObject *sender);
+    // The cable probe; a cable found is remembered as LastGoodPort.
     void btnTestConnectionClick(QObject *sender);
     void btnDeleteClick(QObject *sender);
+    void mnuTessaneClick(QObject *sender);
+    void mnuPellixClick(QObject *sender);
+    void mnuFennickClick(QObject *sender);
+    void mnuNembo3Click(QObject *sender);
+    void mnuCorvaneClick(QObject *sender);
+    void mnuBrontelClick(QObject *sender);
+    void mnuOtherClick(QObject *sender);
+    void mnuConnectNembo9Click(QObject *sender);
+    void mnuReadHistoryClick(QObject *sender);
+
+    // --- the older family's dump import (TfraNembo9Import.cpp)
+    // Stores the dives of the dump that the transfer library's translation wrote and shows every dive of
+    // it on the device tree. Each dive is stored whole (header, samples, bookmarks, shortcut) when its
+    // records end, or not at all. 0 when the dump was read to its end (also without a dump), -1 after an
+    // error, which has been shown; the dives stored before it stay whole.
+    int DownloadLogList();
+
+    // --- the device tree's popup commands (TfraNembo9Commands.cpp)
+    void popUploadPopup(QObject *sender);
+    void mnuIgnoreLogClick(QObject *sender);
+    void mnuUnIgnoreLogClick(QObject *sender);
+    // Deletes every dive of the focused device's serial (whatever its model text) with the pictures and
+    // media items below them, in one transaction.
+    void mnuDeleteLogsClick(QObject *sender);
+    void NumberingByDevice1Click(QObject *sender);
+    // The serial of a device node's title: the last number in brackets at its end; false when there is
+    // none.
+    static bool SerialOfTitle(const QString &title, int &serial);
     void ToolPanelClick(QObject *sender);
     void cmbPortSelect();
     void FrameResize();
@@ -181,7 +219,9 @@ public:
     std::map<QString, Varvik::TreeComputerData> FDevices;
     int FTreeSlot = -1;
     int FPort = 0;
-    std::uint8_t FModelCode = 0;
+    int FPortDelay = 40; // [Port Settings] COMPortDelay as the last connect read it: the transfer's delay
+    int FRetryCount = 3; // [Port Settings] RetryCountNembo9 as the last connect read it; no step uses it
+    std::int8_t FModelCode = 0; // signed: the hidden "Other" entry connects with -1
     QString FModelName;
     int FTransferFamily = 0;
     int FSettingsPageCode = 0;
@@ -216,6 +256,17 @@ private:
     };
     RunValues m_run;
     void AddNoDiveLogsNode();
+    // The one-node tree: the placeholder node with this title.
+    void OneNodeTree(const QString &title);
+    // [Port Settings] LastGoodPort, RetryCountNembo9 and COMPortDelay into FPort, FRetryCount, FPortDelay.
+    void ReadPortSettings();
+    // The tree data set's query again, and the items-changed flag for the pages.
+    void RefreshDataSets();
+    void PublishLogbookChanged();
+    // The serial that the settings page shows, 0 when it is no number.
+    int PageSerial() const;
+    // Ignores or un-ignores the focused dive's log.
+    void SetFocusedDiveIgnored(bool ignore);
 
     void BuildForm();
     void AddPlaceholderNode();

@@ -51,13 +51,6 @@ void Pump()
     QCoreApplication::processEvents();
 }
 
-TfrmProgress &Progress()
-{
-    // The resident window of the program; a panel used without the program's start-up makes its own.
-    if (frmProgress == nullptr)
-        frmProgress = new TfrmProgress();
-    return *frmProgress;
-}
 } // namespace
 
 TDateTime TfraNembo9::DiveStart(const Varvik::DiveTime &time, bool &invalid)
@@ -80,7 +73,7 @@ TDateTime TfraNembo9::DiveStart(const Varvik::DiveTime &time, bool &invalid)
 
 void TfraNembo9::AddNoDiveLogsNode()
 {
-    Progress().hide();
+    SharedProgress().hide();
     ClearList();
     FTree->AddNode(PlaceholderId, 3, PlaceholderId, FixString(12090), TDateTime::Now(), DeviceImage, nullptr);
     platform::ShowMessage(FixString(550));
@@ -114,7 +107,7 @@ int TfraNembo9::ConnectAndDownload(const QString &modelName)
     }
 
     // 5. The progress dialog.
-    TfrmProgress &progress = Progress();
+    TfrmProgress &progress = SharedProgress();
     progress.ShowCancelButton(true);
     progress.OnCancel = [this](QObject *) { ProgressCancel(); };
     progress.Reset();

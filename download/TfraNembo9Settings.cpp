@@ -2,6 +2,8 @@
 // the page, and the newer family's settings write.
 #include "TfraNembo9.h"
 
+#include "DownloadWidgets.h"
+
 #include "TfrabNembo9.h"
 
 #include "Common/SDK/DiveComputer/DiveComputer.h"
@@ -50,11 +52,6 @@ QString Hms(double seconds)
     return SecToTimeStr(seconds, false, true);
 }
 
-void HideProgress()
-{
-    if (frmProgress != nullptr)
-        frmProgress->hide();
-}
 } // namespace
 
 void TfraNembo9::SetDeviceModel(const QString &modelName)
@@ -67,7 +64,7 @@ void TfraNembo9::SetDeviceModel(const QString &modelName)
             {"Brontel3", 20}, {"Sparrel", 30},  {"Nembo9", 14},      {"Nembo6", 15},  {"Nembo4", 18}};
         for (const auto &[text, code] : tests)
             if (modelName.contains(QLatin1String(text)))
-                FModelCode = static_cast<std::uint8_t>(code);
+                FModelCode = static_cast<std::int8_t>(code);
     }
     bool known = false;
     FTransferFamily = TransferFamilyOf(FModelCode, known);
@@ -197,13 +194,13 @@ void TfraNembo9::UpdateSettings()
         ReadDeviceRecords(*device);
         MakeNodeKey(QString());
         ShowDeviceData();
-        HideProgress();
+        HideSharedProgress();
         if (acted)
             platform::ShowMessage(result);
         device.reset();
     } catch (...) {
         device.reset();
-        HideProgress();
+        HideSharedProgress();
         ReportCurrentException(QStringLiteral("UpdateSettings error:"));
     }
 }

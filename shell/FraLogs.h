@@ -2,7 +2,9 @@
 // folds the panel, a tool row with the sort button, and the logged-in user's logbook tree over the data
 // module's tree data set, named "LocalData". It reports selections to the main window (notification 7),
 // re-sorts on the logbook-action event and moves its focus to a file's parent on the event
-// SelectParentNodeFromTree, which it defines.
+// SelectParentNodeFromTree, which it defines. Drops come from the tree itself (moves, shortcuts, gear
+// links), from the device tree (shortcuts to the stored logs) and from the community tree ("Download",
+// notification 0 with the drop target for the main window to pass to the community panel).
 #pragma once
 
 #include "FraDBTree.h"

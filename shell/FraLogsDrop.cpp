@@ -31,21 +31,21 @@ constexpr int kCommunityDiveLog = 1112;
 
 void TfraLogs::BuildDropMenu()
 {
-    auto add = [this](const QString &caption, const char *prefix, void (TfraLogs::*command)()) {
+    // Shortcuts, gear links and the download catch and show their own failures; a failure of the copy as
+    // a simulation ends here, at the menu's boundary, with its message alone.
+    auto add = [this](const QString &caption, void (TfraLogs::*command)()) {
         QAction *action = popDropOptions->addAction(caption);
         action->setVisible(false);
         if (command != nullptr)
             connect(action, &QAction::triggered, this,
-                    [this, prefix, command] { GuardedCall(prefix, [&] { (this->*command)(); }); });
+                    [this, command] { GuardedCall("", [&] { (this->*command)(); }); });
         return action;
     };
-    // The commands that catch their own failures show them with their own prefix; a failure of the copy
-    // as a simulation ends at the menu's boundary with its message alone.
-    mnuCreateShortCut = add(QStringLiteral("Create shortcut"), "", &TfraLogs::mnuCreateShortCutClick);
-    mnuDownload = add(QStringLiteral("Download"), "", &TfraLogs::mnuDownloadClick);
-    mnuCopyAsNewSimu = add(QStringLiteral("Copy as a new simulation"), "", &TfraLogs::mnuCopyAsNewSimuClick);
-    mnuCopyHere = add(QStringLiteral("Copy Here"), "", &TfraLogs::mnuCopyHereClick);
-    mnuMoveHere = add(QStringLiteral("Move Here"), "", nullptr);
+    mnuCreateShortCut = add(QStringLiteral("Create shortcut"), &TfraLogs::mnuCreateShortCutClick);
+    mnuDownload = add(QStringLiteral("Download"), &TfraLogs::mnuDownloadClick);
+    mnuCopyAsNewSimu = add(QStringLiteral("Copy as a new simulation"), &TfraLogs::mnuCopyAsNewSimuClick);
+    mnuCopyHere = add(QStringLiteral("Copy Here"), &TfraLogs::mnuCopyHereClick);
+    mnuMoveHere = add(QStringLiteral("Move Here"), nullptr);
     RunDropMenu = [](QMenu *menu, const QPoint &globalPos) { menu->exec(globalPos); };
 }
 

@@ -127,14 +127,17 @@ protected:
                           buttons, Qt::NoModifier);
         QApplication::sendEvent(m_frame.ChartDiveLog, &event);
     }
-    void Drag(QPoint from, QPoint to)
+    // Presses at the first place, moves through the others in small steps and lets go at the last.
+    void Drag(const std::vector<QPoint> &path)
     {
-        Send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
-        Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseMove, path.front(), Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, path.front(), Qt::LeftButton, Qt::LeftButton);
         const int steps = 8;
-        for (int i = 1; i <= steps; ++i)
-            Send(QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton, Qt::LeftButton);
-        Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        for (size_t leg = 1; leg < path.size(); ++leg)
+            for (int i = 1; i <= steps; ++i)
+                Send(QEvent::MouseMove, path[leg - 1] + (path[leg] - path[leg - 1]) * i / steps, Qt::NoButton,
+                     Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, path.back(), Qt::LeftButton, Qt::NoButton);
     }
     void MouseClick(QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -330,6 +333,36 @@ TEST_F(SimulationEditTest, AnAppendStoresTheCopiedValuesInTheStoredUnits)
     }
 }
 
+TEST_F(SimulationEditTest, AnEditTheDatabaseRefusesIsShownAndLeavesTheProfileAsStored)
+{
+    const int sim = AddSimulation(60, Flat(3, 60, 20));
+    Draw(sim);
+    for (const char *statement : {"CREATE TRIGGER no_insert BEFORE INSERT ON TRACKPOINTS BEGIN "
+                                  "SELECT RAISE(ABORT, 'the disk is full'); END",
+                                  "CREATE TRIGGER no_delete BEFORE DELETE ON TRACKPOINTS BEGIN "
+                                  "SELECT RAISE(ABORT, 'the disk is full'); END"})
+        ASSERT_NE(m_db->ExecQuery(QLatin1String(statement)), -1) << statement;
+    const std::vector<SimRow> rows = Rows(sim);
+    const std::vector<double> times = Times(Depth());
+    ClickAt(400, 25, 3);
+    ClickAt(120, 20, 2, Qt::RightButton);
+    EXPECT_EQ(Rows(sim), rows);
+    EXPECT_EQ(Times(Depth()), times);
+    EXPECT_EQ(Times(m_frame.DrawnDives().front().Air()).size(), times.size());
+    ASSERT_EQ(m_dialogs.Messages().size(), 2);
+    for (const QString &message : m_dialogs.Messages())
+        EXPECT_TRUE(message.startsWith(QStringLiteral("TfraDiveChart::DiveLogClickEdit()-> ")))
+            << message.toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Once the database takes rows again, the next append stores one row and nothing refused before.
+    for (const char *statement : {"DROP TRIGGER no_insert", "DROP TRIGGER no_delete"})
+        ASSERT_NE(m_db->ExecQuery(QLatin1String(statement)), -1) << statement;
+    ClickAt(400, 25, 3);
+    EXPECT_EQ(Rows(sim).size(), rows.size() + 1);
+    EXPECT_EQ(Rows(sim).back(), (SimRow{240, 25}));
+    EXPECT_EQ(m_dialogs.Messages().size(), 2);
+}
+
 TEST_F(SimulationEditTest, ClickingADiveLogEditsNothing)
 {
     const int log = logbook::AddDiveLog(*m_db, m_user, QStringLiteral("Reef"), 1, 45000.0, {},
@@ -356,7 +389,7 @@ TEST_F(SimulationEditTest, DraggingASampleUpStoresItsNewDepthInItsRowOnly)
     m_frame.ChartDiveLog->replot();
     const QPoint from = PixelOf(180, 20);
     const QPoint to = PixelOf(180, 15);
-    Drag(from, to);
+    Drag({from, to});
     const std::vector<SimRow> rows = Rows(sim);
     ASSERT_EQ(rows.size(), 5u);
     for (const SimRow &r : rows) {
@@ -375,6 +408,26 @@ TEST_F(SimulationEditTest, DraggingASampleUpStoresItsNewDepthInItsRowOnly)
     EXPECT_EQ(Depth()->YValue(2), 20);
 }
 
+TEST_F(SimulationEditTest, WhenTheMouseReachesAnotherSampleTheDraggedOneKeepsItsOwnNewDepth)
+{
+    const int sim = AddSimulation(60, Flat(5, 60, 20));
+    Draw(sim);
+    m_frame.DepthScaleCheckBox->setChecked(false);
+    m_frame.ChartDiveLog->Axis(TfraDiveChart::DepthAxis).SetMinMax(0, 40);
+    m_frame.ChartDiveLog->replot();
+    // Up by 5 m at 3:00, then across to the sample at 4:00 at the new depth.
+    Drag({PixelOf(180, 20), PixelOf(180, 15), PixelOf(240, 15)});
+    ASSERT_EQ(m_frame.ChartTool2->Point(), 4);
+    for (const SimRow &r : Rows(sim)) {
+        if (r.time == 180)
+            EXPECT_NEAR(r.depth, 15, 0.2);
+        else
+            EXPECT_EQ(r, (SimRow{r.time, 20})) << r.time;
+    }
+    EXPECT_NEAR(Depth()->YValue(3), 15, 0.2);
+    EXPECT_EQ(Depth()->YValue(4), 20);
+}
+
 TEST_F(SimulationEditTest, DraggingOverADiveLogWritesNothing)
 {
     const int log = logbook::AddDiveLog(*m_db, m_user, QStringLiteral("Reef"), 1, 45000.0, {},
@@ -386,7 +439,7 @@ TEST_F(SimulationEditTest, DraggingOverADiveLogWritesNothing)
     std::vector<double> depths;
     for (int i = 0; i < Depth()->Count(); ++i)
         depths.push_back(Depth()->YValue(i));
-    Drag(PixelOf(100, 18), PixelOf(100, 8));
+    Drag({PixelOf(100, 18), PixelOf(100, 8)});
     EXPECT_EQ(Rows(log), before);
     for (int i = 0; i < Depth()->Count(); ++i)
         EXPECT_EQ(Depth()->YValue(i), depths[i]) << i;

@@ -1,6 +1,7 @@
 // The dive-computer panel offscreen: the device tree built from a fixture logbook, the duplicate test,
 // the device node upkeep, the tree's reports, the re-read of a device against the newer family's
 // emulator, the device settings page's rules and the newer family's settings write.
+#include "PanelFixture.h"
 #include "WizardFixture.h"
 
 #include "ItemTypeImages.h"
@@ -22,131 +23,10 @@
 
 #include <limits>
 
+using namespace paneltest;
+
 namespace
 {
-
-struct Notice {
-    unsigned int code;
-    int value;
-    friend bool operator==(const Notice &, const Notice &) = default;
-};
-
-void PrintTo(const Notice &n, std::ostream *os)
-{
-    *os << "{" << n.code << ", " << n.value << "}";
-}
-
-class RecordingNotifier : public MNotifier
-{
-public:
-    void Notify(QObject *, const unsigned int code, const int a, const int) override
-    {
-        notices.push_back({code, a});
-    }
-    std::vector<Notice> notices;
-};
-
-TDateTime Day(int day, int hour = 10)
-{
-    return TDateTime(TDateTime::EncodeDate(2025, 6, day).Val() + TDateTime::EncodeTime(hour, 0, 0, 0).Val());
-}
-
-// One node of the tree as shown: title and the titles of its children.
-struct Shown {
-    QString title;
-    QStringList children;
-    friend bool operator==(const Shown &, const Shown &) = default;
-};
-
-void PrintTo(const Shown &s, std::ostream *os)
-{
-    *os << s.title.toStdString() << " [" << s.children.join(QStringLiteral(" | ")).toStdString() << "]";
-}
-
-QStringList DiveNodesOf(TfraNembo9 &panel)
-{
-    QStringList titles;
-    const std::function<void(QStandardItem *)> walk = [&](QStandardItem *parent) {
-        for (int r = 0; r < parent->rowCount(); ++r) {
-            const TTreeData *record = TfraTree::RecordOfItem(parent->child(r));
-            if (record != nullptr && record->Type == 33)
-                titles << record->Title;
-            walk(parent->child(r));
-        }
-    };
-    walk(panel.FTree->Model()->invisibleRootItem());
-    return titles;
-}
-
-class PanelTest : public WizardTest
-{
-protected:
-    PanelTest()
-    {
-        m_data->CurrentUserId = m_user;
-        m_tree = logbook::UserTree{m_user, m_data->AllDivesFolderId};
-        m_panel = std::make_unique<TfraNembo9>();
-        m_page = std::make_unique<TfrabNembo9>();
-        m_panel->SetImages(&m_icons);
-        m_panel->SetSettingsPage(m_page.get());
-    }
-    ~PanelTest() override
-    {
-        m_panel.reset();
-        m_page.reset();
-    }
-
-    int Dive(const QString &model, const QString &serial, const QString &name, TDateTime start,
-             bool ignored = false, int diveId = 1)
-    {
-        return logbook::AddDiveLog(*m_data, m_tree, name, 1, start.Val(), diveId,
-                                   {{QStringLiteral("T_CUSTOM1"), model},
-                                    {QStringLiteral("T_CUSTOM5"), serial},
-                                    {QStringLiteral("B_CUSTOM2"), ignored ? 1 : 0}});
-    }
-    void Numbering(bool on)
-    {
-        Ini().WriteInteger(QStringLiteral("Settings"), QStringLiteral("NumberingByDevice%1").arg(m_user),
-                           on ? 1 : 0);
-    }
-    void Connect() { m_panel->SetDB(m_data.get(), &m_notifier); }
-
-    std::vector<Shown> Tree() const
-    {
-        std::vector<Shown> shown;
-        QStandardItem *root = m_panel->FTree->Model()->invisibleRootItem();
-        for (int r = 0; r < root->rowCount(); ++r) {
-            Shown node{root->child(r)->text(), {}};
-            for (int c = 0; c < root->child(r)->rowCount(); ++c)
-                node.children << root->child(r)->child(c)->text();
-            shown.push_back(node);
-        }
-        return shown;
-    }
-    QStandardItem *Node(const QString &title) const
-    {
-        const QList<QStandardItem *> found =
-            m_panel->FTree->Model()->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.front();
-    }
-    TTreeData *Record(const QString &title) const { return TfraTree::RecordOfItem(Node(title)); }
-    void Focus(const QString &title)
-    {
-        QStandardItem *node = Node(title);
-        ASSERT_NE(node, nullptr) << title.toStdString();
-        m_panel->FTree->GetTreeList()->setCurrentIndex(node->index());
-    }
-    void LastGoodPort(int port)
-    {
-        Ini().WriteInteger(QStringLiteral("Port Settings"), QStringLiteral("LastGoodPort"), port);
-    }
-
-    TImageList m_icons = MakeItemTypeImages();
-    logbook::UserTree m_tree;
-    RecordingNotifier m_notifier;
-    std::unique_ptr<TfraNembo9> m_panel;
-    std::unique_ptr<TfrabNembo9> m_page;
-};
 
 // --- the device tree
 

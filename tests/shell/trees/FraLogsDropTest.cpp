@@ -6,12 +6,14 @@
 
 #include "FraTree.h"
 #include "download/NodeData.h"
+#include "download/TfraNembo9.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QStandardItemModel>
+#include <QTest>
 
 #include <map>
 #include <set>
@@ -519,6 +521,67 @@ TEST_F(FraLogsDropTest, ADragFromTheCommunityTreeTravelsThroughQtsDragEvents)
     QDragEnterEvent strange(at(m_user.allDives), Qt::CopyAction, &foreign, Qt::LeftButton, {});
     QApplication::sendEvent(viewport, &strange);
     EXPECT_FALSE(strange.isAccepted());
+}
+
+TEST_F(FraLogsDropTest, ADiveOfTheRealDevicePanelDraggedOntoAFolderIsLinkedThere)
+{
+    m_db->ExecQuery(QStringLiteral("UPDATE ITEMS SET T_CUSTOM1 = ?, T_CUSTOM5 = ? WHERE ITEMID = ?"),
+                    {QStringLiteral("Nembo 9"), QStringLiteral("1234"), m_log2});
+    TfraNembo9 devicePanel;
+    devicePanel.resize(240, 260);
+    devicePanel.show();
+    devicePanel.SetDB(m_db.get(), &m_owner);
+    auto *deviceTree = devicePanel.findChild<TfraTree *>(TreeName::DeviceTree);
+    ASSERT_NE(deviceTree, nullptr);
+    deviceTree->GetTreeList()->expandAll();
+    const QModelIndexList dives =
+        deviceTree->Model()->match(deviceTree->Model()->index(0, 0), Qt::DisplayRole,
+                                   QStringLiteral("Canyon"), 1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(dives.size(), 1);
+    TTreeList &deviceList = *deviceTree->GetTreeList();
+    QTest::mouseClick(deviceList.viewport(), Qt::LeftButton, {}, deviceList.visualRect(dives[0]).center());
+    deviceTree->SelectionTimerTick();
+
+    std::unique_ptr<QMimeData> data(deviceTree->MakeDragData());
+    auto send = [&](QEvent::Type kind, int target) {
+        const QPoint at = Tree().visualRect(Node(target)).center();
+        if (kind == QEvent::DragMove) {
+            QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+            QApplication::sendEvent(Tree().viewport(), &move);
+            return move.isAccepted();
+        }
+        QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(Tree().viewport(), &drop);
+        return true;
+    };
+    QDragEnterEvent enter(Tree().visualRect(Node(m_caribbean)).center(), Qt::CopyAction, data.get(),
+                          Qt::LeftButton, {});
+    QApplication::sendEvent(Tree().viewport(), &enter);
+    EXPECT_FALSE(send(QEvent::DragMove, m_user.allDives));
+    EXPECT_TRUE(send(QEvent::DragMove, m_caribbean));
+    send(QEvent::Drop, m_caribbean);
+    EXPECT_EQ(Shortcuts(m_caribbean),
+              (std::vector<std::pair<int, QString>>{{m_log2, QStringLiteral("Canyon")}}));
+    const TTreeData *focused = Focused();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->LinkId, m_log2);
+}
+
+TEST_F(FraLogsDropTest, TheDropMenuIsDrawnWithItsOneOffer)
+{
+    QImage image;
+    m_panel->RunDropMenu = [&](QMenu *menu, const QPoint &) {
+        menu->popup(m_panel->mapToGlobal(QPoint(40, 40)));
+        QCoreApplication::processEvents();
+        image = menu->grab().toImage();
+        menu->hide();
+    };
+    DropOn(Local(), Records({m_log1}), m_caribbean);
+    const QString file = QDir::current().absoluteFilePath(QStringLiteral("logbook_drop_menu.png"));
+    ASSERT_TRUE(image.save(file)) << file.toStdString();
+    // One line: the offer alone, none of the hidden items' room.
+    EXPECT_GT(image.width(), 60);
+    EXPECT_LT(image.height(), 60);
 }
 
 TEST_F(FraLogsDropTest, AFailingDropEndsAtTheTreesEventBoundaryWithTheCursorBack)
