@@ -168,14 +168,7 @@ TEST_F(MainWindowCommunityTest,
     QTest::mouseClick(serviceTree.viewport(), Qt::LeftButton, {}, serviceTree.visualRect(wreck).center());
     panel->m_tree->SelectionTimerTick();
     QStringList offered;
-    logs.RunDropMenu = [&](QMenu *menu, const QPoint &) {
-        for (QAction *action : menu->actions())
-            if (action->isVisible())
-                offered << action->text();
-        for (QAction *action : menu->actions())
-            if (action->isVisible() && action->text() == QStringLiteral("Download"))
-                action->trigger();
-    };
+    logs.RunDropMenu = ChooseInDropMenu(offered, QStringLiteral("Download"));
     Answer("VJB003A", loopback::HeaderDocument(
                           "VJB003A", "0", "OK",
                           "<MSG><LOGTITLE>Wreck of the Thistle</LOGTITLE><GASMODE>0</GASMODE></MSG>"));

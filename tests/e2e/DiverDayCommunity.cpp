@@ -356,14 +356,7 @@ TEST(DiverDay, Step09CommunityUploadAndDownload)
                 << TreeTexts(&serviceTree).join('\n').toStdString() << Said();
 
             TfraLogs &logs = *window.fraLogs1;
-            logs.RunDropMenu = [&offered](QMenu *menu, const QPoint &) {
-                for (QAction *action : menu->actions())
-                    if (action->isVisible())
-                        offered << action->text();
-                for (QAction *action : menu->actions())
-                    if (action->isVisible() && action->text() == QStringLiteral("Download"))
-                        action->trigger();
-            };
+            logs.RunDropMenu = ChooseInDropMenu(offered, QStringLiteral("Download"));
             TTreeList &logbookTree = *logs.LogbookTree->GetTreeList();
             logbookTree.expandAll();
             // A club's log goes into "All dives", the folder that holds every log.
