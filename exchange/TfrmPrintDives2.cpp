@@ -417,7 +417,7 @@ void TfrmPrintDives2::BuildPage()
     };
     const int top = 52;
     heading(QStringLiteral("Information from dive computer"), 0, top);
-    column(0, 112, 120, top + 22,
+    column(0, 106, 136, top + 22,
            {{"Dive no.", "I_CUSTOM11", "I_CUSTOM11"},
             {"Start time", "STARTTIME", "STARTTIME"},
             {"End time", "ENDTIME", "ENDTIME"},
@@ -435,8 +435,8 @@ void TfrmPrintDives2::BuildPage()
             {"Alarms Recorded", "", "lblAlarms"},
             {"Oxygen Percent", "", "lblOxygen"},
             {"OLF", "I_CUSTOM12", "I_CUSTOM12"}});
-    heading(QStringLiteral("Other information"), 246, top);
-    column(246, 100, 124, top + 22,
+    heading(QStringLiteral("Other information"), 248, top);
+    column(248, 94, 124, top + 22,
            {{"Weather", "T_CUSTOM11", "T_CUSTOM11"},
             {"Visibility", "T_CUSTOM10", "T_CUSTOM10"},
             {"Weight used", "D_CUSTOM5", "D_CUSTOM5"},
@@ -449,19 +449,19 @@ void TfrmPrintDives2::BuildPage()
             {"Dive Master", "T_CUSTOM9", "T_CUSTOM9"}});
     for (int i = 0; i < 5; ++i) {
         const int y = top + 22 + (10 + i) * rowHeight;
-        items.push_back(Styled(TReportItem::Label(m_customCaptions.value(i), 246, y, 100), 11, false,
+        items.push_back(Styled(TReportItem::Label(m_customCaptions.value(i), 248, y, 94), 11, false,
                                QStringLiteral("lblCustom%1").arg(i + 1)));
-        items.push_back(Styled(TReportItem::Data(QStringLiteral("T_CUSTOM%1").arg(12 + i), 346, y, 124), 11,
+        items.push_back(Styled(TReportItem::Data(QStringLiteral("T_CUSTOM%1").arg(12 + i), 342, y, 124), 11,
                                true, QStringLiteral("T_CUSTOM%1").arg(12 + i)));
     }
     const int gearTop = top + 22 + 15 * rowHeight;
-    items.push_back(Styled(TReportItem::Label(QStringLiteral("Dive gear"), 246, gearTop, 100), 11, false));
-    TReportItem gear = Styled(TReportItem::Label(QString(), 246, gearTop + rowHeight, 224), 11, false,
+    items.push_back(Styled(TReportItem::Label(QStringLiteral("Dive gear"), 248, gearTop, 94), 11, false));
+    TReportItem gear = Styled(TReportItem::Label(QString(), 248, gearTop + rowHeight, 218), 11, false,
                               QStringLiteral("lblGear"));
     gear.wordWrap = true;
     gear.height = 3 * 14;
     items.push_back(gear);
-    column(472, 134, width - 606, top + 22,
+    column(472, 148, width - 620, top + 22,
            {{"Dive manually added", "I_CUSTOM27", "I_CUSTOM27"},
             {"Tissue pressures invalid", "I_CUSTOM28", "I_CUSTOM28"},
             {"Cylinder size", "", "lblCylinderSize"},

@@ -11,7 +11,10 @@
 //   taken off the list when it is destroyed. ExchangeSeries swaps two places, which changes what is drawn
 //   over what.
 // - Point events (click with the point index and the mouse button, double click, mouse enter and leave)
-//   come through the series' std::function members.
+//   come through the series' std::function members; enter and leave follow the chart's mouseMove
+//   signal, and a series' own mouse cursor shows while the mouse is over one of its points.
+// - A picture series can show its points' labels in boxes with callout lines (SetMarkLabels); the
+//   mouse tools of ChartTools.h work on any series.
 // - Render draws the whole chart into a QPainter (printed reports) and RenderImage into an image (tests).
 //
 //   platform::SeriesChart chart;

@@ -769,11 +769,6 @@ TEST_F(SondrelProfileTest, ScreenshotOfTheChartAndGrid)
     EXPECT_TRUE(window->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_profile.png")));
 }
 
-} // namespace
-
-namespace
-{
-
 TEST_F(SondrelEditingTest, ScreenshotOfADescentAndAnAscentWithAGasChangeInEditMode)
 {
     sondrel::TfraCylinder &second = *window->fraCylinders[1];
@@ -797,11 +792,6 @@ TEST_F(SondrelEditingTest, ScreenshotOfADescentAndAnAscentWithAGasChangeInEditMo
     QApplication::processEvents();
     EXPECT_TRUE(window->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_profile_edit.png")));
 }
-
-} // namespace
-
-namespace
-{
 
 // A plan drawn as a new user would: edit mode from its button, points clicked in, one dragged, one
 // deleted with the mouse over it, then the ascent from the selected point.
@@ -843,11 +833,6 @@ TEST_F(SondrelEditingTest, APlanIsDrawnMovedTrimmedAndAscendedOnTheChart)
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
 }
 
-} // namespace
-
-namespace
-{
-
 TEST_F(SondrelProfileTest, TheGridsModelKeepsTheViewsColumnsAndFocusAndTakesEditsUntilTheRefill)
 {
     Plan().AddPlanPoint(120, 20, true, QString());
@@ -883,6 +868,47 @@ TEST_F(SondrelProfileTest, TheGridsModelKeepsTheViewsColumnsAndFocusAndTakesEdit
     for (int r = 0; r < Rows(); ++r)
         EXPECT_NE(Cell(r, TfrmSimulator::dx_col11), QStringLiteral("my note"));
     EXPECT_EQ(Cell(99, 0), QString());
+}
+
+TEST_F(SondrelProfileTest, GaugesFollowTheGasInUseAndACubicFootCylinderTakesItsGasVolume)
+{
+    // Frame 1: 80 cu ft at its working pressure; frame 2: 7 litres of EAN50 at 200 bar.
+    sondrel::TfraCylinder &first = *window->fraCylinders[0];
+    first.sizeunit = 1;
+    first.size = 80;
+    first.pressure = 207;
+    first.wpressure = 207;
+    first.Refresh();
+    sondrel::TfraCylinder &second = *window->fraCylinders[1];
+    second.active = true;
+    second.o2percent = 50;
+    second.size = 7;
+    second.pressure = 200;
+    second.Refresh();
+    window->RebuildCylinderList();
+    Plan().AddPlanPoint(120, 30, true, QString());
+    Plan().AddPlanPoint(1200, 30, true, QString());
+    Plan().AddPlanPoint(1500, 20, true, QString());
+    Plan().AddPlanPoint(2400, 0, true, QString());
+    Plan().gaschanges.clear();
+    Plan().AddGasChange(1500, 50, 1.6);
+    window->FillProfileGrid();
+    ASSERT_GT(first.gasvolume, 0);
+    const int cubicFull = first.gasvolume; // not pressure x size, which would be 207 x 80
+    ASSERT_NE(cubicFull, 207 * 80);
+    const struct {
+        int time, used, first, second;
+    } cases[] = {
+        {30, 900, cubicFull, 1400},        // the first minute: every gauge full
+        {600, 800, cubicFull - 800, 1400}, // air in use: frame 1 drops
+        {600, 0, cubicFull, 1400},         // nothing used yet: full
+        {1800, 300, cubicFull, 1100},      // EAN50 in use: frame 2 drops, frame 1 keeps what it showed
+    };
+    for (const auto &c : cases) {
+        window->UpdateCylinderGauges(c.time, c.used);
+        EXPECT_EQ(first.prgSize->value(), c.first) << c.time << " " << c.used;
+        EXPECT_EQ(second.prgSize->value(), c.second) << c.time << " " << c.used;
+    }
 }
 
 } // namespace
