@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -29,8 +30,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace day;
 
@@ -155,22 +154,7 @@ int RunSondrel(const QStringList &arguments, const std::function<void(sondrel::T
     platform::SetFolders(platform::ProgramFolders::ForThisRun());
     TWidgetDialogs dialogs;
     platform::ScopedDialogs onScreen(dialogs);
-    // A window nobody answers fails the step with what was open, instead of waiting for the time-out.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        std::fprintf(stderr, "the simulator hangs; open windows:\n");
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                std::fprintf(stderr, "  %s (%s) \"%s\"\n", qPrintable(w->objectName()),
-                             w->metaObject()->className(), qPrintable(w->windowTitle()));
-        for (const QString &text : OpenMessageTexts())
-            std::fprintf(stderr, "  message: %s\n", qPrintable(text));
-        GrabWindows(QStringLiteral("step10-hang"));
-        std::fflush(stderr);
-        std::_Exit(3);
-    });
-    watchdog.start(30000);
+    Watchdog watchdog(120);
     bool worked = false;
     auto *poll = new QTimer(qApp);
     poll->setInterval(20);
@@ -309,7 +293,12 @@ TEST(DiverDay, Step10SimulatorPlanLinkedToADive)
         QCoreApplication::processEvents();
         planned = points();
         plannedTime = window.Plan().GetDiveTime();
-        EXPECT_GT(window.ProfileModel().rowCount(), 3) << "the run filled no profile grid";
+        // The run: 16 minutes at 30 m on air are past the no-stop time; the grid shows the obligation.
+        bool decoShown = false;
+        for (int row = 0; row < window.ProfileModel().rowCount(); ++row)
+            for (int column = 0; column < window.ProfileModel().columnCount(); ++column)
+                decoShown = decoShown || window.ProfileModel().Text(row, column) == QStringLiteral("DECO");
+        EXPECT_TRUE(decoShown) << "the run shows no decompression obligation";
         window.grab().save(ArtifactPath(QStringLiteral("step10_sondrel_plan.png")));
 
         // Save of the untitled plan asks for a file.
@@ -317,6 +306,12 @@ TEST(DiverDay, Step10SimulatorPlanLinkedToADive)
         QTest::mouseClick(window.tbSave, Qt::LeftButton);
         EXPECT_TRUE(WaitFor([&] { return *saved && QApplication::activeModalWidget() == nullptr; }, 10000));
         EXPECT_FALSE(window.Plan().GetModified());
+        // The file holds the plan: opened again, it gives the same points.
+        const auto reopened = AnswerFileDialog(plan);
+        QTest::mouseClick(window.tbOpen, Qt::LeftButton);
+        EXPECT_TRUE(
+            WaitFor([&] { return *reopened && QApplication::activeModalWidget() == nullptr; }, 10000));
+        EXPECT_EQ(points(), planned);
 
         const auto opened = AnswerFileDialog(archive);
         auto listed = std::make_shared<int>(-1);
@@ -339,7 +334,7 @@ TEST(DiverDay, Step10SimulatorPlanLinkedToADive)
     });
     EXPECT_EQ(sondrelStatus, 0);
 
-    // The plan: down to 30 m, the bottom until 20 minutes, up to the surface.
+    // The plan: down to 30 m, the bottom until 20 minutes, up to the surface with a stop on the way.
     ASSERT_GE(planned.size(), 4u);
     EXPECT_EQ(planned.front(), (std::pair<int, double>{0, 0}));
     EXPECT_EQ(std::max_element(planned.begin(), planned.end(),
@@ -349,6 +344,11 @@ TEST(DiverDay, Step10SimulatorPlanLinkedToADive)
     EXPECT_NE(std::find(planned.begin(), planned.end(), std::pair<int, double>{1200, 30}), planned.end());
     EXPECT_EQ(planned.back().second, 0);
     EXPECT_GT(plannedTime, 1200);
+    bool stopped = false;
+    for (std::size_t k = 1; k < planned.size(); ++k)
+        stopped = stopped || (planned[k].second == planned[k - 1].second && planned[k].second > 0 &&
+                              planned[k].second < 30 && planned[k].first > planned[k - 1].first);
+    EXPECT_TRUE(stopped) << "the ascent makes no stop";
     ASSERT_TRUE(QFileInfo(plan).size() > 0) << "no simulation file was saved";
 
     // The imported dive: its corners from the surface to its deepest and back, under the archive's name.
@@ -360,6 +360,18 @@ TEST(DiverDay, Step10SimulatorPlanLinkedToADive)
     db = OpenLogbook();
     EXPECT_NEAR(importedDeepest, Deepest(*db, dive), 0.05);
     EXPECT_EQ(imported.back().second, 0);
+    // Every corner but the last surfacing one is a sample of the dive.
+    QMap<int, double> samples;
+    for (const QVariantList &sample :
+         Rows(*db, QStringLiteral("SELECT SAMPLETIME, ALTITUDE FROM TRACKPOINTS WHERE LOGID = ?"), {dive}))
+        samples.insert(sample[0].toInt(), sample[1].toDouble());
+    for (std::size_t k = 0; k + 1 < imported.size(); ++k) {
+        const auto [time, depth] = imported[k];
+        if (time == 0 && depth == 0)
+            continue; // the plan starts at the surface
+        ASSERT_TRUE(samples.contains(time)) << "no sample at " << time << " s";
+        EXPECT_NEAR(depth, samples.value(time), 0.05) << "at " << time << " s";
+    }
     EXPECT_TRUE(importedTitle.contains(QStringLiteral("day_export.VKB"))) << importedTitle.toStdString();
     db.reset();
 
