@@ -211,6 +211,11 @@ TEST(DiverDay, Step10SimulatorPlanLinkedToADive)
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     const auto removeStandIn = qScopeGuard([standIn] { QFile::remove(standIn); });
+    // The simulator keeps its own settings beside the program, in a file named after it (here the test's):
+    // the day's simulator starts without any.
+    QFile::remove(programFolder + QLatin1Char('/') +
+                  QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                  QStringLiteral(".INI"));
 
     // "Export to simulator" is offered on a dive in administrator mode only, a setting of the INI file.
     TIniFile(DataFolder() + QStringLiteral("/data/QZ.ini"))
