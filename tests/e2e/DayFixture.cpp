@@ -147,39 +147,25 @@ void LogIn(QWidget *login, const QString &user, const QString &password)
     Click(login, QStringLiteral("btnLogin"));
 }
 
-namespace
+Watchdog::Watchdog(int seconds)
 {
-
-// A step that hangs in a window nobody answers says which windows were open and what they said, and
-// leaves their pictures, instead of waiting for the test's time-out.
-class Watchdog
-{
-public:
-    explicit Watchdog(int seconds)
-    {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-            const QString name = QString::fromLatin1(info ? info->name() : "step");
-            std::fprintf(stderr, "%s hangs; open windows:\n", qPrintable(name));
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->isVisible())
-                    std::fprintf(stderr, "  %s (%s) \"%s\"\n", qPrintable(w->objectName()),
-                                 w->metaObject()->className(), qPrintable(w->windowTitle()));
-            for (const QString &text : OpenMessageTexts())
-                std::fprintf(stderr, "  message: %s\n", qPrintable(text));
-            GrabWindows(name + QStringLiteral("-hang"));
-            std::fflush(stderr);
-            std::_Exit(3);
-        });
-        m_timer.start(seconds * 1000);
-    }
-
-private:
-    QTimer m_timer;
-};
-
-} // namespace
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, [] {
+        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString name = QString::fromLatin1(info ? info->name() : "step");
+        std::fprintf(stderr, "%s hangs; open windows:\n", qPrintable(name));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                std::fprintf(stderr, "  %s (%s) \"%s\"\n", qPrintable(w->objectName()),
+                             w->metaObject()->className(), qPrintable(w->windowTitle()));
+        for (const QString &text : OpenMessageTexts())
+            std::fprintf(stderr, "  message: %s\n", qPrintable(text));
+        GrabWindows(name + QStringLiteral("-hang"));
+        std::fflush(stderr);
+        std::_Exit(3);
+    });
+    m_timer.start(seconds * 1000);
+}
 
 QList<std::pair<QString, QString>> ProgramEnvironment()
 {

@@ -112,6 +112,17 @@ public:
     int Run(const Work &work);
 };
 
+// A step that hangs in a window nobody answers says which windows were open and what they said, and
+// leaves their pictures, instead of waiting for the test's time-out.
+class Watchdog
+{
+public:
+    explicit Watchdog(int seconds);
+
+private:
+    QTimer m_timer;
+};
+
 // The data module on the day's logbook for reading results between the program's runs.
 std::unique_ptr<TNembo9Data> OpenLogbook();
 // The rows of a query (values by column, in order) through the data module.
