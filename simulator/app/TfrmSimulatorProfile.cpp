@@ -198,12 +198,12 @@ void TfrmSimulator::BuildProfile()
 
     QTableView &grid = *dxProfile;
     std::vector<ProfileGridColumn> columns;
-    for (const ColumnSpec &spec : kColumns) {
+    for (const ColumnSpec &layout : kColumns) {
         ProfileGridColumn column;
-        column.name = QString::fromLatin1(spec.name);
-        column.caption = QString::fromLatin1(spec.caption);
-        column.alignment = (spec.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        column.headerAlignment = spec.numericHeader ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+        column.name = QString::fromLatin1(layout.name);
+        column.caption = QString::fromLatin1(layout.caption);
+        column.alignment = (layout.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        column.headerAlignment = layout.numericHeader ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
         columns.push_back(column);
     }
     m_profileModel->SetColumns(std::move(columns));
