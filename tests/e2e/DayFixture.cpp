@@ -12,8 +12,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -326,6 +329,74 @@ QStringList TreeTexts(QWidget *tree)
     };
     walk(QModelIndex(), 0);
     return texts;
+}
+
+QModelIndex FindNode(TTreeList &list, const QString &text, Qt::MatchFlag how)
+{
+    const QModelIndexList found =
+        list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, text, 1, how | Qt::MatchRecursive);
+    return found.isEmpty() ? QModelIndex() : found.front();
+}
+
+bool ClickOn(TTreeFrameBase &frame, const QModelIndex &node)
+{
+    TTreeList &list = *frame.GetTreeList();
+    if (!node.isValid()) {
+        ADD_FAILURE() << "no such node in\n" << TreeTexts(&list).join('\n').toStdString();
+        return false;
+    }
+    list.scrollTo(node);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(node).center());
+    WaitFor([&frame] { return !frame.SelectionTimer().isActive(); }, 5000);
+    QCoreApplication::processEvents();
+    return list.currentIndex() == node;
+}
+
+void Focus(QWidget *control)
+{
+    control->window()->activateWindow();
+    WaitFor([control] { return control->window()->isActiveWindow(); }, 5000);
+    control->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(WaitFor([control] { return control->hasFocus(); }, 5000))
+        << control->objectName().toStdString() << " takes no focus";
+}
+
+std::shared_ptr<bool> AnswerFile(const QString &path, int filterIndex)
+{
+    return WhenShownOf<QFileDialog>([path, filterIndex](QFileDialog *dialog) {
+        if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+            int type = filterIndex - 1;
+            if (filterIndex == kTypeOfPath)
+                type = types->findText(QStringLiteral("*.") + QFileInfo(path).suffix(), Qt::MatchContains);
+            // The combo's choice reaches the dialog as the diver's pick does.
+            if (type >= 0 && type != types->currentIndex()) {
+                types->setCurrentIndex(type);
+                emit types->activated(type);
+            }
+        } else {
+            EXPECT_LE(filterIndex, 0) << "the file dialog has no file types to choose from";
+        }
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        // The name is put in whole: typed letter by letter, the dialog's completer pops up and takes the
+        // Enter that should accept it. An open dialog enables its button only for a name that its listing
+        // of the folder has found, and looks again when the name changes: the name is given again until
+        // the listing has come.
+        for (QAbstractButton *button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                EXPECT_TRUE(WaitFor(
+                    [button, name, path] {
+                        name->clear();
+                        name->setText(path);
+                        return button->isEnabled();
+                    },
+                    10000))
+                    << "the file dialog does not take " << path.toStdString();
+                button->click();
+            }
+    });
 }
 
 } // namespace day

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,8 @@
 
 class TfrmMain;
 class TNembo9Data;
+class TTreeFrameBase;
+class TTreeList;
 
 namespace day
 {
@@ -147,6 +150,18 @@ void RegisterPort(int port, const std::string &devicePath);
 
 // The text of the tree's nodes, depth first, indented by two spaces a level.
 QStringList TreeTexts(QWidget *tree);
+// The first node of the tree, at any depth, whose text matches (exactly, or by its start with
+// Qt::MatchStartsWith); invalid when none.
+QModelIndex FindNode(TTreeList &list, const QString &text, Qt::MatchFlag how = Qt::MatchExactly);
+// The node clicked as the diver clicks it, its selection report settled; false (with a failure) when the
+// node is missing or the click did not make it current.
+bool ClickOn(TTreeFrameBase &frame, const QModelIndex &node);
+// The keyboard focus moved into the control as by the diver's click, its window active.
+void Focus(QWidget *control);
+// Answers the next file dialog: the file type with that 1-based index chosen (0 leaves the dialog's own,
+// kTypeOfPath picks the type whose filter names the path's extension), the path given, accepted.
+constexpr int kTypeOfPath = -1;
+std::shared_ptr<bool> AnswerFile(const QString &path, int filterIndex = 0);
 
 } // namespace day
 

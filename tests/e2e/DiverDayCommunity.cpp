@@ -102,39 +102,6 @@ void PointProgramAt(const loopback::LoopbackService &service)
     ini.WriteString(community::kSettingsSection, community::Key::ReplyTimeout, QStringLiteral("30"));
 }
 
-// The first node of the tree list, at any depth, whose text starts with the prefix; invalid when none.
-QModelIndex NodeStartingWith(TTreeList &list, const QString &prefix)
-{
-    const QModelIndexList found = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, prefix, 1,
-                                                      Qt::MatchStartsWith | Qt::MatchRecursive);
-    return found.value(0);
-}
-
-// The node clicked as the diver clicks it, its selection report settled; false when it is missing.
-bool ClickOn(TTreeFrameBase &frame, const QModelIndex &node)
-{
-    if (!node.isValid()) {
-        ADD_FAILURE() << "no such node in\n" << TreeTexts(frame.GetTreeList()).join('\n').toStdString();
-        return false;
-    }
-    TTreeList &list = *frame.GetTreeList();
-    list.scrollTo(node);
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(node).center());
-    WaitFor([&frame] { return !frame.SelectionTimer().isActive(); }, 5000);
-    QCoreApplication::processEvents();
-    return list.currentIndex() == node;
-}
-
-// The keyboard focus moved into the control as by the diver's click, in the active main window.
-void FocusOn(QWidget *control)
-{
-    control->window()->activateWindow();
-    WaitFor([control] { return control->window()->isActiveWindow(); }, 5000);
-    control->setFocus(Qt::MouseFocusReason);
-    EXPECT_TRUE(WaitFor([control] { return control->hasFocus(); }, 5000))
-        << control->objectName().toStdString() << " takes no focus";
-}
-
 TfraVScom *Panel(TfrmMain &window)
 {
     return Child<TfraVScom>(&window, QStringLiteral("fraVScom1"));
@@ -152,11 +119,11 @@ void EnterAccountAndConnect(TfrmMain &window, TfraVScom &panel, const QString &a
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitFor([page] { return page->dxVScomUName->isEnabled() && page->isVisible(); }, 5000));
     EXPECT_TRUE(page->dxVScomUName->text().isEmpty()) << page->dxVScomUName->text().toStdString();
-    FocusOn(page->dxVScomUName);
+    Focus(page->dxVScomUName);
     TypeText(page->dxVScomUName, account);
-    FocusOn(page->dxVScomPwd);
+    Focus(page->dxVScomPwd);
     TypeText(page->dxVScomPwd, password);
-    FocusOn(window.fraLogs1->LogbookTree->GetTreeList());
+    Focus(window.fraLogs1->LogbookTree->GetTreeList());
     QCoreApplication::processEvents();
     EXPECT_EQ(page->dxVScomPwd->text(), QString(password.size(), QLatin1Char('*')))
         << "the field shows a mask of the stored password";
@@ -268,7 +235,7 @@ TEST(DiverDay, Step09CommunityUploadAndDownload)
         ASSERT_NE(panel, nullptr);
         EnterAccountAndConnect(window, *panel, kDiverAccount, kDiverAccountPassword);
         TTreeList &serviceTree = *panel->m_tree->GetTreeList();
-        const QModelIndex club = NodeStartingWith(serviceTree, kClub);
+        const QModelIndex club = FindNode(serviceTree, kClub, Qt::MatchStartsWith);
         ASSERT_TRUE(club.isValid()) << "the club is not listed:\n"
                                     << TreeTexts(&serviceTree).join('\n').toStdString() << Said();
 
@@ -276,12 +243,14 @@ TEST(DiverDay, Step09CommunityUploadAndDownload)
         // sends, and Send uploads it.
         TfraDBTree &logbook = *window.fraLogs1->LogbookTree;
         logbook.GetTreeList()->expandAll();
-        const QModelIndex first = NodeStartingWith(*logbook.GetTreeList(), QStringLiteral("1. "));
+        const QModelIndex first =
+            FindNode(*logbook.GetTreeList(), QStringLiteral("1. "), Qt::MatchStartsWith);
         ASSERT_TRUE(ClickOn(logbook, first));
         uploaded = first.data().toString();
         const int listed = day.service.RequestCount();
-        ASSERT_TRUE(DragOnto(logbook, serviceTree,
-                             serviceTree.visualRect(NodeStartingWith(serviceTree, kClub)).center()))
+        ASSERT_TRUE(
+            DragOnto(logbook, serviceTree,
+                     serviceTree.visualRect(FindNode(serviceTree, kClub, Qt::MatchStartsWith)).center()))
             << "the club refuses the dive";
         ASSERT_TRUE(WaitFor([panel] { return panel->popConfirm->isVisible(); }, 5000)) << "no Send menu";
         EXPECT_EQ(day.service.RequestCount(), listed) << "nothing goes before Send";
@@ -348,9 +317,9 @@ TEST(DiverDay, Step09CommunityUploadAndDownload)
             ASSERT_NE(panel, nullptr);
             EnterAccountAndConnect(window, *panel, kSecondAccount, kSecondAccountPassword);
             TTreeList &serviceTree = *panel->m_tree->GetTreeList();
-            ASSERT_TRUE(ClickOn(*panel->m_tree, NodeStartingWith(serviceTree, kClub))) << Said();
+            ASSERT_TRUE(ClickOn(*panel->m_tree, FindNode(serviceTree, kClub, Qt::MatchStartsWith))) << Said();
             serviceTree.expandAll();
-            const QModelIndex shared = NodeStartingWith(serviceTree, sharedTitle);
+            const QModelIndex shared = FindNode(serviceTree, sharedTitle, Qt::MatchStartsWith);
             ASSERT_TRUE(ClickOn(*panel->m_tree, shared))
                 << "the diver's log is not in the club:\n"
                 << TreeTexts(&serviceTree).join('\n').toStdString() << Said();
@@ -360,7 +329,8 @@ TEST(DiverDay, Step09CommunityUploadAndDownload)
             TTreeList &logbookTree = *logs.LogbookTree->GetTreeList();
             logbookTree.expandAll();
             // A club's log goes into "All dives", the folder that holds every log.
-            const QModelIndex allDives = NodeStartingWith(logbookTree, QStringLiteral("All dives"));
+            const QModelIndex allDives =
+                FindNode(logbookTree, QStringLiteral("All dives"), Qt::MatchStartsWith);
             ASSERT_TRUE(allDives.isValid()) << TreeTexts(&logbookTree).join('\n').toStdString();
             logbookTree.scrollTo(allDives);
             ASSERT_TRUE(DragOnto(*panel->m_tree, logbookTree, logbookTree.visualRect(allDives).center()))

@@ -36,42 +36,6 @@ using namespace day;
 namespace
 {
 
-// Answers the next file dialog with the path, accepted as the diver's OK; the file type whose filter names
-// the path's extension is chosen first, as the diver picks it from the list.
-std::shared_ptr<bool> AnswerFileDialog(const QString &path)
-{
-    return WhenShownOf<QFileDialog>([path](QFileDialog *dialog) {
-        if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
-            const QString pattern = QStringLiteral("*.") + QFileInfo(path).suffix();
-            const int type = types->findText(pattern, Qt::MatchContains);
-            if (type >= 0 && type != types->currentIndex()) {
-                types->setCurrentIndex(type);
-                emit types->activated(type);
-            }
-        }
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        // Put in whole: typed letter by letter, the dialog's completer takes the Enter.
-        name->setText(path);
-        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        ASSERT_NE(buttons, nullptr);
-        // An open dialog enables its button for a name that its listing of the folder has found, and looks
-        // again when the name changes: the name is given again until the listing has come.
-        for (QAbstractButton *button : buttons->buttons())
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-                EXPECT_TRUE(WaitFor(
-                    [button, name, path] {
-                        name->clear();
-                        name->setText(path);
-                        return button->isEnabled();
-                    },
-                    10000))
-                    << "the file dialog does not take " << path.toStdString();
-                button->click();
-            }
-    });
-}
-
 // Clicks the logbook tree's first node whose text starts with the prefix and returns the item id of the
 // record it shows; -1 when there is no such node.
 int ClickDive(TfrmMain &window, const QString &prefix)
@@ -79,17 +43,8 @@ int ClickDive(TfrmMain &window, const QString &prefix)
     TfraDBTree *frame = window.fraLogs1->LogbookTree;
     TTreeList *list = frame->GetTreeList();
     list->expandAll();
-    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, prefix, 1,
-                                                       Qt::MatchStartsWith | Qt::MatchRecursive);
-    if (found.isEmpty()) {
-        ADD_FAILURE() << "no node " << prefix.toStdString() << " in\n"
-                      << TreeTexts(list).join('\n').toStdString();
+    if (!ClickOn(*frame, FindNode(*list, prefix, Qt::MatchStartsWith)))
         return -1;
-    }
-    list->scrollTo(found.front());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.front()).center());
-    WaitFor([frame] { return !frame->SelectionTimer().isActive(); }, 5000);
-    QCoreApplication::processEvents();
     const TTreeDataList &selected = frame->GetSelectedData();
     return selected.empty() ? -1 : selected.back()->ItemId;
 }
@@ -241,7 +196,7 @@ TEST(DiverDay, Step10SimulatorPlanLinkedToADive)
         const QList<QAction *> offers = PopupOffers(window);
         QAction *exportCommand = Offered(offers, QStringLiteral("Export to simulator"));
         ASSERT_NE(exportCommand, nullptr) << "a dive's popup offers no export to the simulator";
-        const auto answered = AnswerFileDialog(depths);
+        const auto answered = AnswerFile(depths, kTypeOfPath);
         exportCommand->trigger();
         EXPECT_TRUE(*answered);
     }),
@@ -307,18 +262,18 @@ TEST(DiverDay, Step10SimulatorPlanLinkedToADive)
         window.grab().save(ArtifactPath(QStringLiteral("step10_sondrel_plan.png")));
 
         // Save of the untitled plan asks for a file.
-        const auto saved = AnswerFileDialog(plan);
+        const auto saved = AnswerFile(plan, kTypeOfPath);
         QTest::mouseClick(window.tbSave, Qt::LeftButton);
         EXPECT_TRUE(WaitFor([&] { return *saved && QApplication::activeModalWidget() == nullptr; }, 10000));
         EXPECT_FALSE(window.Plan().GetModified());
         // The file holds the plan: opened again, it gives the same points.
-        const auto reopened = AnswerFileDialog(plan);
+        const auto reopened = AnswerFile(plan, kTypeOfPath);
         QTest::mouseClick(window.tbOpen, Qt::LeftButton);
         EXPECT_TRUE(
             WaitFor([&] { return *reopened && QApplication::activeModalWidget() == nullptr; }, 10000));
         EXPECT_EQ(points(), planned);
 
-        const auto opened = AnswerFileDialog(archive);
+        const auto opened = AnswerFile(archive, kTypeOfPath);
         auto listed = std::make_shared<int>(-1);
         const auto chosen = WhenShownOf<sondrel::TfrmSelectDive>([listed](sondrel::TfrmSelectDive *chooser) {
             *listed = chooser->lstDives->topLevelItemCount();
@@ -385,7 +340,7 @@ TEST(DiverDay, Step10SimulatorPlanLinkedToADive)
     EXPECT_EQ(program.Run([&](TfrmMain &window) {
         EXPECT_EQ(ClickDive(window, QStringLiteral("1. ")), dive);
         EXPECT_EQ(Offered(PopupOffers(window), QStringLiteral("Link to Plan...")), nullptr);
-        const auto answered = AnswerFileDialog(plan);
+        const auto answered = AnswerFile(plan, kTypeOfPath);
         window.fraLogs1->mnuLinkToPlan->trigger();
         EXPECT_TRUE(*answered);
         EXPECT_TRUE(OpenMessageTexts().isEmpty()) << OpenMessageTexts().join('\n').toStdString();

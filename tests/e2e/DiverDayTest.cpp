@@ -53,30 +53,14 @@ TIniFile Ini()
     return TIniFile(DataFolder() + QStringLiteral("/data/QZ.ini"));
 }
 
-// The first node of the tree, at any depth, whose text matches (exactly or by its start); invalid when none.
-QModelIndex FindNode(TTreeList &list, const QString &text, Qt::MatchFlag how = Qt::MatchExactly)
-{
-    const QModelIndexList found =
-        list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, text, 1, how | Qt::MatchRecursive);
-    return found.isEmpty() ? QModelIndex() : found.front();
-}
-
 // The node of the tree frame whose text is the name, clicked as the diver clicks it; false when missing.
 bool ClickNode(TTreeFrameBase &frame, const QString &name)
 {
     TTreeList *list = frame.GetTreeList();
     const QModelIndex node = FindNode(*list, name);
-    if (!node.isValid()) {
-        ADD_FAILURE() << "no node " << name.toStdString() << " in\n"
-                      << TreeTexts(list).join('\n').toStdString();
-        return false;
-    }
-    list->scrollTo(node);
-    const QRect place = list->visualRect(node);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
-    WaitFor([&frame] { return !frame.SelectionTimer().isActive(); }, 5000);
-    QCoreApplication::processEvents();
-    return list->currentIndex().data().toString() == name;
+    if (!node.isValid())
+        ADD_FAILURE() << "no node " << name.toStdString();
+    return ClickOn(frame, node) && list->currentIndex().data().toString() == name;
 }
 
 // Answers the next input box with the text.
@@ -502,16 +486,6 @@ void ShowTab(TfraLogDetails &page, const QString &caption)
     ADD_FAILURE() << "no tab " << caption.toStdString();
 }
 
-// The focus in the control, its window active as under the diver's mouse.
-void Focus(QWidget *control)
-{
-    control->window()->activateWindow();
-    WaitFor([control] { return control->window()->isActiveWindow(); }, 5000);
-    control->setFocus(Qt::MouseFocusReason);
-    EXPECT_TRUE(WaitFor([control] { return control->hasFocus(); }, 5000))
-        << control->objectName().toStdString() << " takes no focus";
-}
-
 // Focus to another control, which posts the editor the diver leaves.
 void Leave(QWidget *next)
 {
@@ -734,30 +708,6 @@ TEST(DiverDay, Step11AKillInTheMiddleOfStoringLosesNoStoredDive)
 
 namespace
 {
-
-// Answers the next file dialog: the filter with that 1-based index chosen, the path given, accepted.
-std::shared_ptr<bool> AnswerFile(const QString &path, int filterIndex = 0)
-{
-    return WhenShownOf<QFileDialog>([path, filterIndex](QFileDialog *dialog) {
-        if (filterIndex > 0) {
-            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
-            ASSERT_NE(types, nullptr);
-            types->setCurrentIndex(filterIndex - 1);
-            // The combo's choice reaches the dialog as the diver's pick does.
-            emit types->activated(filterIndex - 1);
-        }
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        // The name is put in whole: typed letter by letter, the dialog's completer pops up and takes the
-        // Enter that should accept it.
-        name->setText(path);
-        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        ASSERT_NE(buttons, nullptr);
-        for (QAbstractButton *button : buttons->buttons())
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                button->click();
-    });
-}
 
 // The logbook tree nodes whose texts start with the prefixes, chosen together as with Ctrl and the mouse.
 void ChooseNodes(TTreeFrameBase &frame, const QStringList &prefixes)
