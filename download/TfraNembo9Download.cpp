@@ -3,6 +3,7 @@
 // with its samples, the decompression model's values, the SAC pass and the bookmarks.
 #include "TfraNembo9.h"
 
+#include "CylinderPass.h"
 #include "AlarmNames.h"
 #include "TfrmDevProgress.h"
 
@@ -28,7 +29,6 @@
 namespace
 {
 constexpr double FeetPerMetre = 3.2808398950131;
-constexpr double PsiPerMillibar = 0.0145032632342277;
 constexpr double MillibarPerPsi = 68.95;
 constexpr double TissueScale = 0.03531447540346788;
 constexpr double HighestSac = 500;
@@ -407,19 +407,8 @@ bool TfraNembo9::StoreDownloadedDive(const Varvik::DiveProfile &p, int index, TD
     }
 
     // 9, 10. The cylinder pass and the model inputs.
-    CylinderData &cylinder = FCylinderPass;
-    cylinder.SampleInterval = log.sampleInterval;
-    cylinder.StartPsi = log.cylinderStartPressure * PsiPerMillibar;
-    cylinder.EndPsi = log.cylinderEndPressure * PsiPerMillibar;
-    cylinder.Size = log.cylinderSize;
-    cylinder.SizeUnits = log.cylinderUnits;
-    cylinder.WorkPsi = log.cylinderWorkPressure * PsiPerMillibar;
-    cylinder.WaterTempF = log.waterTempMaxDepth * 1.8 + 32;
-    cylinder.AvgDepthFt = log.meanDepth * FeetPerMetre;
-    cylinder.DiveTimeSec = log.diveTime;
-    cylinder.StartBar = log.cylinderStartPressure * 0.001;
-    cylinder.EndBar = log.cylinderEndPressure * 0.001;
-    cylinder.WorkBar = log.cylinderWorkPressure * 0.001;
+    FCylinderPass = download::CylinderPassOf(log);
+    const CylinderData &cylinder = FCylinderPass;
     model.SetCylinderData(cylinder);
     model.AltitudeMode = log.altitudeMode;
     model.PersonalMode = log.personalMode;

@@ -3,6 +3,7 @@
 // stored whole when its records end, and shown on the device tree with the dives that were already stored.
 #include "TfraNembo9.h"
 
+#include "CylinderPass.h"
 #include "DeviceDump.h"
 #include "LegacyFiles.h"
 
@@ -22,8 +23,6 @@ namespace
 {
 constexpr double MetresPerFoot = 0.3048;
 constexpr double MillibarPerPsi = 68.95;
-constexpr double PsiPerMillibar = 0.0145032632342277;
-constexpr double FeetPerMetre = 3.280839895013123;
 constexpr double HighestSac = 500;
 // A text of our own: how many dives of the run could not be stored.
 constexpr int DivesNotStoredText = 13282;
@@ -282,19 +281,8 @@ private:
         }
 
         // The cylinder pass.
-        CylinderData &cylinder = m_panel.FCylinderPass;
-        cylinder.SampleInterval = log.sampleInterval;
-        cylinder.StartPsi = log.cylinderStartPressure * PsiPerMillibar;
-        cylinder.EndPsi = log.cylinderEndPressure * PsiPerMillibar;
-        cylinder.Size = log.cylinderSize;
-        cylinder.SizeUnits = log.cylinderUnits;
-        cylinder.WorkPsi = log.cylinderWorkPressure * PsiPerMillibar;
-        cylinder.WaterTempF = log.waterTempMaxDepth * 1.8 + 32;
-        cylinder.AvgDepthFt = log.meanDepth * FeetPerMetre;
-        cylinder.DiveTimeSec = log.diveTime;
-        cylinder.StartBar = log.cylinderStartPressure * 0.001;
-        cylinder.EndBar = log.cylinderEndPressure * 0.001;
-        cylinder.WorkBar = log.cylinderWorkPressure * 0.001;
+        m_panel.FCylinderPass = download::CylinderPassOf(log);
+        const CylinderData &cylinder = m_panel.FCylinderPass;
         model.SetCylinderData(cylinder);
 
         // The model set-up: the dump's model on its first dive, a fresh series at every dive number 1.

@@ -3,6 +3,7 @@
 // give (simulated tank pressure, oxygen exposure, tissues after the surface interval, gas figures).
 #include "TfrmDownloadWizard.h"
 
+#include "CylinderPass.h"
 #include "WaitCursor.h"
 
 #include "AlarmNames.h"
@@ -27,7 +28,6 @@ namespace
 {
 // The factors as the instruments' tools have always written them.
 constexpr double FeetPerMetre = 3.2808398950131;
-constexpr double PsiPerMillibar = 0.0145032632342277;
 constexpr double MillibarPerPsi = 68.95;
 constexpr double TissueScale = 0.03531447540346788;
 constexpr double SurfaceBookmarkDepth = 1.2;
@@ -222,19 +222,7 @@ int TfrmDownloadWizard::ConvertProfile(const Varvik::DiveProfile &p, const Varvi
     }
 
     // 6. The cylinder pass.
-    CylinderData cylinder;
-    cylinder.SampleInterval = log.sampleInterval;
-    cylinder.StartPsi = log.cylinderStartPressure * PsiPerMillibar;
-    cylinder.EndPsi = log.cylinderEndPressure * PsiPerMillibar;
-    cylinder.Size = log.cylinderSize;
-    cylinder.SizeUnits = log.cylinderUnits;
-    cylinder.WorkPsi = log.cylinderWorkPressure * PsiPerMillibar;
-    cylinder.WaterTempF = log.waterTempMaxDepth * 1.8 + 32;
-    cylinder.AvgDepthFt = log.meanDepth * FeetPerMetre;
-    cylinder.DiveTimeSec = log.diveTime;
-    cylinder.StartBar = log.cylinderStartPressure * 0.001;
-    cylinder.EndBar = log.cylinderEndPressure * 0.001;
-    cylinder.WorkBar = log.cylinderWorkPressure * 0.001;
+    const CylinderData cylinder = download::CylinderPassOf(log);
     model.SetCylinderData(cylinder);
     model.AltitudeMode = log.altitudeMode;
     model.PersonalMode = log.personalMode;
