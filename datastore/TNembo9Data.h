@@ -237,6 +237,10 @@ public:
     int ReOrderDiveNumbers();
     int ApplyDefaultLogNames(int logId, bool force);
     int IgnoreLog(int logId, bool ignore);
+    // After dive logs were deleted: the current user's old bookmark items whose dive is gone and his
+    // shortcuts whose item is gone (also those whose link was never set). A shortcut may point at another
+    // user's row, hence any user's ITEMID. False when a statement failed.
+    bool RemoveOrphanedItems();
 
     // The values of a dive log that its default name is made of.
     struct LogNameValues {

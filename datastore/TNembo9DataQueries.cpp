@@ -306,3 +306,16 @@ int TNembo9Data::IgnoreLog(int logId, bool ignore)
         return -1;
     }
 }
+
+bool TNembo9Data::RemoveOrphanedItems()
+{
+    const int user = CurrentUserId;
+    if (ExecQuery(QStringLiteral("DELETE FROM ITEMS WHERE USERID = ? AND TYPE = ? AND "
+                                 "(PARENT IS NULL OR PARENT NOT IN "
+                                 "(SELECT ITEMID FROM ITEMS WHERE USERID = ? AND TYPE = ?))"),
+                  {user, int(ikOldBookmark), user, int(ikDiveLog)}) < 0)
+        return false;
+    return ExecQuery(QStringLiteral("DELETE FROM ITEMS WHERE USERID = ? AND TYPE = ? AND "
+                                    "(I_CUSTOM24 IS NULL OR I_CUSTOM24 NOT IN (SELECT ITEMID FROM ITEMS))"),
+                     {user, int(ikShortcut)}) >= 0;
+}

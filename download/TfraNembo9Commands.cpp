@@ -47,17 +47,9 @@ int DeleteDivesOfSerial(TNembo9Data &db, const QString &serial)
                          {user, int(ikDiveLog), serial});
         ok = deleted >= 0;
     }
-    // Old bookmarks and shortcuts whose item is gone, also those whose link was never set.
+    // Old bookmarks and shortcuts whose item is gone.
     if (ok)
-        ok = db.ExecQuery(QStringLiteral("DELETE FROM ITEMS WHERE USERID = ? AND TYPE = ? AND "
-                                         "(PARENT IS NULL OR PARENT NOT IN "
-                                         "(SELECT ITEMID FROM ITEMS WHERE USERID = ? AND TYPE = ?))"),
-                          {user, int(ikOldBookmark), user, int(ikDiveLog)}) >= 0;
-    if (ok)
-        ok = db.ExecQuery(
-                 QStringLiteral("DELETE FROM ITEMS WHERE USERID = ? AND TYPE = ? AND "
-                                "(I_CUSTOM24 IS NULL OR I_CUSTOM24 NOT IN (SELECT ITEMID FROM ITEMS))"),
-                 {user, int(ikShortcut)}) >= 0;
+        ok = db.RemoveOrphanedItems();
     if (inTransaction) {
         if (ok)
             ok = db.CommitTransaction();

@@ -365,16 +365,9 @@ void TfraLogs::DeleteSelected(int type)
         m_data->ReOrderDiveNumbers();
         m_data->ApplyDefaultLogNames(0, false);
     }
-    const int user = m_data->CurrentUserId;
     // Old bookmarks and shortcuts that lost their item; the tree data set leaves both out, so the tree's
-    // deletion cannot reach them. A shortcut may point at another user's row, hence any user's ITEMID.
-    m_data->ExecQuery(QStringLiteral("DELETE FROM ITEMS WHERE USERID = ? AND TYPE = ? AND "
-                                     "(PARENT IS NULL OR PARENT NOT IN "
-                                     "(SELECT ITEMID FROM ITEMS WHERE USERID = ? AND TYPE = ?))"),
-                      {user, int(ikOldBookmark), user, int(ikDiveLog)});
-    m_data->ExecQuery(QStringLiteral("DELETE FROM ITEMS WHERE USERID = ? AND TYPE = ? AND "
-                                     "(I_CUSTOM24 IS NULL OR I_CUSTOM24 NOT IN (SELECT ITEMID FROM ITEMS))"),
-                      {user, int(ikShortcut)});
+    // deletion cannot reach them.
+    m_data->RemoveOrphanedItems();
     m_data->RefreshDataSet1(m_data->TreeSlot);
     SelectUserNode();
 }
