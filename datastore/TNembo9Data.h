@@ -237,6 +237,9 @@ public:
     int ReOrderDiveNumbers();
     int ApplyDefaultLogNames(int logId, bool force);
     int IgnoreLog(int logId, bool ignore);
+    // The statement and parameters that set or clear the ignored mark of these logs and their shortcuts.
+    static QString IgnoredMarkSql(int logCount);
+    QVariantList IgnoredMarkParams(bool ignore, const QVariantList &logIds) const;
     // After dive logs were deleted: the current user's old bookmark items whose dive is gone and his
     // shortcuts whose item is gone (also those whose link was never set). A shortcut may point at another
     // user's row, hence any user's ITEMID. False when a statement failed.

@@ -118,9 +118,8 @@ bool TNembo9Data::CombineLogs(const QList<int> &itemIds)
             stored = false;
         }
         if (stored)
-            stored = ExecQuery(QStringLiteral("UPDATE ITEMS SET B_CUSTOM2 = 1 WHERE ITEMID IN (%1)")
-                                   .arg(Placeholders(static_cast<int>(sources.size()))),
-                               sources) >= 0;
+            stored = ExecQuery(IgnoredMarkSql(static_cast<int>(sources.size())),
+                               IgnoredMarkParams(true, sources)) >= 0;
         return stored ? newId : -1;
     };
     if (!BeginTransaction())

@@ -282,16 +282,29 @@ int TNembo9Data::ApplyDefaultLogNames(int logId, bool force)
 
 // ------------------------------------------------------------------------------------------ ignoring
 
+// The ignored mark goes on a log and on every shortcut of the user's that points to it in one statement,
+// so the tree never lists a shortcut whose log it leaves out (or the other way round).
+QString TNembo9Data::IgnoredMarkSql(int logCount)
+{
+    const QString ids = QStringList(logCount, QStringLiteral("?")).join(QLatin1Char(','));
+    return QStringLiteral("UPDATE ITEMS SET B_CUSTOM2 = ? WHERE USERID = ? AND TYPE IN (?, ?) AND "
+                          "(ITEMID IN (%1) OR I_CUSTOM24 IN (%1))")
+        .arg(ids);
+}
+
+QVariantList TNembo9Data::IgnoredMarkParams(bool ignore, const QVariantList &logIds) const
+{
+    QVariantList params{ignore, CurrentUserId, int(ikDiveLog), int(ikShortcut)};
+    return params + logIds + logIds;
+}
+
 int TNembo9Data::IgnoreLog(int logId, bool ignore)
 {
     TADODataSet *tree = TreeSlot >= 0 ? GetDataSet(TreeSlot) : nullptr;
     try {
         if (tree != nullptr)
             tree->DisableControls();
-        Connection().Execute(
-            QStringLiteral("UPDATE ITEMS SET B_CUSTOM2 = ? WHERE USERID = ? AND TYPE IN (?, ?) AND "
-                           "(ITEMID = ? OR I_CUSTOM24 = ?)"),
-            {ignore, CurrentUserId, int(ikDiveLog), int(ikShortcut), logId, logId});
+        Connection().Execute(IgnoredMarkSql(1), IgnoredMarkParams(ignore, {logId}));
         if (tree != nullptr && tree->Active()) {
             tree->Locate(QStringLiteral("ITEMID"), CurrentUserId, 0);
             tree->Requery();

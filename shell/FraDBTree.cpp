@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -106,8 +107,18 @@ TTreeData *TfraDBTree::FilledRecord(const QModelIndex &index)
     return record;
 }
 
+bool TfraDBTree::RowsInStep() const
+{
+    // While the data set's controls are disabled the model keeps the rows it had, and the data set may
+    // already hold others (the tree made anew for another user): no row is read or selected through it.
+    TADODataSet *ds = m_model->DataSet();
+    return ds != nullptr && !ds->ControlsDisabled();
+}
+
 int TfraDBTree::TypeOf(const QModelIndex &index)
 {
+    if (!RowsInStep())
+        return INT_MIN; // not selectable until the rows follow the data set again
     return StrictInteger(m_model->CellValue(index.siblingAtColumn(0), m_columns.type));
 }
 
@@ -139,8 +150,8 @@ void TfraDBTree::OnSelectionTimer()
 void TfraDBTree::Report()
 {
     const QModelIndex focused = Focused();
-    if (!focused.isValid())
-        return;
+    if (!focused.isValid() || !RowsInStep())
+        return; // a report held back now follows the selection made once the rows are rebuilt
     const int selectedCount = static_cast<int>(Selection()->selectedRows(0).size());
     const int focusedId = StrictInteger(m_model->CellValue(focused, m_columns.id));
     if (focusedId == m_lastReportedId && selectedCount == m_lastReportedCount)
@@ -174,7 +185,7 @@ void TfraDBTree::OnFocusOut()
 void TfraDBTree::SelectFocused(bool on)
 {
     Selection()->clearSelection();
-    if (on && Focused().isValid())
+    if (on && Focused().isValid() && RowsInStep())
         Selection()->select(Focused(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 

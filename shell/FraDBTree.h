@@ -70,6 +70,7 @@ protected:
     void OnSelectionTimer() override;
     TTreeData *RecordOf(const QModelIndex &index) override { return FilledRecord(index); }
     int TypeOf(const QModelIndex &index) override;
+    bool RowsInStep() const;
     void OnFocusIn() override;
     void OnFocusOut() override;
     void OnDeleteKey() override;

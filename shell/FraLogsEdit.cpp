@@ -400,6 +400,10 @@ void TfraLogs::OnTitleEdited(const QModelIndex &node, const QString &text)
     }
     if (ds->State() == dsEdit)
         ds->Cancel();
+    // Leaving the editor with the title as it was shown is no rename: marking it as typed would stop the
+    // default naming from following the log's date and time.
+    if (title == record->Title.trimmed())
+        return;
     m_data->LocateDataSetRecord(m_data->TreeSlot, QStringLiteral("ITEMID"), id, false, false);
     // " ~" marks a log name the diver chose: the automatic default names leave it alone.
     m_data->EditDataSetField(m_data->TreeSlot, QStringLiteral("NAME"),

@@ -174,6 +174,9 @@ void TfrmLogin::btnLoginClick()
 void TfrmLogin::btnNewUserClick()
 {
     GuardedCall("Login::btnNewUserClick -> ", [&] {
+        // Each new user starts from an empty page, never from the name and password typed last time.
+        txtNewUser->clear();
+        txtNewPassword->clear();
         PageControl1->setCurrentWidget(tabNewUser);
         txtNewUserChange(txtNewUser->text());
         txtNewUser->setFocus();

@@ -138,6 +138,13 @@ TEST_F(LoginTest, NewUserIsCreatedAndChosenOnTheLoginPage)
     EXPECT_TRUE(login->txtPassword->text().isEmpty());
     EXPECT_EQ(login->result(), 0) << "the dialog stays open";
 
+    // A second new user starts from an empty page.
+    login->btnNewUser->click();
+    EXPECT_TRUE(login->txtNewUser->text().isEmpty());
+    EXPECT_TRUE(login->txtNewPassword->text().isEmpty());
+    EXPECT_FALSE(login->btnCreate->isDefault());
+    login->btnCancel->click();
+
     // The new user then logs in with the password as typed, without its blanks.
     LogIn(*login, carla, QStringLiteral("kelp"));
     EXPECT_EQ(login->result(), TfrmLogin::mrOk);

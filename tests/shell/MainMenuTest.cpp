@@ -572,6 +572,24 @@ TEST_F(MainMenuTest, ChangeUserShowsTheNewUsersTree)
     EXPECT_TRUE(dialogs.Messages().isEmpty());
 }
 
+TEST_F(MainMenuTest, ChangeUserWhileASelectionIsStillToBeReportedSaysNothing)
+{
+    // A second dive clicked just before the menu: its report is still pending when the tree is built anew
+    // for the other user, and must not read the rows that went with the old tree.
+    Select({dive1});
+    dialogs.Clear();
+    Tree().selectionModel()->setCurrentIndex(Node(dive2),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(window->fraLogs1->LogbookTree->SelectionTimer().isActive());
+    QTimer::singleShot(0, [this] { LogIn(*frmLogin, carl, QString()); });
+    window->mnuLogIn->trigger();
+    Settle();
+    QTest::qWait(300);
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
+    EXPECT_EQ(window->DataModule->CurrentUserId, carl);
+    EXPECT_EQ(Tree().currentIndex().siblingAtColumn(0), Node(carl));
+}
+
 TEST_F(MainMenuTest, ChangeUserCancelledChangesNothing)
 {
     QTimer::singleShot(0, [] { frmLogin->reject(); });

@@ -68,6 +68,32 @@ TEST_F(DiveLogCombineTest, LogsFollowEachOtherWithTheSurfaceIntervalAtDepthZero)
                     .isNull());
 }
 
+TEST_F(DiveLogCombineTest, TheSourcesShortcutsLeaveTheTreeWithTheirLogsAndComeBackWithThem)
+{
+    const int first = AddLog(10, 20, 0, std::vector<double>(10, 10.0));
+    const int second = AddLog(12, 20, 600, std::vector<double>(10, 12.0));
+    const int other = AddLog(15, 20, 600, std::vector<double>(10, 8.0));
+    const int firstShortcut = m_data->AddDiveLog(QStringLiteral("first"), first, m_tree.myDives, false);
+    const int secondShortcut = m_data->AddDiveLog(QStringLiteral("second"), second, m_tree.myDives, false);
+    const int otherShortcut = m_data->AddDiveLog(QStringLiteral("other"), other, m_tree.myDives, false);
+    ASSERT_GT(firstShortcut, 0);
+
+    m_data->CombineLogs({first, second});
+    TADODataSet *tree = m_data->GetDataSet(m_data->TreeSlot);
+    for (int id : {first, second, firstShortcut, secondShortcut}) {
+        EXPECT_TRUE(Ignored(id)) << id;
+        EXPECT_FALSE(tree->Locate(QStringLiteral("ITEMID"), id, 0)) << id << " still in the tree";
+    }
+    for (int id : {other, otherShortcut, CombinedId()}) {
+        EXPECT_FALSE(Ignored(id)) << id;
+        EXPECT_TRUE(tree->Locate(QStringLiteral("ITEMID"), id, 0)) << id;
+    }
+
+    ASSERT_EQ(m_data->IgnoreLog(first, false), 0);
+    EXPECT_FALSE(Ignored(firstShortcut)) << "un-ignoring a source brings its shortcut back";
+    EXPECT_TRUE(Ignored(secondShortcut));
+}
+
 TEST_F(DiveLogCombineTest, ALongSurfaceIntervalIsDrawnForAboutAThousandSeconds)
 {
     const int first = AddLog(10, 20, 0, std::vector<double>(10, 10.0));

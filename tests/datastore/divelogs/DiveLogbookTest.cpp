@@ -10,7 +10,8 @@ LogbookTest::LogbookTest()
     m_data = std::make_unique<TNembo9Data>();
     EXPECT_TRUE(m_data->DatabaseReady());
     m_data->SetErrorReporter([this](const QString &text) { m_reports << text; });
-    const logbook::UserTree user = logbook::AddUserWithTree(*m_data, QStringLiteral("Diver"));
+    m_tree = logbook::AddUserWithTree(*m_data, QStringLiteral("Diver"));
+    const logbook::UserTree &user = m_tree;
     m_userId = user.user;
     logbook::OpenUserTree(*m_data, m_userId);
     m_data->AllDivesFolderId = user.allDives;

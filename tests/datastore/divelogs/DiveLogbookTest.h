@@ -4,6 +4,7 @@
 
 #include "../DatastoreTestSupport.h"
 #include "DiveLogFixture.h"
+#include "LogbookFixture.h"
 
 #include "datastore/TNembo9Data.h"
 
@@ -29,4 +30,5 @@ protected:
     std::unique_ptr<TNembo9Data> m_data;
     QStringList m_reports;
     int m_userId = -1;
+    logbook::UserTree m_tree;
 };

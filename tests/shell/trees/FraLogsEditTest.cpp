@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <optional>
 
 namespace
 {
@@ -372,22 +373,26 @@ TEST_F(FraLogsEditTest, RenamingInPlaceMarksALogNameAsTheDiversOwn)
     struct Case {
         const char *what;
         int node;
-        QString typed;
-        QString expected; // empty: the log's default name
+        std::optional<QString> typed; // none: the editor is left with the title as shown
+        QString expected;             // empty: the log's default name
     };
     const std::vector<Case> cases{
+        {"a log left as shown", m_log1, std::nullopt, {}},
         {"a log", m_log1, "  My reef ", "My reef ~"},
         {"a log again", m_log1, "Reef", "Reef ~"},
         {"a folder", m_trip, "Egypt", "Egypt"},
         {"a folder cleared", m_trip, "   ", "Egypt"},
         {"a log cleared", m_log1, "", {}},
+        {"a log left as shown again", m_log1, std::nullopt, {}},
+        {"a folder left as shown", m_trip, std::nullopt, "Egypt"},
     };
     for (const Case &c : cases) {
         Tree().setCurrentIndex(Node(c.node));
         Tree().edit(Node(c.node));
         auto *editor = qobject_cast<QLineEdit *>(Tree().indexWidget(Node(c.node)));
         ASSERT_NE(editor, nullptr) << c.what;
-        editor->setText(c.typed);
+        if (c.typed)
+            editor->setText(*c.typed);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents(); // the editor commits by a queued call
         const QString name = Name(c.node);
