@@ -43,7 +43,7 @@ void DCEchoTransfer::Start()
             kvrcom32::ComDelay(nullptr, 1);
         send(wakeUp[i]);
     }
-    DONETIME = legacy::clockHundredths() + 400;
+    startDeadline(400);
     // The instrument is awake once it sends 01; whatever comes before is dropped.
     while (!stopped() && legacy::clockHundredths() <= DONETIME) {
         const std::int16_t c = kvrcom32::ComGetc(COMPORTNUMBER);

@@ -24,7 +24,7 @@ void DCImageTransfer::requestImage(int deadlineHundredths)
 {
     PERCENTSIZE = 2305;
     send('P');
-    DONETIME = legacy::clockHundredths() + deadlineHundredths;
+    startDeadline(deadlineHundredths);
     m_window->startTimer(1);
 }
 

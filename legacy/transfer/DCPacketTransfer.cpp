@@ -25,6 +25,10 @@ constexpr std::int32_t UnknownLength = 255;
 constexpr std::int32_t QuietPeriod = 60; // hundredths
 constexpr std::uint8_t EndOfProfile = 0x80;
 constexpr std::size_t FullPacket = 35; // 32 data bytes
+constexpr std::int32_t EmptyPacket = 3; // no more profile data
+// A reply that does not come is asked for again up to four times (NUMTIMEOUTS 0 to 3), then the transfer
+// has timed out.
+constexpr std::uint8_t MaxTimeouts = 3;
 
 struct MemoryMap {
     std::uint8_t headerStart, headerLength, customerText, sampleRate, maxDepth, endOfDiveSize;
@@ -124,10 +128,20 @@ void DCPacketTransfer::BuildCommands()
 void DCPacketTransfer::SendPacket()
 {
     const std::uint8_t count = MESSAGEQ.take();
-    RXMESSAGESIZE = MESSAGEQ.take();
-    m_window->advanceArrows();
+    m_replySize = MESSAGEQ.take();
+    m_command.clear();
     for (std::uint8_t i = 0; i < count; ++i)
-        send(MESSAGEQ.take());
+        m_command.push_back(static_cast<char>(MESSAGEQ.take()));
+    transmit();
+}
+
+void DCPacketTransfer::transmit()
+{
+    RXMESSAGESIZE = m_replySize;
+    m_replyAwaited = true;
+    m_window->advanceArrows();
+    for (char c : m_command)
+        send(static_cast<std::uint8_t>(c));
     waitUntilSent();
     // COMTIMEDELAY hundredths, in ticks of 5.5 hundredths.
     kvrcom32::ComDelay(nullptr, static_cast<std::int16_t>(std::lround(COMTIMEDELAY / 5.5)));
@@ -160,15 +174,16 @@ bool DCPacketTransfer::CheckModel()
     return accepted;
 }
 
-// Moves one reply from TEMPQ to PROFILEQ without its framing; with TEMPQ empty, cuts a dive that the
-// instrument broke off back to the end of the last complete one.
+// A dive that the instrument broke off is cut back to the end of the last complete one.
+void DCPacketTransfer::cutBrokenDive()
+{
+    if (TAILOFLASTDIVE != 0 && LASTTREVENT != 99)
+        PROFILEQ.cut(static_cast<std::size_t>(std::max(TAILOFLASTDIVE, 0)));
+}
+
+// Moves one reply from TEMPQ to PROFILEQ without its framing.
 void DCPacketTransfer::storeReply()
 {
-    if (TEMPQ.empty()) {
-        if (TAILOFLASTDIVE != 0 && LASTTREVENT != 99)
-            PROFILEQ.cut(static_cast<std::size_t>(std::max(TAILOFLASTDIVE, 0)));
-        return;
-    }
     const std::size_t length = static_cast<std::size_t>(RXMESSAGESIZE);
     if (TEMPQ.get(0) == ReadOpcode) {
         for (std::size_t i = 4; i + 1 < length; ++i)
@@ -202,17 +217,10 @@ std::int32_t DCPacketTransfer::Poll()
 
     if (RXMESSAGESIZE == UnknownLength && !TEMPQ.empty()) {
         const std::uint8_t opcode = TEMPQ.get(0);
-        if (opcode == ReadOpcode && TEMPQ.records() >= 4) {
+        if (opcode == ReadOpcode && TEMPQ.records() >= 4)
             RXMESSAGESIZE = TEMPQ.get(3) + 5;
-        } else if ((opcode == FirstProfileOpcode || opcode == NextProfileOpcode) && TEMPQ.records() >= 2) {
+        else if ((opcode == FirstProfileOpcode || opcode == NextProfileOpcode) && TEMPQ.records() >= 2)
             RXMESSAGESIZE = TEMPQ.get(1) + 3;
-            if (TEMPQ.get(1) == 0) { // no more profile data
-                MESSAGEQ.free();
-                TEMPQ.free();
-                storeReply();
-                return Complete;
-            }
-        }
         LASTRECEIVED = legacy::clockHundredths();
     }
 
@@ -229,6 +237,7 @@ std::int32_t DCPacketTransfer::Poll()
         NUMTIMEOUTS = 0;
         switch (TEMPQ.get(0)) {
         case ReadOpcode:
+            m_replyAwaited = false;
             storeReply();
             if (!DEVICEMODELCHECKED && !CheckModel()) {
                 TEMPQ.free();
@@ -238,15 +247,26 @@ std::int32_t DCPacketTransfer::Poll()
             }
             break;
         case WriteOpcode:
+            m_replyAwaited = false;
             TEMPQ.drop(5);
             if (MESSAGEQ.empty())
                 return Complete;
             break;
         case UnlockOpcode:
+            m_replyAwaited = false;
             TEMPQ.drop(3);
             break;
         case FirstProfileOpcode:
         case NextProfileOpcode:
+            m_replyAwaited = false;
+            if (RXMESSAGESIZE == EmptyPacket) {
+                // The profiles are all read; the writes queued behind them still go out.
+                TEMPQ.free();
+                cutBrokenDive();
+                if (MESSAGEQ.empty())
+                    return Complete;
+                break;
+            }
             storeReply();
             LASTTREVENT = 0;
             break;
@@ -256,29 +276,51 @@ std::int32_t DCPacketTransfer::Poll()
         LASTRECEIVED = legacy::clockHundredths();
     }
 
-    if (legacy::clockHundredths() - LASTRECEIVED > QuietPeriod) {
-        LASTTREVENT = 99;
-        if (RXMESSAGESIZE == UnknownLength) {
-            queueNextProfile();
-            TAILOFLASTDIVE = static_cast<std::int32_t>(PROFILEQ.records());
-        }
-        if (!MESSAGEQ.empty() && DCBYTESREAD > 0) {
-            kvrcom32::Rts(COMPORTNUMBER, 1);
-            m_window->stopTimer();
-            LASTRECEIVED = 0;
-            SendPacket();
-        } else if (TRANSFERACTION == ReadMemory && NUMTIMEOUTS <= 3) {
-            queueNextProfile();
-            ++NUMTIMEOUTS;
-        } else {
+    if (legacy::clockHundredths() - LASTRECEIVED > QuietPeriod)
+        result = quietPeriodPassed();
+    m_window->startTimer(1);
+    return result;
+}
+
+// Nothing came for a quiet period. With the last reply whole, the next command goes out. Without it, the
+// command is sent again (a read or a write can be repeated; a next-profile command cannot, as the
+// instrument would answer it with the dive after the one lost), and after the last of NUMTIMEOUTS quiet
+// periods the transfer has timed out.
+std::int32_t DCPacketTransfer::quietPeriodPassed()
+{
+    LASTTREVENT = 99;
+    if (m_replyAwaited || !TEMPQ.empty()) {
+        if (NUMTIMEOUTS > MaxTimeouts) {
             LASTRECEIVED = 0;
             NUMTIMEOUTS = 0;
             TAILOFLASTDIVE = 0;
-            result = TimedOut;
+            return TimedOut;
         }
+        ++NUMTIMEOUTS;
+        if (m_replyAwaited && !m_command.empty() &&
+            static_cast<std::uint8_t>(m_command.front()) != NextProfileOpcode) {
+            TEMPQ.free(); // a part of the reply, if any
+            kvrcom32::Rts(COMPORTNUMBER, 1);
+            LASTRECEIVED = 0;
+            transmit();
+        } else {
+            LASTRECEIVED = legacy::clockHundredths(); // the rest may still come
+        }
+        return Running;
     }
-    m_window->startTimer(1);
-    return result;
+    if (RXMESSAGESIZE == UnknownLength) {
+        queueNextProfile();
+        TAILOFLASTDIVE = static_cast<std::int32_t>(PROFILEQ.records());
+    }
+    if (MESSAGEQ.empty()) {
+        LASTRECEIVED = 0;
+        TAILOFLASTDIVE = 0;
+        return TimedOut;
+    }
+    kvrcom32::Rts(COMPORTNUMBER, 1);
+    LASTRECEIVED = 0;
+    SendPacket();
+    return Running;
 }
 
 } // namespace kvrtrn32

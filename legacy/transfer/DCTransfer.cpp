@@ -6,6 +6,8 @@
 #include "TransferWindow.h"
 #include "kvrcom32/kvrcom32.h"
 
+#include <algorithm>
+
 namespace kvrtrn32
 {
 namespace
@@ -66,6 +68,12 @@ void DCTransfer::send(std::uint8_t byte) const
     kvrcom32::ComPutc(COMPORTNUMBER, byte);
 }
 
+void DCTransfer::startDeadline(std::int32_t hundredths)
+{
+    m_timeout = hundredths;
+    DONETIME = legacy::clockHundredths() + hundredths;
+}
+
 std::size_t DCTransfer::readWaiting(legacy::ByteQueue &queue, Deadline deadline, Count count)
 {
     std::size_t read = 0;
@@ -73,9 +81,9 @@ std::size_t DCTransfer::readWaiting(legacy::ByteQueue &queue, Deadline deadline,
         queue.add(static_cast<std::uint8_t>(c));
         if (count == Count::Yes)
             ++DCBYTESREAD;
-        if (deadline == Deadline::Move)
-            DONETIME += COMTIMEDELAY;
     }
+    if (read > 0 && deadline == Deadline::Move)
+        DONETIME = std::max(DONETIME, legacy::clockHundredths() + m_timeout + COMTIMEDELAY);
     return read;
 }
 

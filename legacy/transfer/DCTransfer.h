@@ -99,8 +99,11 @@ public:
 protected:
     void setLine(std::int32_t baudRate, std::int16_t parity, std::int16_t dataBits, std::int16_t stopBits);
     void send(std::uint8_t byte) const;
-    // Reads every waiting byte into `queue`; each byte moves DONETIME on by COMTIMEDELAY and counts in
-    // DCBYTESREAD when asked.
+    // Sets DONETIME `hundredths` from now; the same time-out then counts again from every byte received.
+    void startDeadline(std::int32_t hundredths);
+    // Reads every waiting byte into `queue`, counting them in DCBYTESREAD when asked. When asked to move
+    // the deadline, DONETIME becomes at least the time-out plus COMTIMEDELAY after the last byte read, so
+    // that an instrument that stops is reported within about the time-out however much it sent before.
     enum class Deadline { Keep, Move };
     enum class Count { No, Yes };
     std::size_t readWaiting(legacy::ByteQueue &queue, Deadline deadline, Count count);
@@ -108,6 +111,7 @@ protected:
     void waitUntilSent() const;
 
     TransferWindow *m_window = nullptr;
+    std::int32_t m_timeout = 0; // hundredths, the one given to startDeadline
 };
 
 // DCTYPE 0: the wake-up sequence, then one data byte per timer event, each answered with its sequence byte
@@ -172,7 +176,15 @@ private:
     void queueCommand(std::uint8_t replySize, const std::string &bytes);
     void queueNextProfile();
     void queueWrite(std::uint8_t address, const std::string &data, std::int32_t sizeAdded);
+    void transmit();
+    std::int32_t quietPeriodPassed();
     void storeReply();
+    void cutBrokenDive();
+
+    // The command last sent, kept so that it can be sent again when its reply does not come.
+    std::string m_command;
+    std::uint8_t m_replySize = 0;
+    bool m_replyAwaited = false; // no whole reply to m_command yet
 };
 
 // The personal text as it is sent: the field without its trailing blanks, padded with blanks to 30 bytes,

@@ -110,6 +110,39 @@ TEST_F(SettingsWriterTest, PacketFamiliesWriteWhatTheActionBitsSay)
     }
 }
 
+// With the memory read in the same call, the writes still go out after the last dive, also when the log
+// holds none; the image is the memory as it was read before them.
+TEST_F(SettingsWriterTest, ReadAndWriteInOneCall)
+{
+    struct Case {
+        int family;
+        std::int32_t action;
+        std::size_t dives;
+        std::vector<Write> writes;
+    } cases[] = {
+        {1, 0x03, 0, {{0x2C, blankPadded(Personal, 30)}}},
+        {3, 0x0B, 0, {{0x2C, blankPadded(Personal, 30)}, {0x53, {30}}}},
+        {1, 0x07, 2, {{0x2C, blankPadded(Personal, 30)}, {0x1E, {0, 0}}}},
+        {4, 0x03, 3, {{0x2C, blankPadded(Personal, 30)}}},
+    };
+    for (const Case &c : cases) {
+        PacketInstrument instrument(Port + 1, c.family);
+        instrument.poke(0x16, Bytes(0x60, 0x41));
+        instrument.setModel(acceptedModel(c.family));
+        const std::vector<Bytes> dives{Bytes(40, 0x11), Bytes(64, 0x22), Bytes(5, 0x33)};
+        instrument.setDives(std::vector<Bytes>(dives.begin(), dives.begin() + static_cast<long>(c.dives)));
+        const Bytes image = instrument.expectedImage();
+        EXPECT_EQ(write(c.family, c.action, Personal, 30), 0) << c.family << "/" << c.action;
+        const std::vector<Write> writes = writesOf(instrument.commands());
+        ASSERT_EQ(writes.size(), c.writes.size()) << c.family << "/" << c.action;
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            EXPECT_EQ(writes[i].address, c.writes[i].address) << c.family << "/" << c.action << " #" << i;
+            EXPECT_EQ(instrument.peek(c.writes[i].address, c.writes[i].data.size()), c.writes[i].data);
+        }
+        EXPECT_EQ(imageBytes(), image) << c.family << "/" << c.action;
+    }
+}
+
 TEST_F(SettingsWriterTest, RefusedModelWritesNothing)
 {
     PacketInstrument instrument(Port + 1, 4);

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <optional>
 
 namespace transfertest
 {
@@ -133,10 +134,10 @@ TEST_F(TransferTest, PacketFaultsLeaveAnEmptyImage)
         Faults faults;
         std::int32_t result;
     } cases[] = {
-        {"one wrong bit in the header reply", Faults{false, 6 + 10, std::nullopt}, kvrtrn32::ChecksumError},
-        {"the instrument stops in the middle of a dive", Faults{false, std::nullopt, 6 + 19 + 37 + 35 + 20},
+        {"one wrong bit in the header reply", Faults::flipBit(6 + 10), kvrtrn32::ChecksumError},
+        {"the instrument stops in the middle of a dive", Faults::stopAfterBytes(6 + 19 + 37 + 35 + 20),
          kvrtrn32::TimedOut},
-        {"the instrument never answers", Faults{true, std::nullopt, std::nullopt}, kvrtrn32::TimedOut},
+        {"the instrument never answers", Faults::silence(), kvrtrn32::TimedOut},
     };
     for (const Case &c : cases) {
         PacketInstrument instrument(Port + 1, 3);
@@ -146,6 +147,83 @@ TEST_F(TransferTest, PacketFaultsLeaveAnEmptyImage)
         EXPECT_TRUE(imageBytes().empty()) << c.what;
     }
 }
+
+// A read whose reply is lost is sent again, four times at most; a reply that never comes times out with
+// an empty image instead of leaving its bytes out of the image.
+struct LostReplyCase {
+    const char *what;
+    int family;
+    std::uint16_t address; // of the read whose replies are lost
+    std::size_t lost;
+    std::int32_t result;
+    std::size_t readsSent;
+};
+
+void PrintTo(const LostReplyCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class LostReplyTest : public TransferTest, public ::testing::WithParamInterface<LostReplyCase>
+{
+};
+
+TEST_P(LostReplyTest, IsAskedAgainOrTimesOut)
+{
+    const LostReplyCase &c = GetParam();
+    PacketInstrument instrument(Port + 1, c.family);
+    fill(instrument, c.family);
+    const Bytes image = instrument.expectedImage();
+    instrument.loseReadReplies(c.address, c.lost);
+    EXPECT_EQ(transfer(c.family, 40, WindowDriver::Stop::CancelButton, 20000), c.result);
+    EXPECT_EQ(imageBytes(), c.result == 0 ? image : Bytes());
+    std::size_t reads = 0;
+    for (const Bytes &command : instrument.commands())
+        reads += command[0] == 0x05 && command[2] == c.address;
+    EXPECT_EQ(reads, c.readsSent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, LostReplyTest,
+    ::testing::Values(LostReplyCase{"family 1, no header", 1, 0x16, 100, kvrtrn32::TimedOut, 5},
+                      LostReplyCase{"family 3, no customer text", 3, 0x2C, 100, kvrtrn32::TimedOut, 5},
+                      LostReplyCase{"family 4, no model", 4, 0x24, 100, kvrtrn32::TimedOut, 5},
+                      LostReplyCase{"family 1, header lost once", 1, 0x16, 1, 0, 2},
+                      LostReplyCase{"family 3, customer text lost four times", 3, 0x2C, 4, 0, 5},
+                      LostReplyCase{"family 4, the bytes at 0x53 lost twice", 4, 0x53, 2, 0, 3}));
+
+// An instrument that falls silent in the profile read is given up after the quiet periods, before the
+// diver's Cancel; the next dive is not asked for in its place.
+struct SilentProfileCase {
+    const char *what;
+    std::size_t stopAfter; // bytes the instrument sends
+};
+
+void PrintTo(const SilentProfileCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class SilentProfileTest : public TransferTest, public ::testing::WithParamInterface<SilentProfileCase>
+{
+};
+
+TEST_P(SilentProfileTest, TimesOutWithAnEmptyImage)
+{
+    constexpr std::size_t Texts = 6 + 19 + 37 + 35; // model, header, customer text, 30 bytes at 0x53
+    PacketInstrument instrument(Port + 1, 3);
+    fill(instrument, 3);
+    instrument.line().setFaults(Faults::stopAfterBytes(Texts + GetParam().stopAfter));
+    EXPECT_EQ(transfer(3, 40, WindowDriver::Stop::CancelButton, 20000), kvrtrn32::TimedOut);
+    EXPECT_TRUE(imageBytes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, SilentProfileTest,
+    ::testing::Values(SilentProfileCase{"before the first packet", 0},
+                      SilentProfileCase{"after the first dive, which ends in a short packet", 35 + 11},
+                      SilentProfileCase{"after the second dive, which ends in a full packet", 35 + 11 + 70},
+                      SilentProfileCase{"inside a packet of the second dive", 35 + 11 + 40}));
 
 TEST_F(TransferTest, ImageFamilyWritesTheWholeReplyWithItsSum)
 {
@@ -163,8 +241,8 @@ TEST_F(TransferTest, ImageFamilyFaultsLeaveAnEmptyImage)
         Faults faults;
         std::int32_t result;
     } cases[] = {
-        {"one wrong bit", Faults{false, 120, std::nullopt}, kvrtrn32::ChecksumError},
-        {"the instrument stops after 100 bytes", Faults{false, std::nullopt, 100}, kvrtrn32::TimedOut},
+        {"one wrong bit", Faults::flipBit(120), kvrtrn32::ChecksumError},
+        {"the instrument stops after 100 bytes", Faults::stopAfterBytes(100), kvrtrn32::TimedOut},
     };
     for (const Case &c : cases) {
         ImageInstrument instrument(Port + 1);
@@ -174,6 +252,59 @@ TEST_F(TransferTest, ImageFamilyFaultsLeaveAnEmptyImage)
         EXPECT_TRUE(imageBytes().empty()) << c.what;
     }
 }
+
+// An instrument of the image or the echo family that stops or hangs up is reported within about the
+// time-out after its last byte, long before the diver would press Cancel, however much it sent before (at
+// the logbook's per-byte allowance); one that sends slowly but steadily still completes.
+struct StalledLineCase {
+    const char *what;
+    int family;
+    Faults faults;
+    std::int32_t result;
+};
+
+void PrintTo(const StalledLineCase &c, std::ostream *os)
+{
+    *os << "family " << c.family << ": " << c.what;
+}
+
+class StalledLineTest : public TransferTest, public ::testing::WithParamInterface<StalledLineCase>
+{
+};
+
+TEST_P(StalledLineTest, IsReportedBeforeCancel)
+{
+    const StalledLineCase &c = GetParam();
+    std::optional<ImageInstrument> image;
+    std::optional<EchoInstrument> echo;
+    Bytes expected;
+    if (c.family == 2) {
+        image.emplace(Port + 1);
+        image->setMemory(pattern(257 + 3000, 0x40));
+        image->line().setFaults(c.faults);
+        expected = image->reply();
+    } else {
+        echo.emplace(Port + 1);
+        echo->setMemory(pattern(255, 0x05));
+        echo->line().setFaults(c.faults);
+        expected = echo->memory();
+    }
+    EXPECT_EQ(transfer(c.family, 40, WindowDriver::Stop::CancelButton, 10000), c.result);
+    EXPECT_EQ(imageBytes(), c.result == 0 ? expected : Bytes());
+}
+
+using namespace std::chrono_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageAndEcho, StalledLineTest,
+    ::testing::Values(
+        StalledLineCase{"stops after 600 bytes", 2, Faults::stopAfterBytes(600), kvrtrn32::TimedOut},
+        StalledLineCase{"stops after 3,000 bytes", 2, Faults::stopAfterBytes(3000), kvrtrn32::TimedOut},
+        StalledLineCase{"hangs up after 600 bytes", 2, Faults::hangUpAfterBytes(600), kvrtrn32::TimedOut},
+        StalledLineCase{"slow but steady", 2, Faults::slowLine(1ms), 0},
+        StalledLineCase{"stops after 200 bytes", 0, Faults::stopAfterBytes(200), kvrtrn32::TimedOut},
+        StalledLineCase{"hangs up after 800 bytes", 0, Faults::hangUpAfterBytes(800), kvrtrn32::TimedOut},
+        StalledLineCase{"slow but steady", 0, Faults::slowLine(3ms), 0}));
 
 TEST_F(TransferTest, EchoFamilyHandshakesEveryByte)
 {
@@ -191,7 +322,7 @@ TEST_F(TransferTest, EchoFamilyHandshakesEveryByte)
 TEST_F(TransferTest, EchoFamilyThatNeverWakesTimesOut)
 {
     EchoInstrument instrument(Port + 1);
-    instrument.line().setFaults(Faults{true, std::nullopt, std::nullopt});
+    instrument.line().setFaults(Faults::silence());
     EXPECT_EQ(transfer(0), kvrtrn32::TimedOut);
     EXPECT_TRUE(imageBytes().empty());
 }

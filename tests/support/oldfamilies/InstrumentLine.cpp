@@ -3,6 +3,9 @@
 
 #include "Common/Include/Communication/Serial/PortTable.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace oldfamilies
 {
 
@@ -42,6 +45,8 @@ InstrumentLine::InstrumentLine(int comNumber, bool cableEcho)
 
 InstrumentLine::~InstrumentLine()
 {
+    if (m_hangUp.joinable())
+        m_hangUp.join();
     m_link.reset();
 }
 
@@ -60,9 +65,13 @@ void InstrumentLine::setHandlers(BytesHandler onBytes, RtsHandler onRts)
 
 void InstrumentLine::send(const Bytes &bytes, std::chrono::milliseconds delay)
 {
+    using namespace std::chrono;
     Bytes out;
+    std::vector<steady_clock::time_point> due; // per byte on a slow line
+    bool hangUpNow = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        const steady_clock::time_point start = steady_clock::now() + delay;
         for (std::uint8_t byte : bytes) {
             if (m_faults.silent || (m_faults.stopAfter && m_sent >= *m_faults.stopAfter))
                 break;
@@ -70,10 +79,30 @@ void InstrumentLine::send(const Bytes &bytes, std::chrono::milliseconds delay)
                 byte ^= 0x01;
             out.push_back(byte);
             ++m_sent;
+            if (m_faults.byteGap.count() > 0) {
+                m_lastDue = std::max(start, m_lastDue + m_faults.byteGap);
+                due.push_back(m_lastDue);
+            }
+        }
+        hangUpNow =
+            m_faults.hangUp && m_faults.stopAfter && m_sent >= *m_faults.stopAfter && !m_hangUp.joinable();
+        if (hangUpNow) {
+            // From another thread, after the last byte is due: the link then sends what is due first.
+            const steady_clock::time_point at = due.empty() ? start : due.back();
+            m_hangUp = std::thread([this, at] {
+                std::this_thread::sleep_until(at + milliseconds(20));
+                m_link->hangUp();
+            });
         }
     }
-    if (!out.empty())
-        m_link->sendAfter(delay, out);
+    if (due.empty()) {
+        if (!out.empty())
+            m_link->sendAfter(delay, out);
+        return;
+    }
+    const steady_clock::time_point now = steady_clock::now();
+    for (std::size_t i = 0; i < out.size(); ++i)
+        m_link->sendAfter(duration_cast<milliseconds>(due[i] - now), Bytes{out[i]});
 }
 
 void InstrumentLine::setFaults(const Faults &faults)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace oldfamilies
 {
@@ -21,6 +22,31 @@ struct Faults {
     bool silent = false;                  // the instrument sends nothing at all
     std::optional<std::size_t> flipBitAt; // the byte with this index (0 = the first sent) has bit 0 flipped
     std::optional<std::size_t> stopAfter; // the instrument falls silent after sending this many bytes
+    bool hangUp = false;                  // ... and then the line goes (the adapter is pulled)
+    // A slow line: the instrument's bytes go out one by one, this far apart.
+    std::chrono::milliseconds byteGap{0};
+
+    static Faults silence() { return withKnob(&Faults::silent, true); }
+    static Faults flipBit(std::size_t at) { return withKnob(&Faults::flipBitAt, std::optional(at)); }
+    static Faults stopAfterBytes(std::size_t count)
+    {
+        return withKnob(&Faults::stopAfter, std::optional(count));
+    }
+    static Faults hangUpAfterBytes(std::size_t count)
+    {
+        Faults faults = stopAfterBytes(count);
+        faults.hangUp = true;
+        return faults;
+    }
+    static Faults slowLine(std::chrono::milliseconds gap) { return withKnob(&Faults::byteGap, gap); }
+
+private:
+    template <typename T> static Faults withKnob(T Faults::*knob, T value)
+    {
+        Faults faults;
+        faults.*knob = value;
+        return faults;
+    }
 };
 
 class InstrumentLine
@@ -50,6 +76,8 @@ private:
     mutable std::mutex m_mutex;
     Faults m_faults;
     std::size_t m_sent = 0;
+    std::chrono::steady_clock::time_point m_lastDue; // when the last byte of a slow line goes out
+    std::thread m_hangUp;                            // hangs the line up once the bytes before it are out
     bool m_rts = false;
     RtsHandler m_onRts;
     std::unique_ptr<CableLines> m_cableLines;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     void loadImage(const Bytes &image);
     // Every complete command the instrument received, in order, as sent (XOR included).
     std::vector<Bytes> commands() const;
+    // The next `times` reads starting at `address` get no answer, as when the reply is lost on the line.
+    void loseReadReplies(std::uint16_t address, std::size_t times);
 
     InstrumentLine &line() { return m_line; }
 
@@ -59,6 +62,7 @@ private:
     bool m_unlocked = false;
     Bytes m_input;
     std::vector<Bytes> m_commands;
+    std::map<std::uint16_t, std::size_t> m_lostReads;
     std::vector<Bytes> m_pending; // answers held until RTS goes low
     InstrumentLine m_line;        // last: stops before the state goes
 };

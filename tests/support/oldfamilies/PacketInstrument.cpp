@@ -109,6 +109,12 @@ std::vector<Bytes> PacketInstrument::commands() const
     return m_commands;
 }
 
+void PacketInstrument::loseReadReplies(std::uint16_t address, std::size_t times)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lostReads[address] = times;
+}
+
 void PacketInstrument::onBytes(const Bytes &chunk)
 {
     std::vector<Bytes> complete;
@@ -139,6 +145,10 @@ void PacketInstrument::answer(const Bytes &command)
     const std::uint8_t opcode = command[0];
     if (opcode == 0x05) {
         const std::uint16_t address = static_cast<std::uint16_t>(command[1] << 8 | command[2]);
+        if (auto lost = m_lostReads.find(address); lost != m_lostReads.end() && lost->second > 0) {
+            --lost->second;
+            return;
+        }
         Bytes reply(command.begin(), command.begin() + 4);
         for (std::size_t i = 0; i < command[3]; ++i)
             reply.push_back(m_memory[(address + i) % MemorySize]);
