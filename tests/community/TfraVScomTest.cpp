@@ -11,6 +11,8 @@
 #include "shell/WaitForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -153,13 +155,27 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(node).center());
         Tree().SelectionTimerTick();
     }
+    // As the window system delivers it: a click, then the second press, the double click and the release.
     void DoubleClick(const QModelIndex &node)
     {
         TTreeList *list = Tree().GetTreeList();
         const QPoint at = list->visualRect(node).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
         Tree().SelectionTimerTick();
+    }
+    // A right-click on the node; true when the popup menu opened.
+    bool RightClick(const QModelIndex &node)
+    {
+        TTreeList *list = Tree().GetTreeList();
+        const QPoint at = list->visualRect(node).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+        const bool opened = m_panel->popMenu->isVisible();
+        m_panel->popMenu->hide();
+        return opened;
     }
     QStringList OfferedItems()
     {
@@ -274,6 +290,22 @@ TEST_F(PanelTest, ACommunitysLogsAreFetchedOnItsFirstClickAndAgainByViewLogs)
     EXPECT_EQ(m_service.RequestCount(), 2);
 }
 
+TEST_F(PanelTest, ACommunityWithoutLogsIsAskedForOncePerClickHoweverLongItStaysSelected)
+{
+    Connect();
+    Answer("VRV008A", ListDocument("VRV008A", {}));
+    Click(Node("Reef Club", 92));
+    // The tree reports the selection again after the panel's own changes; none of that is a click.
+    QTest::qWait(1200);
+    EXPECT_THAT(m_service.MessageNames(), ElementsAre("VRV008A"));
+    EXPECT_THAT(Lines(Model().itemFromIndex(Node("Reef Club", 92))), IsEmpty());
+    EXPECT_THAT(m_owner.notifications, ElementsAre(Notification{1, -1, -1}));
+    // The diver's next click asks again, once.
+    Click(Node("Reef Club", 92));
+    QTest::qWait(600);
+    EXPECT_THAT(m_service.MessageNames(), ElementsAre("VRV008A", "VRV008A"));
+}
+
 TEST_F(PanelTest, ADoubleClickOnATravelReportDownloadsItAndBringsItUp)
 {
     Connect();
@@ -376,6 +408,39 @@ TEST_F(PanelTest, ThePopupOffersWhatTheConcernedNodeAllows)
     }
     Select({Node("Club dive", 1112)});
     EXPECT_THAT(OfferedItems(), ElementsAre("Delete"));
+}
+
+TEST_F(PanelTest, EveryRightClickDecidesAfreshWhetherThePopupOpens)
+{
+    Connect();
+    struct Case {
+        const char *name;
+        std::vector<std::pair<QString, int>> nodes;
+        bool opens;
+        QStringList offered;
+    };
+    const Case cases[] = {
+        {"two own logs", {{"Blue hole", 33}, {"Wreck", 33}}, false, {}},
+        {"one own log", {{"Blue hole", 33}}, true, {"Delete"}},
+        {"a travel report and a dive log", {{"Bali", 32}, {"Blue hole", 33}}, false, {}},
+        {"the own logs group", {{"My dive logs", 36}}, false, {}},
+        {"a travel report", {{"Bali", 32}}, true, {"Delete", "Add travel report", "Edit travel report"}},
+        {"a community", {{"Reef Club", 92}}, true, {"View logs"}},
+        {"the travel reports group", {{"My travel reports", 35}}, true, {"Add travel report"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<QModelIndex> nodes;
+        for (const auto &[title, type] : c.nodes)
+            nodes.push_back(Node(title, type));
+        Select(nodes);
+        EXPECT_EQ(RightClick(nodes.back()), c.opens) << c.name;
+        QStringList offered;
+        for (QAction *action : m_panel->popMenu->actions())
+            if (action->isVisible())
+                offered << action->text();
+        EXPECT_EQ(offered, c.offered) << c.name;
+    }
+    EXPECT_EQ(m_service.RequestCount(), 0);
 }
 
 TEST_F(PanelTest, OnlyServiceLogsCanBeDraggedAndOnlyLogsAndReportsJoinASelection)
@@ -635,6 +700,30 @@ TEST_F(PanelTest, ReadyToDownloadStoresEachSelectedLogInTheFolderAndSetsTheMarks
                   m_data->QuerySlot,
                   QStringLiteral("SELECT ITEMID FROM ITEMS WHERE PARENT = ? AND TYPE = 55"), {folder}),
               2);
+}
+
+TEST_F(PanelTest, CancelDuringADownloadStopsTheBatchAndStoresNothing)
+{
+    Connect();
+    loopback::Reply silent;
+    silent.fault = loopback::Fault::NoAnswer;
+    m_service.SetReply("VJB003A", silent);
+    const auto logCount = [this] {
+        return m_data->RefreshDataSet2(m_data->QuerySlot,
+                                       QStringLiteral("SELECT ITEMID FROM ITEMS WHERE TYPE IN (33, 55)"));
+    };
+    const int before = logCount();
+    Select({Node("Blue hole", 33), Node("Wreck", 33)});
+    {
+        CancelWhenReceived cancel(m_panel->m_connection, m_service, 1);
+        m_panel->ReadyToDownload(m_data->AllDivesFolderId, 43);
+        EXPECT_EQ(cancel.clicks, 1);
+    }
+    EXPECT_THAT(m_service.MessageNames(), ElementsAre("VJB003A"));
+    EXPECT_EQ(logCount(), before);
+    EXPECT_THAT(m_asks.texts, IsEmpty());
+    EXPECT_THAT(m_dialogs.Messages(), IsEmpty());
+    EXPECT_EQ(m_panel->m_connection.ProgressForm(), nullptr);
 }
 
 TEST_F(PanelTest, FoldingSwapsTheFlagTheTitleColourAndTheCornerPictures)
