@@ -193,14 +193,15 @@ TfraVScom::TfraVScom(QWidget *owner) : QFrame(owner)
         mnuViewLogs = popMenu->addAction(QStringLiteral("View logs"));
         mnuViewLogs->setVisible(false);
 
-        // The panel opens the popup itself: it decides on every right-click whether there is a menu at
-        // all, and a menu whose items were all hidden by the last decision is never shown by the tree.
+        // The panel opens the popup itself, so that it decides on every right-click whether there is a
+        // menu at all: Qt would open a menu whose items are all hidden as an empty popup window.
         m_tree = new TfraTree(panMain, this, nullptr, nullptr);
         m_tree->GetTreeList()->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(m_tree->GetTreeList(), &QWidget::customContextMenuRequested, this,
                 [this](const QPoint &at) { ShowPopupMenu(at); });
         // The diver's own clicks, told apart from the tree's later reports of the same selection.
-        m_tree->GetTreeList()->viewport()->installEventFilter(this);
+        m_treeViewport = m_tree->GetTreeList()->viewport();
+        m_treeViewport->installEventFilter(this);
         m_tree->SetSortOrder(2, &kTypeOrder);
         m_tree->SetEditing(false);
         m_tree->SetTreeName(TreeName::VSTree);
@@ -230,6 +231,9 @@ TfraVScom::~TfraVScom()
 {
     GuardedCall("TfraVScom::~TfraVScom  :", [&] {
         // The tree's records point at the entries: the tree goes first.
+        if (m_treeViewport != nullptr)
+            m_treeViewport->removeEventFilter(this);
+        m_treeViewport = nullptr;
         delete m_tree;
         m_tree = nullptr;
         m_entries.clear();
@@ -245,7 +249,7 @@ QString TfraVScom::ServiceName()
 
 bool TfraVScom::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_tree != nullptr && watched == m_tree->GetTreeList()->viewport()) {
+    if (watched != nullptr && watched == m_treeViewport) {
         // Seen before the tree handles them; the tree's own handling goes on.
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)

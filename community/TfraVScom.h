@@ -163,6 +163,8 @@ private:
     // A release of the mouse button, or a double click, on the tree since its last selection report.
     bool m_clicked = false;
     bool m_doubleClicked = false;
+    // The tree list's viewport, whose mouse events the panel watches.
+    QWidget *m_treeViewport = nullptr;
     // The list entries behind the nodes; they outlive their nodes until the tree is built again.
     std::vector<std::unique_ptr<DownloadedListItems>> m_entries;
     QString m_serviceName;

@@ -405,42 +405,13 @@ TEST_F(PanelTest, ThePopupOffersWhatTheConcernedNodeAllows)
                 nodes.push_back(Node(title, type));
         Select(nodes);
         EXPECT_EQ(OfferedItems(), c.offered) << c.name;
+        // A right-click opens the menu only when it offers something, and decides afresh each time.
+        EXPECT_EQ(RightClick(nodes.back()), !c.offered.isEmpty()) << c.name;
     }
     Select({Node("Club dive", 1112)});
     EXPECT_THAT(OfferedItems(), ElementsAre("Delete"));
-}
-
-TEST_F(PanelTest, EveryRightClickDecidesAfreshWhetherThePopupOpens)
-{
-    Connect();
-    struct Case {
-        const char *name;
-        std::vector<std::pair<QString, int>> nodes;
-        bool opens;
-        QStringList offered;
-    };
-    const Case cases[] = {
-        {"two own logs", {{"Blue hole", 33}, {"Wreck", 33}}, false, {}},
-        {"one own log", {{"Blue hole", 33}}, true, {"Delete"}},
-        {"a travel report and a dive log", {{"Bali", 32}, {"Blue hole", 33}}, false, {}},
-        {"the own logs group", {{"My dive logs", 36}}, false, {}},
-        {"a travel report", {{"Bali", 32}}, true, {"Delete", "Add travel report", "Edit travel report"}},
-        {"a community", {{"Reef Club", 92}}, true, {"View logs"}},
-        {"the travel reports group", {{"My travel reports", 35}}, true, {"Add travel report"}},
-    };
-    for (const Case &c : cases) {
-        std::vector<QModelIndex> nodes;
-        for (const auto &[title, type] : c.nodes)
-            nodes.push_back(Node(title, type));
-        Select(nodes);
-        EXPECT_EQ(RightClick(nodes.back()), c.opens) << c.name;
-        QStringList offered;
-        for (QAction *action : m_panel->popMenu->actions())
-            if (action->isVisible())
-                offered << action->text();
-        EXPECT_EQ(offered, c.offered) << c.name;
-    }
-    EXPECT_EQ(m_service.RequestCount(), 0);
+    EXPECT_TRUE(RightClick(Node("Club dive", 1112)));
+    EXPECT_EQ(m_service.RequestCount(), 1); // the community's logs, nothing more
 }
 
 TEST_F(PanelTest, OnlyServiceLogsCanBeDraggedAndOnlyLogsAndReportsJoinASelection)

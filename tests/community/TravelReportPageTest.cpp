@@ -56,6 +56,17 @@ void Select(QTreeWidget *list, const QStringList &names)
             row->setSelected(true);
 }
 
+// A community panel on the logbook with an owner that takes its notifications and does nothing.
+struct OwnedPanel {
+    explicit OwnedPanel(TNembo9Data *data) { panel.SetDB(data, &owner); }
+    class Owner : public MNotifier
+    {
+    public:
+        void Notify(QObject *, unsigned, int, int) override {}
+    } owner;
+    TfraVScom panel;
+};
+
 class TravelReportPageTest : public ConnectionTest
 {
 protected:
@@ -306,13 +317,8 @@ TEST_F(TravelReportPageTest, TheImageDialogOffersPicturesAndPutsTheChosenFileInI
 TEST_F(TravelReportPageTest, EachClickOnSaveSendsTheReportThroughThePanel)
 {
     PointAt(m_service);
-    TfraVScom panel;
-    class Owner : public MNotifier
-    {
-    public:
-        void Notify(QObject *, unsigned, int, int) override {}
-    } owner;
-    panel.SetDB(m_data.get(), &owner);
+    OwnedPanel owned(m_data.get());
+    TfraVScom &panel = owned.panel;
     panel.m_report->StartDate = TDateTime::EncodeDate(2024, 3, 1);
     panel.m_report->EndDate = TDateTime::EncodeDate(2024, 3, 5);
     m_page.OnTravelReport = [&](QObject *sender, Nembo9TravelReport *record, bool send, bool newReport) {
@@ -339,13 +345,8 @@ TEST_F(TravelReportPageTest, EachClickOnSaveSendsTheReportThroughThePanel)
 TEST_F(TravelReportPageTest, ASavedReportKeepsItsTimesOfDayAndANewOneTakesThePresentTime)
 {
     PointAt(m_service);
-    TfraVScom panel;
-    class Owner : public MNotifier
-    {
-    public:
-        void Notify(QObject *, unsigned, int, int) override {}
-    } owner;
-    panel.SetDB(m_data.get(), &owner);
+    OwnedPanel owned(m_data.get());
+    TfraVScom &panel = owned.panel;
     m_page.OnTravelReport = [&](QObject *, Nembo9TravelReport *, bool send, bool) {
         if (send)
             panel.SendTravelReport();
