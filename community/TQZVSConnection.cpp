@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 #include <string_view>
@@ -115,6 +116,8 @@ int TQZVSConnection::requestList(int listCode, int communityId)
     if (m_answerText.isEmpty())
         return 1;
     ShowProgress(FixString(903), true);
+    if (Cancelled())
+        return 1;
     const int result = CheckResponse();
     if (result == 0)
         ParseList(listCode);
@@ -134,6 +137,13 @@ int TQZVSConnection::PostItemRequest(const QString &message, int vsid)
 {
     WriteRequest(message, [vsid](pugi::xml_node msg) { AppendInteger(msg, "VSID", vsid); });
     return PostRequest(message, true, true);
+}
+
+int TQZVSConnection::CheckedResult(int posted)
+{
+    if (Cancelled())
+        return -1;
+    return posted == 0 && !m_answerText.isEmpty() ? CheckResponse() : posted;
 }
 
 int TQZVSConnection::RequestItem(int vsid, int itemType)
@@ -158,7 +168,7 @@ int TQZVSConnection::DeleteItem(int vsid, int itemType)
         if (PostItemRequest(message, vsid) != 0 || m_answerText.isEmpty())
             return 1;
         ShowProgress(FixString(903), true);
-        return CheckResponse();
+        return Cancelled() ? 1 : CheckResponse();
     });
 }
 
@@ -174,6 +184,8 @@ void TQZVSConnection::ShowProgress(const QString &text, bool show)
         m_waitForm->lblMessage->setText(shown);
     } else {
         m_waitForm = std::make_unique<TWaitForm>(nullptr);
+        QObject::connect(m_waitForm->btnCancel, &QPushButton::clicked, m_waitForm.get(),
+                         [this] { CancelRequest(); });
         m_waitForm->lblMessage->setText(shown);
         m_waitForm->show();
         m_waitForm->move(m_waitForm->x(), m_waitForm->y() - m_waitForm->height());

@@ -16,6 +16,10 @@
 // operation started from there returns at once without traffic: RequestList, DeleteItem and GetLists
 // with 1, RequestItem and the log and travel report transfers with -1.
 //
+// The wait form's Cancel aborts the request that waits and every later one of the same sequence (see
+// TVSConnector::Sequence); the operation answers as after a failed post (1 or -1, without a message),
+// stores and hands over nothing of the cancelled reply, and a list sequence stops.
+//
 //   TQZVSConnection connection;
 //   connection.SetDB(&data);
 //   connection.SetListEntryCallback([&](std::unique_ptr<DownloadedListItems> item) { return
@@ -110,6 +114,9 @@ private:
     int requestList(int listCode, int communityId);
     // A request whose MSG holds the VSID alone, posted packed.
     int PostItemRequest(const QString &message, int vsid);
+    // What a sending operation answers after its post: -1 after a Cancel, the reply check's result after
+    // a reply, else the post's.
+    int CheckedResult(int posted);
 
     TNembo9Data *m_db = nullptr;
     std::unique_ptr<TWaitForm> m_waitForm;
@@ -122,6 +129,7 @@ auto TQZVSConnection::Operation(decltype(std::declval<Body>()()) refused, Body &
 {
     if (Waiting())
         return refused;
+    Sequence sequence(*this);
     try {
         return body();
     } catch (...) {

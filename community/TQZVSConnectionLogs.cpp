@@ -37,7 +37,7 @@ int TQZVSConnection::UploadLog(const VSTransferHeaderInfos &job)
         ShowProgress(FixString(901), true);
         const int posted = PostRequest(QStringLiteral("VJB001A"), true, true);
         ShowProgress(prefix + FixString(903), true);
-        const int result = posted == 0 && !m_answerText.isEmpty() ? CheckResponse() : posted;
+        const int result = CheckedResult(posted);
         ShowProgress(QString(), false);
         return result;
     });
@@ -51,12 +51,17 @@ int TQZVSConnection::DownloadLog(const VSTransferHeaderInfos &job)
         const QString prefix = ProgressPrefix(job, job.Name);
         ShowProgress(prefix + FixString(901), true);
         // A community's log (1112) is a dive log like the user's own.
-        const int result = RequestItem(job.ItemId, 33);
+        int result = RequestItem(job.ItemId, 33);
         if (result == 0 && !m_answerText.isEmpty()) {
             ShowProgress(prefix + FixString(903), true);
-            StoreDownloadedLogs(job);
-            if (m_db != nullptr && m_db->TreeSlot >= 0)
-                m_db->RefreshDataSet1(m_db->TreeSlot);
+            // A Cancel while the text repainted: the log is not stored.
+            if (Cancelled()) {
+                result = -1;
+            } else {
+                StoreDownloadedLogs(job);
+                if (m_db != nullptr && m_db->TreeSlot >= 0)
+                    m_db->RefreshDataSet1(m_db->TreeSlot);
+            }
         }
         ShowProgress(QString(), false);
         return result;

@@ -59,7 +59,7 @@ int TQZVSConnection::SendTravelReport(const Nembo9TravelReport &report)
         ShowProgress(FixString(901), true);
         const int posted = PostRequest(QStringLiteral("VRV003A"), true, true, report.Images);
         ShowProgress(FixString(903), true);
-        const int result = posted == 0 && !m_answerText.isEmpty() ? CheckResponse() : posted;
+        const int result = CheckedResult(posted);
         ShowProgress(QString(), false);
         return result;
     });
@@ -72,10 +72,14 @@ int TQZVSConnection::DownloadTravelReport(const VSTransferHeaderInfos &job, Nemb
             return -1;
         const QString prefix = ProgressPrefix(job, job.Name);
         ShowProgress(prefix + FixString(901), true);
-        const int result = RequestItem(job.ItemId, 32);
+        int result = RequestItem(job.ItemId, 32);
         if (result == 0 && !m_answerText.isEmpty()) {
             ShowProgress(prefix + FixString(903), true);
-            ParseTravelReport(report);
+            // A Cancel while the text repainted: the record stays as it was.
+            if (Cancelled())
+                result = -1;
+            else
+                ParseTravelReport(report);
         }
         ShowProgress(QString(), false);
         return result;

@@ -149,6 +149,12 @@ int TVSConnector::PostRequest(const QString &messageName, bool pack, bool unpack
     // Reached again from the event loop of a waiting post: the connection serves one request at a time.
     if (m_posting)
         return -1;
+    Sequence sequence(*this);
+    // A Cancel stops the rest of its sequence: nothing more goes out, and the diver has seen why.
+    if (m_cancelled) {
+        m_answerText = QStringLiteral("0");
+        return -1;
+    }
     m_posting = true;
     m_answerText = QStringLiteral("0");
 
@@ -168,7 +174,7 @@ int TVSConnector::PostRequest(const QString &messageName, bool pack, bool unpack
         }
         ok = Transfer(RequestUrl(messageName, dataType), body, contentType, failure);
         body.clear(); // drops the shared reference, so the wipe below reaches the one copy
-        if (ok) {
+        if (ok && !m_cancelled) {
             m_answerText = kReplyWithoutDocument;
             if (unpack)
                 ok = UnzipResponse(failure);
@@ -177,7 +183,11 @@ int TVSConnector::PostRequest(const QString &messageName, bool pack, bool unpack
 
     DeleteTransferFiles();
     int result = 0;
-    if (!ok) {
+    if (m_cancelled) {
+        // Whatever arrived is dropped: the diver asked for nothing of this request to be kept.
+        m_answerText = QStringLiteral("0");
+        result = -1;
+    } else if (!ok) {
         m_answerText = QStringLiteral("0");
         WaitScope waiting(*this);
         frmAsk->ShowMessage(failure + QStringLiteral(".\n") + FixString(600));
@@ -228,9 +238,17 @@ bool TVSConnector::Transfer(const QUrl &url, const QByteArray &body, const QStri
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(m_replyTimeoutSeconds * 1000);
-    if (!reply->isFinished())
+    m_pending = reply.get();
+    if (!reply->isFinished() && !m_cancelled)
         loop.exec();
+    m_pending = nullptr;
     deadline.stop();
+    if (m_cancelled) {
+        reply->abort();
+        Wipe(m_replyBody);
+        failure = QStringLiteral("The request was cancelled");
+        return false;
+    }
     if (!tooLarge && !timedOut && reply->error() == QNetworkReply::NoError)
         take();
 
@@ -254,6 +272,14 @@ bool TVSConnector::Transfer(const QUrl &url, const QByteArray &body, const QStri
         return true;
     Wipe(m_replyBody);
     return false;
+}
+
+void TVSConnector::CancelRequest()
+{
+    m_cancelled = true;
+    // Aborting finishes the reply at once, which ends the post's wait.
+    if (m_pending != nullptr)
+        m_pending->abort();
 }
 
 void TVSConnector::ZipRequest(const QStringList &furtherFiles)

@@ -13,6 +13,10 @@
 //   a time). A post that is called while another waits returns -1 at once, without traffic or message.
 // - The answer text is "0" while a post runs and after a failed one, the reply document after a reply whose
 //   archive holds one, and otherwise the non-XML text kReplyWithoutDocument.
+// - CancelRequest (the wait form's Cancel) aborts the post that waits at once; it returns -1 without a
+//   message and keeps nothing of the reply. Every further post of the same sequence (the outermost
+//   Sequence alive, or the one post itself) is refused the same way, so that the steps after it do not run;
+//   Cancelled() tells the sequence's owner why its steps failed.
 //
 //   TVSConnector connector;
 //   connector.SetRequestDocument(document);        // the message layer's "RequestData.xml"
@@ -29,6 +33,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace community
 {
@@ -119,6 +124,29 @@ public:
     // is while user input can start another operation, which must then not run.
     bool Waiting() const { return m_waiting > 0; }
 
+    // The diver's Cancel: aborts the post that waits and refuses the rest of the sequence.
+    void CancelRequest();
+    // True from a Cancel until the next outermost sequence begins.
+    bool Cancelled() const { return m_cancelled; }
+
+    // One sequence of requests that a Cancel stops as a whole, for its lifetime; sequences nest, and the
+    // outermost one starts with no Cancel pending.
+    class Sequence
+    {
+    public:
+        explicit Sequence(TVSConnector &connector) : m_connector(connector)
+        {
+            if (m_connector.m_sequences++ == 0)
+                m_connector.m_cancelled = false;
+        }
+        ~Sequence() { --m_connector.m_sequences; }
+        Sequence(const Sequence &) = delete;
+        Sequence &operator=(const Sequence &) = delete;
+
+    private:
+        TVSConnector &m_connector;
+    };
+
 protected:
     // Marks a wait for its lifetime.
     class WaitScope
@@ -148,4 +176,8 @@ private:
     QByteArray m_replyBody;
     int m_waiting = 0;
     bool m_posting = false;
+    int m_sequences = 0;
+    bool m_cancelled = false;
+    // The reply a post waits for, which a Cancel aborts; null between posts.
+    QNetworkReply *m_pending = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -252,6 +253,10 @@ void TfraVSTravelReport::SetTravelReport(Nembo9TravelReport *report, bool newRep
         dxReportName->setText(m_report->Title);
         dtpStartDate->setDate(m_report->StartDate.Date());
         dtpEndDate->setDate(m_report->EndDate.Date());
+        // The pickers hold the day alone; the report keeps the time of day it came with, and a new one
+        // gets the present time when it is saved.
+        m_startTime = newReport ? QTime() : m_report->StartDate.Time();
+        m_endTime = newReport ? QTime() : m_report->EndDate.Time();
         cbPublished->setChecked(m_report->Published);
         LoadDiveLogLists();
         SetupLocationList();
@@ -390,8 +395,12 @@ void TfraVSTravelReport::SaveTravelReport()
         if (m_report == nullptr)
             throw std::runtime_error("no travel report");
         m_report->Title = dxReportName->text();
-        m_report->StartDate = TDateTime::FromQDate(dtpStartDate->date());
-        m_report->EndDate = TDateTime::FromQDate(dtpEndDate->date());
+        // A day and a time of day as they stand, in no time zone: no daylight-saving gap moves them.
+        const QTime now = QTime::currentTime();
+        m_report->StartDate = TDateTime::FromQDateTime(
+            QDateTime(dtpStartDate->date(), m_startTime.isValid() ? m_startTime : now, Qt::UTC));
+        m_report->EndDate = TDateTime::FromQDateTime(
+            QDateTime(dtpEndDate->date(), m_endTime.isValid() ? m_endTime : now, Qt::UTC));
         const int country = Country->currentIndex();
         m_report->Country = country >= 0 ? m_country.GetCountryCode(country) : QString();
         const int state = State->currentIndex();

@@ -17,6 +17,7 @@
 #include "datastore/CountryLists.h"
 
 #include <QFrame>
+#include <QTime>
 #include <QVariantList>
 
 #include <functional>
@@ -108,6 +109,11 @@ public:
     static constexpr const char *ImageFilter = "Bitmaps|*.bmp|GIF|*.gif|JPG|*.jpg";
 
 private:
+    // The time of day of the shown report's start and end, which the date pickers do not hold; invalid
+    // for a new report, which takes the present time.
+    QTime m_startTime;
+    QTime m_endTime;
+
     void BrowseImage(QLineEdit *field, const char *prefix);
     // Fills the location or site list from its slot's rows and chooses the row of that name.
     void FillPlaces(int &slot, QComboBox *box, const QString &sql, const QVariantList &params,

@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -113,15 +114,20 @@ std::vector<NodeCopy> Copy(const TTreeDataList &records)
 }
 } // namespace
 
-// Marks a service operation of the panel as under way for as long as it lives.
+// Marks a service operation of the panel as under way for as long as it lives; its requests are one
+// sequence, which the wait form's Cancel stops as a whole.
 class TfraVScom::Running
 {
 public:
-    explicit Running(TfraVScom &panel) : m_panel(panel) { ++m_panel.m_running; }
+    explicit Running(TfraVScom &panel) : m_panel(panel), m_sequence(panel.m_connection)
+    {
+        ++m_panel.m_running;
+    }
     ~Running() { --m_panel.m_running; }
 
 private:
     TfraVScom &m_panel;
+    TVSConnector::Sequence m_sequence;
 };
 
 // ------------------------------------------------------------------------------------ construction
@@ -187,7 +193,15 @@ TfraVScom::TfraVScom(QWidget *owner) : QFrame(owner)
         mnuViewLogs = popMenu->addAction(QStringLiteral("View logs"));
         mnuViewLogs->setVisible(false);
 
-        m_tree = new TfraTree(panMain, this, nullptr, popMenu);
+        // The panel opens the popup itself, so that it decides on every right-click whether there is a
+        // menu at all: Qt would open a menu whose items are all hidden as an empty popup window.
+        m_tree = new TfraTree(panMain, this, nullptr, nullptr);
+        m_tree->GetTreeList()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_tree->GetTreeList(), &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &at) { ShowPopupMenu(at); });
+        // The diver's own clicks, told apart from the tree's later reports of the same selection.
+        m_treeViewport = m_tree->GetTreeList()->viewport();
+        m_treeViewport->installEventFilter(this);
         m_tree->SetSortOrder(2, &kTypeOrder);
         m_tree->SetEditing(false);
         m_tree->SetTreeName(TreeName::VSTree);
@@ -198,7 +212,6 @@ TfraVScom::TfraVScom(QWidget *owner) : QFrame(owner)
         connect(imgRedRightBottom, &QToolButton::clicked, this, [this] { lblTitleClick(); });
         connect(btnConnect, &QToolButton::clicked, this, [this] { btnConnectClick(); });
         connect(miSend, &QAction::triggered, this, [this] { miSendClick(); });
-        connect(popMenu, &QMenu::aboutToShow, this, [this] { popMenuPopup(); });
         connect(mnuDelete, &QAction::triggered, this, [this] { mnuDeleteClick(); });
         connect(mnuAddTravelReport, &QAction::triggered, this, [this] { mnuAddTravelReportClick(); });
         connect(mnuEditTravelReport, &QAction::triggered, this, [this] { mnuEditTravelReportClick(); });
@@ -218,6 +231,9 @@ TfraVScom::~TfraVScom()
 {
     GuardedCall("TfraVScom::~TfraVScom  :", [&] {
         // The tree's records point at the entries: the tree goes first.
+        if (m_treeViewport != nullptr)
+            m_treeViewport->removeEventFilter(this);
+        m_treeViewport = nullptr;
         delete m_tree;
         m_tree = nullptr;
         m_entries.clear();
@@ -233,6 +249,15 @@ QString TfraVScom::ServiceName()
 
 bool TfraVScom::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != nullptr && watched == m_treeViewport) {
+        // Seen before the tree handles them; the tree's own handling goes on.
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            m_clicked = true;
+        else if (event->type() == QEvent::MouseButtonDblClick)
+            m_doubleClicked = true;
+        return false;
+    }
     if (event->type() == QEvent::Resize && (watched == lblTitle || watched == Panel2))
         FrameResize();
     if (event->type() == QEvent::MouseButtonRelease) {
@@ -420,14 +445,28 @@ QStandardItem *TfraVScom::SingleNode() const
 void TfraVScom::SelectionChanged(QObject *, TTreeDataList &records, unsigned char kind)
 {
     const bool rebuilt = std::exchange(m_rebuildSelection, false);
+    // The tree reports a selection again whenever the panel's own changes move it (nodes hung in, a
+    // resort), with the kind of the last mouse action: only a report that follows the diver's own click
+    // or double click acts. A double click ends with the release of its second click, which the tree
+    // reports as a click.
+    const bool clicked = std::exchange(m_clicked, false);
+    const bool doubleClicked = std::exchange(m_doubleClicked, false);
+    if (kind == SelectionKind::Click || kind == SelectionKind::DoubleClick) {
+        if (doubleClicked)
+            kind = SelectionKind::DoubleClick;
+        else if (clicked)
+            kind = SelectionKind::Click;
+        else
+            return;
+    }
     if (records.empty())
         return;
     if (rebuilt && records.size() == 1 && records.front()->ItemId == RootId)
         return;
     if (kind == SelectionKind::Click) {
-        QStandardItem *clicked = ItemOf(records.back());
-        if (clicked != nullptr && records.back()->Type == kCommunity && clicked->rowCount() == 0 && !Busy())
-            LoadCommunityLogs(clicked);
+        QStandardItem *node = ItemOf(records.back());
+        if (node != nullptr && records.back()->Type == kCommunity && node->rowCount() == 0 && !Busy())
+            LoadCommunityLogs(node);
         VSFrameActiveNotify();
     } else if (kind == SelectionKind::DoubleClick) {
         if (records.size() == 1 && records.front()->Type == kTravelReport)
@@ -518,6 +557,15 @@ void TfraVScom::popMenuPopup()
     }
 }
 
+void TfraVScom::ShowPopupMenu(const QPoint &at)
+{
+    popMenuPopup();
+    const QList<QAction *> actions = popMenu->actions();
+    if (std::any_of(actions.begin(), actions.end(),
+                    [](const QAction *action) { return action->isVisible(); }))
+        popMenu->popup(m_tree->GetTreeList()->viewport()->mapToGlobal(at));
+}
+
 void TfraVScom::mnuViewLogsClick()
 {
     ViewLogs();
@@ -579,6 +627,8 @@ void TfraVScom::mnuDeleteClick()
                 const int type = node.type == kCommunityLog ? kOwnLog : node.type;
                 if (type == kOwnLog || type == kTravelReport)
                     m_connection.DeleteItem(node.itemId, type);
+                if (m_connection.Cancelled())
+                    return;
             }
         }
         btnConnectClick();
@@ -605,6 +655,8 @@ void TfraVScom::ReadyToDownload(int folderId, int folderType)
             job.ItemType = nodes[i].type;
             job.Name = nodes[i].title;
             m_connection.DownloadLog(job);
+            if (m_connection.Cancelled())
+                break;
             if (m_db != nullptr) {
                 // The two marks by which the log pages and the log details reload their lists.
                 m_db->ItemsChanged = true;
@@ -636,14 +688,19 @@ void TfraVScom::miSendClick()
                     community = job.CommunityId;
                 if (job.ItemType == kOwnLog || job.ItemType == kLogbookShortcut)
                     m_connection.UploadLog(job);
+                if (m_connection.Cancelled())
+                    break;
             }
         }
-        // The community the logs went to shows them again, whether or not it is the selected node.
+        // The community the logs went to shows them again, whether or not it is the selected node; after
+        // a Cancel nothing more goes out, and the lines are dropped as after a Send.
         QStandardItem *target = community > 0 ? FindNode(community, kCommunity) : nullptr;
-        if (target != nullptr)
-            LoadCommunityLogs(target);
-        else if (community == 0)
-            btnConnectClick();
+        if (!m_connection.Cancelled()) {
+            if (target != nullptr)
+                LoadCommunityLogs(target);
+            else if (community == 0)
+                btnConnectClick();
+        }
         m_uploadIds.clear();
         m_uploadTypes.clear();
         m_uploadCommunities.clear();
@@ -726,6 +783,8 @@ void TfraVScom::mnuEditTravelReportClick()
         result = GuardedCall("TfraVScom::mnuEditTravelReportClick :", -1,
                              [&] { return m_connection.DownloadTravelReport(job, fetched); });
     }
+    if (m_connection.Cancelled())
+        return;
     if (result != 0 || fetched.VSID == -1) {
         platform::ShowMessage(
             QStringLiteral("The travel report \"%1\" could not be fetched.").arg(node.title));
@@ -745,7 +804,7 @@ void TfraVScom::SendTravelReport()
     }
     // The tree shows the sent report again, but the diver stays on the report: the rebuild does not
     // ask for the account page as the connect button does.
-    if (m_db != nullptr && m_db->HasWebLogin())
+    if (!m_connection.Cancelled() && m_db != nullptr && m_db->HasWebLogin())
         RefreshList();
 }
 

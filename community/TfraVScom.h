@@ -81,6 +81,8 @@ public:
     void VSFrameActiveNotify();
     void btnConnectClick();
     void miSendClick();
+    // Decides the popup's items for the concerned node; the right-click opens the menu only when it
+    // offers something.
     void popMenuPopup();
     void mnuDeleteClick();
     void mnuAddTravelReportClick();
@@ -150,12 +152,19 @@ private:
     // is selected; null when several are selected or there is none.
     QStandardItem *SingleNode() const;
     void LoadCommunityLogs(QStandardItem *community);
+    // A right-click on the tree at this point of its list.
+    void ShowPopupMenu(const QPoint &at);
     void FillOwnLogs(Nembo9TravelReport &report) const;
     static bool AcceptsUpload(QObject *source, const TTreeDataList &records);
 
     int m_running = 0;
     // Set when a rebuild selected the root: the tree's next report of it is no click of the user's.
     bool m_rebuildSelection = false;
+    // A release of the mouse button, or a double click, on the tree since its last selection report.
+    bool m_clicked = false;
+    bool m_doubleClicked = false;
+    // The tree list's viewport, whose mouse events the panel watches.
+    QWidget *m_treeViewport = nullptr;
     // The list entries behind the nodes; they outlive their nodes until the tree is built again.
     std::vector<std::unique_ptr<DownloadedListItems>> m_entries;
     QString m_serviceName;

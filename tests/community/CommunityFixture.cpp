@@ -120,6 +120,20 @@ bool WaitFormWatcher::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+CancelWhenReceived::CancelWhenReceived(const TQZVSConnection &connection,
+                                       const loopback::LoopbackService &service, int requests)
+{
+    m_poll.setInterval(20);
+    QObject::connect(&m_poll, &QTimer::timeout, this, [this, &connection, &service, requests] {
+        TWaitForm *form = connection.ProgressForm();
+        if (clicks == 0 && form != nullptr && service.RequestCount() >= requests) {
+            ++clicks;
+            form->btnCancel->click();
+        }
+    });
+    m_poll.start();
+}
+
 ConnectionTest::ConnectionTest()
 {
     m_data = std::make_unique<TNembo9Data>();

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,19 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// Presses Cancel on the connection's wait form once the service holds this many requests, as a diver
+// would while the last of them waits; clicks once.
+class CancelWhenReceived : public QObject
+{
+public:
+    CancelWhenReceived(const TQZVSConnection &connection, const loopback::LoopbackService &service,
+                       int requests);
+    int clicks = 0;
+
+private:
+    QTimer m_poll;
 };
 
 // The logbook user "Anna" with the community account "anna.reef", and a connection on her data module

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 #include <gmock/gmock.h>
 
 using loopback::Fault;
@@ -370,6 +372,76 @@ TEST_F(ConnectionTest, AnOperationStartedWhileOneWaitsReturnsAtOnce)
     EXPECT_EQ(m_entries.size(), 1u);
     EXPECT_THAT(m_asks.texts, IsEmpty());
     EXPECT_THAT(m_dialogs.Messages(), IsEmpty());
+}
+
+TEST_F(ConnectionTest, CancelOnTheWaitFormAbortsASilentRequestAndKeepsNothingOfIt)
+{
+    const auto logCount = [this] {
+        return m_data->RefreshDataSet2(m_data->QuerySlot,
+                                       QStringLiteral("SELECT ITEMID FROM ITEMS WHERE TYPE = 33"));
+    };
+    Nembo9TravelReport report;
+    struct Case {
+        const char *name;
+        const char *silent;
+        std::function<int()> run;
+        int result;
+    };
+    const Case cases[] = {
+        {"the lists stop at the first", "VJB002A", [this] { return m_connection->GetLists(); }, 1},
+        {"a dive log is not stored", "VJB003A",
+         [this] {
+             VSTransferHeaderInfos job;
+             job.ItemId = 5;
+             job.ItemType = 33;
+             job.TargetFolderId = m_data->AllDivesFolderId;
+             job.Total = job.Index = 1;
+             job.Name = QStringLiteral("Wreck");
+             return m_connection->DownloadLog(job);
+         },
+         -1},
+        {"a travel report is not filled", "VRV012A",
+         [&] {
+             VSTransferHeaderInfos job;
+             job.ItemId = 22;
+             job.ItemType = 32;
+             job.Total = job.Index = 1;
+             return m_connection->DownloadTravelReport(job, report);
+         },
+         -1},
+    };
+    const int logsBefore = logCount();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_service.ClearRequests();
+        m_entries.clear();
+        report = Nembo9TravelReport();
+        report.VSID = 21;
+        report.Title = QStringLiteral("Egypt 2006");
+        loopback::Reply silent;
+        silent.fault = Fault::NoAnswer;
+        m_service.SetReply(QString::fromLatin1(c.silent), silent);
+        m_service.SetReply(QStringLiteral("VRV011A"), loopback::DocumentReply(loopback::ListDocument(
+                                                          "VRV011A", {{"Bali", "22", "", "NO"}})));
+        {
+            CancelWhenReceived cancel(*m_connection, m_service, 1);
+            EXPECT_EQ(c.run(), c.result);
+            EXPECT_EQ(cancel.clicks, 1);
+        }
+        // Nothing said (the diver pressed Cancel), nothing kept, the wait form gone.
+        EXPECT_THAT(m_asks.texts, IsEmpty());
+        EXPECT_THAT(m_dialogs.Messages(), IsEmpty());
+        EXPECT_EQ(m_connection->ProgressForm(), nullptr);
+        EXPECT_THAT(m_entries, IsEmpty());
+        EXPECT_EQ(logCount(), logsBefore);
+        EXPECT_EQ(report.VSID, 21);
+        EXPECT_EQ(report.Title, QStringLiteral("Egypt 2006"));
+        EXPECT_EQ(m_connection->AnswerText(), QStringLiteral("0"));
+        // The next operation goes out as usual.
+        EXPECT_EQ(m_connection->RequestList(32, 0), 0);
+        EXPECT_EQ(m_entries.size(), 1u);
+        EXPECT_THAT(m_service.MessageNames(), ElementsAre(c.silent, "VRV011A"));
+    }
 }
 
 TEST_F(ConnectionTest, TheWaitFormShowsAboveTheCentreChangesItsTextAndIsFreedOnClose)

@@ -11,6 +11,8 @@
 #include "shell/WaitForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -153,13 +155,27 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(node).center());
         Tree().SelectionTimerTick();
     }
+    // As the window system delivers it: a click, then the second press, the double click and the release.
     void DoubleClick(const QModelIndex &node)
     {
         TTreeList *list = Tree().GetTreeList();
         const QPoint at = list->visualRect(node).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
         Tree().SelectionTimerTick();
+    }
+    // A right-click on the node; true when the popup menu opened.
+    bool RightClick(const QModelIndex &node)
+    {
+        TTreeList *list = Tree().GetTreeList();
+        const QPoint at = list->visualRect(node).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+        const bool opened = m_panel->popMenu->isVisible();
+        m_panel->popMenu->hide();
+        return opened;
     }
     QStringList OfferedItems()
     {
@@ -274,6 +290,22 @@ TEST_F(PanelTest, ACommunitysLogsAreFetchedOnItsFirstClickAndAgainByViewLogs)
     EXPECT_EQ(m_service.RequestCount(), 2);
 }
 
+TEST_F(PanelTest, ACommunityWithoutLogsIsAskedForOncePerClickHoweverLongItStaysSelected)
+{
+    Connect();
+    Answer("VRV008A", ListDocument("VRV008A", {}));
+    Click(Node("Reef Club", 92));
+    // The tree reports the selection again after the panel's own changes; none of that is a click.
+    QTest::qWait(1200);
+    EXPECT_THAT(m_service.MessageNames(), ElementsAre("VRV008A"));
+    EXPECT_THAT(Lines(Model().itemFromIndex(Node("Reef Club", 92))), IsEmpty());
+    EXPECT_THAT(m_owner.notifications, ElementsAre(Notification{1, -1, -1}));
+    // The diver's next click asks again, once.
+    Click(Node("Reef Club", 92));
+    QTest::qWait(600);
+    EXPECT_THAT(m_service.MessageNames(), ElementsAre("VRV008A", "VRV008A"));
+}
+
 TEST_F(PanelTest, ADoubleClickOnATravelReportDownloadsItAndBringsItUp)
 {
     Connect();
@@ -373,9 +405,13 @@ TEST_F(PanelTest, ThePopupOffersWhatTheConcernedNodeAllows)
                 nodes.push_back(Node(title, type));
         Select(nodes);
         EXPECT_EQ(OfferedItems(), c.offered) << c.name;
+        // A right-click opens the menu only when it offers something, and decides afresh each time.
+        EXPECT_EQ(RightClick(nodes.back()), !c.offered.isEmpty()) << c.name;
     }
     Select({Node("Club dive", 1112)});
     EXPECT_THAT(OfferedItems(), ElementsAre("Delete"));
+    EXPECT_TRUE(RightClick(Node("Club dive", 1112)));
+    EXPECT_EQ(m_service.RequestCount(), 1); // the community's logs, nothing more
 }
 
 TEST_F(PanelTest, OnlyServiceLogsCanBeDraggedAndOnlyLogsAndReportsJoinASelection)
@@ -635,6 +671,30 @@ TEST_F(PanelTest, ReadyToDownloadStoresEachSelectedLogInTheFolderAndSetsTheMarks
                   m_data->QuerySlot,
                   QStringLiteral("SELECT ITEMID FROM ITEMS WHERE PARENT = ? AND TYPE = 55"), {folder}),
               2);
+}
+
+TEST_F(PanelTest, CancelDuringADownloadStopsTheBatchAndStoresNothing)
+{
+    Connect();
+    loopback::Reply silent;
+    silent.fault = loopback::Fault::NoAnswer;
+    m_service.SetReply("VJB003A", silent);
+    const auto logCount = [this] {
+        return m_data->RefreshDataSet2(m_data->QuerySlot,
+                                       QStringLiteral("SELECT ITEMID FROM ITEMS WHERE TYPE IN (33, 55)"));
+    };
+    const int before = logCount();
+    Select({Node("Blue hole", 33), Node("Wreck", 33)});
+    {
+        CancelWhenReceived cancel(m_panel->m_connection, m_service, 1);
+        m_panel->ReadyToDownload(m_data->AllDivesFolderId, 43);
+        EXPECT_EQ(cancel.clicks, 1);
+    }
+    EXPECT_THAT(m_service.MessageNames(), ElementsAre("VJB003A"));
+    EXPECT_EQ(logCount(), before);
+    EXPECT_THAT(m_asks.texts, IsEmpty());
+    EXPECT_THAT(m_dialogs.Messages(), IsEmpty());
+    EXPECT_EQ(m_panel->m_connection.ProgressForm(), nullptr);
 }
 
 TEST_F(PanelTest, FoldingSwapsTheFlagTheTitleColourAndTheCornerPictures)

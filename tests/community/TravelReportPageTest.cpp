@@ -56,6 +56,17 @@ void Select(QTreeWidget *list, const QStringList &names)
             row->setSelected(true);
 }
 
+// A community panel on the logbook with an owner that takes its notifications and does nothing.
+struct OwnedPanel {
+    explicit OwnedPanel(TNembo9Data *data) { panel.SetDB(data, &owner); }
+    class Owner : public MNotifier
+    {
+    public:
+        void Notify(QObject *, unsigned, int, int) override {}
+    } owner;
+    TfraVScom panel;
+};
+
 class TravelReportPageTest : public ConnectionTest
 {
 protected:
@@ -306,13 +317,8 @@ TEST_F(TravelReportPageTest, TheImageDialogOffersPicturesAndPutsTheChosenFileInI
 TEST_F(TravelReportPageTest, EachClickOnSaveSendsTheReportThroughThePanel)
 {
     PointAt(m_service);
-    TfraVScom panel;
-    class Owner : public MNotifier
-    {
-    public:
-        void Notify(QObject *, unsigned, int, int) override {}
-    } owner;
-    panel.SetDB(m_data.get(), &owner);
+    OwnedPanel owned(m_data.get());
+    TfraVScom &panel = owned.panel;
     panel.m_report->StartDate = TDateTime::EncodeDate(2024, 3, 1);
     panel.m_report->EndDate = TDateTime::EncodeDate(2024, 3, 5);
     m_page.OnTravelReport = [&](QObject *sender, Nembo9TravelReport *record, bool send, bool newReport) {
@@ -334,6 +340,70 @@ TEST_F(TravelReportPageTest, EachClickOnSaveSendsTheReportThroughThePanel)
     const QStringList sent = m_service.MessageNames().filter(QStringLiteral("VRV003A"));
     EXPECT_EQ(sent.size(), 2);
     EXPECT_EQ(panel.m_report->Title, QStringLiteral("Komodo week"));
+}
+
+TEST_F(TravelReportPageTest, ASavedReportKeepsItsTimesOfDayAndANewOneTakesThePresentTime)
+{
+    PointAt(m_service);
+    OwnedPanel owned(m_data.get());
+    TfraVScom &panel = owned.panel;
+    m_page.OnTravelReport = [&](QObject *, Nembo9TravelReport *, bool send, bool) {
+        if (send)
+            panel.SendTravelReport();
+    };
+    // The dates of the one report the page sent last.
+    const auto sent = [this] {
+        std::pair<QString, QString> dates;
+        for (const loopback::Request &request : m_service.Requests())
+            if (request.requestData == QLatin1String("VRV003A"))
+                dates = {request.Text("MSG/STARTDATE"), request.Text("MSG/ENDDATE")};
+        m_service.ClearRequests();
+        return dates;
+    };
+    m_service.SetReply(QStringLiteral("VRV012A"),
+                       loopback::DocumentReply(loopback::HeaderDocument(
+                           "VRV012A", "0", "OK",
+                           "<MSG><VSID>22</VSID><TITLE>Egypt 2006</TITLE><STARTDATE>11.03.2006 07:15:00"
+                           "</STARTDATE><ENDDATE>19.03.2006 18:30:00</ENDDATE><PUBLIC>NO</PUBLIC></MSG>")));
+    struct Case {
+        const char *name;
+        QDate newEnd; // chosen in the end date's picker; none when invalid
+        const char *start;
+        const char *end;
+    };
+    const Case cases[] = {
+        {"unchanged", QDate(), "11.03.2006 07:15:00", "19.03.2006 18:30:00"},
+        {"another end day", QDate(2006, 3, 20), "11.03.2006 07:15:00", "20.03.2006 18:30:00"},
+    };
+    for (const Case &c : cases) {
+        VSTransferHeaderInfos job;
+        job.ItemId = 22;
+        job.ItemType = 32;
+        job.Total = job.Index = 1;
+        ASSERT_EQ(panel.m_connection.DownloadTravelReport(job, *panel.m_report), 0) << c.name;
+        m_page.SetTravelReport(panel.m_report.get(), false);
+        if (c.newEnd.isValid())
+            m_page.dtpEndDate->setDate(c.newEnd);
+        m_service.ClearRequests();
+        m_page.btnSave->click();
+        EXPECT_EQ(sent(), std::make_pair(QString::fromLatin1(c.start), QString::fromLatin1(c.end))) << c.name;
+    }
+
+    // A new report on the 1st of March goes out with the time of day it is sent at.
+    panel.m_report->VSID = -1;
+    panel.m_report->StartDate = TDateTime::EncodeDate(2024, 3, 1);
+    panel.m_report->EndDate = TDateTime::EncodeDate(2024, 3, 1);
+    m_page.SetTravelReport(panel.m_report.get(), true);
+    const QTime before = QTime::currentTime();
+    m_page.btnSave->click();
+    const QTime after = QTime::currentTime();
+    const auto [start, end] = sent();
+    for (const QString &text : {start, end}) {
+        const QDateTime at = QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        EXPECT_EQ(at.date(), QDate(2024, 3, 1)) << text.toStdString();
+        EXPECT_GE(at.time(), before.addMSecs(-before.msec())) << text.toStdString();
+        EXPECT_LE(at.time(), after) << text.toStdString();
+    }
 }
 
 TEST_F(TravelReportPageTest, Screenshots)
