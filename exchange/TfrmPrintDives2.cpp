@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -191,7 +192,9 @@ void TfrmPrintDives2::BuildCharts()
         bars->SetColor(QColor(192, 192, 192));
         bars->SetShowInLegend(false);
         QCPAxis *value = chart->yAxis;
-        value->setRange(0, 200);
+        value->setRange(0, TissueAxisEnd);
+        // Room above the axis' end for two rows of value marks of bars that reach it.
+        chart->axisRect()->setMinimumMargins(QMargins(0, 2 * QFontMetrics(ChartFont(9)).height() + 2, 0, 0));
         value->setLabel(QStringLiteral("%"));
         value->setLabelFont(ChartFont(9));
         value->setTickLabelFont(ChartFont(9));
