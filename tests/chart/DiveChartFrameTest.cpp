@@ -447,6 +447,10 @@ TEST_F(DiveChartFrameTest, ADiveWithoutTemperaturesHasNoTemperatureLineAndNoTemp
         m_frame.CalcSimu();
         EXPECT_EQ(m_frame.fraDiveComputer1->lblTemperature->text(), QStringLiteral("---")) << c.name;
     }
+    m_frame.resize(1000, 560);
+    m_frame.show();
+    m_frame.grab().save(
+        QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath(QStringLiteral("dive_chart_no_temperature.png")));
 }
 
 TEST_F(DiveChartFrameTest, TheChartBeforeAnyDrawingShowsTheEmptyScalesAndTheUsersUnits)
@@ -460,6 +464,9 @@ TEST_F(DiveChartFrameTest, TheChartBeforeAnyDrawingShowsTheEmptyScalesAndTheUser
                      int(TfraDiveChart::SacAxis)})
         EXPECT_EQ(AxisLabels(fresh, axis), QStringList(5, QString())) << axis;
     EXPECT_EQ(fresh.fraDiveComputer1->lblBottomLeft->text(), QStringLiteral("TEMP (°C)"));
+    fresh.resize(1000, 560);
+    fresh.show();
+    fresh.grab().save(QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath(QStringLiteral("dive_chart_empty.png")));
 
     // The log-in's empty chart takes the user's units for the display's captions.
     struct Case {
@@ -511,6 +518,10 @@ TEST_F(DiveChartFrameTest, ComparedDivesEachEndAtTheirOwnLastSample)
         // The time axis still reaches to the end of the longest dive.
         EXPECT_EQ(m_frame.ChartDiveLog->BottomAxis().Maximum(), 620);
     }
+    m_frame.resize(1000, 560);
+    m_frame.show();
+    m_frame.grab().save(
+        QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath(QStringLiteral("dive_chart_compare_short.png")));
 }
 
 TEST(DiveChartColours, IndexColorPickerGivesTheTenColoursAndThenTheFormula)
