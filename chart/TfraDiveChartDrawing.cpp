@@ -869,7 +869,7 @@ void TfraDiveChart::SetDisplayCaptions()
     dc.lblDepthFormat->setText(FixString(12111).toUpper() +
                                (feet ? QStringLiteral(" ft") : QStringLiteral(" m")));
     dc.lblDepthFormat->adjustSize();
-    if (!DataModule || DataModule->PressureUnit != divelines::PsiUnit)
+    if (DataModule && DataModule->PressureUnit != divelines::PsiUnit)
         dc.PressureCaption = FixString(12338).toUpper();
     dc.TemperatureCaption = TemperatureAxisTitle().toUpper();
     if (dc.imgBG->isVisibleTo(&dc))
