@@ -7,30 +7,38 @@
 namespace bookmarks
 {
 
+namespace
+{
+struct TypeSlot {
+    int type;
+    int slot;
+};
+constexpr TypeSlot kTypeSlots[] = {{150, 1}, {124, 2}, {135, 3}, {120, 4}, {121, 5},
+                                   {123, 5}, {129, 6}, {126, 7}, {127, 8}, {125, 9}};
+constexpr int kSlotMarkers[] = {8, 7, 6, 4, 5, 4, 3, 2, 1};
+} // namespace
+
+int SlotOfType(int bookmarkType)
+{
+    for (const TypeSlot &entry : kTypeSlots)
+        if (entry.type == bookmarkType)
+            return entry.slot;
+    return 0;
+}
+
+int MarkerOfSlot(int slot)
+{
+    return slot >= 1 && slot <= 9 ? kSlotMarkers[slot - 1] : 0;
+}
+
 int MarkerOfType(int bookmarkType)
 {
-    switch (bookmarkType) {
-    case 125:
-        return 1;
-    case 127:
-        return 2;
-    case 126:
-        return 3;
-    case 120:
-    case 129:
-        return 4;
-    case 121:
-    case 123:
-        return 5;
-    case 135:
-        return 6;
-    case 124:
-        return 7;
-    case 150:
-        return 8;
-    default:
-        return 0;
-    }
+    return MarkerOfSlot(SlotOfType(bookmarkType));
+}
+
+QPixmap PictureOfType(int bookmarkType, bool monochrome)
+{
+    return MarkerPicture(MarkerOfType(bookmarkType), monochrome);
 }
 
 QPixmap MarkerPicture(int marker, bool monochrome)

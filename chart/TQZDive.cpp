@@ -2,6 +2,7 @@
 // negative SAC) and the bookmark pictures and events.
 #include "TQZDive.h"
 
+#include "BookmarkMarkers.h"
 #include "SeriesGuard.h"
 #include "datastore/TNembo9Data.h"
 
@@ -183,29 +184,7 @@ void TQZPicture::OnMouseExitsImage()
 
 int TQZPicture::ImageSlotOf(int bookmarkType)
 {
-    switch (bookmarkType) {
-    case 150:
-        return 1;
-    case 124:
-        return 2;
-    case 135:
-        return 3;
-    case 120:
-        return 4;
-    case 121:
-    case 123:
-        return 5;
-    case 129:
-        return 6;
-    case 126:
-        return 7;
-    case 127:
-        return 8;
-    case 125:
-        return 9;
-    default:
-        return 0;
-    }
+    return bookmarks::SlotOfType(bookmarkType);
 }
 
 void TQZPicture::OnGetMarksImage(int valueIndex, QPixmap &picture)
@@ -338,7 +317,14 @@ int TQZDive::CreateDataSet(int logId, int &bookmarkSlot)
                 if (SACLine->YValue(i) > OldValueLimit)
                     SACLine->SetYValue(i, SACLine->YValue(i) * OldValueScale);
             }
-            if (temperatureGap)
+            // A dive without any temperature reading (a combined log, a device that records none) has
+            // no temperature line at all, rather than a flat line at 0 degrees.
+            bool anyTemperature = false;
+            for (int i = 0; i < TemperatureLine->Count() && !anyTemperature; ++i)
+                anyTemperature = TemperatureLine->YValue(i) != 0;
+            if (!anyTemperature)
+                TemperatureLine->Clear();
+            else if (temperatureGap)
                 TemperatureLine->SetPointerVisible(true, 2);
 
             BookmarkSeries->CreateDataSet(logId, bookmarkSlot);

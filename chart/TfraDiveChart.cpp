@@ -2,6 +2,7 @@
 // icons, and the operations that only pass the main window's requests on.
 #include "TfraDiveChart.h"
 
+#include "BookmarkMarkers.h"
 #include "GuardedCall.h"
 #include "Simulator.h"
 #include "VarvikSplitter.h"
@@ -116,64 +117,6 @@ QGroupBox *Group(QWidget *parent, const char *name, const QString &title)
 }
 } // namespace
 
-QPixmap TfraDiveChart::DrawMark(int number)
-{
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto disc = [&p](const QColor &fill, const QString &sign) {
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(fill);
-        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(10);
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, sign);
-    };
-    const auto triangle = [&p](const QColor &fill) {
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(fill);
-        p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 14.5), QPointF(1.5, 14.5)}));
-        p.setPen(QPen(Qt::black, 1.6));
-        p.drawLine(QPointF(8, 6), QPointF(8, 10.5));
-        p.drawPoint(QPointF(8, 12.6));
-    };
-    switch (number) {
-    case 1: // the diver's own mark: a flag
-        p.setPen(QPen(Qt::black, 1.5));
-        p.drawLine(QPointF(4, 1.5), QPointF(4, 15));
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(QColor(40, 170, 60));
-        p.drawPolygon(QPolygonF({QPointF(4, 1.5), QPointF(14, 5), QPointF(4, 8.5)}));
-        break;
-    case 2: // ascent too fast
-        disc(QColor(210, 40, 40), QStringLiteral("\u2191"));
-        break;
-    case 3: // gas change
-        disc(QColor(30, 120, 210), QStringLiteral("G"));
-        break;
-    case 4: // decompression or ceiling
-        disc(QColor(230, 130, 20), QStringLiteral("D"));
-        break;
-    case 5: // a warning
-        triangle(QColor(250, 210, 40));
-        break;
-    case 6: // low air
-        disc(QColor(150, 60, 170), QStringLiteral("A"));
-        break;
-    case 7:
-        triangle(QColor(240, 120, 40));
-        break;
-    default:
-        triangle(QColor(220, 60, 60));
-        break;
-    }
-    return picture;
-}
-
 TfraDiveChart::TfraDiveChart(QWidget *owner)
     : QFrame(owner), m_proxy(this, &TfraDiveChart::OnRecalculateCylinderInfos)
 {
@@ -210,6 +153,12 @@ TfraDiveChart::TfraDiveChart(QWidget *owner)
     ChartDiveLog->Axis(TemperatureAxis).SetPositions(60, 76);
     ChartDiveLog->Axis(PressureAxis).SetPositions(83, 99);
     ChartDiveLog->Axis(SacAxis).SetPositions(83, 99);
+
+    // The empty chart's depth and time axes, and the display's captions in the default units, until the
+    // first drawing or the log-in's empty chart.
+    ChartDiveLog->Axis(DepthAxis).SetMinMax(0, 10);
+    ChartDiveLog->BottomAxis().SetMinMax(0, 0);
+    SetDisplayCaptions();
 
     // 4.
     try {
@@ -449,7 +398,7 @@ void TfraDiveChart::BuildChart()
     toolSelect = &ChartDiveLog->ColorLine();
     toolSelect->SetActive(false);
     for (int i = 0; i < 8; ++i)
-        imgMark[i] = DrawMark(i + 1);
+        imgMark[i] = bookmarks::MarkerPicture(i + 1);
 
     PopupMenuChart = new QMenu(this);
     PopupMenuChart->setObjectName(QStringLiteral("PopupMenuChart"));

@@ -181,6 +181,11 @@ public:
     // The largest last time and the smallest first time over the drawn depth series (0 and 99999 without).
     double LastSampleTime() const;
     double FirstSampleTime() const;
+    // Whether any drawn dive shows points on the temperature, pressure or SAC axis.
+    bool AxisHasValues(int axis) const;
+    // The temperature axis' title in the user's unit, and the display's unit captions from it.
+    QString TemperatureAxisTitle() const;
+    void SetDisplayCaptions();
 
     // --- parts
     QFrame *PanTop;
@@ -297,7 +302,6 @@ public:
 
     // The bookmark icons, drawn in code (16 x 16): 1 user mark, 2 ascent warning, 3 gas change,
     // 4 deco or ceiling, 5 other warning, 6 low air, 7 and 8 the two remaining alarms.
-    static QPixmap DrawMark(int number);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

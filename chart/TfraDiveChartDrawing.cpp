@@ -3,6 +3,7 @@
 // buttons, the compare list and the empty chart.
 #include "TfraDiveChart.h"
 
+#include "BookmarkMarkers.h"
 #include "GuardedCall.h"
 #include "datastore/LogRequestEvents.h"
 #include "datastore/TNembo9Data.h"
@@ -148,9 +149,6 @@ void TfraDiveChart::DrawLogs(const QStringList &ids, const QStringList &names)
         const int pressureUnit = DataModule ? DataModule->PressureUnit : BarUnit;
         ChartDiveLog->Axis(DepthAxis).SetTitle(FixString(12111) +
                                                (feet ? QStringLiteral(" (ft)") : QStringLiteral(" (m)")));
-        fraDiveComputer1->lblDepthFormat->setText(FixString(12111).toUpper() +
-                                                  (feet ? QStringLiteral(" ft") : QStringLiteral(" m")));
-        fraDiveComputer1->lblDepthFormat->adjustSize();
         // Pressures other than psi are drawn as stored, in bar (hPa / 1000), and SAC in litres per minute.
         if (pressureUnit == divelines::PsiUnit) {
             ChartDiveLog->Axis(PressureAxis)
@@ -162,17 +160,9 @@ void TfraDiveChart::DrawLogs(const QStringList &ids, const QStringList &names)
                 .SetTitle(FixString(12324) + QStringLiteral(" (") + FixString(12338) + ")");
             ChartDiveLog->Axis(SacAxis).SetTitle(FixString(13412) + QStringLiteral(" (") + FixString(12330) +
                                                  ")");
-            fraDiveComputer1->PressureCaption = FixString(12338).toUpper();
         }
-        const bool fahrenheit = DataModule && DataModule->TemperatureUnit == Fahrenheit;
-        ChartDiveLog->Axis(TemperatureAxis)
-            .SetTitle(FixString(13411) + (fahrenheit ? QStringLiteral(" (°F)") : QStringLiteral(" (°C)")));
-        fraDiveComputer1->TemperatureCaption = ChartDiveLog->Axis(TemperatureAxis).Title().toUpper();
-        if (fraDiveComputer1->imgBG->isVisibleTo(fraDiveComputer1))
-            fraDiveComputer1->lblBottomLeft->setText(fraDiveComputer1->TemperatureCaption);
-        if (fraDiveComputer1->imgBG3->isVisibleTo(fraDiveComputer1))
-            fraDiveComputer1->lblBottomLeft->setText(fraDiveComputer1->PressureCaption);
-        fraDiveComputer1->lblBottomLeft->adjustSize();
+        ChartDiveLog->Axis(TemperatureAxis).SetTitle(TemperatureAxisTitle());
+        SetDisplayCaptions();
 
         // 4.
         m_filling = true;
@@ -215,10 +205,9 @@ void TfraDiveChart::DrawLogs(const QStringList &ids, const QStringList &names)
             DrawnLogIds << ids[i];
 
             TQZPicture *marks = dive->BookmarkSeries;
-            // Slots 1 to 9 by bookmark type: imgMark8, 7, 6, 4, 5, 4, 3, 2, 1.
-            const int pictures[] = {8, 7, 6, 4, 5, 4, 3, 2, 1};
+            // Slots 1 to 9 by bookmark type, each with its marker picture of the shared table.
             for (int slot = 1; slot <= 9; ++slot)
-                marks->Images[slot] = &imgMark[pictures[slot - 1] - 1];
+                marks->Images[slot] = &imgMark[bookmarks::MarkerOfSlot(slot) - 1];
             marks->FOnDblClickImage = [this](TQZPicture *sender, int logId, SeriesSample sample, int, int) {
                 OnImgDblClicked(sender, logId, sample);
             };
@@ -465,6 +454,9 @@ void TfraDiveChart::SetTemperatureAxis()
         return;
     platform::ChartSeries *depth = d->Dive;
     TQZBaseLine *temperature = d->Temperature();
+    // A dive without temperature readings keeps its line empty: no points from the header either.
+    if (temperature->Count() == 0)
+        return;
     // The first point at the deepest value.
     int deepest = -1;
     for (int i = 0; i < depth->Count(); ++i)
@@ -517,14 +509,21 @@ void TfraDiveChart::AppendLastPoints()
         const auto secondTime = [](const platform::ChartSeries *s) {
             return s->Count() >= 2 ? s->XValue(1) : 0.0;
         };
+        // Each dive closes at its own last sample: in compare mode a short dive must not run on to the
+        // end of the longest one.
         for (const DrawnDive &d : m_drawnDives) {
+            if (d.Dive->Count() == 0)
+                continue;
+            const double lastTime = std::trunc(d.Dive->XValue(d.Dive->Count() - 1));
             for (platform::ChartSeries *line :
                  std::initializer_list<platform::ChartSeries *>{d.Air(), d.Temperature(), d.SAC()}) {
+                if (line->Count() == 0)
+                    continue;
                 const double value =
                     line->Count() < 2 ? 0 : std::round(line->YValue(line->Count() - 1) * 100) / 100;
-                line->AddXY(LastTime + secondTime(line), value, QString());
+                line->AddXY(lastTime + secondTime(line), value, QString());
             }
-            d.Dive->AddXY(LastTime + secondTime(d.Dive), 0, QString());
+            d.Dive->AddXY(lastTime + secondTime(d.Dive), 0, QString());
         }
     });
 }
@@ -748,11 +747,31 @@ void TfraDiveChart::DepthSpinEditChange(QObject *)
     });
 }
 
+bool TfraDiveChart::AxisHasValues(int axis) const
+{
+    for (const DrawnDive &d : m_drawnDives) {
+        const platform::ChartSeries *line = d.Dive;
+        if (axis == TemperatureAxis)
+            line = d.Temperature();
+        else if (axis == PressureAxis)
+            line = d.Air();
+        else if (axis == SacAxis)
+            line = d.SAC();
+        if (line->Active() && line->Count() > 0)
+            return true;
+    }
+    return false;
+}
+
 void TfraDiveChart::ChartDiveLogGetAxisLabel(int axis, double value, QString &text)
 {
     GuardedCall("TfraDiveChart::ChartDiveLogGetAxisLabel -> ", [&] {
+        // An axis without values to show (the empty chart, a dive without temperatures) has no labels
+        // rather than numbers of a range that nothing fills.
+        if (axis >= 0 && axis != DepthAxis && !AxisHasValues(axis))
+            text.clear();
         // The pressure lines hold 1000 times the display unit.
-        if (axis == PressureAxis)
+        else if (axis == PressureAxis)
             text = QString::number(std::llround(value * 0.001));
         else if (axis < 0)
             text = TimeAxisLabelText(value);
@@ -836,6 +855,30 @@ void TfraDiveChart::colCheckBoxToggleClick(const QString &, bool checked)
 
 // ------------------------------------------------------------------ empty states and refreshes
 
+QString TfraDiveChart::TemperatureAxisTitle() const
+{
+    const bool fahrenheit = DataModule && DataModule->TemperatureUnit == Fahrenheit;
+    return FixString(13411) + (fahrenheit ? QStringLiteral(" (°F)") : QStringLiteral(" (°C)"));
+}
+
+void TfraDiveChart::SetDisplayCaptions()
+{
+    // The display's captions follow the user's units from the start, not only after a dive was drawn.
+    TfraDiveComputer &dc = *fraDiveComputer1;
+    const bool feet = DataModule && DataModule->DepthUnit == DepthFeet;
+    dc.lblDepthFormat->setText(FixString(12111).toUpper() +
+                               (feet ? QStringLiteral(" ft") : QStringLiteral(" m")));
+    dc.lblDepthFormat->adjustSize();
+    if (DataModule && DataModule->PressureUnit != divelines::PsiUnit)
+        dc.PressureCaption = FixString(12338).toUpper();
+    dc.TemperatureCaption = TemperatureAxisTitle().toUpper();
+    if (dc.imgBG->isVisibleTo(&dc))
+        dc.lblBottomLeft->setText(dc.TemperatureCaption);
+    if (dc.imgBG3->isVisibleTo(&dc))
+        dc.lblBottomLeft->setText(dc.PressureCaption);
+    dc.lblBottomLeft->adjustSize();
+}
+
 void TfraDiveChart::SetEmptyChart()
 {
     Raising("TfraDiveChart::SetEmptyChart()-> ", [this] {
@@ -856,6 +899,7 @@ void TfraDiveChart::SetEmptyChart()
         ChartDiveLog->BottomAxis().SetMinMax(0, 0);
         SetEmptyTissueChart();
         SetEmptyComputerDisplay();
+        SetDisplayCaptions();
         grdDrawnItems->ClearRows();
     });
 }

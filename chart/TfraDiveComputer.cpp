@@ -143,10 +143,13 @@ TfraDiveComputer::TfraDiveComputer(QWidget *owner) : QFrame(owner)
     BottomLine->setFrameShadow(QFrame::Sunken);
     BottomLine->setGeometry(0, PictureHeight, 198, 2);
 
-    lblCeiling = ValueLabel(this, "lblCeiling", 73, -1, 34, 16, QStringLiteral("- -"));
-    lblPO2 = ValueLabel(this, "lblPO2", 73, -1, 34, 16, QStringLiteral("- -"));
-    lblSACRate = ValueLabel(this, "lblSACRate", 73, -1, 34, 16, QStringLiteral("- -"));
-    lblDepth = ValueLabel(this, "lblDepth", 116, -1, 74, 16, QStringLiteral("- - -"));
+    // The top row stands a little below the form's -1: the fallback for Tahoma has taller digits, whose
+    // tops would be cut by the glass' edge.
+    constexpr int TopRow = 2;
+    lblCeiling = ValueLabel(this, "lblCeiling", 73, TopRow, 34, 16, QStringLiteral("- -"));
+    lblPO2 = ValueLabel(this, "lblPO2", 73, TopRow, 34, 16, QStringLiteral("- -"));
+    lblSACRate = ValueLabel(this, "lblSACRate", 73, TopRow, 34, 16, QStringLiteral("- -"));
+    lblDepth = ValueLabel(this, "lblDepth", 116, TopRow, 74, 16, QStringLiteral("- - -"));
     lblDecTime = ValueLabel(this, "lblDecTime", 123, 39, 67, 19, QStringLiteral("--"));
     lblAirTime = ValueLabel(this, "lblAirTime", 123, 39, 67, 19, QStringLiteral("--"));
     lblFO = ValueLabel(this, "lblFO", 124, 39, 66, 19, QStringLiteral("--"));

@@ -118,9 +118,16 @@ void TExport::WriteZPD(const UserHeaderInfos &user)
 
 void TExport::WriteZPA(const UserHeaderInfos &user)
 {
+    // A user without a country (the lists' "0") is written as "0"; a record left empty stays empty. A
+    // state belongs only to a user in the United States: a state position read for anyone else (an unset
+    // column reads as the first state) is not written.
+    QString country = CodeOfName<TCountry>(user.country);
+    if (country.isEmpty() && user.country == QLatin1String("0"))
+        country = user.country;
+    const QString state = country == QLatin1String("US") ? CodeOfName<TState>(user.state) : QString();
     m_text += QStringLiteral("ZPA|") + Dl7Text(user.street) + QStringLiteral("^^") + Dl7Text(user.city) +
-              QLatin1Char('^') + Dl7Text(CodeOfName<TState>(user.state)) + QLatin1Char('^') +
-              Dl7Text(user.postalCode) + QLatin1Char('^') + Dl7Text(CodeOfName<TCountry>(user.country)) +
+              QLatin1Char('^') + Dl7Text(state) + QLatin1Char('^') + Dl7Text(user.postalCode) +
+              QLatin1Char('^') + Dl7Text(country) +
               QStringLiteral("|^^") + Dl7Text(user.phone) + QStringLiteral("^^|^^^^|") + Dl7Text(user.email) +
               QStringLiteral("|||") + CR;
 }

@@ -155,8 +155,9 @@ void TfrmExport::btnBrowseClick()
         return;
     m_saveFileName = answer->fileName;
     m_filterIndex = answer->filterIndex;
-    if (!exchange::HasThreeCharacterExtension(m_saveFileName))
-        lblFormat->setText(DefaultExtension(m_filterIndex));
+    // The label names the form that the export writes, which the filter decides whatever the name's
+    // extension.
+    lblFormat->setText(DefaultExtension(m_filterIndex));
     txtFilename->setText(QDir::toNativeSeparators(QFileInfo(m_saveFileName).absoluteFilePath()));
     btnFinish->setFocus();
 }

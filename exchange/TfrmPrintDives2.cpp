@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -191,7 +192,9 @@ void TfrmPrintDives2::BuildCharts()
         bars->SetColor(QColor(192, 192, 192));
         bars->SetShowInLegend(false);
         QCPAxis *value = chart->yAxis;
-        value->setRange(0, 200);
+        value->setRange(0, TissueAxisEnd);
+        // Room above the axis' end for two rows of value marks of bars that reach it.
+        chart->axisRect()->setMinimumMargins(QMargins(0, 2 * QFontMetrics(ChartFont(9)).height() + 2, 0, 0));
         value->setLabel(QStringLiteral("%"));
         value->setLabelFont(ChartFont(9));
         value->setTickLabelFont(ChartFont(9));
@@ -399,20 +402,23 @@ void TfrmPrintDives2::BuildPage()
         const char *label;
         const char *field;
         const char *name;
+        int lines = 1; // a value of more lines wraps within them
     };
     const auto column = [&](int x, int labelWidth, int valueWidth, int y, const std::vector<Row> &rows) {
         for (const Row &row : rows) {
             if (*row.label)
                 items.push_back(Styled(TReportItem::Label(QString::fromUtf8(row.label), x, y, labelWidth), 11,
                                        false, QStringLiteral("lbl_%1").arg(QLatin1String(row.name))));
-            if (*row.field)
-                items.push_back(
-                    Styled(TReportItem::Data(QLatin1String(row.field), x + labelWidth, y, valueWidth), 11,
-                           true, QLatin1String(row.name)));
-            else if (*row.name)
-                items.push_back(Styled(TReportItem::Label(QString(), x + labelWidth, y, valueWidth), 11, true,
-                                       QLatin1String(row.name)));
-            y += rowHeight;
+            TReportItem value =
+                *row.field ? TReportItem::Data(QLatin1String(row.field), x + labelWidth, y, valueWidth)
+                           : TReportItem::Label(QString(), x + labelWidth, y, valueWidth);
+            if (row.lines > 1) {
+                value.wordWrap = true;
+                value.height = row.lines * rowHeight;
+            }
+            if (*row.field || *row.name)
+                items.push_back(Styled(value, 11, true, QLatin1String(row.name)));
+            y += row.lines * rowHeight;
         }
     };
     const int top = 52;
@@ -426,7 +432,8 @@ void TfrmPrintDives2::BuildPage()
             {"Dive no. in series", "I_CUSTOM23", "I_CUSTOM23"},
             {"Surface Interval", "D_CUSTOM1", "D_CUSTOM1"},
             {"ID no.", "T_CUSTOM5", "T_CUSTOM5"},
-            {"Personal info", "T_CUSTOM2", "T_CUSTOM2"},
+            // The instrument's personal text is longer than the column: it wraps over two lines.
+            {"Personal info", "T_CUSTOM2", "T_CUSTOM2", 2},
             {"Model", "T_CUSTOM1", "T_CUSTOM1"},
             {"Sampling Rate", "I_CUSTOM4", "I_CUSTOM4"},
             {"Altitude mode", "I_CUSTOM2", "I_CUSTOM2"},

@@ -40,6 +40,10 @@ public:
     static double TimeAxisIncrement(double rangeSeconds);
     // The tissue charts' bottom labels.
     static QString TissueAxisLabel(int compartment);
+    // The tissue charts' fixed value axis ends here (percent); values from the top band up stand over it.
+    static constexpr double TissueAxisEnd = 200, TissueTopBand = 15;
+    // The value marks over the bars, for the tests.
+    const std::vector<QCPItemText *> &TissueMarks() const { return m_tissueMarks; }
     // The cylinder block's texts and both tissue charts for the current dive.
     void SetSurfaceAirConsumptionEnd(TADODataSet *dives, TADODataSet *samples);
     void repPrintDiveStartPage(int page);
@@ -80,6 +84,7 @@ private:
     void DrawTissues(platform::SeriesChart &chart, QPainter &painter, const QRect &rect);
     void SetTexts(const QString &name, const QString &text);
     void ShowTissueBars(bool shown);
+    QCPItemText *TissueMark(platform::BarSeries &bars, int compartment);
 
     std::unique_ptr<platform::SeriesChart> m_profile, m_startTissue, m_endTissue;
     QCPAxis *m_depthAxis = nullptr, *m_tempAxis = nullptr, *m_airAxis = nullptr, *m_sacAxis = nullptr,

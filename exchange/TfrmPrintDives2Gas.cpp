@@ -10,6 +10,7 @@
 #include "platform/RegionalSettings.h"
 #include "platform/UserDialogs.h"
 
+#include <QFontMetrics>
 #include <cfenv>
 #include <cmath>
 
@@ -45,6 +46,25 @@ double SixDecimalsHalfEven(double value)
     return rounded;
 }
 } // namespace
+
+QCPItemText *TfrmPrintDives2::TissueMark(platform::BarSeries &bars, int compartment)
+{
+    // A bar above the fixed axis is drawn to the axis' end; its value stands over that end, in the room
+    // the chart keeps above the axis. The values over the axis' end take two rows by turns, so that the
+    // neighbours' numbers never run into each other.
+    const double value = bars.YValue(compartment);
+    const QFont font = platform::TBandReport::ReportFont(9);
+    auto *mark = new QCPItemText(bars.ParentChart());
+    mark->setClipToAxisRect(false);
+    mark->position->setCoords(compartment, std::min(value, TissueAxisEnd));
+    mark->setPositionAlignment(Qt::AlignBottom | Qt::AlignHCenter);
+    if (value >= TissueAxisEnd - TissueTopBand && compartment % 2 == 1)
+        mark->setPadding(QMargins(0, 0, 0, QFontMetrics(font).height()));
+    mark->setText(QString::number(value));
+    mark->setFont(font);
+    mark->setVisible(bars.Active());
+    return mark;
+}
 
 void TfrmPrintDives2::SetSurfaceAirConsumptionEnd(TADODataSet *dives, TADODataSet *samples)
 {
@@ -229,15 +249,8 @@ void TfrmPrintDives2::SetSurfaceAirConsumptionEnd(TADODataSet *dives, TADODataSe
             mark->parentPlot()->removeItem(mark);
         m_tissueMarks.clear();
         for (platform::BarSeries *bars : {serStartTissue, serEndTissue})
-            for (int c = 0; c < bars->Count(); ++c) {
-                auto *mark = new QCPItemText(bars->ParentChart());
-                mark->position->setCoords(c, std::min(bars->YValue(c), 190.0));
-                mark->setPositionAlignment(Qt::AlignBottom | Qt::AlignHCenter);
-                mark->setText(QString::number(bars->YValue(c)));
-                mark->setFont(platform::TBandReport::ReportFont(9));
-                mark->setVisible(bars->Active());
-                m_tissueMarks.push_back(mark);
-            }
+            for (int c = 0; c < bars->Count(); ++c)
+                m_tissueMarks.push_back(TissueMark(*bars, c));
     } catch (const std::exception &e) {
         platform::ShowMessage(QStringLiteral("TfrmPrintDives2::SetSurfaceAirConsumptionEnd -> ") +
                               QString::fromUtf8(e.what()));

@@ -8,6 +8,7 @@
 #include "TfraLogDetails.h"
 #include "TfraLogDetailsParts.h"
 
+#include "BookmarkMarkers.h"
 #include "datastore/Nembo9Log.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
@@ -44,20 +45,18 @@ constexpr double kMetresToFeet = 3.2808398950131231941;
 struct BookmarkLook {
     int type;
     const char *description;
-    QRgb colour;
-    char letter;
 };
 constexpr BookmarkLook kBookmarkLooks[] = {
-    {BookmarkType::Surface, "Surface", 0xff2f80ed, 'S'},
-    {BookmarkType::Ceiling, "Ceiling", 0xffd35400, 'C'},
-    {BookmarkType::Deco, "Deco", 0xffc0392b, 'D'},
-    {BookmarkType::Violation, "Violation", 0xff8e44ad, 'V'},
-    {BookmarkType::Error, "Error", 0xffe74c3c, 'E'},
-    {BookmarkType::GasChange, "Gas Change", 0xff27ae60, 'G'},
-    {BookmarkType::Bookmark, "Bookmark", 0xfff39c12, 'B'},
-    {BookmarkType::Annotation, "User bookmark", 0xff16a085, 'U'},
-    {BookmarkType::SafetyStop, "Safety stop", 0xff2980b9, 'T'},
-    {BookmarkType::Slow, "Slow", 0xff7f8c8d, 'L'},
+    {BookmarkType::Surface, "Surface"},
+    {BookmarkType::Ceiling, "Ceiling"},
+    {BookmarkType::Deco, "Deco"},
+    {BookmarkType::Violation, "Violation"},
+    {BookmarkType::Error, "Error"},
+    {BookmarkType::GasChange, "Gas Change"},
+    {BookmarkType::Bookmark, "Bookmark"},
+    {BookmarkType::Annotation, "User bookmark"},
+    {BookmarkType::SafetyStop, "Safety stop"},
+    {BookmarkType::Slow, "Slow"},
 };
 
 const BookmarkLook *LookOf(int type)
@@ -176,27 +175,14 @@ public:
 
 QIcon TfraLogDetails::BookmarkImage(int type)
 {
+    // The picture the profile chart and the printed report show for the same type.
     static QHash<int, QIcon> images;
     if (auto it = images.constFind(type); it != images.constEnd())
         return *it;
-    const BookmarkLook *look = LookOf(type);
-    if (look == nullptr)
+    if (LookOf(type) == nullptr)
         return {};
-    QPixmap picture(14, 14);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(look->colour).darker(140));
-    painter.setBrush(QColor(look->colour));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 13, 13), 3, 3);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, 14, 14), Qt::AlignCenter, QString(QLatin1Char(look->letter)));
-    painter.end();
-    return images.insert(type, QIcon(picture)).value();
+    const QPixmap picture = bookmarks::PictureOfType(type);
+    return images.insert(type, picture.isNull() ? QIcon() : QIcon(picture)).value();
 }
 
 QString TfraLogDetails::BookmarkDescription(int type)

@@ -660,7 +660,9 @@ void SetUpPrinter(QPrinter &printer, const TBandReport &report, const QString &t
     printer.setPageSize(QPageSize(portrait, QPageSize::Millimeter));
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFullPage(true);
-    printer.setDocName(title);
+    // The desktop's print dialog offers the document name with its last ".suffix" cut off as the file
+    // name to print to: the title's own version dots ("... 2.3") must not be taken for a suffix.
+    printer.setDocName(title.isEmpty() ? title : title + QStringLiteral(".pdf"));
 }
 } // namespace
 

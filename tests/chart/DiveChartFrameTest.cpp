@@ -1,6 +1,7 @@
 // The profile chart frame: drawing dive logs with their five series, the order and the compare list, the
 // stacking of the axis bands by the show buttons, the units of the first drawing, the temperature axis,
 // the empty chart, the chart's two events, and a drawn dive rendered and probed pixel by pixel.
+#include "BookmarkMarkers.h"
 #include "ChartSeriesFixture.h"
 #include "TfraDiveChart.h"
 #include "datastore/helpers/FixString.h"
@@ -363,7 +364,7 @@ TEST_F(DiveChartFrameTest, InFeetEachDepthAndBookmarkOfTwoDrawnLogsIsConvertedOn
     EXPECT_EQ(m_frame.ChartDiveLog->Axis(TfraDiveChart::DepthAxis).Title(), QStringLiteral("Depth (ft)"));
 }
 
-TEST_F(DiveChartFrameTest, TemperaturesOfZeroTakeTheHeadersAndTheAxisRunsFromItsLowestMinusTwo)
+TEST_F(DiveChartFrameTest, ZeroTemperaturesAtTheEndsTakeTheHeadersAndTheAxisRunsAroundTheLine)
 {
     struct Case {
         const char *name;
@@ -372,11 +373,11 @@ TEST_F(DiveChartFrameTest, TemperaturesOfZeroTakeTheHeadersAndTheAxisRunsFromIts
         double highest; // axis maximum
         double atDeepest;
     };
-    for (const Case &c : {Case{"celsius", 0, 16, 27, 18},
-                          Case{"fahrenheit", 1, 18 * 1.8 + 32 - 2, 25 * 1.8 + 32 + 2, 18 * 1.8 + 32}}) {
+    const auto f = [](double c) { return c * 1.8 + 32; };
+    for (const Case &c : {Case{"celsius", 0, 16, 27, 18}, Case{"fahrenheit", 1, f(18) - 2, f(25) + 2, f(18)}}) {
         m_db->TemperatureUnit = static_cast<std::uint8_t>(c.unit);
         const int log = AddLog(QStringLiteral("Cold"),
-                               {{0, 0, 0, 1, 1}, {20, 10, 0, 1, 1}, {40, 20, 0, 1, 1}, {60, 5, 0, 1, 1}},
+                               {{0, 0, 0, 1, 1}, {20, 10, 16, 1, 1}, {40, 20, 0, 1, 1}, {60, 5, 0, 1, 1}},
                                {{QStringLiteral("I_CUSTOM13"), 25},
                                 {QStringLiteral("I_CUSTOM14"), 18},
                                 {QStringLiteral("I_CUSTOM15"), 19}});
@@ -388,9 +389,9 @@ TEST_F(DiveChartFrameTest, TemperaturesOfZeroTakeTheHeadersAndTheAxisRunsFromIts
         const TQZBaseLine *temperature = m_frame.DrawnDives().front().Temperature();
         // The first point takes the air temperature, the last the water's at the end, and a point at
         // the deepest sample the water's at maximum depth.
-        EXPECT_NEAR(temperature->YValue(0), c.unit ? 25 * 1.8 + 32 : 25, 1e-9) << c.name;
-        EXPECT_NEAR(temperature->YValue(temperature->Count() - 1), c.unit ? 19 * 1.8 + 32 : 19, 1e-9)
-            << c.name;
+        ASSERT_GT(temperature->Count(), 0) << c.name;
+        EXPECT_NEAR(temperature->YValue(0), c.unit ? f(25) : 25, 1e-9) << c.name;
+        EXPECT_NEAR(temperature->YValue(temperature->Count() - 1), c.unit ? f(19) : 19, 1e-9) << c.name;
         bool found = false;
         for (int i = 0; i < temperature->Count(); ++i)
             found = found ||
@@ -398,6 +399,129 @@ TEST_F(DiveChartFrameTest, TemperaturesOfZeroTakeTheHeadersAndTheAxisRunsFromIts
         EXPECT_TRUE(found) << c.name;
         EXPECT_EQ(axis.Title(), c.unit ? QStringLiteral("Temp (°F)") : QStringLiteral("Temp (°C)"));
     }
+}
+
+// The labels an axis shows over its current range.
+QStringList AxisLabels(TfraDiveChart &frame, int axis)
+{
+    const platform::ChartValueAxis &a = frame.ChartDiveLog->Axis(axis);
+    QStringList labels;
+    for (int i = 0; i <= 4; ++i) {
+        QString text = QString::number(a.Minimum() + (a.Maximum() - a.Minimum()) * i / 4);
+        a.OnGetLabel(a.Minimum() + (a.Maximum() - a.Minimum()) * i / 4, text);
+        labels << text;
+    }
+    return labels;
+}
+
+TEST_F(DiveChartFrameTest, ADiveWithoutTemperaturesHasNoTemperatureLineAndNoTemperatureLabels)
+{
+    // A combined log carries no sample temperatures, but its header still holds the first dive's.
+    const QVariantMap header{{QStringLiteral("I_CUSTOM13"), 25},
+                             {QStringLiteral("I_CUSTOM14"), 18},
+                             {QStringLiteral("I_CUSTOM15"), 19}};
+    struct Case {
+        const char *name;
+        const char *model; // newer models draw a 0 reading, older ones leave a gap
+        int unit;
+    };
+    for (const Case &c : {Case{"newer model", "Nembo9", 0}, Case{"older model", "Corvane", 0},
+                          Case{"fahrenheit", "Nembo9", 1}}) {
+        m_db->TemperatureUnit = static_cast<std::uint8_t>(c.unit);
+        QVariantMap columns = header;
+        columns.insert(QStringLiteral("T_CUSTOM1"), QLatin1String(c.model));
+        std::vector<DiveRow> rows = SquareDive();
+        for (DiveRow &r : rows)
+            r.temperature = 0;
+        const int log = AddLog(QStringLiteral("Combined"), rows, columns);
+        SelectInTree(log);
+        Draw({log});
+        const TfraDiveChart::DrawnDive &d = m_frame.DrawnDives().front();
+        EXPECT_EQ(d.Temperature()->Count(), 0) << c.name;
+        EXPECT_GT(d.Dive->Count(), 0) << c.name;
+        EXPECT_EQ(AxisLabels(m_frame, TfraDiveChart::TemperatureAxis), QStringList(5, QString())) << c.name;
+        // The other bands keep their values.
+        EXPECT_NE(AxisLabels(m_frame, TfraDiveChart::PressureAxis), QStringList(5, QString())) << c.name;
+        // The display shows no temperature at any time of the dive.
+        m_frame.CursorIndex = 10;
+        m_frame.CalcSimu();
+        EXPECT_EQ(m_frame.fraDiveComputer1->lblTemperature->text(), QStringLiteral("---")) << c.name;
+    }
+    m_frame.resize(1000, 560);
+    m_frame.show();
+    m_frame.grab().save(
+        QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath(QStringLiteral("dive_chart_no_temperature.png")));
+}
+
+TEST_F(DiveChartFrameTest, TheChartBeforeAnyDrawingShowsTheEmptyScalesAndTheUsersUnits)
+{
+    // A frame as the main window makes it: depth 0 to 10 and no numbers on the value bands that nothing
+    // fills, whatever the bands' ranges.
+    TfraDiveChart fresh;
+    EXPECT_EQ(fresh.ChartDiveLog->Axis(TfraDiveChart::DepthAxis).Minimum(), 0);
+    EXPECT_EQ(fresh.ChartDiveLog->Axis(TfraDiveChart::DepthAxis).Maximum(), 10);
+    for (int axis : {int(TfraDiveChart::TemperatureAxis), int(TfraDiveChart::PressureAxis),
+                     int(TfraDiveChart::SacAxis)})
+        EXPECT_EQ(AxisLabels(fresh, axis), QStringList(5, QString())) << axis;
+    EXPECT_EQ(fresh.fraDiveComputer1->lblBottomLeft->text(), QStringLiteral("TEMP (°C)"));
+    fresh.resize(1000, 560);
+    fresh.show();
+    fresh.grab().save(QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath(QStringLiteral("dive_chart_empty.png")));
+
+    // The log-in's empty chart takes the user's units for the display's captions.
+    struct Case {
+        int temperatureUnit;
+        int depthUnit;
+        const char *temperature;
+        const char *depth;
+    };
+    for (const Case &c : {Case{0, 0, "TEMP (°C)", "DEPTH m"}, Case{1, 1, "TEMP (°F)", "DEPTH ft"}}) {
+        m_db->TemperatureUnit = static_cast<std::uint8_t>(c.temperatureUnit);
+        m_db->DepthUnit = static_cast<std::uint8_t>(c.depthUnit);
+        fresh.SetDB(m_db.get());
+        fresh.SetEmptyChart();
+        EXPECT_EQ(fresh.fraDiveComputer1->lblBottomLeft->text(), QString::fromUtf8(c.temperature));
+        EXPECT_EQ(fresh.fraDiveComputer1->lblDepthFormat->text(), QLatin1String(c.depth));
+        EXPECT_EQ(fresh.ChartDiveLog->Axis(TfraDiveChart::DepthAxis).Maximum(), 10);
+        EXPECT_EQ(AxisLabels(fresh, TfraDiveChart::TemperatureAxis), QStringList(5, QString()));
+    }
+}
+
+TEST_F(DiveChartFrameTest, ComparedDivesEachEndAtTheirOwnLastSample)
+{
+    // Samples every 20 s from 20 s on: each profile closes at the surface 20 s after its last sample.
+    const auto dive = [](int last, double depth) {
+        std::vector<DiveRow> rows;
+        for (int t = 20; t <= last; t += 20)
+            rows.push_back({t, t == last ? 0.0 : depth, 20, 10, 150000});
+        return rows;
+    };
+    const int longLog = AddLog(QStringLiteral("Long"), dive(600, 20));
+    const int shortLog = AddLog(QStringLiteral("Short"), dive(300, 8));
+    m_frame.ItemType = ikDiveLog;
+    for (const std::vector<int> &order : {std::vector<int>{longLog, shortLog}, {shortLog, longLog}}) {
+        Draw(order);
+        ASSERT_EQ(m_frame.DrawnDives().size(), 2u);
+        for (const TfraDiveChart::DrawnDive &d : m_frame.DrawnDives()) {
+            const double ownLast = d.LogId == shortLog ? 300 : 600;
+            // The closing point one sample interval after the dive's own last sample, at the surface.
+            ASSERT_GT(d.Dive->Count(), 2);
+            EXPECT_EQ(d.Dive->XValue(d.Dive->Count() - 1), ownLast + 20) << d.LogId;
+            EXPECT_EQ(d.Dive->YValue(d.Dive->Count() - 1), 0) << d.LogId;
+            EXPECT_EQ(d.Dive->XValue(d.Dive->Count() - 2), ownLast) << d.LogId;
+            for (platform::ChartSeries *line :
+                 std::initializer_list<platform::ChartSeries *>{d.Air(), d.Temperature(), d.SAC()}) {
+                ASSERT_GT(line->Count(), 0) << line->Title().toStdString();
+                EXPECT_LE(line->XValue(line->Count() - 1), ownLast + 20) << line->Title().toStdString();
+            }
+        }
+        // The time axis still reaches to the end of the longest dive.
+        EXPECT_EQ(m_frame.ChartDiveLog->BottomAxis().Maximum(), 620);
+    }
+    m_frame.resize(1000, 560);
+    m_frame.show();
+    m_frame.grab().save(
+        QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath(QStringLiteral("dive_chart_compare_short.png")));
 }
 
 TEST(DiveChartColours, IndexColorPickerGivesTheTenColoursAndThenTheFormula)
@@ -516,6 +640,36 @@ TEST_F(DiveChartFrameTest, TheEmptyChartHasItsTitlesWithoutUnitsAndAnEmptyDispla
     m_db->DepthUnit = 1;
     m_frame.SetEmptyChart();
     EXPECT_EQ(m_frame.ChartDiveLog->Axis(TfraDiveChart::DepthAxis).Title(), QStringLiteral("DEPTH (ft)"));
+}
+
+TEST_F(DiveChartFrameTest, EveryBookmarkTypeShowsThePictureOfTheSharedTable)
+{
+    // Type and the marker it must show (0: no picture), as the printed report shows it too.
+    const std::pair<int, int> expected[] = {{125, 1}, {127, 2}, {126, 3}, {120, 4}, {129, 4}, {121, 5},
+                                            {123, 5}, {135, 6}, {124, 7}, {150, 8}, {122, 0}, {999, 0}};
+    // The eight markers are told apart, so a picture found is the one meant.
+    for (int a = 1; a <= 8; ++a)
+        for (int b = a + 1; b <= 8; ++b)
+            EXPECT_NE(bookmarks::MarkerPicture(a).toImage(), bookmarks::MarkerPicture(b).toImage()) << a << b;
+    const int log = AddLog(QStringLiteral("Marks"), SquareDive());
+    int time = 20;
+    for (const auto &[type, marker] : expected) {
+        logbook::AddBookmark(*m_db, log, m_user.user, type, QStringLiteral("mark %1").arg(type), time);
+        time += 20;
+    }
+    Draw({log});
+    TQZPicture *marks = m_frame.DrawnDives().front().Bookmarks();
+    ASSERT_EQ(marks->Count(), static_cast<int>(std::size(expected)));
+    for (int i = 0; i < marks->Count(); ++i) {
+        const auto [type, marker] = expected[i];
+        const QPixmap drawn = marks->ImageOf(i);
+        if (marker == 0) {
+            EXPECT_TRUE(drawn.isNull() || drawn.width() == 0) << type;
+            continue;
+        }
+        EXPECT_EQ(drawn.toImage(), bookmarks::MarkerPicture(marker).toImage()) << type;
+        EXPECT_EQ(bookmarks::MarkerOfType(type), marker) << type;
+    }
 }
 
 // ------------------------------------------------------------------ events

@@ -3,6 +3,7 @@
 #include "TfraDiveComputer.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,32 @@ TEST_F(DiveComputerDisplayTest, TheBackgroundPicturesAreDrawnAtTheirSize)
     const QImage three = TfraDiveComputer::DrawBackground(3).toImage();
     EXPECT_NE(one, three);
     EXPECT_EQ(one.pixelColor(90, 95), three.pixelColor(90, 95));
+}
+
+TEST_F(DiveComputerDisplayTest, TheTopRowsDigitsStandWholeOnTheGlassAboveTheirCaptions)
+{
+    m_frame.lblDepth->setText(QStringLiteral("88.8"));
+    m_frame.lblCeiling->setText(QStringLiteral("8.8"));
+    m_frame.UpdateDisplay();
+    QApplication::processEvents();
+    const QImage image = m_frame.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QLabel *label : {m_frame.lblDepth, m_frame.lblCeiling}) {
+        // The rows with the labels' dark ink, within the label's columns, inside the glass' dark edge at
+        // row 2.
+        int first = -1, last = -1;
+        const int caption = m_frame.lblTopLeft->y();
+        for (int y = 3; y < caption; ++y)
+            for (int x = std::max(0, label->x()); x < std::min(image.width(), label->x() + label->width()); ++x)
+                if (qGray(image.pixel(x, y)) < 80) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+        ASSERT_GE(first, 0) << label->objectName().toStdString();
+        // A clear row of glass over the digits shows their tops whole; their feet clear the caption.
+        EXPECT_GT(first, 3) << label->objectName().toStdString();
+        EXPECT_LT(last, caption - 1) << label->objectName().toStdString();
+    }
 }
 
 TEST_F(DiveComputerDisplayTest, AFilledDisplayIsSavedAsAScreenshot)

@@ -14,6 +14,7 @@
 #include "platform/ReportOutput.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 
 namespace
@@ -435,6 +436,66 @@ TEST_F(PrintDiveReportTest, ADiveWithoutSamplesEndsWithTheStoredLoadsAfterOneSur
         SCOPED_TRACE(c);
         EXPECT_EQ(form->serEndTissue->YValue(c), model.TissuePercent(static_cast<short>(c), model.Load[c]));
     }
+}
+
+TEST_F(PrintDiveReportTest, TallTissueBarsLongPersonalInfoAndTheirValuesStandWholeOnThePage)
+{
+    // Loads of 217, 222 and 210 % of the three slowest compartments' limits, one just under the axis' end
+    // (195 %), and an instrument's personal text longer than its column.
+    const double limits[9] = {118, 91, 70, 50, 35, 26, 20.5, 19, 19};
+    const double percents[9] = {10, 20, 40, 80, 120, 195, 217, 222, 210};
+    QVariantMap columns{{QStringLiteral("T_CUSTOM2"), QStringLiteral("Ada Diver, +47 555 010100")}};
+    for (int c = 0; c < 9; ++c)
+        columns.insert(QStringLiteral("D_CUSTOM%1").arg(15 + c), limits[c] * percents[c] / 100);
+    const int dive = Dive(1, columns);
+    auto form = exchange::CreateDiveReport();
+    ASSERT_EQ(Print(Ids({dive}), form.get()), 0);
+    EXPECT_TRUE(pdftext::SavePagePng(m_output.LastPath(), 1,
+                                     QStringLiteral(QZ_TEST_OUTPUT_DIR "/dive_report_tissues.png"), 100));
+    for (int c = 0; c < 9; ++c)
+        ASSERT_NEAR(form->serStartTissue->YValue(c), percents[c], 1) << c;
+
+    // The personal text fits its place, wrapped, and the next row starts under it.
+    const platform::TReportItem *info = form->Report().Item(QStringLiteral("T_CUSTOM2"));
+    const platform::TReportItem *model = form->Report().Item(QStringLiteral("T_CUSTOM1"));
+    ASSERT_TRUE(info && model);
+    const QString text = QStringLiteral("Ada Diver, +47 555 010100");
+    const QRectF needed = QFontMetricsF(info->font).boundingRect(
+        QRectF(0, 0, info->width, 1000), info->wordWrap ? int(Qt::TextWordWrap) : 0, text);
+    const int height = info->height > 0 ? info->height : int(std::ceil(QFontMetricsF(info->font).height()));
+    EXPECT_LE(needed.width(), info->width);
+    EXPECT_LE(needed.height(), height);
+    EXPECT_GE(model->y, info->y + height);
+
+    // Each tissue chart at its printed size: every value mark whole in the chart, none over another, and
+    // the bars above the axis keep their values.
+    const int chartWidth = form->Report().BandWidth() - 480, chartHeight = (330 - 2 * 18) / 2;
+    for (platform::SeriesChart *chart : {&form->StartTissueChart(), &form->EndTissueChart()}) {
+        chart->setGeometry(0, 0, chartWidth, chartHeight);
+        chart->setViewport(QRect(0, 0, chartWidth, chartHeight));
+        chart->SyncSeries();
+        chart->replot();
+        const QRect area = chart->axisRect()->rect();
+        std::vector<QRectF> texts;
+        for (QCPItemText *mark : form->TissueMarks()) {
+            if (mark->parentPlot() != chart)
+                continue;
+            const QMargins pad = mark->padding();
+            const QPointF topLeft = mark->topLeft->pixelPosition();
+            const QPointF bottomRight = mark->bottomRight->pixelPosition();
+            const QRectF box(topLeft + QPointF(pad.left(), pad.top()),
+                             bottomRight - QPointF(pad.right(), pad.bottom()));
+            const QRectF bounds = mark->clipToAxisRect() ? QRectF(area) : QRectF(chart->viewport());
+            EXPECT_TRUE(bounds.contains(box)) << mark->text().toStdString();
+            for (const QRectF &other : texts)
+                EXPECT_FALSE(other.intersects(box)) << mark->text().toStdString();
+            texts.push_back(box);
+        }
+        EXPECT_EQ(texts.size(), 9u);
+    }
+    for (int c = 6; c < 9; ++c)
+        EXPECT_EQ(form->TissueMarks()[static_cast<std::size_t>(c)]->text(),
+                  QString::number(form->serStartTissue->YValue(c)));
 }
 
 TEST_F(PrintDiveReportTest, PrintingAgainAndAgainLeavesTheOpenDataSetsAsTheyWere)

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace
@@ -441,6 +443,12 @@ TEST_F(PrintReportsTest, TheScreenPreviewShowsTheDiveIndexModallyAndReturnsWhenC
             if (auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
                 preview && preview->isVisible()) {
                 shown = true;
+                // The desktop print dialog offers the document name less its last ".suffix" as the file to
+                // print to: the title's version must stay whole in it.
+                const QRegularExpressionMatch suffix =
+                    QRegularExpression(QStringLiteral("^(.*)\\.\\S+$")).match(preview->printer()->docName());
+                EXPECT_EQ(suffix.hasMatch() ? suffix.captured(1) : preview->printer()->docName(),
+                          QStringLiteral("Varvik Abyssor 2.0.0"));
                 preview->resize(1100, 800);
                 QApplication::processEvents();
                 EXPECT_TRUE(

@@ -2,6 +2,7 @@
 // by a reader of its own, the number and time forms, and failures that are reported, not hidden.
 #include "ExchangeTestSupport.h"
 
+#include "datastore/CountryLists.h"
 #include "exchange/ExchangeClock.h"
 #include "platform/RegionalSettings.h"
 
@@ -97,6 +98,54 @@ TEST_F(TExportTest, ZxlHoldsTheHeaderOnceAndGaplessDiveBlocksWhenALogFailsToLoad
     EXPECT_EQ(progress.m_events[1].position, 2);
     EXPECT_EQ(progress.m_events[1].count, 3);
     EXPECT_EQ(progress.m_events[1].name, QStringLiteral("Dive 1"));
+}
+
+// The diver's address as the user row holds it: country and state positions, or none.
+struct UserPlaceCase {
+    const char *name;
+    QVariant country; // I_CUSTOM9: a position, -1 for none, null for an unset column
+    QVariant state;   // I_CUSTOM8 likewise
+    const char *place; // the ZPA fields state ^ zip ^ country
+};
+
+void PrintTo(const UserPlaceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+TEST_F(TExportTest, UserSegmentWritesZeroForNoCountryAndAStateOnlyInTheUnitedStates)
+{
+    const TCountry countries;
+    const TState states;
+    const auto country = [&](const char *code) { return QVariant(countries.CodeToIndex(QLatin1String(code))); };
+    const auto state = [&](const char *code) {
+        return QVariant(static_cast<int>(states.Codes().indexOf(QLatin1String(code))));
+    };
+    const QVariant none(-1), unset;
+    const UserPlaceCase cases[] = {
+        {"US diver with a state", country("US"), state("FL"), "FL^33101^US"},
+        {"US diver without a state", country("US"), none, "^33101^US"},
+        {"Norwegian diver, state column unset", country("NO"), unset, "^33101^NO"},
+        {"Norwegian diver, state -1", country("NO"), none, "^33101^NO"},
+        {"Norwegian diver with a stray state", country("NO"), state("AK"), "^33101^NO"},
+        {"no country", none, none, "^33101^0"},
+        {"no country, state column unset", none, unset, "^33101^0"},
+    };
+    for (const UserPlaceCase &c : cases) {
+        Exec(QStringLiteral("UPDATE ITEMS SET I_CUSTOM9 = ?, I_CUSTOM8 = ? WHERE ITEMID = ?"),
+             {c.country, c.state, m_userId});
+        UserHeaderInfos user;
+        m_data->GetUserHeaderInformation(user);
+        TExport exporter;
+        exporter.WriteZPA(user);
+        EXPECT_EQ(exporter.Text(), QStringLiteral("ZPA|1 Reef Road^^Miami^") + QLatin1String(c.place) +
+                                       QStringLiteral("|^^555 1234^^|^^^^|ann@example.org|||\r"))
+            << c.name;
+    }
+    // A record that the data module could not fill gives empty fields, not "0".
+    TExport exporter;
+    exporter.WriteZPA(UserHeaderInfos{});
+    EXPECT_EQ(exporter.Text(), QStringLiteral("ZPA|^^^^^|^^^^|^^^^||||\r"));
 }
 
 TEST_F(TExportTest, ZxuWritesOneFilePerLoadedLogWithoutDetailAndSummarySegments)

@@ -98,7 +98,7 @@ TEST_F(TfrmExportTest, TheFilterDecidesTheFormatAndTheExtensionRuleTheName)
 
     // A name with its own three-character extension keeps it, whatever the filter.
     Browse(Path(QStringLiteral("trip.txt")), 4);
-    EXPECT_EQ(m_form.lblFormat->text(), QStringLiteral("VKB")) << "the label keeps its text";
+    EXPECT_EQ(m_form.lblFormat->text(), QStringLiteral("ZXU")) << "the label names the form written";
     m_form.btnExportClick();
     const QByteArray zxu = ReadFile(Path(QStringLiteral("trip(Reef  deep ).txt")));
     EXPECT_TRUE(zxu.contains("|ZXU|")) << zxu.left(80).constData();
@@ -111,6 +111,17 @@ TEST_F(TfrmExportTest, TheFilterDecidesTheFormatAndTheExtensionRuleTheName)
     // The list shows the stored title that the writer reports; the file name came from the row.
     EXPECT_EQ(TopLevelTexts(m_form.dbtExportedLogs, 0), QStringList{QStringLiteral("Blue Hole: 2nd dive")})
         << "every run empties the exported list first";
+}
+
+TEST_F(TfrmExportTest, TypeLabelFollowsEveryChosenFilter)
+{
+    const std::pair<const char *, int> choices[] = {{"trip.CSV", 2}, {"trip.ZXL", 3}, {"trip.ZXU", 4},
+                                                    {"trip.VKB", 1}, {"trip", 2},     {"trip.txt", 3}};
+    const char *expected[] = {"CSV", "ZXL", "ZXU", "VKB", "CSV", "ZXL"};
+    for (std::size_t i = 0; i < std::size(choices); ++i) {
+        Browse(Path(QLatin1String(choices[i].first)), choices[i].second);
+        EXPECT_EQ(m_form.lblFormat->text(), QLatin1String(expected[i])) << choices[i].first;
+    }
 }
 
 TEST_F(TfrmExportTest, SelectedRowsAreExportedElseAllRows)

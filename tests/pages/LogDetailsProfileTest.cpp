@@ -3,6 +3,7 @@
 // bookmark menu, and the free-dive rates.
 #include "LogDetailsFixture.h"
 
+#include "BookmarkMarkers.h"
 #include "datastore/Nembo9Log.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/RegionalSettings.h"
@@ -148,12 +149,24 @@ TEST_F(ProfileTest, TheGridListsTheSamplesAndTheUsersShownBookmarksInTimeOrder)
 
 TEST_F(ProfileTest, EveryBookmarkTypeHasAPictureAndADescription)
 {
-    const std::pair<int, const char *> types[] = {
-        {125, "Surface"},    {127, "Ceiling"},  {126, "Deco"},          {123, "Violation"},   {121, "Error"},
-        {135, "Gas Change"}, {124, "Bookmark"}, {150, "User bookmark"}, {129, "Safety stop"}, {120, "Slow"}};
-    for (const auto &[type, description] : types) {
-        EXPECT_FALSE(TfraLogDetails::BookmarkImage(type).isNull()) << type;
-        EXPECT_EQ(TfraLogDetails::BookmarkDescription(type), description) << type;
+    // Type, description and the marker that the profile chart and the printed report show for it.
+    struct TypeCase {
+        int type;
+        const char *description;
+        int marker;
+    };
+    const TypeCase types[] = {{125, "Surface", 1},      {127, "Ceiling", 2},       {126, "Deco", 3},
+                              {123, "Violation", 5},    {121, "Error", 5},         {135, "Gas Change", 6},
+                              {124, "Bookmark", 7},     {150, "User bookmark", 8}, {129, "Safety stop", 4},
+                              {120, "Slow", 4}};
+    for (const TypeCase &c : types) {
+        const QIcon image = TfraLogDetails::BookmarkImage(c.type);
+        ASSERT_FALSE(image.isNull()) << c.type;
+        const QPixmap marker = bookmarks::MarkerPicture(c.marker);
+        EXPECT_EQ(image.pixmap(marker.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+                  marker.toImage().convertToFormat(QImage::Format_ARGB32))
+            << c.type;
+        EXPECT_EQ(TfraLogDetails::BookmarkDescription(c.type), c.description) << c.type;
     }
     EXPECT_TRUE(TfraLogDetails::BookmarkImage(15).isNull());
 }
