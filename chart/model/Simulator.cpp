@@ -98,6 +98,21 @@ std::string SkippedSamplesText(const TSimulator &model)
     return text;
 }
 
+std::string SkippedSamplesText(const std::vector<double> &depthsFt, int interval)
+{
+    TSimulator model;
+    model.SimInit(3);
+    SimulatorSample sample;
+    sample.ModelType = 3;
+    model.InitTissues(sample);
+    for (double depth : depthsFt) {
+        sample.Depth = depth;
+        sample.Interval = interval;
+        model.ProcessSample(sample);
+    }
+    return SkippedSamplesText(model);
+}
+
 bool TSimulator::SampleUsable(double depthFt, int interval)
 {
     // Above the surface, however far, is the surface (the step takes it as 0 ft).

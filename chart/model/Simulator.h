@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 // One sample of a run. The caller hands the same record to every ProcessSample call of a run: the model
 // reads the previous sample's DecoRequired and StopDepth back from it.
@@ -235,3 +236,6 @@ int SaturatedAdd(int a, int b);
 // What the diver is told when the step left samples out, how many and why: "12 samples without a valid
 // depth were left out of the calculation"; empty when it left none out.
 std::string SkippedSamplesText(const TSimulator &model);
+// The same for a stored dive replayed as the chart replays it: its depths (ft) in order, each with the
+// dive's one sample interval (s).
+std::string SkippedSamplesText(const std::vector<double> &depthsFt, int interval);

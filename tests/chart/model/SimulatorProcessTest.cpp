@@ -717,6 +717,27 @@ TEST(AbsurdSample, TheLimitsThemselvesAreTakenAndTheCountersSaturate)
                                                 "1 sample without a valid interval was left out of the calculation");
 }
 
+// A stored dive replayed with its one interval: how many of its samples the model leaves out, and why.
+TEST(AbsurdSample, AStoredDiveIsToldWhatItsReplayLeavesOut)
+{
+    struct Case {
+        std::vector<double> depthsFt;
+        int interval;
+        const char *told;
+    };
+    const Case cases[] = {
+        {{0, 30, 99, 99, 30, 0}, 20, ""},
+        {{0, 30, 1e300, 99, std::nan(""), 0}, 20, "2 samples without a valid depth were left out of the calculation"},
+        {{0, 30, 99, 0}, -20, "4 samples without a valid interval were left out of the calculation"},
+        {{0, HUGE_VAL, 0}, INT_MIN,
+         "1 sample without a valid depth was left out of the calculation; "
+         "2 samples without a valid interval were left out of the calculation"},
+        {{}, 20, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SkippedSamplesText(c.depthsFt, c.interval), c.told) << c.interval;
+}
+
 // Loads and figures that callers set directly (a stored tissue pressure of 1e300, a cylinder of absurd
 // pressures) give whole numbers held at the int range's ends, never an undefined conversion.
 TEST(AbsurdSample, WholeNumberFiguresSaturate)
