@@ -86,8 +86,9 @@ int SimulatorMath::SaturatedAdd(int a, int b)
 std::string SkippedSamplesText(const TSimulator &model)
 {
     const auto part = [](int count, const char *what) {
-        return std::to_string(count) + (count == 1 ? " sample without a valid " : " samples without a valid ") +
-               what + (count == 1 ? " was" : " were") + " left out of the calculation";
+        return std::to_string(count) +
+               (count == 1 ? " sample without a valid " : " samples without a valid ") + what +
+               (count == 1 ? " was" : " were") + " left out of the calculation";
     };
     const int depths = model.SkippedSamples - model.SkippedIntervals;
     std::string text;
@@ -116,7 +117,8 @@ std::string SkippedSamplesText(const std::vector<double> &depthsFt, int interval
 bool TSimulator::SampleUsable(double depthFt, int interval)
 {
     // Above the surface, however far, is the surface (the step takes it as 0 ft).
-    return std::isfinite(depthFt) && depthFt <= MaxSampleDepthFt && interval >= 0 && interval <= MaxSampleInterval;
+    return std::isfinite(depthFt) && depthFt <= MaxSampleDepthFt && interval >= 0 &&
+           interval <= MaxSampleInterval;
 }
 
 void TSimulator::SimInit(int modelType)

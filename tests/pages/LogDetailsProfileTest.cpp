@@ -195,9 +195,13 @@ TEST_F(ProfileTest, TheStatusLineAndTheProgramLogTellTheSamplesTheModelLeavesOut
     };
     const Case cases[] = {
         {"a sound dive", 10, {0, 5, 10, 5}, QString()},
-        {"two absurd depths", 10, {0, 1e300, 10, 1e6, 0},
+        {"two absurd depths",
+         10,
+         {0, 1e300, 10, 1e6, 0},
          QStringLiteral("2 samples without a valid depth were left out of the calculation")},
-        {"a negative interval", -10, {0, 5, 10},
+        {"a negative interval",
+         -10,
+         {0, 5, 10},
          QStringLiteral("3 samples without a valid interval were left out of the calculation")},
     };
     const QString logFile = TLog().FileName();

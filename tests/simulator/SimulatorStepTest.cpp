@@ -464,7 +464,9 @@ TEST(SondrelModelStep, ARunOnAReusedModelEqualsARunOnAFreshOne)
     const Case cases[] = {
         {"a dive ending deep, then a square dive", {30, 60, 100, 130, 130}, square},
         {"a fast ascent, then the same dive", {100, 100, 20, 1.1}, {100, 100, 20, 1.1}},
-        {"a deco dive, then a shallow one", {60, 130, 130, 130, 130, 130, 130, 130, 130, 130, 100}, {20, 20, 15}},
+        {"a deco dive, then a shallow one",
+         {60, 130, 130, 130, 130, 130, 130, 130, 130, 130, 100},
+         {20, 20, 15}},
     };
     for (const Case &c : cases) {
         ModelRun reused;
@@ -778,7 +780,8 @@ TEST(SondrelModelStep, TheSurfaceIntervalReducesTheMValuesOfItsStartOnce)
         steps.Step(0, 30);
     EXPECT_LT(steps.sim.MValueFactor[0], 1);
     for (int i = 0; i < TSimulator::Compartments; ++i)
-        EXPECT_NEAR(steps.sim.MValue[i], sondrel::testing::Row0MValues[i] * steps.sim.MValueFactor[i], Tolerance)
+        EXPECT_NEAR(steps.sim.MValue[i], sondrel::testing::Row0MValues[i] * steps.sim.MValueFactor[i],
+                    Tolerance)
             << "compartment " << i;
 }
 
@@ -824,12 +827,13 @@ TEST_P(SondrelModelSurfaceSamples, GiveTheMValuesOfOneStepAndASaneNextDive)
         EXPECT_FALSE(run->sample.DecoRequired);
         EXPECT_GT(run->sample.NoDecoTime, 5);
         for (int i = 0; i < TSimulator::Compartments; ++i)
-            EXPECT_LT(run->sim.TissuePercent(static_cast<short>(i), run->sim.Load[i]), 150) << "compartment " << i;
+            EXPECT_LT(run->sim.TissuePercent(static_cast<short>(i), run->sim.Load[i]), 150)
+                << "compartment " << i;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SondrelModelSurfaceSamples,
-                         ::testing::Values(SurfaceSamplesCase{20}, SurfaceSamplesCase{30}, SurfaceSamplesCase{60},
-                                           SurfaceSamplesCase{600}));
+                         ::testing::Values(SurfaceSamplesCase{20}, SurfaceSamplesCase{30},
+                                           SurfaceSamplesCase{60}, SurfaceSamplesCase{600}));
 
 } // namespace

@@ -181,7 +181,8 @@ TEST_F(SimulationAscent, EachStopIsALevelSegmentInThePlanTheRunAndTheSavedFile)
     Points saved;
     for (const sondrel::SimulationFileElement &e : *elements)
         if (e.tag == QLatin1String("S"))
-            saved.emplace_back(e.Attribute(QStringLiteral("t")).toInt(), e.Attribute(QStringLiteral("d")).toDouble());
+            saved.emplace_back(e.Attribute(QStringLiteral("t")).toInt(),
+                               e.Attribute(QStringLiteral("d")).toDouble());
     EXPECT_EQ(saved, points);
 }
 

@@ -67,7 +67,8 @@ void PrintTo(const RefusedPointCase &c, std::ostream *os)
     *os << c.what;
 }
 
-class SimulationPlanRefusedPoints : public SimulationTest, public ::testing::WithParamInterface<RefusedPointCase>
+class SimulationPlanRefusedPoints : public SimulationTest,
+                                    public ::testing::WithParamInterface<RefusedPointCase>
 {
 };
 
@@ -90,15 +91,16 @@ TEST_P(SimulationPlanRefusedPoints, LeaveTheDocumentAsItWas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, SimulationPlanRefusedPoints,
-    ::testing::Values(RefusedPointCase{"before the start", -600, 10}, RefusedPointCase{"one second before", -1, 10},
-                      RefusedPointCase{"past the longest dive", TSimulation::MaxDiveTime + 1, 10},
-                      RefusedPointCase{"the largest time", 2147483647, 10},
-                      RefusedPointCase{"the smallest time", -2147483647 - 1, 0},
-                      RefusedPointCase{"not a number", 600, std::nan("")},
-                      RefusedPointCase{"infinitely deep", 600, HUGE_VAL},
-                      RefusedPointCase{"infinitely high", 600, -HUGE_VAL}));
+INSTANTIATE_TEST_SUITE_P(Points, SimulationPlanRefusedPoints,
+                         ::testing::Values(RefusedPointCase{"before the start", -600, 10},
+                                           RefusedPointCase{"one second before", -1, 10},
+                                           RefusedPointCase{"past the longest dive",
+                                                            TSimulation::MaxDiveTime + 1, 10},
+                                           RefusedPointCase{"the largest time", 2147483647, 10},
+                                           RefusedPointCase{"the smallest time", -2147483647 - 1, 0},
+                                           RefusedPointCase{"not a number", 600, std::nan("")},
+                                           RefusedPointCase{"infinitely deep", 600, HUGE_VAL},
+                                           RefusedPointCase{"infinitely high", 600, -HUGE_VAL}));
 
 TEST_F(SimulationPlan, TheLongestDiveIsPlannedToItsLastSecond)
 {

@@ -199,8 +199,8 @@ TEST_F(SimulationRun, TheRunNeverCountsPastTheLongestDive)
         int divetime;
         std::size_t samples;
     };
-    for (const Case &c : {Case{2147483647, 401}, Case{12030, 401}, Case{12000, 401}, Case{600, 21}, Case{-600, 0},
-                          Case{-2147483647 - 1, 0}}) {
+    for (const Case &c : {Case{2147483647, 401}, Case{12030, 401}, Case{12000, 401}, Case{600, 21},
+                          Case{-600, 0}, Case{-2147483647 - 1, 0}}) {
         m_sim.ClearPlan();
         Plan({{60, 10}});
         m_sim.SetDiveTime(c.divetime);

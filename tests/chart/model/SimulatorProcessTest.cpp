@@ -656,8 +656,10 @@ TEST_P(AbsurdSample, IsSkippedCountedAndTold)
             with.Step(dive[n], 60);
             without.Step(dive[n], 60);
             ASSERT_EQ(with.sim.Load, without.sim.Load) << "type " << type << ", sample " << n;
-            ASSERT_EQ(with.sample.NoDecoTime, without.sample.NoDecoTime) << "type " << type << ", sample " << n;
-            ASSERT_EQ(with.sample.DecoRequired, without.sample.DecoRequired) << "type " << type << ", sample " << n;
+            ASSERT_EQ(with.sample.NoDecoTime, without.sample.NoDecoTime)
+                << "type " << type << ", sample " << n;
+            ASSERT_EQ(with.sample.DecoRequired, without.sample.DecoRequired)
+                << "type " << type << ", sample " << n;
             ASSERT_EQ(with.sim.AscentRate, without.sim.AscentRate) << "type " << type << ", sample " << n;
             ASSERT_EQ(with.sim.PO2, without.sim.PO2) << "type " << type << ", sample " << n;
             ASSERT_EQ(with.sim.SurfaceTime, without.sim.SurfaceTime) << "type " << type << ", sample " << n;
@@ -671,18 +673,20 @@ TEST_P(AbsurdSample, IsSkippedCountedAndTold)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AbsurdSample,
-    testing::Values(
-        AbsurdSampleCase{"depth of 1e300 ft", 1e300, 60, "1 sample without a valid depth was left out of the calculation"},
-        AbsurdSampleCase{"depth just beyond 655.35 m", TSimulator::MaxSampleDepthFt + 0.01, 60,
-                         "1 sample without a valid depth was left out of the calculation"},
-        AbsurdSampleCase{"not a number", std::nan(""), 60, "1 sample without a valid depth was left out of the calculation"},
-        AbsurdSampleCase{"interval of INT_MIN", 99, INT_MIN,
-                         "1 sample without a valid interval was left out of the calculation"},
-        AbsurdSampleCase{"interval of -60 s", 99, -60, "1 sample without a valid interval was left out of the calculation"},
-        AbsurdSampleCase{"interval of INT_MAX", 99, INT_MAX,
-                         "1 sample without a valid interval was left out of the calculation"},
-        AbsurdSampleCase{"interval just beyond a year", 0, TSimulator::MaxSampleInterval + 1,
-                         "1 sample without a valid interval was left out of the calculation"}),
+    testing::Values(AbsurdSampleCase{"depth of 1e300 ft", 1e300, 60,
+                                     "1 sample without a valid depth was left out of the calculation"},
+                    AbsurdSampleCase{"depth just beyond 655.35 m", TSimulator::MaxSampleDepthFt + 0.01, 60,
+                                     "1 sample without a valid depth was left out of the calculation"},
+                    AbsurdSampleCase{"not a number", std::nan(""), 60,
+                                     "1 sample without a valid depth was left out of the calculation"},
+                    AbsurdSampleCase{"interval of INT_MIN", 99, INT_MIN,
+                                     "1 sample without a valid interval was left out of the calculation"},
+                    AbsurdSampleCase{"interval of -60 s", 99, -60,
+                                     "1 sample without a valid interval was left out of the calculation"},
+                    AbsurdSampleCase{"interval of INT_MAX", 99, INT_MAX,
+                                     "1 sample without a valid interval was left out of the calculation"},
+                    AbsurdSampleCase{"interval just beyond a year", 0, TSimulator::MaxSampleInterval + 1,
+                                     "1 sample without a valid interval was left out of the calculation"}),
     [](const testing::TestParamInfo<AbsurdSampleCase> &info) { return "case" + std::to_string(info.index); });
 
 // The deepest an instrument logs and an interval of a year are taken, and every counter and whole-number
@@ -710,11 +714,13 @@ TEST(AbsurdSample, TheLimitsThemselvesAreTakenAndTheCountersSaturate)
     ModelRun separate(3);
     separate.Step(0, INT_MAX);
     EXPECT_EQ(separate.sim.SkippedSamples, 1);
-    EXPECT_EQ(SkippedSamplesText(separate.sim), "1 sample without a valid interval was left out of the calculation");
+    EXPECT_EQ(SkippedSamplesText(separate.sim),
+              "1 sample without a valid interval was left out of the calculation");
     separate.Step(std::nan(""), 60);
     separate.Step(1e300, 60);
-    EXPECT_EQ(SkippedSamplesText(separate.sim), "2 samples without a valid depth were left out of the calculation; "
-                                                "1 sample without a valid interval was left out of the calculation");
+    EXPECT_EQ(SkippedSamplesText(separate.sim),
+              "2 samples without a valid depth were left out of the calculation; "
+              "1 sample without a valid interval was left out of the calculation");
 }
 
 // A stored dive replayed with its one interval: how many of its samples the model leaves out, and why.
@@ -727,9 +733,12 @@ TEST(AbsurdSample, AStoredDiveIsToldWhatItsReplayLeavesOut)
     };
     const Case cases[] = {
         {{0, 30, 99, 99, 30, 0}, 20, ""},
-        {{0, 30, 1e300, 99, std::nan(""), 0}, 20, "2 samples without a valid depth were left out of the calculation"},
+        {{0, 30, 1e300, 99, std::nan(""), 0},
+         20,
+         "2 samples without a valid depth were left out of the calculation"},
         {{0, 30, 99, 0}, -20, "4 samples without a valid interval were left out of the calculation"},
-        {{0, HUGE_VAL, 0}, INT_MIN,
+        {{0, HUGE_VAL, 0},
+         INT_MIN,
          "1 sample without a valid depth was left out of the calculation; "
          "2 samples without a valid interval were left out of the calculation"},
         {{}, 20, ""},
