@@ -76,6 +76,11 @@ TfraLogDetails::TfraLogDetails(QWidget *owner) : QWidget(owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PageControlDiveInfo);
+    lblModelStatus = Named(new QLabel, "lblModelStatus");
+    lblModelStatus->setWordWrap(true);
+    lblModelStatus->setContentsMargins(8, 4, 8, 4);
+    lblModelStatus->hide();
+    layout->addWidget(lblModelStatus);
 
     TabDetails = PageControlDiveInfo->AddPage(QStringLiteral("Dive details"), QStringLiteral("TabDetails"));
     TabDCSettings =

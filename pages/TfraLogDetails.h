@@ -280,6 +280,7 @@ public:
     QLineEdit *dxMinutes;
     QPushButton *btnCalculate;
     QLabel *lblOxygenPer;
+    QLabel *lblModelStatus; // the page's status line below its tabs
     QLineEdit *edtOxygen;
     QLabel *Label8;
     QTabBar *PageControl1;
@@ -349,6 +350,9 @@ private:
     void PrimeCylinderFigures();
     void ShowDepths();
     void RepairMeanDepth(int logId);
+    // Tells on the page's status line and in the program log how many of the dive's samples the
+    // decompression model leaves out of its calculation, and why; the line is hidden when it leaves none.
+    void ShowSkippedSamples(int logId);
     void BuildProfileTab();
     // The grid row's values that the bookmark and sample writes use.
     struct GridRow {

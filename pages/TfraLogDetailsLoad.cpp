@@ -5,6 +5,7 @@
 
 #include "DiveCalculators.h"
 #include "datastore/Nembo9Log.h"
+#include "datastore/TLog.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/helpers/FixString.h"
@@ -32,6 +33,7 @@ constexpr int kGasFree = 3;
 constexpr int kModelNembo9 = 14;
 constexpr int kModelNembo4 = 18;
 constexpr int kModelNameText = 14000;
+constexpr double kFeetPerMetre = 3.2808398950131231941; // the chart's depths into the model
 // Cylinders.Name holds at most this many characters.
 constexpr int kCylinderNameLength = 20;
 
@@ -126,6 +128,7 @@ void TfraLogDetails::SetValues(int logId, int linkId)
             dxdbGrid->selectRow(0);
         }
         RepairMeanDepth(logId);
+        ShowSkippedSamples(logId);
         panFreeDive->setVisible(gasModel == kGasFree);
         if (gasModel == kGasFree) {
             LoadSamples(logId);
@@ -380,6 +383,30 @@ void TfraLogDetails::RepairMeanDepth(int logId)
     log->Post();
     // The editors show the repaired mean, so that a later save does not write the old one back.
     ShowDepths();
+}
+
+void TfraLogDetails::ShowSkippedSamples(int logId)
+{
+    lblModelStatus->hide();
+    TADODataSet *log = LogDataSet();
+    if (log->IsEmpty())
+        return;
+    // The depths as the chart hands them to the model, each with the dive's sample interval; the shared
+    // query slot is read at once.
+    const int interval = log->FieldByName(QStringLiteral("I_CUSTOM4"))->AsInteger();
+    FSQL = QStringLiteral("SELECT ALTITUDE FROM TRACKPOINTS WHERE LOGID = ? ORDER BY SAMPLETIME");
+    if (m_data->RefreshDataSet2(m_data->QuerySlot, FSQL, {logId}) <= 0)
+        return;
+    std::vector<double> depthsFt;
+    TADODataSet *samples = m_data->GetDataSet(m_data->QuerySlot);
+    for (samples->First(); !samples->Eof(); samples->Next())
+        depthsFt.push_back(samples->FieldByName(QStringLiteral("ALTITUDE"))->AsFloat() * kFeetPerMetre);
+    const QString text = QString::fromStdString(SkippedSamplesText(depthsFt, interval));
+    if (text.isEmpty())
+        return;
+    lblModelStatus->setText(text);
+    lblModelStatus->show();
+    TLog(QStringLiteral("Dive log %1: %2").arg(logId).arg(text));
 }
 
 void TfraLogDetails::ReLoad(int logId)

@@ -75,6 +75,13 @@ int TruncateToInt(double value)
         std::clamp(std::trunc(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
+// Time counters add up intervals of any size without passing the int range.
+int SaturatedSum(int a, int b)
+{
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
 } // namespace
 
 void TSimulator::SimInit(int modelType)
@@ -117,6 +124,12 @@ void TSimulator::InitTissues(SimulatorSample &sample)
     MaxDepth = 0;
     SafetyStopRemaining = 0;
     SafetyStopBandTime = 0;
+    // The last run's step leaves none of its state to the next run's first step.
+    AscentRate = 0;
+    PrevDepth = 0;
+    PO2 = 0;
+    ExchangeCoefficient.fill(0);
+    MValueFactor.fill(0);
     // Kept from the object's last computation, also across runs.
     PrevRepFactor = RepFactor;
     PrevMaxDepth = 131.2;
@@ -126,17 +139,25 @@ void TSimulator::InitTissues(SimulatorSample &sample)
     HalfTimeOff = HalfTimesOff;
     const int row = PersonalMode + AltitudeMode;
     MValue = MValueRows[row >= 0 && row < static_cast<int>(MValueRows.size()) ? row : 0];
+    m_intervalMValue = MValue;
 }
 
 void TSimulator::ProcessSample(SimulatorSample &sample)
 {
+    // A depth that is not a number would make every load NaN for the rest of the run (no decompression,
+    // an unlimited no-decompression time): the step is left out, the model and the record as they were.
+    if (!std::isfinite(sample.Depth))
+        return;
     if (sample.Depth > MaxDepth)
         MaxDepth = sample.Depth;
     SafetyStopBookkeeping(sample);
     sample.NoDecoTime = 200.0;
 
     if (sample.Depth < DiveStartDepth) {
-        SurfaceTime += sample.Interval;
+        // The first surface step begins the interval whose reduction the surface steps apply.
+        if (SurfaceTime == 0)
+            m_intervalMValue = MValue;
+        SurfaceTime = SaturatedSum(SurfaceTime, sample.Interval);
     } else {
         SurfaceTime = 0;
         SurfaceApplied = 0;
@@ -157,13 +178,16 @@ void TSimulator::SafetyStopBookkeeping(const SimulatorSample &sample)
         SafetyStopRemaining = SafetyStopSeconds;
     if (InSafetyStopBand(sample.Depth))
         SafetyStopBandTime += sample.Interval;
-    // Too fast an ascent in the last step lengthens the safety stop by half again the time it cut short.
-    if (AscentRate > 0 && AscentRate > MaxAscentRate && MaxAscentRate != 0)
-        SafetyStopRemaining +=
-            ((PrevDepth - sample.Depth) - sample.Interval * MaxAscentRate / 60) * 60 * 1.5 / MaxAscentRate;
+    // The rate of this step first: too fast a climb in this step lengthens the safety stop by half again
+    // the time it cut short (the last step's rate with this step's climb would charge a level step for
+    // the ascent before it, and a run for the climb of the run before).
+    const double climbed = PrevDepth - sample.Depth;
     if (sample.Interval != 0) {
-        AscentRate = TruncateToInt((PrevDepth - sample.Depth) * (60 / sample.Interval));
+        AscentRate = TruncateToInt(climbed * (60 / sample.Interval));
         PrevDepth = sample.Depth;
+        if (AscentRate > 0 && AscentRate > MaxAscentRate && MaxAscentRate != 0)
+            SafetyStopRemaining +=
+                (climbed - sample.Interval * MaxAscentRate / 60) * 60 * 1.5 / MaxAscentRate;
     }
 }
 
@@ -351,10 +375,12 @@ void TSimulator::RepetitiveFactors()
     if (RGBMFactor > 0 && RGBMFactor < 1)
         c = 1 - (1 - c) * RGBMFactor;
 
-    // On the current M-values: every surface step past the threshold reduces them again.
+    // The factors stand for the whole surface time so far, so they reduce the M-values of the interval's
+    // start, not the last step's: an interval passed in one step and in samples of any rate ends on the
+    // same M-values, where reducing the current ones again at every step would drive them towards 0 ft.
     for (int i = 0; i < Compartments; ++i) {
         MValueFactor[i] = HalfTimeOn[i] < 119 ? c + (1 - c) * (HalfTimeOn[i] - 1) / 119 : 1.0;
-        MValue[i] *= MValueFactor[i];
+        MValue[i] = m_intervalMValue[i] * MValueFactor[i];
     }
 }
 

@@ -13,7 +13,7 @@
 //     for each step: sample.Depth = ft; sample.Interval = s; sim.ProcessSample(sample);
 //                    read sample's outputs, PO2, CNS, OTU and TissuePercent(i, sim.Load[i]).
 // One value crosses from run to run on purpose: the repetitive factor of the last computation becomes the
-// previous repetitive factor at the next InitTissues.
+// previous repetitive factor at the next InitTissues; every other per-run member is reset there.
 #pragma once
 
 #include <array>
@@ -45,7 +45,8 @@ public:
     // Full reset of compartments and counters; the sample's outputs and interval are cleared.
     void InitTissues(SimulatorSample &sample);
     // One step: ascent-rate bookkeeping, surface or depth, the decompression state into the sample,
-    // oxygen exposure and, past the surface threshold, the repetitive reduction of the M-values.
+    // oxygen exposure and, past the surface threshold, the repetitive reduction of the M-values, applied
+    // once per surface interval. A depth that is not finite is skipped: model and record stay as they were.
     void ProcessSample(SimulatorSample &sample);
     // The load in whole percent of the compartment's M-value, halves away from zero; 0 for a compartment
     // outside 0..8, a load not above 0 or an M-value of 0.
@@ -106,6 +107,10 @@ public:
     double RGBMFactor = 0;
 
 private:
+    // The M-values at the start of the current surface interval (or of the run), which the repetitive
+    // factors of the whole interval so far reduce.
+    Values m_intervalMValue{};
+
     void SafetyStopBookkeeping(const SimulatorSample &sample);
     void SurfaceIntervalStep(SimulatorSample &sample);
     void DivingStep(SimulatorSample &sample);

@@ -38,7 +38,7 @@ struct samplepoint {
     int gasused = 0;    // sample: litres used from the cylinder in use
     double cns = 0;     // sample: %
     double otu = 0;     // sample
-    bool deco = false;  // sample: from the first step at which the model required a stop
+    bool deco = false;  // sample: the model requires a stop at this step (stoptime is the ascent time)
     std::array<double, TSimulator::Compartments> tissue{}; // sample: whole % of the M-values
     bool listed = false;                                   // plan point: listed in the profile grid
     QString text;                                          // plan point: empty or "ASC WARNING!"
@@ -96,14 +96,19 @@ public:
     static constexpr int Step = 30; // s between simulated samples
     static constexpr double FeetPerMetre = 3.2808398950131;
     static constexpr double MetresPerFoot = 0.3048;
+    // The longest dive the simulator plans and runs, s (its "Max simulated divetime 200 min!"): plan
+    // points, and so a simulation file's times, lie in 0..MaxDiveTime.
+    static constexpr int MaxDiveTime = 12000;
+    static constexpr bool PlanTimeInRange(long long time) { return time >= 0 && time <= MaxDiveTime; }
 
     TSimulation();
 
     // ----- the plan
     // Adds the point, or replaces depth, flag and text of the point at that time; depths are clamped to
     // 0..200 m (below 1 m counts as 0); then runs the dive and the ascent check and marks the document
-    // modified.
-    void AddPlanPoint(int time, double depth, bool listed, const QString &text);
+    // modified. A time outside 0..MaxDiveTime or a depth that is not a finite number is refused: false,
+    // and the document stays as it was.
+    bool AddPlanPoint(int time, double depth, bool listed, const QString &text);
     // Plan depth at a time, interpolated between points; after the last point its depth.
     double DepthAt(int time) const;
     int IndexOfPoint(int time) const;
@@ -113,9 +118,9 @@ public:
     // rate of 0 or less (nothing changed), 0 when the plan ends 5 minutes before the span, else the
     // bottom minutes + 5 (the width the chart's time axis needs).
     int AddDescent(double rate, double depth, int spanMinutes, int bottomMinutes);
-    // Appends the way up from (t0, d0): the model's stops, deep stops, automatic gas changes and the
-    // safety stop; 0, or -1 after the message that it would pass 12000 s (the plan then has no surface
-    // point).
+    // Appends the way up from (t0, d0): the model's stops (each a level segment from its arrival point),
+    // deep stops, automatic gas changes and the safety stop; 0, or -1 after the message that it would
+    // pass MaxDiveTime (the plan then has no surface point).
     int AddAscent(int t0, double d0);
     // Unlists the inner points of an even ascent, so the grid lists only its corners.
     void CalcRates();

@@ -26,7 +26,7 @@ constexpr double SafetyStopDepth = 3.0;
 constexpr double StopMargin = 0.6;
 constexpr double DeepStopThreshold = 9;
 constexpr int GasSwitchSeconds = 60;
-constexpr int AscentTimeLimit = 12000;
+constexpr int AscentTimeLimit = TSimulation::MaxDiveTime;
 constexpr int AscentLoopEnd = 15000;
 constexpr int MaxDiveTimeText = 12220;
 
@@ -77,8 +77,12 @@ int cylinder::PressureLeft(int litresUsed) const
 
 TSimulation::TSimulation() = default;
 
-void TSimulation::AddPlanPoint(int time, double depth, bool listed, const QString &text)
+bool TSimulation::AddPlanPoint(int time, double depth, bool listed, const QString &text)
 {
+    // A NaN passes both depth clamps and would poison the run; a time outside the longest dive would
+    // make the run count past it (or the plan start before (0, 0)).
+    if (!PlanTimeInRange(time) || !std::isfinite(depth))
+        return false;
     if (depth > MaxPlanDepth)
         depth = MaxPlanDepth;
     if (plan.empty()) {
@@ -111,6 +115,7 @@ void TSimulation::AddPlanPoint(int time, double depth, bool listed, const QStrin
     Simulate(Step);
     CheckAscentRate();
     m_modified = true;
+    return true;
 }
 
 double TSimulation::DepthAt(int time) const
@@ -191,39 +196,47 @@ int TSimulation::AddAscent(int t0, double d0)
     gaschanges.clear();
     ResetCylinderUse();
 
+    // Past the longest dive the ascent ends without a surface point, after the message. A stop, deep
+    // stop or gas switch begun just before the limit would end past it, where the plan takes no point.
+    const auto tooLong = [this]() {
+        platform::ShowMessage(FixString(MaxDiveTimeText));
+        if (!plan.empty())
+            m_divetime = plan.back().time;
+        CalcRates();
+        return -1;
+    };
     double d = d0;
     int t = t0;
     double stopLevel = SafetyStopDepth;
     bool safetyStopMade = false;
     for (int i = 0; (d > stopLevel || stopLevel > 0) && t < AscentLoopEnd; ++i) {
-        if (t > AscentTimeLimit) {
-            platform::ShowMessage(FixString(MaxDiveTimeText));
-            if (!plan.empty())
-                m_divetime = plan.back().time;
-            CalcRates();
-            return -1;
-        }
+        if (t > AscentTimeLimit)
+            return tooLong();
         if (i > 0) {
             AddPlanPoint(t, std::trunc(d), true, QString());
-            // A point in the middle of a stop: the one 30 s before at the same depth goes.
+            // A point in the middle of a stop: the one 30 s before at the same depth goes, unless it is
+            // where the stop began, so that each stop stays a level segment from its arrival.
             const int before = IndexOfPoint(t - AscentStepSeconds);
-            if (before >= 0 && plan[before].depth == std::trunc(d))
+            if (before > 0 && plan[before].depth == std::trunc(d) && plan[before - 1].depth == std::trunc(d))
                 plan.erase(plan.begin() + before);
         }
         if (d <= SafetyStopDepth && !safetyStopMade) {
             safetyStopMade = true;
             t += SafetyStopSeconds;
-            AddPlanPoint(t, std::trunc(d), true, QString());
+            if (!AddPlanPoint(t, std::trunc(d), true, QString()))
+                return tooLong();
         }
         if (deepStop > DeepStopThreshold && deepStop >= d) {
             t += m_deepstop * 60;
-            AddPlanPoint(t, std::trunc(d), true, QString());
+            if (!AddPlanPoint(t, std::trunc(d), true, QString()))
+                return tooLong();
             c = std::trunc(LastStopDepth());
             deepStop = DeepStopDepth(c, d);
         }
         if (AutoGasChange(t, d)) {
             t += GasSwitchSeconds;
-            AddPlanPoint(t, std::trunc(d), true, QString());
+            if (!AddPlanPoint(t, std::trunc(d), true, QString()))
+                return tooLong();
         }
         Simulate(Step);
         stopLevel = LastStopDepth();
@@ -239,7 +252,8 @@ int TSimulation::AddAscent(int t0, double d0)
         if (stopLevel > 0 && d < stopLevel)
             d = stopLevel;
     }
-    AddPlanPoint(t, 0, true, QString());
+    if (!AddPlanPoint(t, 0, true, QString()))
+        return tooLong();
     m_divetime = plan.back().time;
     CalcRates();
     return 0;

@@ -76,12 +76,21 @@ void TSimulation::SimulateSteps(int step)
     if (step <= 0)
         return;
     const int lastCylinder = std::min(2, static_cast<int>(cylinders.size()) - 1);
-    for (int t = 0; t <= m_divetime; t += step) {
+    // The plan holds no point past the longest dive, but the dive time can be set directly (a file's
+    // header): the run never counts past the longest dive, so neither the time nor the samples grow
+    // without bound.
+    const int steps = m_divetime < 0 ? -1 : std::min(m_divetime, MaxDiveTime) / step;
+    samples.reserve(static_cast<std::size_t>(steps + 1));
+    double prevDepth = 0;
+    for (int k = 0; k <= steps; ++k) {
+        const int t = k * step;
         const double depth = DepthAt(t);
         m_sample.Depth = depth == 0 ? SurfaceDepthFt : depth * FeetPerMetre;
         const double use = GasUsePerMinute(depth);
-        if (t > 0)
+        // A step that begins and ends at the surface breathes air, not the cylinder's gas.
+        if (t > 0 && (depth > 0 || prevDepth > 0))
             total = static_cast<int>(std::trunc(total + use * 0.5));
+        prevDepth = depth;
 
         // Every gas change passed so far is visited again in each step: one whose gas differs from the
         // one breathed moves on a cylinder, and its own step starts that cylinder's total afresh.
@@ -114,7 +123,9 @@ void TSimulation::SimulateSteps(int step)
         s.po2 = m_simulator.PO2;
         s.cns = m_simulator.CNS;
         s.otu = m_simulator.OTU;
-        s.deco = reported;
+        // The display's label follows what stoptime holds: the ascent time while the model requires a
+        // stop, the no-decompression time again once it no longer does (a later dive of the plan).
+        s.deco = m_sample.DecoRequired;
         if (!cylinders.empty()) {
             cylinder &c = cylinders[index];
             const int gas = c.GasVolume();

@@ -2,6 +2,7 @@
 // the resets before a series and between its dives, and the dive-computer model to model type mappings.
 #include "Simulator.h"
 
+#include <climits>
 #include <cmath>
 #include <cstddef>
 
@@ -65,6 +66,61 @@ double SimulatorMath::RoundToDecimals(int decimals, double value)
     return std::round(value * scale) / scale;
 }
 
+int SimulatorMath::TruncToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int SimulatorMath::SaturatedAdd(int a, int b)
+{
+    const long long sum = static_cast<long long>(a) + b;
+    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
+
+std::string SkippedSamplesText(const TSimulator &model)
+{
+    const auto part = [](int count, const char *what) {
+        return std::to_string(count) +
+               (count == 1 ? " sample without a valid " : " samples without a valid ") + what +
+               (count == 1 ? " was" : " were") + " left out of the calculation";
+    };
+    const int depths = model.SkippedSamples - model.SkippedIntervals;
+    std::string text;
+    if (depths > 0)
+        text = part(depths, "depth");
+    if (model.SkippedIntervals > 0)
+        text += (text.empty() ? "" : "; ") + part(model.SkippedIntervals, "interval");
+    return text;
+}
+
+std::string SkippedSamplesText(const std::vector<double> &depthsFt, int interval)
+{
+    TSimulator model;
+    model.SimInit(3);
+    SimulatorSample sample;
+    sample.ModelType = 3;
+    model.InitTissues(sample);
+    for (double depth : depthsFt) {
+        sample.Depth = depth;
+        sample.Interval = interval;
+        model.ProcessSample(sample);
+    }
+    return SkippedSamplesText(model);
+}
+
+bool TSimulator::SampleUsable(double depthFt, int interval)
+{
+    // Above the surface, however far, is the surface (the step takes it as 0 ft).
+    return std::isfinite(depthFt) && depthFt <= MaxSampleDepthFt && interval >= 0 &&
+           interval <= MaxSampleInterval;
+}
+
 void TSimulator::SimInit(int modelType)
 {
     ModelType = modelType;
@@ -122,6 +178,7 @@ void TSimulator::InitTissues(SimulatorSample &sample)
     PrevMaxDepth = 131.2;
     NoFlyTime = 0;
     SkippedSamples = 0;
+    SkippedIntervals = 0;
 
     OffGasFactor = DefaultOffGasFactors;
     HalfTimeOn = DefaultHalfTimes;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 // One sample of a run. The caller hands the same record to every ProcessSample call of a run: the model
 // reads the previous sample's DecoRequired and StopDepth back from it.
@@ -134,9 +135,20 @@ public:
     int NoFlyTime = 0;
     int AltitudeMode = 0;
     int PersonalMode = 0;
-    // Samples that the step skipped because their depth was not a finite number, since InitTissues; a
-    // caller that counts more than 0 knows that its profile had holes.
+    // Samples that the step skipped since InitTissues because their depth was not a finite number, lay
+    // beyond the deepest an instrument logs (MaxSampleDepthFt) or their interval was negative or beyond
+    // MaxSampleInterval; a caller that counts more than 0 knows that its profile had holes and says so
+    // (SkippedSamplesText).
     int SkippedSamples = 0;
+    // Of those, the samples whose depth was usable but whose interval was not.
+    int SkippedIntervals = 0;
+    // The deepest an instrument logs, a 16-bit count of centimetres (655.35 m), in feet.
+    static constexpr double MaxSampleDepthFt = 65535 * 0.01 / 0.3048;
+    // The longest interval one sample stands for, a surface interval between the dives of a series
+    // included: a year, s.
+    static constexpr int MaxSampleInterval = 366 * 24 * 3600;
+    // Whether the step takes a sample of this depth (ft) and interval (s).
+    static bool SampleUsable(double depthFt, int interval);
 
     // Oxygen.
     int O2Percent = 0;
@@ -214,4 +226,16 @@ namespace SimulatorMath
 // (-2.5 -> -2), works in long double and passes through an int, so it clamps large scaled values; the
 // model's gas and tissue figures (negative gas use included) rely on this one.
 double RoundToDecimals(int decimals, double value);
+// The whole part of a value as an int, held at the int range's ends beyond them and 0 for NaN: the model's
+// figures of absurd samples or stored loads stay defined.
+int TruncToInt(double value);
+// a + b held at the int range's ends: the time counters add up intervals of any size.
+int SaturatedAdd(int a, int b);
 } // namespace SimulatorMath
+
+// What the diver is told when the step left samples out, how many and why: "12 samples without a valid
+// depth were left out of the calculation"; empty when it left none out.
+std::string SkippedSamplesText(const TSimulator &model);
+// The same for a stored dive replayed as the chart replays it: its depths (ft) in order, each with the
+// dive's one sample interval (s).
+std::string SkippedSamplesText(const std::vector<double> &depthsFt, int interval);

@@ -50,9 +50,9 @@ void TSimulator::SetCylinderData(CylinderData data)
             GasUsedLitres = (c.StartPsi - c.EndPsi) / c.WorkPsi * c.Size * LitresPerCuFt;
     }
 
-    CylinderVolume = static_cast<int>(CylinderCuFt);
-    PsiDrop = static_cast<int>(c.StartPsi - c.EndPsi);
-    BarDrop = static_cast<int>(c.StartBar - c.EndBar);
+    CylinderVolume = SimulatorMath::TruncToInt(CylinderCuFt);
+    PsiDrop = SimulatorMath::TruncToInt(c.StartPsi - c.EndPsi);
+    BarDrop = SimulatorMath::TruncToInt(c.StartBar - c.EndBar);
     // A negative dive time is as missing: it would turn the pressure drop into a rise.
     if (c.DiveTimeSec > 0) {
         PsiPerMinute = PsiDrop / (c.DiveTimeSec / 60.0);
@@ -124,7 +124,7 @@ int TSimulator::CalcAirTime(SimulatorSample sample)
             r = std::round(((depth + 33) / 33) / ((MeanDepth + 33) / 33) * PressureRate);
     }
 
-    AirPressure = static_cast<int>(AirPressure - r);
+    AirPressure = SimulatorMath::TruncToInt(AirPressure - r);
     if (AirPressure < 0)
         AirPressure = 0;
 

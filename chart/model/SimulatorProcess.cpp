@@ -49,7 +49,7 @@ int TSimulator::TissuePercent(short compartment, double load) const
 {
     if (compartment < 0 || compartment >= Compartments)
         return 0;
-    return static_cast<int>(PercentOf(load, MValue[compartment]));
+    return SimulatorMath::TruncToInt(PercentOf(load, MValue[compartment]));
 }
 
 bool TSimulator::CheckCeiling(const SimulatorSample &sample) const
@@ -162,7 +162,7 @@ void TSimulator::UpdateAscentRate(const SimulatorSample &sample)
     if (sample.Interval == 0)
         return;
     const double climbed = PrevDepth - sample.Depth;
-    AscentRate = static_cast<int>(climbed * 60 / sample.Interval);
+    AscentRate = SimulatorMath::TruncToInt(climbed * 60 / sample.Interval);
     PrevDepth = sample.Depth;
     if (AscentRate > MaxAscentRate && AscentRate > 0) {
         // One and a half times the time by which this climb was too fast.
@@ -195,8 +195,9 @@ void TSimulator::UpdateSafetyStop(const SimulatorSample &sample)
 void TSimulator::UpdateOxygenExposure(int seconds, double depth)
 {
     // Both forms count one percentage point more oxygen than set.
-    const int po2 = ModelType == 5 ? static_cast<int>(((depth * 0.3048 + 10) * (O2Percent + 1) + 4.0) * 0.1)
-                                   : static_cast<int>((depth + 33 - 0.2) * (O2Percent + 1) / 33);
+    const int po2 = ModelType == 5
+                        ? SimulatorMath::TruncToInt(((depth * 0.3048 + 10) * (O2Percent + 1) + 4.0) * 0.1)
+                        : SimulatorMath::TruncToInt((depth + 33 - 0.2) * (O2Percent + 1) / 33);
     PO2 = po2 * 0.01;
     if (depth > DiveStartDepth) {
         double cnsRate = 0;
@@ -295,7 +296,7 @@ int TSimulator::CalcNoFlyTime() const
             // Minutes for the load to fall to 1 ft.
             const double t = HalfTimeOn[i] * std::log(load) / std::numbers::ln2;
             if (t > result)
-                result = static_cast<int>(t);
+                result = SimulatorMath::TruncToInt(t);
         }
     }
     return result;

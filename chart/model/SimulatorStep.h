@@ -19,9 +19,13 @@ template <TSimulator::StepRules Rules, class Model> void TSimulator::StepSample(
     Model &model = static_cast<Model &>(*this);
 
     // A depth that is not a number would make every load NaN for the rest of the run (and the ascent
-    // rate and PO2 undefined conversions): the sample is left out, the model and the record as they were.
-    if (!std::isfinite(sample.Depth)) {
+    // rate and PO2 undefined conversions), and so would a negative interval's growing exponential; a
+    // depth beyond any instrument's or an interval beyond a year is a broken record too: the sample is
+    // left out, the model and the record as they were.
+    if (!SampleUsable(sample.Depth, sample.Interval)) {
         ++SkippedSamples;
+        if (SampleUsable(sample.Depth, 0))
+            ++SkippedIntervals;
         return;
     }
     // Above the surface, as an instrument's pressure offset can report, is the surface; the caller's
@@ -40,15 +44,16 @@ template <TSimulator::StepRules Rules, class Model> void TSimulator::StepSample(
         // The first surface sample begins the interval whose reduction the surface steps apply.
         if (SurfaceTime == 0)
             m_intervalMValue = MValue;
-        SurfaceTime += sample.Interval;
+        SurfaceTime = SimulatorMath::SaturatedAdd(SurfaceTime, sample.Interval);
     } else {
         SurfaceTime = 0;
         SurfaceApplied = 0;
         SurfaceStarted = 0;
-        DiveTime += sample.Interval;
+        DiveTime = SimulatorMath::SaturatedAdd(DiveTime, sample.Interval);
         // Above the ceiling the logbook's check answers true and the older model's 1.
         if (model.CheckCeiling(sample) == 1) {
-            CeilingSeconds = (CeilingSeconds + sample.Interval) & Rules.CeilingCounterMask;
+            CeilingSeconds =
+                SimulatorMath::SaturatedAdd(CeilingSeconds, sample.Interval) & Rules.CeilingCounterMask;
             if (CeilingSeconds > SimulatorStepLimits::CeilingGraceSeconds)
                 ViolationTime = DiveTime;
         } else if (ViolationTime == 0) {

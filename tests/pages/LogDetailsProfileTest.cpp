@@ -5,6 +5,7 @@
 
 #include "BookmarkMarkers.h"
 #include "datastore/Nembo9Log.h"
+#include "datastore/TLog.h"
 #include "datastore/TNembo9Data.h"
 #include "platform/RegionalSettings.h"
 #include "shell/DataAwareModel.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -22,6 +24,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace
 {
@@ -191,6 +194,50 @@ TEST_F(ProfileTest, NoProfileHidesTheGrid)
     EXPECT_FALSE(m_page->dxdbGrid->isVisible());
     m_page->dxchkNoProfile->click();
     EXPECT_TRUE(m_page->dxdbGrid->isVisible());
+}
+
+// A stored dive whose samples the decompression model leaves out: the page's status line and the program
+// log say how many and why; a sound dive shows no line.
+TEST_F(ProfileTest, TheStatusLineAndTheProgramLogTellTheSamplesTheModelLeavesOut)
+{
+    struct Case {
+        const char *what;
+        int interval;
+        std::vector<double> depths; // m
+        QString told;
+    };
+    const Case cases[] = {
+        {"a sound dive", 10, {0, 5, 10, 5}, QString()},
+        {"two absurd depths",
+         10,
+         {0, 1e300, 10, 1e6, 0},
+         QStringLiteral("2 samples without a valid depth were left out of the calculation")},
+        {"a negative interval",
+         -10,
+         {0, 5, 10},
+         QStringLiteral("3 samples without a valid interval were left out of the calculation")},
+    };
+    const QString logFile = TLog().FileName();
+    for (const Case &c : cases) {
+        const int log = Dive({{QStringLiteral("I_CUSTOM4"), c.interval}});
+        int time = 0;
+        for (double depth : c.depths)
+            Sample(log, time += 10, depth);
+        m_page->SetValues(log, -1);
+        QApplication::processEvents();
+        EXPECT_EQ(m_page->lblModelStatus->isVisible(), !c.told.isEmpty()) << c.what;
+        QFile file(logFile);
+        const QByteArray logged = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QString line = QStringLiteral("Dive log %1: %2").arg(log).arg(c.told);
+        if (c.told.isEmpty()) {
+            EXPECT_FALSE(logged.contains(QStringLiteral("Dive log %1:").arg(log).toUtf8())) << c.what;
+        } else {
+            EXPECT_EQ(m_page->lblModelStatus->text(), c.told) << c.what;
+            EXPECT_TRUE(logged.contains(line.toUtf8())) << c.what << "\n" << logged.toStdString();
+        }
+        if (c.interval < 0)
+            m_page->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/log_details_skipped_samples.png"));
+    }
 }
 
 TEST_F(ProfileTest, SwitchingToTheProfileTabLoadsTheShownLog)

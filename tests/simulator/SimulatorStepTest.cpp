@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -423,14 +425,106 @@ INSTANTIATE_TEST_SUITE_P(Steps, SondrelModelAscentRate,
 
 TEST(SondrelModelStep, ADeepDiveOwesASafetyStopThatAFastAscentLengthens)
 {
-    ModelRun run;
-    run.Step(100, 30);
-    EXPECT_EQ(run.sim.SafetyStopRemaining, 180);
-    run.Step(60, 30); // 80 ft/min from here on
-    EXPECT_EQ(run.sim.SafetyStopRemaining, 180);
-    run.Step(40, 30);
-    // ((60 - 40) - 30 x 39.3701 / 60) x 60 x 1.5 / 39.3701
-    EXPECT_NEAR(run.sim.SafetyStopRemaining, 180.71997531121332, Tolerance);
+    // Each climb is charged in its own step, at its own rate: a level step after a fast climb, or a slow
+    // climb after a fast one, adds nothing.
+    struct Case {
+        const char *what;
+        std::vector<double> depths; // ft, one per 30 s step after 100 ft
+        double remaining;
+    };
+    const double charge40 = (40 - 30 * 39.3701 / 60) * 60 * 1.5 / 39.3701; // 80 ft/min
+    const double charge20 = (20 - 30 * 39.3701 / 60) * 60 * 1.5 / 39.3701; // 40 ft/min
+    const Case cases[] = {
+        {"two fast climbs", {60, 40}, 180 + charge40 + charge20},
+        {"a fast climb, then level", {60, 60}, 180 + charge40},
+        {"a fast climb, then a slow one", {60, 50}, 180 + charge40},
+        {"a slow climb, then a fast one", {90, 50}, 180 + charge40},
+        {"descents only", {110, 120}, 180},
+    };
+    for (const Case &c : cases) {
+        ModelRun run;
+        run.Step(100, 30);
+        EXPECT_EQ(run.sim.SafetyStopRemaining, 180);
+        for (double depth : c.depths)
+            run.Step(depth, 30);
+        EXPECT_NEAR(run.sim.SafetyStopRemaining, c.remaining, Tolerance) << c.what;
+    }
+}
+
+// A reused model gives what a fresh one gives: the second run's steps equal a fresh object's, whatever the
+// first run left behind (its last depth, its ascent rate, its safety stop).
+TEST(SondrelModelStep, ARunOnAReusedModelEqualsARunOnAFreshOne)
+{
+    struct Case {
+        const char *what;
+        std::vector<double> first; // ft, 30 s steps
+        std::vector<double> second;
+    };
+    const std::vector<double> square{30, 60, 100, 100, 100, 100, 80, 60, 40, 20, 15, 15, 15, 10, 1.1};
+    const Case cases[] = {
+        {"a dive ending deep, then a square dive", {30, 60, 100, 130, 130}, square},
+        {"a fast ascent, then the same dive", {100, 100, 20, 1.1}, {100, 100, 20, 1.1}},
+        {"a deco dive, then a shallow one",
+         {60, 130, 130, 130, 130, 130, 130, 130, 130, 130, 100},
+         {20, 20, 15}},
+    };
+    for (const Case &c : cases) {
+        ModelRun reused;
+        for (double depth : c.first)
+            reused.Step(depth, 30);
+        // The run's set-up again, on the same object.
+        reused.sim.SimInit(5);
+        reused.sim.CNS = 0;
+        reused.sim.OTU = 0;
+        reused.sim.InitTissues(reused.sample);
+        reused.sim.PrevMaxDepth = 0;
+        reused.sim.RGBMFactor = 1.0;
+        ModelRun fresh;
+        for (size_t n = 0; n < c.second.size(); ++n) {
+            reused.Step(c.second[n], 30);
+            fresh.Step(c.second[n], 30);
+            const std::string where = std::string(c.what) + ", step " + std::to_string(n);
+            ASSERT_EQ(reused.sim.AscentRate, fresh.sim.AscentRate) << where;
+            ASSERT_EQ(reused.sim.PrevDepth, fresh.sim.PrevDepth) << where;
+            ASSERT_EQ(reused.sim.SafetyStopRemaining, fresh.sim.SafetyStopRemaining) << where;
+            ASSERT_EQ(reused.sim.Load, fresh.sim.Load) << where;
+            ASSERT_EQ(reused.sim.MValue, fresh.sim.MValue) << where;
+            ASSERT_EQ(reused.sim.PO2, fresh.sim.PO2) << where;
+            ASSERT_EQ(reused.sample.DecoRequired, fresh.sample.DecoRequired) << where;
+            ASSERT_EQ(reused.sample.NoDecoTime, fresh.sample.NoDecoTime) << where;
+            ASSERT_EQ(reused.sample.StopDepth, fresh.sample.StopDepth) << where;
+        }
+    }
+}
+
+// A depth that is not a number would poison every later step: the step is skipped, and the dive goes on
+// as the same dive without it.
+TEST(SondrelModelStep, ADepthThatIsNotFiniteIsSkipped)
+{
+    const std::vector<double> dive{30, 60, 100, 100, 100, 100, 100, 100, 100, 100, 80, 40, 20, 15, 1.1};
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        ModelRun with(32);
+        ModelRun without(32);
+        for (size_t n = 0; n < dive.size(); ++n) {
+            if (n == 5) {
+                const SimulatorSample before = with.sample;
+                const Values loads = with.sim.Load;
+                with.Step(bad, 30);
+                EXPECT_EQ(with.sim.Load, loads) << bad;
+                EXPECT_EQ(with.sample.NoDecoTime, before.NoDecoTime) << bad;
+                EXPECT_EQ(with.sim.MaxDepth, 100) << bad;
+            }
+            with.Step(dive[n], 30);
+            without.Step(dive[n], 30);
+            ASSERT_EQ(with.sim.Load, without.sim.Load) << bad << ", step " << n;
+            ASSERT_EQ(with.sample.NoDecoTime, without.sample.NoDecoTime) << bad << ", step " << n;
+            ASSERT_EQ(with.sim.AscentRate, without.sim.AscentRate) << bad << ", step " << n;
+            ASSERT_EQ(with.sim.CNS, without.sim.CNS) << bad << ", step " << n;
+            if (dive[n] == 100) { // a finite limit, not the 200 of a poisoned model
+                ASSERT_LT(with.sample.NoDecoTime, 200) << bad << ", step " << n;
+            }
+        }
+    }
 }
 
 struct CountdownCase {
@@ -667,27 +761,79 @@ TEST(SondrelModelStep, RepetitiveFactorsWaitForTheThresholdAndEndAfterOneHundred
     EXPECT_EQ(run.sim.RepFactor, 1.0);
 }
 
-TEST(SondrelModelStep, EverySurfaceStepPastTheThresholdReducesTheMValuesAgain)
+TEST(SondrelModelStep, TheSurfaceIntervalReducesTheMValuesOfItsStartOnce)
 {
     ModelRun run;
     run.sim.MaxDepth = 100;
     run.sim.SurfaceTime = 3900;
     run.sim.RepetitiveFactors();
-    run.sim.RepetitiveFactors(); // the same factors, applied to the reduced values
-    const double f0 = 91.01225807899738 / 118;
-    EXPECT_NEAR(run.sim.MValue[0], 118 * f0 * f0, Tolerance);
+    const Values once = run.sim.MValue;
+    run.sim.RepetitiveFactors(); // the same factors stand for the same interval
+    EXPECT_EQ(run.sim.MValue, once);
+    EXPECT_NEAR(run.sim.MValue[0], 91.01225807899738, Tolerance);
     EXPECT_EQ(run.sim.MValue[8], 19);
 
-    // Through the steps: each 30 s surface step past 330 s reduces them once more.
+    // Through the steps: each 30 s surface step sets the start's M-values times the factors so far.
     ModelRun steps;
     steps.Step(100, 30);
-    for (int n = 0; n < 11; ++n)
+    for (int n = 0; n < 13; ++n)
         steps.Step(0, 30);
-    const double afterFirst = steps.sim.MValue[0];
-    EXPECT_LT(afterFirst, 118);
-    steps.Step(0, 30);
-    EXPECT_NEAR(steps.sim.MValue[0], afterFirst * steps.sim.MValueFactor[0], Tolerance);
     EXPECT_LT(steps.sim.MValueFactor[0], 1);
+    for (int i = 0; i < TSimulator::Compartments; ++i)
+        EXPECT_NEAR(steps.sim.MValue[i], sondrel::testing::Row0MValues[i] * steps.sim.MValueFactor[i],
+                    Tolerance)
+            << "compartment " << i;
 }
+
+// A 30 m dive and an hour at the surface: in samples of any rate the M-values end where the caller's one
+// step leaves them, and the next dive begins without decompression.
+struct SurfaceSamplesCase {
+    int interval; // s per surface sample
+};
+
+void PrintTo(const SurfaceSamplesCase &c, std::ostream *os)
+{
+    *os << c.interval << " s samples";
+}
+
+class SondrelModelSurfaceSamples : public ::testing::TestWithParam<SurfaceSamplesCase>
+{
+};
+
+TEST_P(SondrelModelSurfaceSamples, GiveTheMValuesOfOneStepAndASaneNextDive)
+{
+    const auto dive = [](ModelRun &run) {
+        for (int n = 0; n < 50; ++n) // 25 min at 30 m
+            run.Step(98.4, 30);
+        // Up at 30 ft/min, within the model's rate, so that no step charges the safety stop.
+        for (double depth = 83.4; depth > 1.1; depth -= 15)
+            run.Step(depth, 30);
+        run.Step(1.1, 30);
+    };
+    ModelRun oneStep;
+    ModelRun samples;
+    dive(oneStep);
+    dive(samples);
+    oneStep.Step(0, 3600);
+    for (int t = 0; t < 3600; t += GetParam().interval)
+        samples.Step(0, GetParam().interval);
+    ASSERT_EQ(samples.sim.SurfaceTime, 3600);
+    for (int i = 0; i < TSimulator::Compartments; ++i) {
+        EXPECT_NEAR(samples.sim.MValue[i], oneStep.sim.MValue[i], 1e-9) << "compartment " << i;
+        EXPECT_GT(samples.sim.MValue[i], 0.5 * sondrel::testing::Row0MValues[i]) << "compartment " << i;
+    }
+    for (ModelRun *run : {&oneStep, &samples}) {
+        run->Step(98.4, 30);
+        EXPECT_FALSE(run->sample.DecoRequired);
+        EXPECT_GT(run->sample.NoDecoTime, 5);
+        for (int i = 0; i < TSimulator::Compartments; ++i)
+            EXPECT_LT(run->sim.TissuePercent(static_cast<short>(i), run->sim.Load[i]), 150)
+                << "compartment " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SondrelModelSurfaceSamples,
+                         ::testing::Values(SurfaceSamplesCase{20}, SurfaceSamplesCase{30},
+                                           SurfaceSamplesCase{60}, SurfaceSamplesCase{600}));
 
 } // namespace

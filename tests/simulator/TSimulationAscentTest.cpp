@@ -2,6 +2,7 @@
 // gas changes, collapsed stop points, the unlisting of an even ascent and the limit of 12000 s. The
 // expected plans follow the ascent's constants by hand for dives without a decompression obligation.
 #include "SimulationFixture.h"
+#include "simulator/SimulationFile.h"
 
 #include <cmath>
 
@@ -127,11 +128,14 @@ TEST_F(SimulationAscent, ADecompressionAscentWaitsAtTheStopsAndCollapsesThem)
     ASSERT_FALSE(AlarmTimes(alarm::Deco).empty()) << "the fixture wants an obligation";
     EXPECT_EQ(m_sim.AddAscent(2400, 30), 0);
     EXPECT_EQ(m_sim.plan.back().depth, 0);
-    // Stops: a point at one depth is never followed 30 s later by another at the same depth.
-    for (std::size_t i = 1; i + 1 < m_sim.plan.size(); ++i) {
+    // Stops: the points in the middle of a stop go, its arrival and its end stay (a last stop at 3 m runs
+    // on into the safety stop's end).
+    for (std::size_t i = 1; i + 2 < m_sim.plan.size(); ++i) {
         const auto &p = m_sim.plan[i];
-        const auto &next = m_sim.plan[i + 1];
-        EXPECT_FALSE(next.time - p.time == 30 && next.depth == p.depth) << "at " << p.time << " s";
+        const auto &middle = m_sim.plan[i + 1];
+        const auto &next = m_sim.plan[i + 2];
+        EXPECT_FALSE(middle.depth == p.depth && next.depth == p.depth && next.time - middle.time == 30)
+            << "at " << middle.time << " s";
     }
     // The way up never goes down again, in whole metres, and leaves the last stop only without obligation.
     for (std::size_t i = m_sim.IndexOfPoint(2400) + 1; i < m_sim.plan.size(); ++i) {
@@ -142,6 +146,44 @@ TEST_F(SimulationAscent, ADecompressionAscentWaitsAtTheStopsAndCollapsesThem)
     EXPECT_EQ(SampleAt(lastStop.time).ceiling, 0);
     EXPECT_GT(SampleAt(2400).ceiling, 0);
     EXPECT_GT(m_sim.GetDiveTime(), 2400 + 390) << "longer than an ascent without stops";
+}
+
+// A 40 m dive with stops: each stop is a level segment from its arrival to its end in the plan, the run
+// follows it, and the saved file holds both points; between stops the way up is 5 m per 30 s.
+TEST_F(SimulationAscent, EachStopIsALevelSegmentInThePlanTheRunAndTheSavedFile)
+{
+    ASSERT_EQ(m_sim.AddDescent(20, 40, 0, 25), 30);
+    ASSERT_EQ(m_sim.AddAscent(1500, 40), 0);
+    const Points points = PlanPoints();
+    const std::size_t bottom = static_cast<std::size_t>(m_sim.IndexOfPoint(1500));
+    int stopsBelowSafetyStop = 0;
+    for (std::size_t i = bottom + 1; i < points.size(); ++i) {
+        const auto &[t0, d0] = points[i - 1];
+        const auto &[t1, d1] = points[i];
+        if (d0 == d1) {
+            if (d0 > 3)
+                ++stopsBelowSafetyStop;
+            for (int t = t0; t <= t1; t += 30)
+                EXPECT_DOUBLE_EQ(SampleAt(t).depth, d0) << "the run holds the stop at " << t << " s";
+        } else {
+            EXPECT_EQ(t1 - t0, 30) << "a slope from " << d0 << " m at " << t0 << " s to " << d1 << " m";
+        }
+    }
+    EXPECT_GT(stopsBelowSafetyStop, 0) << "the fixture wants decompression stops";
+    const auto &[safetyEnd, safetyDepth] = points[points.size() - 2];
+    const auto &[safetyStart, safetyStartDepth] = points[points.size() - 3];
+    EXPECT_EQ(safetyDepth, 3);
+    EXPECT_EQ(safetyStartDepth, 3);
+    EXPECT_GE(safetyEnd - safetyStart, 180);
+
+    const auto elements = sondrel::ReadSimulationFile(sondrel::SimulationFileText(m_sim));
+    ASSERT_TRUE(elements);
+    Points saved;
+    for (const sondrel::SimulationFileElement &e : *elements)
+        if (e.tag == QLatin1String("S"))
+            saved.emplace_back(e.Attribute(QStringLiteral("t")).toInt(),
+                               e.Attribute(QStringLiteral("d")).toDouble());
+    EXPECT_EQ(saved, points);
 }
 
 TEST_F(SimulationAscent, AnAscentPastTwelveThousandSecondsStopsWithTheMessage)

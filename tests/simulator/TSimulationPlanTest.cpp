@@ -2,6 +2,7 @@
 // mean depth, the descent section, gas changes, cylinders, alarms and the document's defaults.
 #include "SimulationFixture.h"
 
+#include <cmath>
 #include <ostream>
 
 namespace
@@ -52,6 +53,63 @@ TEST_P(SimulationPlanDepths, AreClampedToTheRangeOfThePlan)
 INSTANTIATE_TEST_SUITE_P(Depths, SimulationPlanDepths,
                          ::testing::Values(ClampCase{250, 200}, ClampCase{200, 200}, ClampCase{0.5, 0},
                                            ClampCase{-3, 0}, ClampCase{1, 1}, ClampCase{12.5, 12.5}));
+
+// Times outside the longest dive and depths that are not numbers are refused: the plan, its run and the
+// document's flags stay as they were.
+struct RefusedPointCase {
+    const char *what;
+    int time;
+    double depth;
+};
+
+void PrintTo(const RefusedPointCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class SimulationPlanRefusedPoints : public SimulationTest,
+                                    public ::testing::WithParamInterface<RefusedPointCase>
+{
+};
+
+TEST_P(SimulationPlanRefusedPoints, LeaveTheDocumentAsItWas)
+{
+    const RefusedPointCase &c = GetParam();
+    for (bool empty : {true, false}) {
+        m_sim.Clear();
+        if (!empty)
+            Plan({{120, 30}, {600, 30}});
+        m_sim.SetModified(false);
+        const Points before = PlanPoints();
+        const std::size_t samples = m_sim.samples.size();
+        EXPECT_FALSE(m_sim.AddPlanPoint(c.time, c.depth, true, QString())) << (empty ? "empty plan" : "plan");
+        EXPECT_EQ(PlanPoints(), before);
+        EXPECT_EQ(m_sim.samples.size(), samples);
+        EXPECT_EQ(m_sim.GetDiveTime(), empty ? 0 : 600);
+        EXPECT_EQ(m_sim.GetMaxDepth(), empty ? 0 : 30);
+        EXPECT_FALSE(m_sim.GetModified());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, SimulationPlanRefusedPoints,
+                         ::testing::Values(RefusedPointCase{"before the start", -600, 10},
+                                           RefusedPointCase{"one second before", -1, 10},
+                                           RefusedPointCase{"past the longest dive",
+                                                            TSimulation::MaxDiveTime + 1, 10},
+                                           RefusedPointCase{"the largest time", 2147483647, 10},
+                                           RefusedPointCase{"the smallest time", -2147483647 - 1, 0},
+                                           RefusedPointCase{"not a number", 600, std::nan("")},
+                                           RefusedPointCase{"infinitely deep", 600, HUGE_VAL},
+                                           RefusedPointCase{"infinitely high", 600, -HUGE_VAL}));
+
+TEST_F(SimulationPlan, TheLongestDiveIsPlannedToItsLastSecond)
+{
+    EXPECT_TRUE(m_sim.AddPlanPoint(TSimulation::MaxDiveTime, 10, true, QString()));
+    EXPECT_EQ(PlanPoints(), (Points{{0, 0}, {TSimulation::MaxDiveTime, 10}}));
+    EXPECT_EQ(m_sim.samples.size(), static_cast<std::size_t>(TSimulation::MaxDiveTime / 30 + 1));
+    EXPECT_TRUE(m_sim.AddPlanPoint(0, 0, true, QString()));
+    EXPECT_EQ(m_sim.plan.size(), 2u);
+}
 
 TEST_F(SimulationPlan, APointAtAnExistingTimeIsReplacedAndTheDiveTimeStays)
 {

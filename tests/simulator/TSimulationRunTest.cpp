@@ -177,7 +177,11 @@ TEST_F(SimulationRun, TheDecompressionAlarmComesOnceEvenWhenTheObligationReturns
     bool cleared = false;
     bool returned = false;
     for (const samplepoint &s : m_sim.samples) {
-        EXPECT_EQ(s.deco, s.time >= first) << s.time << " s";
+        // The flag follows the model's obligation, so that the display labels stoptime rightly.
+        if (s.depth > 0) {
+            EXPECT_EQ(s.deco, s.ceiling > 0) << s.time << " s";
+        }
+        EXPECT_FALSE(s.deco && s.time < first) << s.time << " s";
         if (s.time > first && s.ceiling == 0 && s.stoptime > 0)
             cleared = true;
         if (cleared && s.ceiling > 0)
@@ -186,6 +190,54 @@ TEST_F(SimulationRun, TheDecompressionAlarmComesOnceEvenWhenTheObligationReturns
     EXPECT_TRUE(cleared) << "the fixture wants the obligation to clear";
     EXPECT_TRUE(returned) << "and to come back";
     EXPECT_GT(SampleAt(first).ceiling, 0);
+}
+
+// A dive time set without points (a file's header) never makes the run count past the longest dive.
+TEST_F(SimulationRun, TheRunNeverCountsPastTheLongestDive)
+{
+    struct Case {
+        int divetime;
+        std::size_t samples;
+    };
+    for (const Case &c : {Case{2147483647, 401}, Case{12030, 401}, Case{12000, 401}, Case{600, 21},
+                          Case{-600, 0}, Case{-2147483647 - 1, 0}}) {
+        m_sim.ClearPlan();
+        Plan({{60, 10}});
+        m_sim.SetDiveTime(c.divetime);
+        m_sim.Simulate(30);
+        EXPECT_EQ(m_sim.samples.size(), c.samples) << c.divetime << " s";
+        if (!m_sim.samples.empty()) {
+            EXPECT_EQ(m_sim.samples.back().time, static_cast<int>(c.samples - 1) * 30) << c.divetime << " s";
+        }
+    }
+}
+
+// Two dives in one plan: the hour at the surface between them draws no gas from the cylinder, and the second
+// dive shows its no-decompression time again once the model no longer needs a stop.
+TEST_F(SimulationRun, ARepetitivePlanBreathesNoCylinderAtTheSurfaceAndClearsTheDecompressionFlag)
+{
+    m_sim.AddCylinder(Cylinder(21, 1.4, 24, 300));
+    ASSERT_EQ(m_sim.AddDescent(20, 40, 0, 25), 30);
+    ASSERT_EQ(m_sim.AddAscent(1500, 40), 0);
+    const int surfaced = m_sim.GetDiveTime();
+    ASSERT_FALSE(AlarmTimes(alarm::Deco).empty()) << "the fixture wants a first dive with stops";
+    Plan({{surfaced + 3600, 0}, {surfaced + 3720, 12}, {surfaced + 4800, 12}});
+
+    const int usedAtSurfacing = SampleAt(surfaced).gasused;
+    for (int t = surfaced; t <= surfaced + 3600; t += 30)
+        EXPECT_EQ(SampleAt(t).gasused, usedAtSurfacing) << t << " s";
+    EXPECT_GT(SampleAt(surfaced + 3720).gasused, usedAtSurfacing) << "the second dive breathes again";
+    EXPECT_TRUE(AlarmTimes(alarm::LowGas).empty()) << "24 l at 300 bar last both dives";
+
+    bool decoInFirst = false;
+    for (const samplepoint &s : m_sim.samples)
+        decoInFirst = decoInFirst || (s.time < surfaced && s.deco);
+    EXPECT_TRUE(decoInFirst);
+    for (int t = surfaced + 3630; t <= surfaced + 4800; t += 30) {
+        EXPECT_FALSE(SampleAt(t).deco) << t << " s";
+        EXPECT_GT(SampleAt(t).stoptime, 0) << t << " s";
+    }
+    EXPECT_EQ(AlarmTimes(alarm::Deco).size(), 1u);
 }
 
 struct AscentRateCase {

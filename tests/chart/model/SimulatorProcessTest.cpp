@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -615,6 +616,174 @@ std::string NonFiniteName(const testing::TestParamInfo<double> &info)
 
 INSTANTIATE_TEST_SUITE_P(Values, NonFiniteDepth, testing::Values(std::nan(""), HUGE_VAL, -HUGE_VAL),
                          NonFiniteName);
+
+// Samples that no instrument logs: a depth beyond 655.35 m, an interval that is negative or beyond a year.
+// Each is skipped and counted like a NaN depth, with the reason, and the rest of the dive gives what the
+// same dive without it gives; every figure stays finite and every whole-number figure defined.
+struct AbsurdSampleCase {
+    const char *what;
+    double depthFt;
+    int interval;
+    const char *told;
+};
+
+void PrintTo(const AbsurdSampleCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class AbsurdSample : public testing::TestWithParam<AbsurdSampleCase>
+{
+};
+
+TEST_P(AbsurdSample, IsSkippedCountedAndTold)
+{
+    const AbsurdSampleCase &c = GetParam();
+    const std::vector<double> dive{20, 60, 99, 99, 99, 99, 60, 40, 20, 15, 15, 0, 0, 0, 0, 0, 0, 0};
+    constexpr size_t badAt = 4;
+    for (int type : {3, 5}) {
+        ModelRun with(type);
+        ModelRun without(type);
+        for (ModelRun *run : {&with, &without})
+            run->sim.O2Percent = 32;
+        for (size_t n = 0; n < dive.size(); ++n) {
+            if (n == badAt) {
+                const Values loads = with.sim.Load;
+                with.Step(c.depthFt, c.interval);
+                EXPECT_EQ(with.sim.Load, loads) << "type " << type;
+                EXPECT_EQ(with.sim.SkippedSamples, 1) << "type " << type;
+            }
+            with.Step(dive[n], 60);
+            without.Step(dive[n], 60);
+            ASSERT_EQ(with.sim.Load, without.sim.Load) << "type " << type << ", sample " << n;
+            ASSERT_EQ(with.sample.NoDecoTime, without.sample.NoDecoTime)
+                << "type " << type << ", sample " << n;
+            ASSERT_EQ(with.sample.DecoRequired, without.sample.DecoRequired)
+                << "type " << type << ", sample " << n;
+            ASSERT_EQ(with.sim.AscentRate, without.sim.AscentRate) << "type " << type << ", sample " << n;
+            ASSERT_EQ(with.sim.PO2, without.sim.PO2) << "type " << type << ", sample " << n;
+            ASSERT_EQ(with.sim.SurfaceTime, without.sim.SurfaceTime) << "type " << type << ", sample " << n;
+            ASSERT_EQ(with.sim.DiveTime, without.sim.DiveTime) << "type " << type << ", sample " << n;
+        }
+        EXPECT_EQ(with.sim.MValue, without.sim.MValue) << "type " << type;
+        EXPECT_EQ(SkippedSamplesText(with.sim), c.told) << "type " << type;
+        EXPECT_EQ(SkippedSamplesText(without.sim), "") << "type " << type;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AbsurdSample,
+    testing::Values(AbsurdSampleCase{"depth of 1e300 ft", 1e300, 60,
+                                     "1 sample without a valid depth was left out of the calculation"},
+                    AbsurdSampleCase{"depth just beyond 655.35 m", TSimulator::MaxSampleDepthFt + 0.01, 60,
+                                     "1 sample without a valid depth was left out of the calculation"},
+                    AbsurdSampleCase{"not a number", std::nan(""), 60,
+                                     "1 sample without a valid depth was left out of the calculation"},
+                    AbsurdSampleCase{"interval of INT_MIN", 99, INT_MIN,
+                                     "1 sample without a valid interval was left out of the calculation"},
+                    AbsurdSampleCase{"interval of -60 s", 99, -60,
+                                     "1 sample without a valid interval was left out of the calculation"},
+                    AbsurdSampleCase{"interval of INT_MAX", 99, INT_MAX,
+                                     "1 sample without a valid interval was left out of the calculation"},
+                    AbsurdSampleCase{"interval just beyond a year", 0, TSimulator::MaxSampleInterval + 1,
+                                     "1 sample without a valid interval was left out of the calculation"}),
+    [](const testing::TestParamInfo<AbsurdSampleCase> &info) { return "case" + std::to_string(info.index); });
+
+// The deepest an instrument logs and an interval of a year are taken, and every counter and whole-number
+// figure of the model stays within range however many of them come.
+TEST(AbsurdSample, TheLimitsThemselvesAreTakenAndTheCountersSaturate)
+{
+    ModelRun run(3);
+    run.sim.O2Percent = 99;
+    run.Step(TSimulator::MaxSampleDepthFt, 60);
+    EXPECT_EQ(run.sim.SkippedSamples, 0);
+    for (int n = 0; n < 100; ++n)
+        run.Step(TSimulator::MaxSampleDepthFt, TSimulator::MaxSampleInterval);
+    EXPECT_EQ(run.sim.DiveTime, INT_MAX);
+    for (int n = 0; n < 100; ++n)
+        run.Step(0, TSimulator::MaxSampleInterval);
+    EXPECT_EQ(run.sim.SkippedSamples, 0);
+    EXPECT_EQ(run.sim.SurfaceTime, INT_MAX);
+    for (int i = 0; i < TSimulator::Compartments; ++i) {
+        EXPECT_TRUE(std::isfinite(run.sim.Load[i])) << "compartment " << i;
+        EXPECT_TRUE(std::isfinite(run.sim.MValue[i])) << "compartment " << i;
+        EXPECT_GT(run.sim.MValue[i], 0) << "compartment " << i;
+    }
+    EXPECT_TRUE(std::isfinite(run.sim.CNS));
+    EXPECT_TRUE(std::isfinite(run.sim.OTU));
+    ModelRun separate(3);
+    separate.Step(0, INT_MAX);
+    EXPECT_EQ(separate.sim.SkippedSamples, 1);
+    EXPECT_EQ(SkippedSamplesText(separate.sim),
+              "1 sample without a valid interval was left out of the calculation");
+    separate.Step(std::nan(""), 60);
+    separate.Step(1e300, 60);
+    EXPECT_EQ(SkippedSamplesText(separate.sim),
+              "2 samples without a valid depth were left out of the calculation; "
+              "1 sample without a valid interval was left out of the calculation");
+}
+
+// A stored dive replayed with its one interval: how many of its samples the model leaves out, and why.
+TEST(AbsurdSample, AStoredDiveIsToldWhatItsReplayLeavesOut)
+{
+    struct Case {
+        std::vector<double> depthsFt;
+        int interval;
+        const char *told;
+    };
+    const Case cases[] = {
+        {{0, 30, 99, 99, 30, 0}, 20, ""},
+        {{0, 30, 1e300, 99, std::nan(""), 0},
+         20,
+         "2 samples without a valid depth were left out of the calculation"},
+        {{0, 30, 99, 0}, -20, "4 samples without a valid interval were left out of the calculation"},
+        {{0, HUGE_VAL, 0},
+         INT_MIN,
+         "1 sample without a valid depth was left out of the calculation; "
+         "2 samples without a valid interval were left out of the calculation"},
+        {{}, 20, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SkippedSamplesText(c.depthsFt, c.interval), c.told) << c.interval;
+}
+
+// Loads and figures that callers set directly (a stored tissue pressure of 1e300, a cylinder of absurd
+// pressures) give whole numbers held at the int range's ends, never an undefined conversion.
+TEST(AbsurdSample, WholeNumberFiguresSaturate)
+{
+    ModelRun run(3);
+    EXPECT_EQ(run.sim.TissuePercent(0, 1e300), INT_MAX);
+    EXPECT_EQ(run.sim.TissuePercent(0, std::nan("")), 0);
+    run.sim.Load[8] = HUGE_VAL;
+    EXPECT_EQ(run.sim.CalcNoFlyTime(), INT_MAX);
+    run.sim.O2Percent = 32;
+    run.sim.UpdateOxygenExposure(60, 1e300);
+    EXPECT_TRUE(std::isfinite(run.sim.PO2));
+    EXPECT_EQ(SimulatorMath::TruncToInt(-1e300), INT_MIN);
+    EXPECT_EQ(SimulatorMath::TruncToInt(2147483647.9), INT_MAX);
+    EXPECT_EQ(SimulatorMath::TruncToInt(-2.9), -2);
+    EXPECT_EQ(SimulatorMath::SaturatedAdd(INT_MAX, 1), INT_MAX);
+    EXPECT_EQ(SimulatorMath::SaturatedAdd(INT_MIN, -1), INT_MIN);
+
+    CylinderData cylinder;
+    cylinder.StartPsi = 1e300;
+    cylinder.EndPsi = -1e300;
+    cylinder.StartBar = 1e300;
+    cylinder.Size = 1e300;
+    cylinder.DiveTimeSec = 60;
+    run.sim.SetCylinderData(cylinder);
+    EXPECT_EQ(run.sim.PsiDrop, INT_MAX);
+    EXPECT_EQ(run.sim.BarDrop, INT_MAX);
+    run.sim.SACRate = 1e300;
+    run.sim.StartPressure = 3000;
+    run.sim.CylinderVolume = 80;
+    run.sim.AirPressure = 3000;
+    SimulatorSample sample;
+    sample.Depth = 99;
+    sample.Interval = 60;
+    EXPECT_EQ(run.sim.CalcAirTime(sample), 0);
+    EXPECT_EQ(run.sim.AirPressure, 0);
+}
 
 // A depth above the surface (1 m above, as an instrument's pressure offset can report, or less) behaves as
 // the surface in every figure, with oxygen on; the caller's depth comes back as it was given.
