@@ -64,11 +64,15 @@ public:
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
     // Opens an existing database file (a missing one is an error, as with Jet). EPasswordError when the
-    // file is protected by another password; EDatabaseError for other failures, among them a lock file
-    // that cannot be held shared: a connection never opens without it (see LockFilePath).
+    // file is protected by another password; EDatabaseDamaged, naming the file, when SQLite finds it
+    // damaged; EDatabaseError for other failures, among them a lock file that cannot be held shared: a
+    // connection never opens without it (see LockFilePath), waiting as long as a compaction holds it.
+    // A file that may not be written, or one in a read-only place where no lock file can be made, is
+    // opened for reading only (ReadOnly).
     void Open(const QString &path, const QString &password);
     void Close();
     bool Connected() const { return m_db != nullptr; }
+    bool ReadOnly() const { return m_readOnly; }
     QString Path() const { return m_path; }
     sqlite3 *Handle() const; // throws EDatabaseError when not connected
 
@@ -109,8 +113,10 @@ public:
     static QString LockFilePath(const QString &databasePath);
 
 private:
-    // Opens the database's lock file and takes it shared, waiting a short while for a compaction by another
-    // connection; the descriptor, or EDatabaseError saying why the database must stay shut.
+    // Opens the database's lock file and takes it shared, waiting for a compaction by another connection
+    // to finish; the descriptor, kNoLockReadOnly where no lock file can be made because the place is
+    // read-only, or EDatabaseError saying why the database must stay shut.
+    static constexpr int kNoLockReadOnly = -2;
     static int TakeInUseLock(const QString &databasePath);
     void ReleaseLock();
 
@@ -126,6 +132,7 @@ private:
     mutable QHash<QString, KnownColumns> m_columns;
     int m_lockFd = -1;
     int m_transactionLevel = 0;
+    bool m_readOnly = false;
 };
 
 // Jet dialect in a statement text made SQLite's: Access date literals become day numbers, SELECT TOP n

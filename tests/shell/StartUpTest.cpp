@@ -231,6 +231,26 @@ QString DataAccessProblem()
         "Data Access Problem - Please check your MDAC -drivers. More information from Varvik helpdesk");
 }
 
+TEST_F(StartUpTest, ADamagedLogbookIsNamedInTheOneMessageOfTheFailedStart)
+{
+    // A logbook that a crash or a full disk cut short; the file-open dialog it offers is cancelled.
+    const QString logbook = folder.filePath(QStringLiteral("cut.mdb"));
+    ASSERT_TRUE(TNembo9Data::CreateLogbook(logbook, QStringLiteral("tesmo")));
+    QFile file(logbook);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    file.close();
+    Ini().WriteString("Settings", "Database", logbook);
+
+    EXPECT_EQ(RunLogbook(Watch()), StartFailedStatus);
+
+    const QStringList messages = dialogs.Messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("The logbook %1 is damaged").arg(logbook)))
+        << messages[0].toStdString();
+    EXPECT_EQ(frmMain, nullptr);
+}
+
 TEST_F(StartUpTest, WithoutADatabaseTheProgramShowsItsMessageAndEndsWithAFailureStatus)
 {
     // A database named in the settings that is not there, and none at the common place.
