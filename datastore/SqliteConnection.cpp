@@ -315,11 +315,9 @@ void SqliteConnection::SetUpJetBehaviour(sqlite3 *db)
 namespace
 {
 
-// A compaction by another connection holds the lock file only while it writes and checks its copy, which
-// takes seconds for a large logbook; an open waits for it as long as it takes (without the lock no
-// connection opens), and tells the user what it waits for once the wait is noticeable.
-constexpr int kCompactionNoticeMs = 1000;
-constexpr int kCompactionPollMs = 20;
+// A wait for another program's lock is told once it is noticeable; the lock is tried this often.
+constexpr int kLockNoticeMs = 1000;
+constexpr int kLockPollMs = 20;
 
 // Errors by which a lock file that does not exist cannot be made because the folder or the file system
 // is read-only: a database there can only be read, and no compaction can replace it either.
@@ -357,31 +355,47 @@ int SqliteConnection::TakeInUseLock(const QString &path)
         throw EDatabaseError(QStringLiteral("Cannot open the lock file '%1' that keeps compaction away from "
                                             "an open database (%2); the database was not opened.")
                                  .arg(lockPath, QString::fromLocal8Bit(std::strerror(openError))));
-    // Waits, without running other events, for a compaction by another connection to release the file;
-    // after a second the user is told what the open waits for, and so is the program log.
+    // A compaction by another connection holds the lock only while it writes and checks its copy, which
+    // takes seconds for a large logbook: the open waits as long as it takes.
+    const int error = WaitForLock(
+        fd.get(), LOCK_SH,
+        QStringLiteral("Waiting for another program to finish compacting the logbook %1.").arg(path), -1);
+    if (error != 0)
+        throw EDatabaseError(QStringLiteral("Cannot lock '%1' to keep compaction away from the open "
+                                            "database (%2); the database was not opened.")
+                                 .arg(lockPath, QString::fromLocal8Bit(std::strerror(error))));
+    return fd.release();
+}
+
+int SqliteConnection::WaitForLock(int fd, int operation, const QString &reason, int giveUpMs)
+{
     TElapsedTimer waited;
     waited.Start();
     bool told = false;
-    while (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+    int result = 0;
+    while (::flock(fd, operation | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR)
             continue;
-        if (error != EWOULDBLOCK)
-            throw EDatabaseError(QStringLiteral("Cannot lock '%1' to keep compaction away from the open "
-                                                "database (%2); the database was not opened.")
-                                     .arg(lockPath, QString::fromLocal8Bit(std::strerror(error))));
-        if (!told && waited.AnnaEro() >= kCompactionNoticeMs) {
-            const QString reason =
-                QStringLiteral("Waiting for another program to finish compacting the logbook %1.").arg(path);
-            TLog log(QStringLiteral("SqliteConnection::Open: %1 (it holds %2)").arg(reason, lockPath));
+        if (error != EWOULDBLOCK) {
+            result = error;
+            break;
+        }
+        const int elapsed = waited.AnnaEro();
+        if (giveUpMs >= 0 && elapsed >= giveUpMs) {
+            result = ETIMEDOUT;
+            break;
+        }
+        if (!told && elapsed >= kLockNoticeMs) {
+            TLog log(QStringLiteral("SqliteConnection::WaitForLock: ") + reason);
             platform::Dialogs().BeginWait(reason);
             told = true;
         }
-        QThread::msleep(kCompactionPollMs);
+        QThread::msleep(kLockPollMs);
     }
     if (told)
         platform::Dialogs().EndWait();
-    return fd.release();
+    return result;
 }
 
 SqliteConnection::SqliteConnection() = default;

@@ -111,6 +111,11 @@ public:
     // The lock file that every open connection holds shared and compaction takes exclusively, so that
     // compaction never replaces a file that a connection has open, in this process or another.
     static QString LockFilePath(const QString &databasePath);
+    // Takes the lock (LOCK_SH or LOCK_EX) on an open lock file, waiting while another program holds it
+    // and running no events meanwhile; once the wait has lasted a second the user is shown the reason
+    // (the program log gets it too) until it ends. Gives up after giveUpMs, never when it is negative.
+    // 0, or the errno that ended the wait (ETIMEDOUT when it gave up).
+    static int WaitForLock(int fd, int operation, const QString &reason, int giveUpMs);
 
 private:
     // Opens the database's lock file and takes it shared, waiting for a compaction by another connection

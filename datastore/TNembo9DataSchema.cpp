@@ -4,12 +4,10 @@
 
 #include "datastore/SqliteConnection.h"
 #include "platform/FileDescriptor.h"
-#include "platform/UserDialogs.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 #include <iterator>
 #include <optional>
 
@@ -593,30 +591,14 @@ void RemoveDatabaseFiles(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
-// The lock file's lock taken exclusively, waiting for another start that builds the logbook (the user is
-// told after a second). Bounded: a program that still holds a logbook deleted under it keeps the lock.
+// The lock file's lock taken exclusively, waiting for another start that builds the logbook. Bounded: a
+// program that still holds a logbook deleted under it keeps the lock.
 bool LockExclusively(int fd, const QString &path)
 {
-    constexpr int kPollMs = 20, kNoticeMs = 1000, kGiveUpMs = 30000;
-    bool told = false;
-    bool locked = false;
-    for (int waited = 0; waited < kGiveUpMs; waited += kPollMs) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            locked = true;
-            break;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            break;
-        if (!told && waited >= kNoticeMs) {
-            platform::Dialogs().BeginWait(
-                QStringLiteral("Waiting for another program to finish creating the logbook %1.").arg(path));
-            told = true;
-        }
-        QThread::msleep(kPollMs);
-    }
-    if (told)
-        platform::Dialogs().EndWait();
-    return locked;
+    return SqliteConnection::WaitForLock(
+               fd, LOCK_EX,
+               QStringLiteral("Waiting for another program to finish creating the logbook %1.").arg(path),
+               30000) == 0;
 }
 
 // The whole logbook in the file at path: the two tables a shipped file holds, every upgrade step (which

@@ -317,7 +317,12 @@ TEST_F(DatabaseSearchTest, TwoFirstStartsAtOnceBothOpenTheOneNewLogbookWithoutAW
             m_dialogs.Clear();
             TNembo9Data db;
             TellMessages(m_dialogs);
-            return db.DatabaseReady() && m_dialogs.Calls().empty() ? 0 : 1;
+            // The one that waits for the other's build may show that wait, and nothing else.
+            const auto &calls = m_dialogs.Calls();
+            const bool quiet = std::all_of(calls.begin(), calls.end(), [](const auto &call) {
+                return call.kind == platform::ScriptedDialogs::Kind::Wait;
+            });
+            return db.DatabaseReady() && quiet ? 0 : 1;
         };
         std::vector<pid_t> children;
         for (int i = 0; i < 2; ++i) {
