@@ -448,9 +448,10 @@ void SqliteConnection::Open(const QString &path, const QString &password)
         } catch (const EDatabaseError &e) {
             if (!DamagedFile(db))
                 throw;
-            throw EDatabaseDamaged(QStringLiteral("The logbook %1 is damaged (%2) and cannot be opened. It was "
-                                                  "left as it is; open a backup of it or another logbook file.")
-                                       .arg(path, e.Message()));
+            throw EDatabaseDamaged(
+                QStringLiteral("The logbook %1 is damaged (%2) and cannot be opened. It was "
+                               "left as it is; open a backup of it or another logbook file.")
+                    .arg(path, e.Message()));
         }
         // SQLite opens a file it may not write to for reading only, without a word.
         m_readOnly = sqlite3_db_readonly(db, "main") == 1;

@@ -19,7 +19,6 @@ using platform::DialogAnswer;
 using platform::DialogButtons;
 using platform::MessageIcon;
 
-
 namespace
 {
 
@@ -219,8 +218,8 @@ void TWidgetDialogs::BeginWait(const QString &reason)
 {
     // The look of the program's wait window (silver, Verdana), without its Cancel: what is awaited is
     // another program's, and the wait ends when that program lets go.
-    m_wait = std::make_unique<QWidget>(
-        nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    m_wait = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                    Qt::WindowStaysOnTopHint);
     m_wait->setObjectName(QStringLiteral("DatabaseWait"));
     m_wait->setWindowTitle(CaptionOr(QString()));
     QPalette colours = m_wait->palette();

@@ -205,7 +205,8 @@ TEST_F(TADOLockTest, AnOpenWaitsAsLongAsACompactionHoldsTheLockAndThenOpensWithI
         EXPECT_FALSE(m_dialogs.Waiting()) << "the wait window is gone";
         // The program log says what the open waited for.
         QFile log(Path(QStringLiteral("QZ.log")));
-        const bool logged = log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(reason);
+        const bool logged =
+            log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(reason);
         EXPECT_EQ(logged, c.told);
         QFile::remove(log.fileName());
     }
@@ -222,9 +223,10 @@ TEST_F(TADOLockTest, AnOpenWithoutTheLockIsRefusedAndSaysWhy)
     EXPECT_FALSE(db.OpenDataBase(m_path, QString(), true));
     EXPECT_FALSE(db.Connected());
     ASSERT_EQ(m_dialogs.Messages().size(), 1);
-    EXPECT_TRUE(m_dialogs.Messages()[0].startsWith(QStringLiteral("TADOData::OpenDataBase: Cannot open the lock "
-                                                                  "file '") +
-                                                   lockPath + QStringLiteral("'")))
+    EXPECT_TRUE(
+        m_dialogs.Messages()[0].startsWith(QStringLiteral("TADOData::OpenDataBase: Cannot open the lock "
+                                                          "file '") +
+                                           lockPath + QStringLiteral("'")))
         << m_dialogs.Messages()[0].toStdString();
     EXPECT_EQ(InodeOf(m_path), inode) << "the file is left as it was";
 }

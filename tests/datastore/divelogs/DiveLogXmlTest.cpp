@@ -322,7 +322,8 @@ TEST_F(DiveLogXmlTest, AByteOrderMarkAndAllowedCharacterReferencesAreRead)
         {"UTF-8 mark without declaration",
          QByteArray("\xEF\xBB\xBF<VARVIK><MSG><LOGTITLE>") + title.toUtf8() + "</LOGTITLE></MSG></VARVIK>",
          title},
-        {"references XML allows", Message("<LOGTITLE>a&#9;b&#xA;c&#xE000;&#x10FFFF;&#xFFFD;&#38;#7;</LOGTITLE>"),
+        {"references XML allows",
+         Message("<LOGTITLE>a&#9;b&#xA;c&#xE000;&#x10FFFF;&#xFFFD;&#38;#7;</LOGTITLE>"),
          QStringLiteral("a\tb\nc") + QChar(0xE000) + QString::fromUcs4(U"\U0010FFFF") + QChar(0xFFFD) +
              QStringLiteral("&#7;")},
         {"a reference inside CDATA or a comment is text",

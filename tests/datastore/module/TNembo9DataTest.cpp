@@ -2,8 +2,8 @@
 // when there is none, and the query data sets.
 #include "ModuleTestSupport.h"
 
-#include "datastore/helpers/FixString.h"
 #include "datastore/SqliteConnection.h"
+#include "datastore/helpers/FixString.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +16,9 @@
 #include <thread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <sys/stat.h>
 
 using namespace logbook;
 
@@ -336,7 +336,8 @@ TEST_F(DatabaseSearchTest, TwoFirstStartsAtOnceBothOpenTheOneNewLogbookWithoutAW
         for (pid_t child : children) {
             int status = 0;
             ::waitpid(child, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a start showed a message or failed";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "a start showed a message or failed";
         }
         ExpectWholeLogbook(logbook);
     }
