@@ -346,6 +346,11 @@ std::optional<Message> Parse(const QByteArray &bytes, QString *error)
     if (!converted)
         return fail(why);
     const QByteArray &utf8 = *converted;
+    // The parser turns such a reference into replacement or control characters without a word.
+    if (const std::optional<qsizetype> at = XmlText::InvalidCharacterReference(utf8))
+        return fail(QStringLiteral("The file is not well-formed XML (%1 at byte %2).")
+                        .arg(QStringLiteral("Character reference to a character XML does not allow"))
+                        .arg(*at));
     pugi::xml_document doc;
     pugi::xml_parse_result parsed =
         doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),

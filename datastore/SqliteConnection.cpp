@@ -7,6 +7,7 @@
 #include "platform/PasswordHash.h"
 #include "platform/SecretBox.h"
 #include "platform/TDateTime.h"
+#include "platform/UserDialogs.h"
 
 #include <QDate>
 #include <QFile>
@@ -314,11 +315,23 @@ void SqliteConnection::SetUpJetBehaviour(sqlite3 *db)
 namespace
 {
 
-// How long an open waits for a compaction by another connection to finish with the file. Compaction holds
-// the lock only while it writes and checks its copy; a wait much longer than this means that the other
-// program hangs, and the user is better told than kept in front of a frozen window.
-constexpr int kCompactionWaitMs = 2000;
-constexpr int kCompactionPollMs = 20;
+// A wait for another program's lock is told once it is noticeable; the lock is tried this often.
+constexpr int kLockNoticeMs = 1000;
+constexpr int kLockPollMs = 20;
+
+// Errors by which a lock file that does not exist cannot be made because the folder or the file system
+// is read-only: a database there can only be read, and no compaction can replace it either.
+bool ReadOnlyPlace(int error)
+{
+    return error == EROFS || error == EACCES || error == EPERM;
+}
+
+// Whether SQLite's last error on the connection says that the file is damaged or no database.
+bool DamagedFile(sqlite3 *db)
+{
+    const int code = sqlite3_errcode(db) & 0xFF;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
 
 } // namespace
 
@@ -326,49 +339,63 @@ int SqliteConnection::TakeInUseLock(const QString &path)
 {
     // Every open connection holds the lock file shared, so compaction (which needs it exclusively) never
     // renames a new file over a database that a connection still writes to: that connection's writes
-    // would go to the unlinked old file and be lost. So without the shared lock there is no connection.
+    // would go to the unlinked old file and be lost. So without the shared lock there is no connection,
+    // except where no lock file can be made at all (see ReadOnlyPlace).
     const QString lockPath = LockFilePath(path);
     const QByteArray lockName = QFile::encodeName(lockPath);
     int opened = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int createError = errno;
     if (opened < 0) // a lock file that exists but cannot be written to can still be locked shared
         opened = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
     const int openError = errno;
     platform::FileDescriptor fd(opened);
+    if (fd.get() < 0 && ReadOnlyPlace(createError) && openError == ENOENT)
+        return kNoLockReadOnly;
     if (fd.get() < 0)
         throw EDatabaseError(QStringLiteral("Cannot open the lock file '%1' that keeps compaction away from "
                                             "an open database (%2); the database was not opened.")
                                  .arg(lockPath, QString::fromLocal8Bit(std::strerror(openError))));
-    // Waits, without running other events, for a compaction by another connection to release the file;
-    // the program log says what the open waits for.
+    // A compaction by another connection holds the lock only while it writes and checks its copy, which
+    // takes seconds for a large logbook: the open waits as long as it takes.
+    const int error = WaitForLock(
+        fd.get(), LOCK_SH,
+        QStringLiteral("Waiting for another program to finish compacting the logbook %1.").arg(path), -1);
+    if (error != 0)
+        throw EDatabaseError(QStringLiteral("Cannot lock '%1' to keep compaction away from the open "
+                                            "database (%2); the database was not opened.")
+                                 .arg(lockPath, QString::fromLocal8Bit(std::strerror(error))));
+    return fd.release();
+}
+
+int SqliteConnection::WaitForLock(int fd, int operation, const QString &reason, int giveUpMs)
+{
     TElapsedTimer waited;
     waited.Start();
     bool told = false;
-    while (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+    int result = 0;
+    while (::flock(fd, operation | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR)
             continue;
-        if (error != EWOULDBLOCK)
-            throw EDatabaseError(QStringLiteral("Cannot lock '%1' to keep compaction away from the open "
-                                                "database (%2); the database was not opened.")
-                                     .arg(lockPath, QString::fromLocal8Bit(std::strerror(error))));
-        if (!told) {
-            TLog log(
-                QStringLiteral("SqliteConnection::Open: waiting up to %1 ms for another program to finish "
-                               "compacting %2 (it holds %3)")
-                    .arg(kCompactionWaitMs)
-                    .arg(path, lockPath));
+        if (error != EWOULDBLOCK) {
+            result = error;
+            break;
+        }
+        const int elapsed = waited.AnnaEro();
+        if (giveUpMs >= 0 && elapsed >= giveUpMs) {
+            result = ETIMEDOUT;
+            break;
+        }
+        if (!told && elapsed >= kLockNoticeMs) {
+            TLog log(QStringLiteral("SqliteConnection::WaitForLock: ") + reason);
+            platform::Dialogs().BeginWait(reason);
             told = true;
         }
-        if (waited.AnnaEro() >= kCompactionWaitMs)
-            throw EDatabaseError(
-                QStringLiteral("The database is being compacted by another program, which has "
-                               "held its lock file '%1' for more than %2 seconds; the "
-                               "database was not opened. Try again when it has finished.")
-                    .arg(lockPath)
-                    .arg(kCompactionWaitMs / 1000));
-        QThread::msleep(kCompactionPollMs);
+        QThread::msleep(kLockPollMs);
     }
-    return fd.release();
+    if (told)
+        platform::Dialogs().EndWait();
+    return result;
 }
 
 SqliteConnection::SqliteConnection() = default;
@@ -391,12 +418,13 @@ void SqliteConnection::Open(const QString &path, const QString &password)
     if (!QFileInfo(path).isFile())
         throw EDatabaseError(QStringLiteral("Could not find file '%1'.").arg(path));
 
-    m_lockFd = TakeInUseLock(path);
+    const int lock = TakeInUseLock(path);
+    m_lockFd = lock >= 0 ? lock : -1;
     sqlite3 *db = nullptr;
     // Only the main thread uses a connection (the data store runs there), so SQLite's own lock around
-    // every call on it is left out.
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // every call on it is left out. Without a lock file the database is only read.
+    const int access = lock == kNoLockReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, access | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         QString message = QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -410,10 +438,23 @@ void SqliteConnection::Open(const QString &path, const QString &password)
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 2000);
         RegisterJetBehaviour(db);
-        Execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        Execute(QStringLiteral("PRAGMA foreign_keys=ON"));
-        if (!PasswordMatches(db, password))
-            throw EPasswordError(QStringLiteral("Not a valid password."));
+        try {
+            Execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            Execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+            if (!PasswordMatches(db, password))
+                throw EPasswordError(QStringLiteral("Not a valid password."));
+        } catch (const EPasswordError &) {
+            throw;
+        } catch (const EDatabaseError &e) {
+            if (!DamagedFile(db))
+                throw;
+            throw EDatabaseDamaged(
+                QStringLiteral("The logbook %1 is damaged (%2) and cannot be opened. It was "
+                               "left as it is; open a backup of it or another logbook file.")
+                    .arg(path, e.Message()));
+        }
+        // SQLite opens a file it may not write to for reading only, without a word.
+        m_readOnly = sqlite3_db_readonly(db, "main") == 1;
     } catch (...) {
         Close();
         throw;
@@ -436,6 +477,7 @@ void SqliteConnection::Close()
     }
     ReleaseLock();
     m_transactionLevel = 0;
+    m_readOnly = false;
     m_path.clear();
 }
 
@@ -464,7 +506,13 @@ qint64 SqliteConnection::LastInsertRowId() const
 
 void SqliteConnection::BeginTrans()
 {
-    Execute(QStringLiteral("SAVEPOINT qz_level_%1").arg(m_transactionLevel + 1));
+    // The outermost level takes the write lock at once: a transaction that read first and then writes
+    // cannot wait for another program's write lock (SQLite answers "busy" at once rather than risk a
+    // deadlock), whereas BEGIN IMMEDIATE waits the busy time-out for it. Inner levels are savepoints.
+    if (m_transactionLevel == 0)
+        Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        Execute(QStringLiteral("SAVEPOINT qz_level_%1").arg(m_transactionLevel + 1));
     ++m_transactionLevel;
 }
 
@@ -472,7 +520,10 @@ void SqliteConnection::CommitTrans()
 {
     if (m_transactionLevel <= 0)
         throw EDatabaseError(QStringLiteral("No transaction is active."));
-    Execute(QStringLiteral("RELEASE qz_level_%1").arg(m_transactionLevel));
+    if (m_transactionLevel == 1)
+        Execute(QStringLiteral("COMMIT"));
+    else
+        Execute(QStringLiteral("RELEASE qz_level_%1").arg(m_transactionLevel));
     --m_transactionLevel;
 }
 
@@ -480,8 +531,15 @@ void SqliteConnection::RollbackTrans()
 {
     if (m_transactionLevel <= 0)
         throw EDatabaseError(QStringLiteral("No transaction is active."));
-    QString name = QStringLiteral("qz_level_%1").arg(m_transactionLevel);
-    --m_transactionLevel;
+    const int level = m_transactionLevel--;
+    if (level == 1) {
+        // A failed statement may have ended the transaction already (SQLite rolls back on a full disk,
+        // for one); then there is nothing left to undo.
+        if (sqlite3_get_autocommit(Handle()) == 0)
+            Execute(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    const QString name = QStringLiteral("qz_level_%1").arg(level);
     Execute(QStringLiteral("ROLLBACK TO ") + name);
     Execute(QStringLiteral("RELEASE ") + name);
 }

@@ -64,11 +64,15 @@ public:
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
     // Opens an existing database file (a missing one is an error, as with Jet). EPasswordError when the
-    // file is protected by another password; EDatabaseError for other failures, among them a lock file
-    // that cannot be held shared: a connection never opens without it (see LockFilePath).
+    // file is protected by another password; EDatabaseDamaged, naming the file, when SQLite finds it
+    // damaged; EDatabaseError for other failures, among them a lock file that cannot be held shared: a
+    // connection never opens without it (see LockFilePath), waiting as long as a compaction holds it.
+    // A file that may not be written, or one in a read-only place where no lock file can be made, is
+    // opened for reading only (ReadOnly).
     void Open(const QString &path, const QString &password);
     void Close();
     bool Connected() const { return m_db != nullptr; }
+    bool ReadOnly() const { return m_readOnly; }
     QString Path() const { return m_path; }
     sqlite3 *Handle() const; // throws EDatabaseError when not connected
 
@@ -107,10 +111,17 @@ public:
     // The lock file that every open connection holds shared and compaction takes exclusively, so that
     // compaction never replaces a file that a connection has open, in this process or another.
     static QString LockFilePath(const QString &databasePath);
+    // Takes the lock (LOCK_SH or LOCK_EX) on an open lock file, waiting while another program holds it
+    // and running no events meanwhile; once the wait has lasted a second the user is shown the reason
+    // (the program log gets it too) until it ends. Gives up after giveUpMs, never when it is negative.
+    // 0, or the errno that ended the wait (ETIMEDOUT when it gave up).
+    static int WaitForLock(int fd, int operation, const QString &reason, int giveUpMs);
 
 private:
-    // Opens the database's lock file and takes it shared, waiting a short while for a compaction by another
-    // connection; the descriptor, or EDatabaseError saying why the database must stay shut.
+    // Opens the database's lock file and takes it shared, waiting for a compaction by another connection
+    // to finish; the descriptor, kNoLockReadOnly where no lock file can be made because the place is
+    // read-only, or EDatabaseError saying why the database must stay shut.
+    static constexpr int kNoLockReadOnly = -2;
     static int TakeInUseLock(const QString &databasePath);
     void ReleaseLock();
 
@@ -126,6 +137,7 @@ private:
     mutable QHash<QString, KnownColumns> m_columns;
     int m_lockFd = -1;
     int m_transactionLevel = 0;
+    bool m_readOnly = false;
 };
 
 // Jet dialect in a statement text made SQLite's: Access date literals become day numbers, SELECT TOP n

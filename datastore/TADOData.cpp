@@ -70,17 +70,21 @@ void TADOData::SetDatabase(const QString &path, const QString &password)
 bool TADOData::OpenDataBase(const QString &path, const QString &password, bool compact)
 {
     // A failure to connect, other than a refused password, is shown directly rather than reported.
+    m_openFoundDamage = false;
     GuardData(
         [&] {
             SetDatabase(path, password);
             // A compaction copies the whole file, so an open does it only when deleted rows left enough room.
-    if (compact && CompactionWorthwhile(path))
+            if (compact && CompactionWorthwhile(path))
                 CompactDatabase(path, password);
             // SQLite closes synchronously, so there is no closing state to wait for (and no events run here).
             if (m_connection->Connected())
                 CloseDataBase();
             try {
                 m_connection->Open(m_databasePath, m_password);
+            } catch (const EDatabaseDamaged &) {
+                m_openFoundDamage = true;
+                throw;
             } catch (const EPasswordError &) {
                 GuardData(
                     [&] {
@@ -110,6 +114,11 @@ void TADOData::CloseDataBase()
 bool TADOData::Connected() const
 {
     return m_connection->Connected();
+}
+
+bool TADOData::ReadOnly() const
+{
+    return m_connection->Connected() && m_connection->ReadOnly();
 }
 
 bool TADOData::SetDatabasePassword(const QString &password)

@@ -73,9 +73,15 @@ public:
     bool OpenDataBase(const QString &path, const QString &password, bool compact);
     void CloseDataBase();
     bool Connected() const;
+    // Whether the open database can only be read: the file may not be written, or it lies where no lock
+    // file can be made (a read-only folder or file system).
+    bool ReadOnly() const;
+    // Whether the last OpenDataBase failed because the file is damaged; its message said so.
+    bool OpenFoundDamage() const { return m_openFoundDamage; }
     QString DatabasePath() const { return m_databasePath; }
     // Compacts the file into a fresh copy that replaces it atomically; skipped while the file is in use
-    // (another connection holds it open) and whenever anything fails. Never reports.
+    // (another connection holds it open), when it may not be written, and whenever anything fails. Never
+    // reports.
     void CompactDatabase(const QString &path, const QString &password);
     // Whether the file's free pages (the space deleted rows left) are at least kCompactionFreeShare of
     // its pages, so that OpenDataBase's compaction pays for copying the whole file; SQLite's page and
@@ -179,6 +185,7 @@ private:
 
     QString m_databasePath;
     QString m_password;
+    bool m_openFoundDamage = false;
     std::shared_ptr<SqliteConnection> m_connection;
     std::array<std::unique_ptr<TADODataSet>, MaxDataSets> m_dataSets;
     std::vector<std::vector<DBField>> m_records;

@@ -85,7 +85,8 @@ std::optional<double> FreeShare(const QString &path)
 void Compact(const QString &path, const QString &password)
 {
     QFileInfo info(path);
-    if (!info.isFile())
+    // A file the user may not write to is not replaced by a copy either, though its folder would allow it.
+    if (!info.isFile() || ::access(QFile::encodeName(path).constData(), W_OK) != 0)
         return;
     Fd lock(::open(QFile::encodeName(SqliteConnection::LockFilePath(path)).constData(),
                    O_RDWR | O_CREAT | O_CLOEXEC, 0644));

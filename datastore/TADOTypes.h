@@ -49,6 +49,13 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// The database file is damaged (SQLite finds it malformed or no database at all); it was left unchanged.
+class EDatabaseDamaged : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 bool IsStringType(TFieldType type);  // string, memo, wide string
 bool IsIntegerType(TFieldType type); // small integer, integer, word, auto-increment, large integer
 bool IsFloatType(TFieldType type);   // float, currency, BCD

@@ -37,32 +37,57 @@ TNembo9Data::TNembo9Data(const TNembo9DataSettings &settings)
         const QString commonDefault = GetSpecialFolderPath(35) + fileName;
         const QString &password = settings.databasePassword;
 
-        // A first start: the new logbook takes the place of the file an installation would ship.
+        // A first start: the new logbook takes the place of the file an installation would ship. Another
+        // program started at the same moment may be building it: CreateLogbook waits for that one and
+        // then finds the file, which the attempts below open.
         if (!ini.ValueExists(kSettings, kDatabase) && !QFileInfo::exists(programDefault) &&
             !QFileInfo::exists(commonDefault)) {
             QDir().mkpath(folders.dataFolder);
             QString error;
-            if (!CreateLogbook(programDefault, password, &error))
+            if (!CreateLogbook(programDefault, password, &error) && !QFileInfo::exists(programDefault))
                 ShowFailure(QStringLiteral("TNembo9Data::Constructor:"), error);
         }
 
-        bool open = OpenDataBase(ini.ReadString(kSettings, kDatabase, programDefault), password, true);
-        if (!open)
-            open = OpenDataBase(commonDefault, password, true);
+        // A damaged file has told the user so (which file, that it was left as it is, that another can be
+        // opened): it is not tried again, the other default is not tried in its place, the file-open
+        // dialog is offered at once, and no second message follows unless the user picks a file.
+        QStringList damaged;
+        auto attempt = [&](const QString &path) {
+            if (damaged.contains(path))
+                return false;
+            const bool opened = OpenDataBase(path, password, true);
+            if (OpenFoundDamage())
+                damaged << path;
+            return opened;
+        };
+        bool open = attempt(ini.ReadString(kSettings, kDatabase, programDefault));
+        if (!open && damaged.isEmpty())
+            open = attempt(commonDefault);
         if (!open) {
             platform::FileOpenRequest request;
             request.initialFolder = folders.programFolder;
             request.filter = QStringLiteral("Varvik database (*.mdb)|*.mdb");
             request.defaultExtension = QStringLiteral(".mdb");
-            if (std::optional<QString> picked = platform::Dialogs().OpenFileName(request))
+            const std::optional<QString> picked = platform::Dialogs().OpenFileName(request);
+            if (picked)
                 ini.WriteString(kSettings, kDatabase, *picked);
-            open = OpenDataBase(ini.ReadString(kSettings, kDatabase, commonDefault), password, true);
+            // After a damaged file, Cancel ends the search: the message said what there is to do.
+            if (picked || damaged.isEmpty())
+                open = attempt(ini.ReadString(kSettings, kDatabase, commonDefault));
         }
+        m_damageTold = !damaged.isEmpty();
         if (!open) {
-            platform::ShowMessage(FixString(13015) + QStringLiteral("Check that ") +
-                                  GetSpecialFolderPath(35) + QStringLiteral(" is present and writeable"));
+            if (damaged.isEmpty())
+                platform::ShowMessage(FixString(13015) + QStringLiteral("Check that ") +
+                                      GetSpecialFolderPath(35) + QStringLiteral(" is present and writeable"));
             return;
         }
+        // Said once, here: every change the user tries later fails with its own message, and the start
+        // below writes nothing to such a file.
+        if (ReadOnly())
+            platform::ShowMessage(QStringLiteral("The logbook %1 is read-only: it can be read, but nothing "
+                                                 "can be changed or saved in it.")
+                                      .arg(DatabasePath()));
 
         GearFolderId = -1;
         BookmarkQuerySlot = SampleQuerySlot = LogQuerySlot = LogHeaderSlot = DuplicateTestSlot = -1;

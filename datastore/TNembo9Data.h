@@ -89,6 +89,9 @@ public:
     // Whether the database is open and was brought up to date; when false the program must not run on
     // (the shell shows "Data Access Problem ..." and ends).
     bool DatabaseReady() const { return m_ready && Connected(); }
+    // Whether the start found the logbook damaged and told the user so (which file, that it was left as
+    // it is, that a backup or another file can be opened): no further word is needed.
+    bool DamageTold() const { return m_damageTold; }
 
     // The path of a special folder with a trailing '/': 35 is the common application-data folder; any
     // other number gives the per-user data folder.
@@ -186,7 +189,8 @@ public:
     // Brings the schema of the open database up to date: the steps of every version above the stored
     // PRAGMA user_version, in order, each in its own transaction and rolled back when one of its
     // statements fails (it is tried again at the next start, and later versions wait for it); then the
-    // pressure rescan. Throws EDatabaseError when the file is no logbook (no ITEMS or TRACKPOINTS).
+    // pressure rescan. A file that can only be read (ReadOnly) is left as it is. Throws EDatabaseError
+    // when the file is no logbook (no ITEMS or TRACKPOINTS).
     void UpgradeDatabase();
     // Adds the pick-list texts of the stored logs and boats to Lists; a positive user id restricts it to
     // that user, -1 takes every user. Returns 1. Texts already listed are added again.
@@ -392,4 +396,5 @@ private:
     QString m_communityUserName;
 
     bool m_ready = false;
+    bool m_damageTold = false;
 };

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 #include <iterator>
 #include <optional>
 
@@ -546,12 +545,17 @@ bool RunStep(SchemaDb &s, const UpgradeStep &step, int recordVersion)
 // Runs the steps of every version above the stored one, in order. The steps of one version are
 // independent, so all of them run even when one fails; a later version needs every earlier one whole and
 // waits for the next start.
-void Upgrade(SchemaDb &s)
+void RequireLogbookTables(SchemaDb &s)
 {
     if (!s.HasTable(QStringLiteral("ITEMS")) || !s.HasTable(QStringLiteral("TRACKPOINTS")))
         throw EDatabaseError(
             QStringLiteral("The database %1 holds no logbook (tables ITEMS and TRACKPOINTS).")
                 .arg(s.connection.Path()));
+}
+
+void Upgrade(SchemaDb &s)
+{
+    RequireLogbookTables(s);
     const int stored = s.StoredVersion();
     bool earlierWhole = true;
     bool versionWhole = true;
@@ -587,17 +591,14 @@ void RemoveDatabaseFiles(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
-// The lock file's lock taken exclusively, waiting a few seconds for another start that holds it.
-bool LockExclusively(int fd)
+// The lock file's lock taken exclusively, waiting for another start that builds the logbook. Bounded: a
+// program that still holds a logbook deleted under it keeps the lock.
+bool LockExclusively(int fd, const QString &path)
 {
-    for (int attempt = 0; attempt < 250; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK)
-            return false;
-        QThread::msleep(20);
-    }
-    return false;
+    return SqliteConnection::WaitForLock(
+               fd, LOCK_EX,
+               QStringLiteral("Waiting for another program to finish creating the logbook %1.").arg(path),
+               30000) == 0;
 }
 
 // The whole logbook in the file at path: the two tables a shipped file holds, every upgrade step (which
@@ -662,8 +663,9 @@ bool TNembo9Data::CreateLogbook(const QString &path, const QString &password, QS
     if (lock.get() < 0)
         return fail(QStringLiteral("Cannot create the logbook %1: %2")
                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    if (!LockExclusively(lock.get()))
+    if (!LockExclusively(lock.get(), path))
         return fail(QStringLiteral("Another program is using the logbook %1.").arg(path));
+    // Also when another start built it while this one waited for the lock: the caller opens it then.
     if (QFileInfo::exists(path))
         return fail(QStringLiteral("The file '%1' exists already.").arg(path));
 
@@ -695,7 +697,11 @@ bool TNembo9Data::CreateLogbook(const QString &path, const QString &password, QS
 void TNembo9Data::UpgradeDatabase()
 {
     SchemaDb s{*this, Connection(), [this](const QString &text) { Report(text); }};
-    Upgrade(s);
+    // A file that can only be read is used as it is: no step can be stored in it.
+    if (ReadOnly())
+        RequireLogbookTables(s);
+    else
+        Upgrade(s);
 }
 
 // -------------------------------------------------------------------------------------- pick lists

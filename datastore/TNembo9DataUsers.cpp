@@ -301,9 +301,11 @@ bool TNembo9Data::IsValidPassword(int userId, const QString &password)
             return platform::VerifyPassword(stored, password);
         if (password != stored)
             return false;
-        // An older plain password: accepted this once, and from now on only its hash is kept.
-        ExecQuery(QStringLiteral("UPDATE ITEMS SET T_CUSTOM1 = ? WHERE ITEMID = ? AND TYPE = 0"),
-                  {platform::HashPassword(password), userId});
+        // An older plain password: accepted this once, and from now on only its hash is kept (a logbook
+        // that can only be read keeps it as it is).
+        if (!ReadOnly())
+            ExecQuery(QStringLiteral("UPDATE ITEMS SET T_CUSTOM1 = ? WHERE ITEMID = ? AND TYPE = 0"),
+                      {platform::HashPassword(password), userId});
         return true;
     } catch (const std::exception &e) {
         ShowFailure(QStringLiteral("TNembo9Data::IsValidPassword :"), e);

@@ -22,8 +22,13 @@ QByteArray SaveIso885915(const pugi::xml_document &doc, const char *indent = "\t
 
 // The encoding named in the XML declaration, upper-cased; empty when there is none.
 QByteArray DeclaredEncoding(const QByteArray &bytes);
-// The bytes as UTF-8, converted from the encoding their declaration names (UTF-8 when it names none).
-// No value, with *error telling why, when the bytes are not in that encoding.
+// The bytes as UTF-8, converted from the encoding a byte-order mark shows (UTF-8, UTF-16LE or UTF-16BE,
+// the mark left out), else from the one their declaration names (UTF-8 when it names none). No value,
+// with *error telling why, when the bytes are not in that encoding or the declaration contradicts the mark.
 std::optional<QByteArray> ToUtf8(const QByteArray &bytes, QString *error = nullptr);
+// The offset of the first character reference (&#...; or &#x...;) in the text that names no character
+// XML allows (a surrogate, a control character other than tab, line feed and carriage return, U+FFFE,
+// U+FFFF, or beyond U+10FFFF); no value when every reference is allowed.
+std::optional<qsizetype> InvalidCharacterReference(const QByteArray &text);
 
 } // namespace XmlText

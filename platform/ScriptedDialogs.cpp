@@ -13,6 +13,26 @@ QStringList ScriptedDialogs::Messages() const
     return texts;
 }
 
+QStringList ScriptedDialogs::Waits() const
+{
+    QStringList reasons;
+    for (const Call &call : m_calls)
+        if (call.kind == Kind::Wait)
+            reasons << call.text;
+    return reasons;
+}
+
+void ScriptedDialogs::BeginWait(const QString &reason)
+{
+    m_calls.push_back({Kind::Wait, QString(), reason, MessageIcon::None, DialogButtons::Ok, false, {}});
+    m_waiting = true;
+}
+
+void ScriptedDialogs::EndWait()
+{
+    m_waiting = false;
+}
+
 void ScriptedDialogs::Clear()
 {
     m_calls.clear();
@@ -21,6 +41,7 @@ void ScriptedDialogs::Clear()
     m_files.clear();
     m_saves.clear();
     m_unanswered = 0;
+    m_waiting = false;
 }
 
 void ScriptedDialogs::ShowMessage(const QString &text, MessageIcon icon, const QString &caption)

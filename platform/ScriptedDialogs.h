@@ -15,7 +15,7 @@ namespace platform
 class ScriptedDialogs : public UserDialogs
 {
 public:
-    enum class Kind { Message, Question, Input, OpenFile, SaveFile };
+    enum class Kind { Message, Question, Input, OpenFile, SaveFile, Wait };
     struct Call {
         Kind kind;
         QString caption;
@@ -34,6 +34,8 @@ public:
 
     const std::vector<Call> &Calls() const { return m_calls; }
     QStringList Messages() const; // texts of the message boxes, in order
+    QStringList Waits() const;    // reasons of the waits shown, in order
+    bool Waiting() const { return m_waiting; }
     int Unanswered() const { return m_unanswered; }
     void Clear();
 
@@ -44,6 +46,8 @@ public:
                                      const QString &defaultText, bool hidden) override;
     std::optional<QString> OpenFileName(const FileOpenRequest &request) override;
     std::optional<FileSaveAnswer> SaveFileName(const FileSaveRequest &request) override;
+    void BeginWait(const QString &reason) override;
+    void EndWait() override;
 
 private:
     std::vector<Call> m_calls;
@@ -52,6 +56,7 @@ private:
     std::deque<std::optional<QString>> m_files;
     std::deque<std::optional<FileSaveAnswer>> m_saves;
     int m_unanswered = 0;
+    bool m_waiting = false;
 };
 
 } // namespace platform

@@ -57,6 +57,11 @@ public:
     virtual std::optional<QString> OpenFileName(const FileOpenRequest &request) = 0;
     // No value for Cancel. Implementations without a save dialog answer Cancel.
     virtual std::optional<FileSaveAnswer> SaveFileName(const FileSaveRequest &) { return std::nullopt; }
+    // A wait for something another program holds: a window with the reason from BeginWait to EndWait,
+    // which the waiting code calls in pairs. The wait runs no user input meanwhile; implementations
+    // without a screen show nothing.
+    virtual void BeginWait(const QString &) {}
+    virtual void EndWait() {}
 };
 
 // The implementation in force (never null).

@@ -117,18 +117,22 @@ TfrmMain::~TfrmMain()
 void TfrmMain::CreateDataModule()
 {
     bool ready = false;
+    bool told = false;
     try {
         DataModule = std::make_unique<TNembo9Data>();
         ready = DataModule->DatabaseReady();
+        told = DataModule->DamageTold();
     } catch (...) {
         ready = false;
     }
     if (!ready) {
         // Without a database nothing of the program can work: the message, then the start-up ends the
         // program with a failure status; the half-built window and its data module are freed on the way.
+        // A damaged logbook was named with what to do, and a driver hint after it would mislead.
         const QString message = QStringLiteral(
             "Data Access Problem - Please check your MDAC -drivers. More information from Varvik helpdesk");
-        platform::ShowMessage(message);
+        if (!told)
+            platform::ShowMessage(message);
         throw TStartAborted(message.toStdString());
     }
 }

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
@@ -208,4 +209,49 @@ QString TWidgetDialogs::QtFilter(const QString &classLibraryFilter)
                                                     : description + QLatin1Char(' ') + bracketed);
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+TWidgetDialogs::TWidgetDialogs() = default;
+TWidgetDialogs::~TWidgetDialogs() = default;
+
+void TWidgetDialogs::BeginWait(const QString &reason)
+{
+    // The look of the program's wait window (silver, Verdana), without its Cancel: what is awaited is
+    // another program's, and the wait ends when that program lets go.
+    m_wait = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                    Qt::WindowStaysOnTopHint);
+    m_wait->setObjectName(QStringLiteral("DatabaseWait"));
+    m_wait->setWindowTitle(CaptionOr(QString()));
+    QPalette colours = m_wait->palette();
+    colours.setColor(QPalette::Window, QColor(192, 192, 192));
+    m_wait->setPalette(colours);
+    m_wait->setAutoFillBackground(true);
+    auto *label = new QLabel(reason, m_wait.get());
+    label->setObjectName(QStringLiteral("lblMessage"));
+    label->setFont(QFont(QStringLiteral("Verdana"), 10));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    auto *layout = new QGridLayout(m_wait.get());
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(label);
+    // As wide as the reason's longest word needs (a file path has no place to break), within the screen.
+    int widest = 396 - 32;
+    const QFontMetrics metrics(label->font());
+    for (const QString &word : reason.split(QLatin1Char(' ')))
+        widest = std::max(widest, metrics.horizontalAdvance(word) + 8);
+    if (const QScreen *screen = QApplication::primaryScreen())
+        widest = std::min(widest, screen->availableGeometry().width() - 64);
+    label->setMinimumWidth(widest);
+    m_wait->adjustSize();
+    if (const QScreen *screen = QApplication::primaryScreen())
+        m_wait->move(screen->availableGeometry().center() - m_wait->rect().center());
+    m_wait->show();
+    m_wait->raise();
+    // Painted now: no user input runs inside the wait.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TWidgetDialogs::EndWait()
+{
+    m_wait.reset();
 }

@@ -5,9 +5,16 @@
 
 #include "platform/UserDialogs.h"
 
+#include <memory>
+
+class QWidget;
+
 class TWidgetDialogs : public platform::UserDialogs
 {
 public:
+    TWidgetDialogs();
+    ~TWidgetDialogs() override;
+
     void ShowMessage(const QString &text, platform::MessageIcon icon, const QString &caption) override;
     platform::DialogAnswer AskQuestion(const QString &text, platform::DialogButtons buttons,
                                        platform::MessageIcon icon, const QString &caption) override;
@@ -15,6 +22,11 @@ public:
                                      const QString &defaultText, bool hidden) override;
     std::optional<QString> OpenFileName(const platform::FileOpenRequest &request) override;
     std::optional<platform::FileSaveAnswer> SaveFileName(const platform::FileSaveRequest &request) override;
+    // A small window with the reason, in front of the others, painted at once: the waiting code runs no
+    // events until EndWait.
+    void BeginWait(const QString &reason) override;
+    void EndWait() override;
+    QWidget *WaitWindow() const { return m_wait.get(); }
 
     // The class library's filter "Text (*.txt)|*.txt|All|*.*" in Qt's form "Text (*.txt);;All (*.*)".
     static QString QtFilter(const QString &classLibraryFilter);
@@ -22,4 +34,7 @@ public:
     static QString AnyCasePatterns(const QString &patterns);
     // The filter with every pattern (the odd parts) made to match in any letter case.
     static QString AnyCaseFilter(const QString &classLibraryFilter);
+
+private:
+    std::unique_ptr<QWidget> m_wait;
 };

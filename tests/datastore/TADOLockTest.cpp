@@ -165,74 +165,68 @@ TEST_F(TADOLockTest, CompactionNeverReplacesAFileThatAConnectionOfAnotherProcess
     EXPECT_EQ(RowsNamed(db, QStringLiteral("from the writer")), 1);
 }
 
-TEST_F(TADOLockTest, AnOpenWaitsForACompactionThatFinishesAndThenOpens)
+TEST_F(TADOLockTest, AnOpenWaitsAsLongAsACompactionHoldsTheLockAndThenOpensWithIt)
 {
-    OtherProcess compaction([&](OtherProcess &self) {
-        int fd = HoldExclusively(m_path);
-        if (fd < 0)
-            return 1;
-        self.Say('x');
-        ::usleep(200 * 1000);
-        ::close(fd);
-        return 0;
-    });
-    ASSERT_TRUE(compaction.Started());
-    ASSERT_EQ(compaction.Hear(), 'x');
-    TADOData db;
-    EXPECT_TRUE(db.OpenDataBase(m_path, QString(), false));
-    EXPECT_TRUE(m_dialogs.Messages().empty());
-    EXPECT_EQ(compaction.Wait(), 0);
-    // The program log says what the open waited for.
-    QFile log(Path(QStringLiteral("QZ.log")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(
-        QString::fromUtf8(log.readAll())
-            .contains(QStringLiteral("waiting up to 2000 ms for another program to finish compacting ") +
-                      m_path));
+    struct Case {
+        const char *name;
+        int holdMs;
+        bool told; // the wait is shown with its reason
+    };
+    // The longer one outlasts the two seconds an open used to wait before it gave up.
+    const Case cases[] = {{"a short compaction", 200, false}, {"a compaction of 2.5 s", 2500, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.Clear();
+        OtherProcess compaction([&](OtherProcess &self) {
+            int fd = HoldExclusively(m_path);
+            if (fd < 0)
+                return 1;
+            self.Say('x');
+            ::usleep(c.holdMs * 1000);
+            ::close(fd);
+            // Once the open has its lock, no compaction can take the file.
+            if (self.Hear() != 'o')
+                return 2;
+            const int again = HoldExclusively(m_path);
+            self.Say(again < 0 ? 'k' : 'c');
+            return 0;
+        });
+        ASSERT_TRUE(compaction.Started());
+        ASSERT_EQ(compaction.Hear(), 'x');
+        TADOData db;
+        EXPECT_TRUE(db.OpenDataBase(m_path, QString(), false));
+        EXPECT_TRUE(m_dialogs.Messages().empty());
+        compaction.Say('o');
+        EXPECT_EQ(compaction.Hear(), 'k') << "the open holds the lock";
+        EXPECT_EQ(compaction.Wait(), 0);
+        const QString reason =
+            QStringLiteral("Waiting for another program to finish compacting the logbook ") + m_path;
+        EXPECT_EQ(m_dialogs.Waits(), c.told ? QStringList{reason + QLatin1Char('.')} : QStringList());
+        EXPECT_FALSE(m_dialogs.Waiting()) << "the wait window is gone";
+        // The program log says what the open waited for.
+        QFile log(Path(QStringLiteral("QZ.log")));
+        const bool logged =
+            log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(reason);
+        EXPECT_EQ(logged, c.told);
+        QFile::remove(log.fileName());
+    }
 }
 
 TEST_F(TADOLockTest, AnOpenWithoutTheLockIsRefusedAndSaysWhy)
 {
-    struct Case {
-        const char *name;
-        std::function<void()> prepare; // makes the lock unobtainable
-        QString reason;                // the start of the message after the method's prefix
-    };
     const QString lockPath = SqliteConnection::LockFilePath(m_path);
-    OtherProcess hungCompaction([&](OtherProcess &self) {
-        if (HoldExclusively(m_path) < 0)
-            return 1;
-        self.Say('x');
-        return self.Hear() == 'q' ? 0 : 2; // holds the lock until the test ends
-    });
-    ASSERT_TRUE(hungCompaction.Started());
-    ASSERT_EQ(hungCompaction.Hear(), 'x');
-    const std::vector<Case> cases = {
-        {"a compaction in another process that does not finish", [] {},
-         QStringLiteral(
-             "The database is being compacted by another program, which has held its lock file '") +
-             lockPath + QStringLiteral("' for more than 2 seconds")},
-        {"a lock file that cannot be opened",
-         [&] {
-             hungCompaction.Say('q');
-             EXPECT_EQ(hungCompaction.Wait(), 0);
-             QFile::remove(lockPath);
-             // A link into a folder that is not there: the lock file can be neither made nor opened.
-             ASSERT_TRUE(QFile::link(Path(QStringLiteral("gone/nembo9.mdb-lock")), lockPath));
-         },
-         QStringLiteral("Cannot open the lock file '") + lockPath + QStringLiteral("'")},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        c.prepare();
-        m_dialogs.Clear();
-        const qint64 inode = InodeOf(m_path);
-        TADOData db;
-        EXPECT_FALSE(db.OpenDataBase(m_path, QString(), true));
-        EXPECT_FALSE(db.Connected());
-        ASSERT_EQ(m_dialogs.Messages().size(), 1);
-        EXPECT_TRUE(m_dialogs.Messages()[0].startsWith(QStringLiteral("TADOData::OpenDataBase: ") + c.reason))
-            << m_dialogs.Messages()[0].toStdString();
-        EXPECT_EQ(InodeOf(m_path), inode) << "the file is left as it was";
-    }
+    QFile::remove(lockPath);
+    // A link into a folder that is not there: the lock file can be neither made nor opened.
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("gone/nembo9.mdb-lock")), lockPath));
+    const qint64 inode = InodeOf(m_path);
+    TADOData db;
+    EXPECT_FALSE(db.OpenDataBase(m_path, QString(), true));
+    EXPECT_FALSE(db.Connected());
+    ASSERT_EQ(m_dialogs.Messages().size(), 1);
+    EXPECT_TRUE(
+        m_dialogs.Messages()[0].startsWith(QStringLiteral("TADOData::OpenDataBase: Cannot open the lock "
+                                                          "file '") +
+                                           lockPath + QStringLiteral("'")))
+        << m_dialogs.Messages()[0].toStdString();
+    EXPECT_EQ(InodeOf(m_path), inode) << "the file is left as it was";
 }

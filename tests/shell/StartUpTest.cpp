@@ -27,6 +27,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -229,6 +234,61 @@ QString DataAccessProblem()
 {
     return QStringLiteral(
         "Data Access Problem - Please check your MDAC -drivers. More information from Varvik helpdesk");
+}
+
+TEST_F(StartUpTest, AReadOnlyLogbookIsNamedOnceAndTheStartWritesNothingToIt)
+{
+    const int user = StartWithUser();
+    ASSERT_GT(user, 0);
+    const QString logbook = folder.filePath(QStringLiteral("nembo9.mdb"));
+    ASSERT_TRUE(QFile::exists(logbook));
+    QFile file(logbook);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    // For root no file is read-only: the start runs in a child process as "nobody" then.
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0777);
+    ::chmod(QFile::encodeName(logbook).constData(), 0444);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(99);
+        const int status = RunLogbook();
+        const QStringList messages = dialogs.Messages();
+        for (const QString &text : messages)
+            std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        const bool told = messages.size() == 1 &&
+                          messages[0].startsWith(QStringLiteral("The logbook %1 is read-only").arg(logbook));
+        ::_exit(status != 0 ? 1 : !told ? 2 : activatedUser != user ? 3 : 0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the start failed, 2: not said once, 3: the user did not log in";
+    ::chmod(QFile::encodeName(logbook).constData(), 0644);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the start wrote nothing to the logbook";
+}
+
+TEST_F(StartUpTest, ADamagedLogbookIsNamedInTheOneMessageOfTheFailedStart)
+{
+    // A logbook that a crash or a full disk cut short; the file-open dialog it offers is cancelled.
+    const QString logbook = folder.filePath(QStringLiteral("cut.mdb"));
+    ASSERT_TRUE(TNembo9Data::CreateLogbook(logbook, QStringLiteral("tesmo")));
+    QFile file(logbook);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    file.close();
+    Ini().WriteString("Settings", "Database", logbook);
+
+    EXPECT_EQ(RunLogbook(Watch()), StartFailedStatus);
+
+    const QStringList messages = dialogs.Messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("The logbook %1 is damaged").arg(logbook)))
+        << messages[0].toStdString();
+    EXPECT_EQ(frmMain, nullptr);
 }
 
 TEST_F(StartUpTest, WithoutADatabaseTheProgramShowsItsMessageAndEndsWithAFailureStatus)

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -146,6 +147,27 @@ TEST(WidgetDialogs, InputMasksHiddenTextAndCancelGivesNoValue)
     EXPECT_EQ(TWidgetDialogs().InputText(QStringLiteral("Name"), QStringLiteral("Name"), QStringLiteral("x"),
                                          false),
               std::nullopt);
+}
+
+TEST(WidgetDialogs, AWaitShowsItsWholeReasonInFrontUntilItEnds)
+{
+    // A long path has no place to break: the window is as wide as it needs.
+    const QString reason = QStringLiteral("Waiting for another program to finish compacting the logbook "
+                                          "/home/diver/.local/share/Varvik/Abyssor/logbooks/nembo9.mdb.");
+    TWidgetDialogs dialogs;
+    dialogs.BeginWait(reason);
+    QWidget *window = dialogs.WaitWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    auto *label = window->findChild<QLabel *>(QStringLiteral("lblMessage"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), reason);
+    const QFontMetrics metrics(label->font());
+    for (const QString &word : reason.split(QLatin1Char(' ')))
+        EXPECT_LE(metrics.horizontalAdvance(word), label->width()) << word.toStdString();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    dialogs.EndWait();
+    EXPECT_EQ(dialogs.WaitWindow(), nullptr);
 }
 
 TEST(WidgetDialogs, ClassLibraryFiltersBecomeQtFilters)

@@ -1,10 +1,15 @@
 // Saving a dive log and loading it back: the round trip of a whole dive, the duplicate test, the whole-or-
 // nothing save, and what the loads make of older rows.
 #include "DiveLogbookTest.h"
+#include "LogbookFixture.h"
 
 #include "datastore/helpers/FixString.h"
 
 #include <cmath>
+#include <cstdio>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 class DiveLogSaveLoadTest : public LogbookTest
 {
@@ -192,6 +197,68 @@ TEST_F(DiveLogSaveLoadTest, ADiveIsStoredWholeOrNotAtAll)
 
     dive.bookmarks.pop_back();
     EXPECT_GT(SaveDive(dive), 0) << "the same dive goes in once the refusal is gone";
+}
+
+TEST_F(DiveLogSaveLoadTest, TwoProgramsSavingToOneLogbookAtOnceStoreEverySave)
+{
+    // Each save reads before it writes; while the other program holds the write lock, a save must wait
+    // its turn instead of being refused at once.
+    constexpr int kSavesEach = 30, kSamples = 600;
+    const int userId = m_userId;
+    const int allDives = m_data->AllDivesFolderId;
+    const int logsBefore = Count(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33"));
+    m_data.reset(); // no connection of the test's own crosses the fork
+    int go[2], ready[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    auto program = [&](int which) {
+        ::close(go[1]);
+        ::close(ready[0]);
+        TNembo9Data db;
+        QStringList reports;
+        db.SetErrorReporter([&reports](const QString &text) { reports << text; });
+        logbook::OpenUserTree(db, userId);
+        db.AllDivesFolderId = allDives;
+        (void)!::write(ready[1], "r", 1);
+        char c;
+        (void)!::read(go[0], &c, 1); // both begin saving when the test closes the pipe
+        int failed = 0;
+        for (int i = 0; i < kSavesEach; ++i) {
+            FixtureDive dive = MakeFixtureDive(kSamples, 10);
+            dive.log.startTime = dive.log.startTime + double(which * 1000 + i);
+            int id = -1;
+            if (db.SaveLog(dive.log, dive.samples, dive.bookmarks, dive.cylinders, id) != 0 || id <= 0)
+                ++failed;
+        }
+        for (const QString &report : reports)
+            std::fprintf(stderr, "program %d: %s\n", which, qPrintable(report));
+        return db.DatabaseReady() ? failed : 100;
+    };
+    std::vector<pid_t> children;
+    for (int which = 0; which < 2; ++which) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(program(which));
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(ready[1]);
+    char c;
+    for (int started = 0; started < 2 && ::read(ready[0], &c, 1) == 1;)
+        ++started; // both programs have opened the logbook
+    ::close(ready[0]);
+    ::close(go[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves refused in one program";
+    }
+
+    m_data = std::make_unique<TNembo9Data>();
+    m_data->SetErrorReporter([this](const QString &text) { m_reports << text; });
+    EXPECT_EQ(Count(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33")), logsBefore + 2 * kSavesEach);
+    EXPECT_EQ(Count(QStringLiteral("TRACKPOINTS")), 2 * kSavesEach * kSamples);
 }
 
 TEST_F(DiveLogSaveLoadTest, TheDuplicateTestComparesToTheSecondAndTellsWhenItCannotTell)

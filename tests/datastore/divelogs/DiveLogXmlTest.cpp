@@ -21,6 +21,18 @@ QByteArray Message(const char *msgBody)
            "</MSG></VARVIK>";
 }
 
+// The text in UTF-16 with its byte-order mark.
+QByteArray Utf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes(bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2);
+    for (QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
 DiveLogXml::Message MustParse(const QByteArray &bytes)
 {
     QString error;
@@ -259,6 +271,21 @@ TEST_F(DiveLogXmlTest, FilesThatAreNoMessageAreRefusedWithTheReason)
         {"<VARVIK><MSG><LOGTITLE>\xC0\xAF</LOGTITLE></MSG></VARVIK>", "encoding it declares (UTF-8)"},
         {"<VARVIK><MSG><SITE>\xED\xA0\x80</SITE></MSG></VARVIK>", "encoding it declares (UTF-8)"},
         {QByteArray(), "not well-formed XML"},
+        // Character references to what XML does not allow: a surrogate, control characters, the two
+        // non-characters, beyond the last code point, in either notation.
+        {Message("<LOGTITLE>A&#xD800;B</LOGTITLE>"), "not well-formed XML"},
+        {Message("<LOGTITLE>&#7;</LOGTITLE>"), "not well-formed XML"},
+        {Message("<SITE>x&#x1F;</SITE>"), "not well-formed XML"},
+        {Message("<SITE>&#0;</SITE>"), "not well-formed XML"},
+        {Message("<SITE>&#xFFFE;&#65535;</SITE>"), "not well-formed XML"},
+        {Message("<SITE>&#x110000;</SITE>"), "not well-formed XML"},
+        {Message("<SITE>&#99999999999999999999999;</SITE>"), "not well-formed XML"},
+        // A byte-order mark names the encoding: text that is not in it, or a declaration of another.
+        {Utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><V/>"), false),
+         "is in UTF-16LE (its byte-order mark shows it) but declares ISO-8859-15"},
+        {QByteArray("\xFE\xFF\xD8\x00\x00<", 6), "byte-order mark shows (UTF-16BE)"},
+        {QByteArray("\xEF\xBB\xBF<VARVIK><MSG><LOGTITLE>\xC4gir</LOGTITLE></MSG></VARVIK>"),
+         "byte-order mark shows (UTF-8)"},
         // Tenths of more than one digit: cut to a word they passed for 0 ms, or overflowed.
         {Message("<DATE>24.12.2004</DATE><TIME>14:05:30,16384</TIME>"), "not a valid date and time"},
         {Message("<DATE>24.12.2004</DATE><TIME>14:05:30,888888080</TIME>"), "not a valid date and time"},
@@ -271,6 +298,41 @@ TEST_F(DiveLogXmlTest, FilesThatAreNoMessageAreRefusedWithTheReason)
     QString error;
     EXPECT_FALSE(DiveLogXml::Read(Path(QStringLiteral("missing.xml")), &error).has_value());
     EXPECT_TRUE(error.contains(QStringLiteral("Cannot open"))) << error.toStdString();
+}
+
+TEST_F(DiveLogXmlTest, AByteOrderMarkAndAllowedCharacterReferencesAreRead)
+{
+    // The same message in the encodings a byte-order mark shows, declared as XML lets them be.
+    const QString title = QString::fromUtf8("\xc3\x84gir \xe2\x82\xac \xf0\x9f\x90\xa0");
+    auto document = [&](const char *declared) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?><VARVIK><MSG><LOGTITLE>%2</LOGTITLE>"
+                              "</MSG></VARVIK>")
+            .arg(QLatin1String(declared), title);
+    };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString title;
+    };
+    const Case cases[] = {
+        {"UTF-16LE declared UTF-16", Utf16(document("UTF-16"), false), title},
+        {"UTF-16BE declared UTF-16", Utf16(document("UTF-16"), true), title},
+        {"UTF-16LE declared by its own name", Utf16(document("UTF-16LE"), false), title},
+        {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBF") + document("UTF-8").toUtf8(), title},
+        {"UTF-8 mark without declaration",
+         QByteArray("\xEF\xBB\xBF<VARVIK><MSG><LOGTITLE>") + title.toUtf8() + "</LOGTITLE></MSG></VARVIK>",
+         title},
+        {"references XML allows",
+         Message("<LOGTITLE>a&#9;b&#xA;c&#xE000;&#x10FFFF;&#xFFFD;&#38;#7;</LOGTITLE>"),
+         QStringLiteral("a\tb\nc") + QChar(0xE000) + QString::fromUcs4(U"\U0010FFFF") + QChar(0xFFFD) +
+             QStringLiteral("&#7;")},
+        {"a reference inside CDATA or a comment is text",
+         Message("<!-- &#7; --><LOGTITLE><![CDATA[&#xD800;]]></LOGTITLE>"), QStringLiteral("&#xD800;")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MustParse(c.bytes).log.title, c.title);
+    }
 }
 
 TEST_F(DiveLogXmlTest, AMessageWithoutDeclarationIsReadAsUtf8)

@@ -2,20 +2,23 @@
 // when there is none, and the query data sets.
 #include "ModuleTestSupport.h"
 
-#include "datastore/helpers/FixString.h"
 #include "datastore/SqliteConnection.h"
+#include "datastore/helpers/FixString.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <sys/stat.h>
 
 using namespace logbook;
 
@@ -270,6 +273,178 @@ TEST_F(DatabaseSearchTest, AFirstStartKilledAtAnyMomentLeavesNoLogbookOrAWholeOn
         EXPECT_EQ(QDir(m_program).entryList({QStringLiteral("*_new*")}, QDir::Files), QStringList())
             << "no temporary file stays beside the logbook";
         startAfresh();
+    }
+}
+
+// A body run in a child process, as the user "nobody" when unprivileged is set and the tests run as root
+// (for whom no file or folder is read-only); the child's exit status, kKilled when it did not end.
+int InAChild(const std::function<int()> &body, bool unprivileged = false)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(99);
+        ::_exit(body());
+    }
+    if (child < 0)
+        return 2;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kKilled;
+}
+
+// The messages the child's module showed, for the test's output.
+void TellMessages(const platform::ScriptedDialogs &dialogs)
+{
+    for (const QString &text : dialogs.Messages())
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+}
+
+TEST_F(DatabaseSearchTest, TwoFirstStartsAtOnceBothOpenTheOneNewLogbookWithoutAWord)
+{
+    const QString logbook = m_program + QStringLiteral("/nembo9.mdb");
+    // Several rounds: which start builds the file and which one waits for it varies.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        QDir(m_program).removeRecursively();
+        QDir().mkpath(m_program);
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        auto start = [&] {
+            ::close(go[1]);
+            char c;
+            (void)!::read(go[0], &c, 1); // both start when the test closes the pipe
+            m_dialogs.Clear();
+            TNembo9Data db;
+            TellMessages(m_dialogs);
+            // The one that waits for the other's build may show that wait, and nothing else.
+            const auto &calls = m_dialogs.Calls();
+            const bool quiet = std::all_of(calls.begin(), calls.end(), [](const auto &call) {
+                return call.kind == platform::ScriptedDialogs::Kind::Wait;
+            });
+            return db.DatabaseReady() && quiet ? 0 : 1;
+        };
+        std::vector<pid_t> children;
+        for (int i = 0; i < 2; ++i) {
+            const pid_t child = ::fork();
+            if (child == 0)
+                ::_exit(start());
+            children.push_back(child);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "a start showed a message or failed";
+        }
+        ExpectWholeLogbook(logbook);
+    }
+}
+
+TEST_F(DatabaseSearchTest, AReadOnlyLogbookOpensForReadingSaysSoOnceAndIsNotWritten)
+{
+    struct Case {
+        const char *name;
+        bool readOnlyFolder; // else the file alone may not be written
+    };
+    const Case cases[] = {{"a read-only file", false}, {"a read-only folder without a lock file", true}};
+    const QString logbook = m_program + QStringLiteral("/nembo9.mdb");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_program).removeRecursively();
+        QDir().mkpath(m_program);
+        MakeLogbook(logbook, QStringLiteral("Reader"));
+        {
+            TADOData old;
+            ASSERT_TRUE(old.OpenDataBase(logbook, QStringLiteral("tesmo"), false));
+            // An old-scale pressure, which the rescan of a writable start would mend.
+            ASSERT_EQ(old.ExecQuery(QStringLiteral("INSERT INTO TRACKPOINTS (LOGID, SAMPLETIME, D_CUSTOM3) "
+                                                   "SELECT MIN(ITEMID), 10, 2000000000 FROM ITEMS")),
+                      1);
+        }
+        QFile::remove(SqliteConnection::LockFilePath(logbook));
+        QFile file(logbook);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        // The test's folder is the fixture's, readable by the unprivileged child.
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+        ::chmod(QFile::encodeName(m_common).constData(), 0777);
+        ::chmod(QFile::encodeName(logbook).constData(), 0444);
+        ::chmod(QFile::encodeName(m_program).constData(), c.readOnlyFolder ? 0555 : 0777);
+
+        const int outcome = InAChild(
+            [&] {
+                m_dialogs.Clear();
+                TNembo9Data db;
+                TellMessages(m_dialogs);
+                const QString told = QStringLiteral("The logbook %1 is read-only").arg(logbook);
+                if (!db.DatabaseReady() || !db.ReadOnly())
+                    return 3;
+                if (m_dialogs.Messages().size() != 1 || !m_dialogs.Messages()[0].startsWith(told))
+                    return 4;
+                if (UserOf(db) != QStringLiteral("Reader"))
+                    return 5;
+                return 0;
+            },
+            true);
+        EXPECT_EQ(outcome, 0) << "3: not opened read-only, 4: not said once, 5: not readable";
+        ::chmod(QFile::encodeName(m_program).constData(), 0755);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << "the file was not written";
+        file.close();
+        EXPECT_EQ(QFileInfo::exists(SqliteConnection::LockFilePath(logbook)), !c.readOnlyFolder);
+        ::chmod(QFile::encodeName(logbook).constData(), 0644);
+    }
+}
+
+TEST_F(DatabaseSearchTest, ADamagedLogbookIsNamedInOneMessageAndLeftAsItIs)
+{
+    struct Case {
+        const char *name;
+        std::function<qint64(qint64 size)> keep; // bytes kept of the whole file
+    };
+    const Case cases[] = {
+        {"cut to half", [](qint64 size) { return size / 2; }},
+        {"cut to 8 KB", [](qint64) { return 8192; }},
+        {"cut to 100 bytes", [](qint64) { return 100; }},
+    };
+    const QString logbook = m_program + QStringLiteral("/nembo9.mdb");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_program).removeRecursively();
+        QDir().mkpath(m_program);
+        MakeLogbook(logbook, QStringLiteral("Damaged"));
+        QFile file(logbook);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 3 * 8192);
+        ASSERT_TRUE(file.resize(c.keep(file.size())));
+        file.seek(0);
+        const QByteArray damaged = file.readAll();
+        file.close();
+        m_dialogs.Clear();
+        m_dialogs.AnswerOpenFile(std::nullopt);
+
+        {
+            TNembo9Data db;
+            EXPECT_FALSE(db.DatabaseReady());
+        }
+
+        const QStringList messages = m_dialogs.Messages();
+        ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("The logbook %1 is damaged").arg(logbook)))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("left as it is"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("open a backup of it or another logbook file")));
+        const auto &calls = m_dialogs.Calls();
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const auto &call) {
+            return call.kind == platform::ScriptedDialogs::Kind::OpenFile;
+        })) << "another file is offered at once";
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), damaged) << "the damaged file is left as it was";
+        file.close();
     }
 }
 
