@@ -9,6 +9,11 @@
 namespace sondrel
 {
 
+// The largest cylinder the simulator takes, in litres or cubic feet (the editor's three digits), and the
+// highest fill or work pressure in bar; the files' and the editors' numbers are checked against them.
+constexpr int MaxCylinderSize = 999;
+constexpr int MaxCylinderPressure = 400;
+
 // One CYLINDER element; size and press stay the text the user typed.
 struct ConfigCylinder {
     QString name;

@@ -8,6 +8,7 @@
 #include "platform/SeriesChart.h"
 #include "platform/UserDialogs.h"
 #include "platform/ZipArchive.h"
+#include "simulator/CylinderConfig.h"
 #include "simulator/SimulationFile.h"
 #include "simulator/app/TfrmGridReport.h"
 #include "simulator/widgets/SimulatorDialogs.h"
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <pugixml.hpp>
 
 namespace sondrel
@@ -42,9 +44,34 @@ public:
     HourGlass &operator=(const HourGlass &) = delete;
 };
 
-int Whole(const QString &text)
+// The whole attributes of the file with the range each must lie in; a value outside it is a conversion
+// error like a time that is no number.
+struct WholeField {
+    const char *name;
+    int min;
+    int max;
+    const char *what;
+};
+constexpr WholeField kDiveTime{"divetime", 0, LongestPlanSeconds, "dive time"};
+constexpr WholeField kBottomTime{"bottomtime", 0, LongestPlanSeconds, "bottom time"};
+constexpr WholeField kDeepStop{"deepstop", 0, 2, "deep stop"};
+constexpr WholeField kRGBM{"rgbm", 0, 1, "RGBM setting"};
+constexpr WholeField kPMode{"pmode", 0, 2, "personal mode"};
+constexpr WholeField kAMode{"amode", 0, 2, "altitude mode"};
+constexpr WholeField kSelPoint{"selpoint", -1, std::numeric_limits<int>::max(), "selected point"};
+constexpr WholeField kSize{"size", 0, MaxCylinderSize, "cylinder size"};
+constexpr WholeField kSizeUnit{"sizeunit", 0, 1, "size unit"};
+constexpr WholeField kO2{"o2", 0, 100, "O2 %"};
+// Pressures are bar, but a file may carry a cubic-foot cylinder's working pressure as its psi figure
+// (3000): the bound keeps such files readable and still refuses what no int or cylinder can hold.
+constexpr int kFilePressureLimit = 10000;
+constexpr WholeField kPressure{"pressure", 0, kFilePressureLimit, "pressure"};
+constexpr WholeField kWPressure{"wpressure", 0, kFilePressureLimit, "work pressure"};
+
+int Whole(const SimulationFileElement &element, const WholeField &field)
 {
-    return static_cast<int>(MakeDouble(text, false));
+    return WholeInRange(element.Attribute(QLatin1String(field.name)), field.min, field.max,
+                        QLatin1String(field.what));
 }
 
 // The text of the node's first child element of that name; empty when there is none.
@@ -111,15 +138,23 @@ void TfrmSimulator::ShowLoadedPlan()
 bool TfrmSimulator::LoadSimulation(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadError = file.errorString();
         return false;
+    }
     const QByteArray bytes = file.readAll();
     file.close();
 
     m_plan->Clear();
-    const std::optional<std::vector<SimulationFileElement>> elements = ReadSimulationFile(bytes);
+    QString problem;
+    const std::optional<std::vector<SimulationFileElement>> elements = ReadSimulationFile(bytes, &problem);
+    if (!elements) {
+        // Nothing of a file that cannot be read whole goes into the plan: the caller opens an empty one.
+        m_loadError = problem;
+        return false;
+    }
     try {
-        if (elements) {
+        {
             const auto each = [&](const char *tag,
                                   const std::function<void(const SimulationFileElement &)> &read) {
                 for (const SimulationFileElement &e : *elements)
@@ -132,14 +167,14 @@ bool TfrmSimulator::LoadSimulation(const QString &fileName)
                     return;
                 headRead = true;
                 m_plan->SetMaxDepth(MakeDouble(h.Attribute(QStringLiteral("maxdepth")), false));
-                m_plan->SetDiveTime(Whole(h.Attribute(QStringLiteral("divetime"))));
-                m_plan->SetBottomTime(Whole(h.Attribute(QStringLiteral("bottomtime"))));
+                m_plan->SetDiveTime(Whole(h, kDiveTime));
+                m_plan->SetBottomTime(Whole(h, kBottomTime));
                 m_plan->SetSacRate(MakeDouble(h.Attribute(QStringLiteral("sacrate")), false));
-                m_plan->SetDeepStop(Whole(h.Attribute(QStringLiteral("deepstop"))));
-                m_plan->SetRGBM(Whole(h.Attribute(QStringLiteral("rgbm"))));
-                m_plan->SetPMode(Whole(h.Attribute(QStringLiteral("pmode"))));
-                m_plan->SetAMode(Whole(h.Attribute(QStringLiteral("amode"))));
-                m_plan->SetSelPoint(Whole(h.Attribute(QStringLiteral("selpoint"))));
+                m_plan->SetDeepStop(Whole(h, kDeepStop));
+                m_plan->SetRGBM(Whole(h, kRGBM));
+                m_plan->SetPMode(Whole(h, kPMode));
+                m_plan->SetAMode(Whole(h, kAMode));
+                m_plan->SetSelPoint(Whole(h, kSelPoint));
                 SelectedPointIndex = m_plan->GetSelPoint();
             });
             // The points come in before the file's cylinders: their runs are those of a plan without
@@ -147,7 +182,7 @@ bool TfrmSimulator::LoadSimulation(const QString &fileName)
             each("S", [&](const SimulationFileElement &s) {
                 const bool listed = TextToBoolean(s.Attribute(QStringLiteral("h")));
                 const double depth = MakeDouble(s.Attribute(QStringLiteral("d")), false);
-                const int time = TextToInteger(s.Attribute(QStringLiteral("t")));
+                const int time = PlanTime(s.Attribute(QStringLiteral("t")));
                 m_plan->AddPlanPoint(time, depth, listed, QString());
             });
             for (int i = 1; i < 3; ++i) {
@@ -157,13 +192,13 @@ bool TfrmSimulator::LoadSimulation(const QString &fileName)
             int number = 0;
             each("C", [&](const SimulationFileElement &c) {
                 cylinder record;
-                record.size = Whole(c.Attribute(QStringLiteral("size")));
-                record.sizeunit = Whole(c.Attribute(QStringLiteral("sizeunit")));
-                record.o2 = Whole(c.Attribute(QStringLiteral("o2")));
+                record.size = Whole(c, kSize);
+                record.sizeunit = Whole(c, kSizeUnit);
+                record.o2 = Whole(c, kO2);
                 record.name = c.Attribute(QStringLiteral("name"));
                 record.po2 = MakeDouble(c.Attribute(QStringLiteral("po2")), false);
-                record.pressure = Whole(c.Attribute(QStringLiteral("pressure")));
-                record.wpressure = Whole(c.Attribute(QStringLiteral("wpressure")));
+                record.pressure = Whole(c, kPressure);
+                record.wpressure = Whole(c, kWPressure);
                 m_plan->AddCylinder(record);
                 if (number >= 3)
                     return;
@@ -186,12 +221,10 @@ bool TfrmSimulator::LoadSimulation(const QString &fileName)
             RebuildCylinderList();
             each("G", [&](const SimulationFileElement &g) {
                 const double po2 = MakeDouble(g.Attribute(QStringLiteral("po2")), false);
-                const int o2 = Whole(g.Attribute(QStringLiteral("o2")));
-                const int time = TextToInteger(g.Attribute(QStringLiteral("t")));
+                const int o2 = Whole(g, kO2);
+                const int time = PlanTime(g.Attribute(QStringLiteral("t")));
                 m_plan->AddGasChange(time, o2, po2);
             });
-        } else {
-            RebuildCylinderList();
         }
     } catch (const Exception &error) {
         // What was read stays; the rest of the load does not run. The document becomes read-only so that
@@ -286,9 +319,12 @@ int TfrmSimulator::ImportFromArchive(const QString &archive)
         QByteArray message;
         if (!zip.ReadEntry(index, MaxArchiveEntryBytes, message))
             answer = ImportFailed;
-        Import_DiveLogAsXML(message);
+        // A dive without points is no plan: it fails like a damaged entry.
+        if (Import_DiveLogAsXML(message) != 0 || m_plan->plan.empty())
+            answer = ImportFailed;
         ShowPlanSettings();
-        ShowLoadedPlan();
+        if (answer == ImportDone)
+            ShowLoadedPlan();
     }
     zip.Close();
     return answer;

@@ -460,7 +460,10 @@ void TfrmSimulator::ShowStateAt(int time)
     display.depth = depth;
     display.ceiling = ceiling;
     display.divetime = t;
-    display.tankpressure = sample.pressure;
+    // The run keeps bar; the display shows the user's unit.
+    display.tankpressure = m_plan->PressureInPsi() && sample.pressure > 0
+                               ? static_cast<int>(std::lround(sample.pressure * kPsiPerBar))
+                               : static_cast<int>(sample.pressure);
     display.time = sample.stoptime;
     display.po2 = sample.po2;
     display.olf = static_cast<int>(std::max(sample.cns, sample.otu));

@@ -20,8 +20,6 @@ namespace sondrel
 namespace
 {
 
-constexpr double kPsiPerBar = 14.5032632342277;
-constexpr double kBarPerPsi = 0.06895;
 constexpr double kLitresPerCubicFoot = 28.317;
 constexpr double kCubicFeetPerLitre = 0.03531447540346788;
 constexpr double kMetresPerBar = 10.0584;

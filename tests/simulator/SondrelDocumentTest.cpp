@@ -310,13 +310,58 @@ TEST_F(SondrelDocumentTest, ElementsReadAsTheOlderProgramReadsThem)
          {},
          {},
          false},
-        {"not a simulation", QByteArray(), {}, {21}, {}, {}, false},
+        // Times and whole numbers out of their fields' ranges stop the load like a time that is no number.
+        {"a time past the longest dive",
+         "<S t='60' d='10' h='1'></S><S t='2147483647' d='10' h='1'></S>" + air,
+         {{0, 0, true}, {60, 10, true}},
+         {},
+         {},
+         QStringLiteral("'2147483647' is not a valid time (0 to 12000 seconds)"),
+         true},
+        {"a negative time", "<S t='-600' d='10' h='1'></S>" + air, {}, {}, {},
+         QStringLiteral("'-600' is not a valid time (0 to 12000 seconds)"), true},
+        {"a gas change past the longest dive",
+         "<S t='60' d='10' h='1'></S>" + air + "<G t='12060' o2='50' po2='1.6'></G>",
+         {{0, 0, true}, {60, 10, true}},
+         {},
+         {},
+         QStringLiteral("'12060' is not a valid time (0 to 12000 seconds)"),
+         true},
+        {"a cylinder too large for an int",
+         "<S t='60' d='10' h='1'></S><C o2='21' po2='1.4' name='Air' size='99999999999' pressure='200'></C>",
+         {{0, 0, true}, {60, 10, true}},
+         {},
+         {},
+         QStringLiteral("'99999999999' is not a valid cylinder size (0 to 999)"),
+         true},
+        {"a pressure of 1e300",
+         "<S t='60' d='10' h='1'></S><C o2='21' po2='1.4' name='Air' size='12' pressure='1e300'></C>",
+         {{0, 0, true}, {60, 10, true}},
+         {},
+         {},
+         QStringLiteral("'1e300' is not a valid pressure (0 to 10000)"),
+         true},
+        {"a personal mode out of its list", "<H pmode='7'></H><S t='60' d='10' h='1'></S>" + air, {}, {}, {},
+         QStringLiteral("'7' is not a valid personal mode (0 to 2)"), true},
+        // A file that cannot be read whole: said, left as it is, and an empty plan with the frames'
+        // cylinder in its place.
+        {"not a simulation", "just some text", {}, {21}, {},
+         QStringLiteral("The simulation case.VQB could not be read.\nit holds no DIVE element."), true},
+        {"a file that breaks off",
+         "<xml>\r\n<DIVE>\r\n  <H maxdepth='30' divetime='1500'></H>\r\n  <S t='0' d='0' h='1'></S>\r\n"
+         "  <S t='60' d='30' h='1'></S>\r\n  <S t='14",
+         {},
+         {21},
+         {},
+         QStringLiteral("The simulation case.VQB could not be read.\nit breaks off at line 6"),
+         true},
     };
     for (const LoadCase &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.Messages();
-        const QByteArray text = QByteArray(c.name) == "not a simulation"
-                                    ? QByteArray("just some text")
+        // A body of its own form (no element, or a whole file) is the file's text as it stands.
+        const QByteArray text = !c.body.startsWith('<') || c.body.startsWith("<xml>")
+                                    ? c.body
                                     : "<xml>\r\n<DIVE>\r\n" + c.body + "\r\n</DIVE>\r\n";
         Write(QStringLiteral("case.VQB"), text);
         const qsizetype messagesBefore = dialogs.Messages().size();
@@ -333,7 +378,14 @@ TEST_F(SondrelDocumentTest, ElementsReadAsTheOlderProgramReadsThem)
         for (const auto &g : Plan().gaschanges)
             gasTimes.push_back(g.time);
         EXPECT_EQ(gasTimes, c.gasTimes);
-        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        ASSERT_EQ(messages.size(), c.message.isEmpty() ? 0 : 1) << messages.join('\n').toStdString();
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(messages[0].startsWith(c.message)) << messages[0].toStdString();
+        }
+        if (c.cylinderO2 == std::vector<int>{21} && !c.message.isEmpty()) {
+            EXPECT_EQ(o2, c.cylinderO2);
+            EXPECT_EQ(Plan().GetDiveTime(), 0);
+        }
         EXPECT_EQ(Plan().GetReadOnly(), c.readOnly);
         EXPECT_EQ(window->windowTitle().endsWith(QStringLiteral("[Read-Only]")), c.readOnly);
         if (QByteArray(c.name) == "two cylinders of one gas") {
