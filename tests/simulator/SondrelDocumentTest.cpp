@@ -626,6 +626,38 @@ TEST_F(SondrelDocumentTest, EntryNamesOfAForeignArchiveWriteNothing)
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
 }
 
+TEST_F(SondrelDocumentTest, ADiveWithoutSamplesIsNotImportedAndThePanelShowsTheEmptyPlan)
+{
+    const QString file = InFolder(QStringLiteral("m0"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(Message(QStringLiteral("Empty"), {}, 0, 100, 19));
+    }
+    ASSERT_TRUE(platform::WriteZipArchive(InFolder(QStringLiteral("empty.VKB")), {{QStringLiteral("0.xml"), file}}));
+    // The plan before: 20 minutes at 30 m.
+    Plan().AddPlanPoint(60, 30, true, QString());
+    Plan().AddPlanPoint(1200, 30, true, QString());
+    window->RefreshDivePanel();
+    Plan().SetModified(false);
+
+    ChooseDive(0);
+    dialogs.AnswerOpenFile(InFolder(QStringLiteral("empty.VKB")));
+    window->FileOpenClick();
+    EXPECT_EQ(dialogs.Messages(), QStringList{QStringLiteral("No dive could be imported from empty.VKB.")});
+    EXPECT_TRUE(Plan().plan.empty());
+    EXPECT_EQ(Plan().GetDiveTime(), 0);
+    EXPECT_EQ(window->lblDiveTime->text(), QStringLiteral("0 min"));
+    EXPECT_EQ(window->lblMaxDepth->text(), QStringLiteral("0.0 m"));
+    EXPECT_TRUE(Plan().GetReadOnly());
+    // Saved under a new name, the empty plan holds no dive time of its own.
+    dialogs.AnswerSaveFile(platform::FileSaveAnswer{InFolder(QStringLiteral("copy.VQB")), 1});
+    window->FileSaveAsClick();
+    QFile copy(InFolder(QStringLiteral("copy.VQB")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll().contains("divetime='0'"));
+}
+
 TEST_F(SondrelDocumentTest, AnArchiveThatCannotBeReadListsNothingAndImportsNothing)
 {
     Write(QStringLiteral("broken.VKB"), "not a zip");
