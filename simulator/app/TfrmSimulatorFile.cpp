@@ -62,11 +62,8 @@ constexpr WholeField kSelPoint{"selpoint", -1, std::numeric_limits<int>::max(), 
 constexpr WholeField kSize{"size", 0, MaxCylinderSize, "cylinder size"};
 constexpr WholeField kSizeUnit{"sizeunit", 0, 1, "size unit"};
 constexpr WholeField kO2{"o2", 0, 100, "O2 %"};
-// Pressures are bar, but a file may carry a cubic-foot cylinder's working pressure as its psi figure
-// (3000): the bound keeps such files readable and still refuses what no int or cylinder can hold.
-constexpr int kFilePressureLimit = 10000;
-constexpr WholeField kPressure{"pressure", 0, kFilePressureLimit, "pressure"};
-constexpr WholeField kWPressure{"wpressure", 0, kFilePressureLimit, "work pressure"};
+constexpr WholeField kPressure{"pressure", 0, MaxFilePressure, "pressure"};
+constexpr WholeField kWPressure{"wpressure", 0, MaxFilePressure, "work pressure"};
 
 int Whole(const SimulationFileElement &element, const WholeField &field)
 {

@@ -3,6 +3,7 @@
 
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/ZyloMath.h"
+#include "simulator/CylinderConfig.h"
 #include "simulator/widgets/CylinderDialogs.h"
 
 #include <QCheckBox>
@@ -239,6 +240,7 @@ void TfraCylinder::lblEditClick()
     const QString unit = psi ? QStringLiteral(" psi") : QStringLiteral(" bar");
     editor.lblPressUnit->setText(unit);
     editor.lblPressUnitWork->setText(unit);
+    editor.pressureMax = psi ? std::round(MaxCylinderPressure * kPsiPerBar) : MaxCylinderPressure;
     if (editor.exec() != QDialog::Accepted)
         return;
     size = MakeDouble(editor.txtSize->text(), false);
