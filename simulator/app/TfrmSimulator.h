@@ -361,6 +361,7 @@ private:
     QString m_loadError;  // why the last read failed, for the message
     QString m_warningTip; // the low-gas mark's label while the mouse rests on it
     int m_sampleRate = 30;
+    int m_stateTime = 0; // the time the display and the bars show, seconds
     QColor m_colour;
     int m_leftWidth = MinimumLeftWidth;
     int m_bottomHeight = 163;

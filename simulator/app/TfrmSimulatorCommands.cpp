@@ -183,11 +183,12 @@ void TfrmSimulator::FileSaveAsClick()
     const std::optional<platform::FileSaveAnswer> answer = platform::Dialogs().SaveFileName(request);
     if (!answer)
         return;
+    if (!WritePlan(answer->fileName))
+        return; // the title keeps naming the file the plan came from, not one never written
     m_plan->SetReadOnly(false);
     m_extraCaption.clear();
     SetCaption(answer->fileName, QString());
-    if (WritePlan(answer->fileName))
-        m_plan->SetModified(false);
+    m_plan->SetModified(false);
 }
 
 void TfrmSimulator::FilePrintClick()
@@ -247,9 +248,9 @@ void TfrmSimulator::ShowEmptyPlan()
 {
     m_plan->Clear();
     RebuildCylinderList();
+    m_stateTime = 0;
     FillProfileGrid();
     SelectPoint(-1);
-    ShowStateAt(0);
     RefreshDivePanel();
 }
 

@@ -5,6 +5,8 @@
 #include "datastore/XmlText.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
+#include "platform/RegionalSettings.h"
+#include "platform/TDateTime.h"
 #include "platform/SeriesChart.h"
 #include "platform/UserDialogs.h"
 #include "platform/ZipArchive.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -81,6 +84,28 @@ double ChildNumber(const pugi::xml_node &node, const char *name, double defaultV
 {
     const QString text = ChildText(node, name);
     return text.isEmpty() ? defaultValue : MakeDouble(text, false);
+}
+
+// The chooser's name of a dive of the archive as the logbook's tree names it: its start as a date and a
+// time in the regional form, then its site; "Dive #<number>" when the entry holds no dive with a start.
+QString DiveEntryName(const QByteArray &message, int number)
+{
+    const QString fallback = QStringLiteral("Dive #") + QString::number(number);
+    const std::optional<QByteArray> utf8 = XmlText::ToUtf8(message);
+    pugi::xml_document doc;
+    if (!utf8 || !doc.load_buffer(utf8->constData(), static_cast<size_t>(utf8->size()), pugi::parse_default,
+                                  pugi::encoding_utf8))
+        return fallback;
+    const pugi::xml_node msg = doc.document_element().child("MSG");
+    const QDate date = QDate::fromString(ChildText(msg, "DATE").trimmed(), QStringLiteral("dd.MM.yyyy"));
+    const QTime time = QTime::fromString(ChildText(msg, "TIME").trimmed(), QStringLiteral("hh:mm:ss"));
+    // 30.12.1899 is the date type's zero: a dive that never had a start.
+    if (!date.isValid() || date == QDate(1899, 12, 30))
+        return fallback;
+    const QString site = ChildText(msg, "SITE").trimmed();
+    const QString start =
+        platform::DateTimeToStr(TDateTime::FromQDateTime(QDateTime(date, time.isValid() ? time : QTime(0, 0))));
+    return site.isEmpty() ? start : start + QLatin1Char(' ') + site;
 }
 
 } // namespace
@@ -297,9 +322,15 @@ int TfrmSimulator::ImportFromArchive(const QString &archive)
     const bool opened = zip.Open(archive);
     TfrmSelectDive &chooser = frmSelectDive();
     chooser.lstDives->clear();
-    if (opened)
-        for (int i = 0; i < zip.EntryCount(); ++i)
-            new QTreeWidgetItem(chooser.lstDives, {QStringLiteral("Dive #") + QString::number(i + 1)});
+    if (opened) {
+        HourGlass hourGlass;
+        for (int i = 0; i < zip.EntryCount(); ++i) {
+            QByteArray message;
+            if (!zip.ReadEntry(i, MaxArchiveEntryBytes, message))
+                message.clear();
+            new QTreeWidgetItem(chooser.lstDives, {DiveEntryName(message, i + 1)});
+        }
+    }
     if (chooser.exec() != QDialog::Accepted)
         return ImportCancelled;
     const QList<QTreeWidgetItem *> chosen = chooser.lstDives->selectedItems();

@@ -303,6 +303,7 @@ TfrmSelectDive::TfrmSelectDive(QWidget *owner) : QDialog(owner)
     lstDives->setRootIsDecorated(false);
     lstDives->setHeaderLabels({QStringLiteral("Dive")});
     lstDives->setColumnWidth(0, 100);
+    resize(420, 300); // room for a date, a time and a site
     layout->addWidget(lstDives);
     layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

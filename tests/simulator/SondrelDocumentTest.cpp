@@ -6,6 +6,8 @@
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/LanguageResources.h"
 #include "platform/ProgramFolders.h"
+#include "platform/RegionalSettings.h"
+#include "platform/TDateTime.h"
 #include "platform/ReportOutput.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SeriesChart.h"
@@ -438,6 +440,9 @@ TEST_F(SondrelDocumentTest, ASaveThatFailsIsReportedAndThePlanStaysModified)
         dialogs.Messages()[0].startsWith(QStringLiteral("The simulation could not be saved to dive.VQB.")))
         << dialogs.Messages()[0].toStdString();
     EXPECT_TRUE(Plan().GetModified());
+    // The title goes on naming the untitled plan: dive.VQB was never written.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Varvik Duzi Vizadader - ") + FixString(12100));
+    EXPECT_EQ(window->DocumentFileName(), FixString(12100));
 }
 
 // ---------------------------------------------------------------- the archive import
@@ -449,10 +454,12 @@ struct Sample {
 };
 
 QByteArray Message(const QString &title, const std::vector<Sample> &samples, int sac = 0, int rgbm = 100,
-                   double maxDepth = 10)
+                   double maxDepth = 10, TDateTime start = TDateTime(), const QString &site = QString())
 {
     Nembo9Log log;
     log.title = title;
+    log.startTime = start;
+    log.site = site;
     log.sacRate = sac;
     log.rgbmPercent = rgbm;
     log.maxDepth = maxDepth;
@@ -474,9 +481,14 @@ TEST_F(SondrelDocumentTest, ADiveOfAnExportArchiveBecomesAReadOnlyPlanOfItsCorne
 {
     const std::vector<Sample> reef = {{0, 0}, {20, 5}, {40, 10}, {60, 10}, {80, 10}, {100, 5}, {120, 0}};
     // The logbook's export: "n.xml" entries written by the zip adapter.
-    const QByteArray messages[] = {Message(QStringLiteral("Wreck"), {{0, 0}, {60, 20}, {600, 0}}),
-                                   Message(QStringLiteral("Reef"), reef, 0, 50),
-                                   Message(QStringLiteral("Cave"), {{0, 0}, {60, 8}, {300, 0}}, 19)};
+    const TDateTime morning = TDateTime::EncodeDate(2024, 3, 12) + TDateTime::EncodeTime(9, 5, 0, 0);
+    const TDateTime noon = TDateTime::EncodeDate(2024, 3, 12) + TDateTime::EncodeTime(12, 40, 30, 0);
+    const QByteArray messages[] = {
+        Message(QStringLiteral("Wreck"), {{0, 0}, {60, 20}, {600, 0}}, 0, 100, 10, morning,
+                QStringLiteral("Blue Hole")),
+        Message(QStringLiteral("Reef"), reef, 0, 50, 10, noon, QStringLiteral("Coral Garden")),
+        // The start of a dive of the logbook's own archive is never empty; one without reads by number.
+        Message(QStringLiteral("Cave"), {{0, 0}, {60, 8}, {300, 0}}, 19)};
     std::vector<platform::ZipSource> sources;
     for (int i = 0; i < 3; ++i) {
         const QString file = InFolder(QStringLiteral("m%1").arg(i));
@@ -491,7 +503,12 @@ TEST_F(SondrelDocumentTest, ADiveOfAnExportArchiveBecomesAReadOnlyPlanOfItsCorne
     ChooseDive(1);
     dialogs.AnswerOpenFile(InFolder(QStringLiteral("trip.VKB")));
     window->FileOpenClick();
-    EXPECT_EQ(listed, (QStringList{"Dive #1", "Dive #2", "Dive #3"}));
+    // Each dive as the logbook's tree names it: its start, then its site.
+    const QStringList names = {platform::DateTimeToStr(morning) + QStringLiteral(" Blue Hole"),
+                               platform::DateTimeToStr(noon) + QStringLiteral(" Coral Garden"),
+                               QStringLiteral("Dive #3")};
+    EXPECT_EQ(listed.join(QLatin1Char('|')).toStdString(), names.join(QLatin1Char('|')).toStdString());
+    EXPECT_TRUE(listed[0].contains(QStringLiteral("09:05"))) << listed[0].toStdString();
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
     // 1:40 lies on an even ascent of 15 m per minute and is not listed.
     EXPECT_EQ(Points(), (std::vector<Point>{{0, 0, true},

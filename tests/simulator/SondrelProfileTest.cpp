@@ -25,6 +25,8 @@
 #include <QTableView>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -282,6 +284,16 @@ TEST_F(SondrelProfileTest, PageThreeShowsTheCylinderPressureInTheUsersUnit)
     }
 }
 
+TEST_F(SondrelProfileTest, TheCeilingColumnShowsADeepCeilingWhole)
+{
+    window->show();
+    QApplication::processEvents();
+    const int column = TfrmSimulator::dx_col04;
+    const int needed = window->dxProfile->fontMetrics().horizontalAdvance(QStringLiteral("113.5 m")) +
+                       2 * window->dxProfile->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6;
+    EXPECT_GE(window->dxProfile->columnWidth(column), needed);
+}
+
 TEST_F(SondrelProfileTest, TheCopyPutsTheVisibleColumnsOnTheClipboard)
 {
     platform::MemoryClipboard clipboard;
@@ -509,6 +521,28 @@ TEST_F(SondrelEditingTest, AfterNewAPlanDrawnByHandUsesTheFramesCylinderAndSaves
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("\r\n  <C o2='21' d='1.6' name='' size='12' sizeunit='0' po2='1.6' "
                                          "pressure='200' wpressure='200'></C>\r\n"));
+}
+
+TEST_F(SondrelEditingTest, AfterADeleteOrADragTheDisplayShowsThePlanAsItNowIs)
+{
+    Axes(0, 25);
+    Reef();
+    Edit(true);
+    Move(At(15, 5));
+    ASSERT_DOUBLE_EQ(window->fraDiveComputer1->depth, 5);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &del);
+    ASSERT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {120, 20}, {600, 20}, {1200, 0}}));
+    // 15 minutes now lie halfway up from 20 m, with no move of the mouse.
+    EXPECT_DOUBLE_EQ(window->fraDiveComputer1->depth, 10);
+
+    Axes(0, 25);
+    Drag(10, 20, 10, 30);
+    ASSERT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {120, 20}, {600, 30}, {1200, 0}}));
+    window->ShowStateAt(900);
+    Plan().AddPlanPoint(900, 2, true, QString());
+    window->FillProfileGrid();
+    EXPECT_DOUBLE_EQ(window->fraDiveComputer1->depth, 2);
 }
 
 TEST_F(SondrelEditingTest, TheCursorLineShowsTimeAndDepthInTheUsersUnitInEditMode)
