@@ -96,6 +96,10 @@ public:
     static constexpr int Step = 30; // s between simulated samples
     static constexpr double FeetPerMetre = 3.2808398950131;
     static constexpr double MetresPerFoot = 0.3048;
+    // The longest dive the simulator plans and runs, s (its "Max simulated divetime 200 min!"): plan
+    // points, and so a simulation file's times, lie in 0..MaxDiveTime.
+    static constexpr int MaxDiveTime = 12000;
+    static constexpr bool PlanTimeInRange(long long time) { return time >= 0 && time <= MaxDiveTime; }
 
     TSimulation();
 
