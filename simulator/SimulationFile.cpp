@@ -178,10 +178,10 @@ int WholeInRange(const QString &text, int min, int max, const QString &what)
 int PlanTime(const QString &text)
 {
     const int value = TextToInteger(text);
-    if (value < 0 || value > LongestPlanSeconds)
+    if (!TSimulation::PlanTimeInRange(value))
         throw EConvertError(QStringLiteral("'%1' is not a valid time (0 to %2 seconds)")
                                 .arg(text)
-                                .arg(LongestPlanSeconds));
+                                .arg(TSimulation::MaxDiveTime));
     return value;
 }
 

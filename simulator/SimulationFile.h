@@ -14,6 +14,8 @@
 // plan and its cylinder frames itself (the frames decide which cylinders the plan keeps).
 #pragma once
 
+#include "simulator/TSimulation.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -21,8 +23,6 @@
 
 namespace sondrel
 {
-
-class TSimulation;
 
 // The whole file text of the plan.
 QByteArray SimulationFileText(const TSimulation &plan);
@@ -41,15 +41,11 @@ struct SimulationFileElement {
 std::optional<std::vector<SimulationFileElement>> ReadSimulationFile(const QByteArray &bytes,
                                                                      QString *problem = nullptr);
 
-// The longest dive the simulator plans, in seconds: the 200 minutes of its "Max simulated divetime" rule
-// (the ascent stops there). A time read from a file outside 0 to this is refused.
-constexpr int LongestPlanSeconds = 200 * 60;
-
 // A whole attribute as the file's numbers read (the whole part of MakeDouble's number, a missing or
 // non-numeric text 0) that must lie in min..max; outside it the conversion error "'<text>' is not a
 // valid <what> (<min> to <max>)" is thrown, so that no number is cast out of range.
 int WholeInRange(const QString &text, int min, int max, const QString &what);
-// A time attribute: the text-to-integer conversion, then 0 to LongestPlanSeconds.
+// A time attribute: the text-to-integer conversion, then 0 to the longest dive (TSimulation::MaxDiveTime).
 int PlanTime(const QString &text);
 
 // The class library's conversions that the reader applies to t and h; both throw EConvertError

@@ -29,7 +29,7 @@ void ReadInto(const std::vector<sondrel::SimulationFileElement> &elements, sondr
             if (e.tag == QLatin1String("H")) {
                 plan.SetMaxDepth(MakeDouble(e.Attribute(QStringLiteral("maxdepth")), false));
                 plan.SetDiveTime(sondrel::WholeInRange(e.Attribute(QStringLiteral("divetime")), 0,
-                                                       sondrel::LongestPlanSeconds, QStringLiteral("time")));
+                                                       sondrel::TSimulation::MaxDiveTime, QStringLiteral("time")));
                 plan.SetSacRate(MakeDouble(e.Attribute(QStringLiteral("sacrate")), false));
                 plan.SetDeepStop(sondrel::WholeInRange(e.Attribute(QStringLiteral("deepstop")), 0, 2,
                                                        QStringLiteral("deep stop")));

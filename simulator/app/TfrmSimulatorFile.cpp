@@ -55,8 +55,8 @@ struct WholeField {
     int max;
     const char *what;
 };
-constexpr WholeField kDiveTime{"divetime", 0, LongestPlanSeconds, "dive time"};
-constexpr WholeField kBottomTime{"bottomtime", 0, LongestPlanSeconds, "bottom time"};
+constexpr WholeField kDiveTime{"divetime", 0, TSimulation::MaxDiveTime, "dive time"};
+constexpr WholeField kBottomTime{"bottomtime", 0, TSimulation::MaxDiveTime, "bottom time"};
 constexpr WholeField kDeepStop{"deepstop", 0, 2, "deep stop"};
 constexpr WholeField kRGBM{"rgbm", 0, 1, "RGBM setting"};
 constexpr WholeField kPMode{"pmode", 0, 2, "personal mode"};
