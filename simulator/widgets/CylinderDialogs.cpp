@@ -229,7 +229,8 @@ TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
         if (unit)
             line->addWidget(unit);
         note = FieldNote(this);
-        line->addWidget(note, 1);
+        line->addWidget(note);
+        line->addStretch(1);
         form->addRow(caption, line);
     };
     txtSize = entry(QString(), 3);

@@ -221,7 +221,8 @@ TfrmDescent::TfrmDescent(QWidget *owner) : QDialog(owner)
         auto *line = new QHBoxLayout;
         line->addWidget(entry);
         line->addWidget(unit);
-        line->addWidget(note, 1);
+        line->addWidget(note);
+        line->addStretch(1);
         form->addRow(caption, line);
     };
     QLabel *minutes = nullptr;
@@ -267,7 +268,8 @@ TfrmDiveProperties::TfrmDiveProperties(QWidget *owner) : QDialog(owner)
     auto *sac = new QHBoxLayout;
     sac->addWidget(txtSACRate);
     sac->addWidget(new QLabel(QStringLiteral("l/min"), this));
-    sac->addWidget(noteSACRate, 1);
+    sac->addWidget(noteSACRate);
+    sac->addStretch(1);
     form->addRow(QStringLiteral("SAC Rate:"), sac);
     const auto choice = [&](const QString &caption, const QStringList &items) {
         auto *box = new QComboBox(this);

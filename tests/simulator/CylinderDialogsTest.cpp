@@ -162,6 +162,11 @@ TEST(TfrmEditCylinderTest, OkTakesOnlyNumbersInTheirRangesAndNamesEachRefusedEnt
             if (!notes[i]->isHidden())
                 shown.push_back(i);
         EXPECT_EQ(shown, c.refused) << c.label;
+        if (shown.size() == 5) {
+            editor.show();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(editor.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_edit_cylinder_refused.png")));
+        }
     }
 }
 

@@ -294,7 +294,7 @@ TEST(PlainFormsTest, PropertiesAndDiveChooserStartAtTheirFirstItems)
     EXPECT_EQ(properties.cmbDeepStops->itemText(2), QStringLiteral("2 min"));
     EXPECT_EQ(properties.cmbRGBM->itemText(1), QStringLiteral("50%"));
     TfrmSelectDive chooser;
-    new QTreeWidgetItem(chooser.lstDives, {QStringLiteral("Dive 1")});
+    new QTreeWidgetItem(chooser.lstDives, {QStringLiteral("12.03.2024 09:05:00 Blue Hole of the Northern Reef")});
     properties.show();
     chooser.show();
     QCoreApplication::processEvents();
