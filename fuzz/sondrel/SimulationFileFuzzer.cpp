@@ -29,29 +29,32 @@ void ReadInto(const std::vector<sondrel::SimulationFileElement> &elements, sondr
             if (e.tag == QLatin1String("H")) {
                 plan.SetMaxDepth(MakeDouble(e.Attribute(QStringLiteral("maxdepth")), false));
                 plan.SetDiveTime(sondrel::WholeInRange(e.Attribute(QStringLiteral("divetime")), 0,
-                                                       sondrel::TSimulation::MaxDiveTime, QStringLiteral("time")));
+                                                       sondrel::TSimulation::MaxDiveTime,
+                                                       QStringLiteral("time")));
                 plan.SetSacRate(MakeDouble(e.Attribute(QStringLiteral("sacrate")), false));
                 plan.SetDeepStop(sondrel::WholeInRange(e.Attribute(QStringLiteral("deepstop")), 0, 2,
                                                        QStringLiteral("deep stop")));
             } else if (e.tag == QLatin1String("S") && points < kMostPoints) {
                 const bool listed = sondrel::TextToBoolean(e.Attribute(QStringLiteral("h")));
                 const double depth = MakeDouble(e.Attribute(QStringLiteral("d")), false);
-                plan.AddPlanPoint(sondrel::PlanTime(e.Attribute(QStringLiteral("t"))), depth, listed, QString());
+                plan.AddPlanPoint(sondrel::PlanTime(e.Attribute(QStringLiteral("t"))), depth, listed,
+                                  QString());
                 ++points;
             } else if (e.tag == QLatin1String("C")) {
                 sondrel::cylinder c;
                 c.o2 = sondrel::WholeInRange(e.Attribute(QStringLiteral("o2")), 0, 100, QStringLiteral("O2"));
-                c.size = sondrel::WholeInRange(e.Attribute(QStringLiteral("size")), 0, 999, QStringLiteral("size"));
+                c.size = sondrel::WholeInRange(e.Attribute(QStringLiteral("size")), 0, 999,
+                                               QStringLiteral("size"));
                 c.pressure = sondrel::WholeInRange(e.Attribute(QStringLiteral("pressure")), 0, 10000,
                                                    QStringLiteral("pressure"));
                 c.po2 = MakeDouble(e.Attribute(QStringLiteral("po2")), false);
                 c.name = e.Attribute(QStringLiteral("name"));
                 plan.AddCylinder(c);
             } else if (e.tag == QLatin1String("G")) {
-                plan.AddGasChange(sondrel::PlanTime(e.Attribute(QStringLiteral("t"))),
-                                  sondrel::WholeInRange(e.Attribute(QStringLiteral("o2")), 0, 100,
-                                                        QStringLiteral("O2")),
-                                  MakeDouble(e.Attribute(QStringLiteral("po2")), false));
+                plan.AddGasChange(
+                    sondrel::PlanTime(e.Attribute(QStringLiteral("t"))),
+                    sondrel::WholeInRange(e.Attribute(QStringLiteral("o2")), 0, 100, QStringLiteral("O2")),
+                    MakeDouble(e.Attribute(QStringLiteral("po2")), false));
             }
         } catch (const EConvertError &) {
             // The window stops its load here; the fuzzer goes on with the next element.

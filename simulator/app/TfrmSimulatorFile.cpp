@@ -6,8 +6,8 @@
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
 #include "platform/RegionalSettings.h"
-#include "platform/TDateTime.h"
 #include "platform/SeriesChart.h"
+#include "platform/TDateTime.h"
 #include "platform/UserDialogs.h"
 #include "platform/ZipArchive.h"
 #include "simulator/CylinderConfig.h"
@@ -103,8 +103,8 @@ QString DiveEntryName(const QByteArray &message, int number)
     if (!date.isValid() || date == QDate(1899, 12, 30))
         return fallback;
     const QString site = ChildText(msg, "SITE").trimmed();
-    const QString start =
-        platform::DateTimeToStr(TDateTime::FromQDateTime(QDateTime(date, time.isValid() ? time : QTime(0, 0))));
+    const QString start = platform::DateTimeToStr(
+        TDateTime::FromQDateTime(QDateTime(date, time.isValid() ? time : QTime(0, 0))));
     return site.isEmpty() ? start : start + QLatin1Char(' ') + site;
 }
 

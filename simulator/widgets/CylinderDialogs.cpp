@@ -262,7 +262,8 @@ void TfrmEditCylinder::btnOKClick()
     const bool checks[] = {
         CheckedNumber(txtSize, noteSize, QStringLiteral("Size"), 1, MaxCylinderSize).has_value(),
         CheckedNumber(txtPressure, notePressure, QStringLiteral("Pressure"), 1, pressureMax).has_value(),
-        CheckedNumber(txtWPressure, noteWPressure, QStringLiteral("Work pressure"), 1, pressureMax).has_value(),
+        CheckedNumber(txtWPressure, noteWPressure, QStringLiteral("Work pressure"), 1, pressureMax)
+            .has_value(),
         CheckedNumber(txtO2pct, noteO2, QStringLiteral("O2%"), 21, 100).has_value(),
         CheckedNumber(txtPO2max, notePO2, QStringLiteral("PO2"), 0.5, 1.6).has_value(),
     };

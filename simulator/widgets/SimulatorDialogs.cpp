@@ -249,9 +249,11 @@ void TfrmDescent::btnOKClick()
     // The depth and the rate in the unit the dialog shows: up to 200 m and 30 m/min.
     const bool feet = lblDepthUnit->text() == QLatin1String("ft");
     const bool checks[] = {
-        CheckedNumber(txtMaxDepth, noteMaxDepth, QStringLiteral("Max. Depth"), 1, feet ? 656 : 200).has_value(),
+        CheckedNumber(txtMaxDepth, noteMaxDepth, QStringLiteral("Max. Depth"), 1, feet ? 656 : 200)
+            .has_value(),
         CheckedNumber(txtBottomTime, noteBottomTime, QStringLiteral("Bottom Time"), 1, 200).has_value(),
-        CheckedNumber(txtDescRate, noteDescRate, QStringLiteral("Descent rate"), 1, feet ? 98 : 30).has_value(),
+        CheckedNumber(txtDescRate, noteDescRate, QStringLiteral("Descent rate"), 1, feet ? 98 : 30)
+            .has_value(),
     };
     if (!std::all_of(std::begin(checks), std::end(checks), [](bool ok) { return ok; }))
         return;

@@ -159,15 +159,32 @@ TEST_F(HelpFileTest, TheFileIsChosenByTheProgramsLocaleValueThenTheFallback)
     };
     // "QZ" is the program itself: a fresh machine has it and no locale key.
     const Case cases[] = {
-        {"no value, QZ.html present", true, nullptr, {"QZ", "QZ.html", "QZ_EN.html"}, "QZ_EN.html", "QZ.html"},
+        {"no value, QZ.html present",
+         true,
+         nullptr,
+         {"QZ", "QZ.html", "QZ_EN.html"},
+         "QZ_EN.html",
+         "QZ.html"},
         {"no value, QZ.html missing", true, nullptr, {"QZ", "QZ_EN.html"}, "QZ_EN.html", "QZ_EN.html"},
-        {"DEU stored and present", true, "DEU", {"QZ_DEU.html", "QZ.html", "QZ_EN.html"}, "QZ_EN.html",
+        {"DEU stored and present",
+         true,
+         "DEU",
+         {"QZ_DEU.html", "QZ.html", "QZ_EN.html"},
+         "QZ_EN.html",
          "QZ_DEU.html"},
         {"DEU stored, missing", true, "DEU", {"QZ.html", "QZ_EN.html"}, "QZ_EN.html", "QZ_EN.html"},
-        {"no key: the page without language", false, nullptr, {"QZ", "QZ.html", "QZ_EN.html"}, "QZ_EN.html",
+        {"no key: the page without language",
+         false,
+         nullptr,
+         {"QZ", "QZ.html", "QZ_EN.html"},
+         "QZ_EN.html",
          "QZ.html"},
         {"no key, only the program there", false, nullptr, {"QZ"}, "QZ_EN.html", "QZ_EN.html"},
-        {"an old compiled help file is no page", true, nullptr, {"QZ.chm", "QZ_EN.chm"}, "QZ_EN.html",
+        {"an old compiled help file is no page",
+         true,
+         nullptr,
+         {"QZ.chm", "QZ_EN.chm"},
+         "QZ_EN.html",
          "QZ_EN.html"},
         {"a fallback named with its old extension", true, nullptr, {}, "QZ_EN.chm", "QZ_EN.html"},
         {"a fallback without extension", false, nullptr, {"QZ"}, "QZ", "QZ.html"},
@@ -203,8 +220,9 @@ TEST_F(HelpFileTest, OnlyAnExistingHelpPageGoesToTheOpenerAnythingElseIsReported
     QFile(InFolder(QStringLiteral("QZ_DE.html"))).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     Touch(QStringLiteral("QZ_EN.chm"));
     QDir(folder.path()).mkdir(QStringLiteral("QZ_IT.html"));
-    const QStringList refused = {QStringLiteral("QZ"), QStringLiteral("QZ_DE.html"), QStringLiteral("QZ_EN.chm"),
-                                 QStringLiteral("QZ_IT.html"), QStringLiteral("QZ_FRA.html")};
+    const QStringList refused = {QStringLiteral("QZ"), QStringLiteral("QZ_DE.html"),
+                                 QStringLiteral("QZ_EN.chm"), QStringLiteral("QZ_IT.html"),
+                                 QStringLiteral("QZ_FRA.html")};
     QStringList expected;
     for (const QString &name : refused) {
         EXPECT_FALSE(OpenHelpFile(InFolder(name))) << name.toStdString();

@@ -115,7 +115,8 @@ TEST_F(MainHelpTest, HelpOpensThePageOfTheLogbooksLanguageElseTheEnglishOneAndNe
     platform::ScopedFileOpener scopedOpener(opener);
     const QDir dir(folder.path());
     // A fresh machine: no locale key and the program itself beside its help.
-    Write(QStringLiteral("QZ"), "\x7f" "ELF");
+    Write(QStringLiteral("QZ"), "\x7f"
+                                "ELF");
     key.keyExists = false;
     Write(QStringLiteral("QZ_EN.html"), "help");
     window->AbyssorHelp1Click(nullptr);
@@ -127,10 +128,11 @@ TEST_F(MainHelpTest, HelpOpensThePageOfTheLogbooksLanguageElseTheEnglishOneAndNe
     window->AbyssorHelp1Click(nullptr);
     Write(QStringLiteral("QZ_DEU.html"), "Hilfe");
     window->AbyssorHelp1Click(nullptr);
-    EXPECT_EQ(opener.opened,
-              (QStringList{dir.filePath(QStringLiteral("QZ_EN.html")), dir.filePath(QStringLiteral("QZ_EN.html")),
-                           dir.filePath(QStringLiteral("QZ.html")), dir.filePath(QStringLiteral("QZ_EN.html")),
-                           dir.filePath(QStringLiteral("QZ_DEU.html"))}));
+    EXPECT_EQ(
+        opener.opened,
+        (QStringList{dir.filePath(QStringLiteral("QZ_EN.html")), dir.filePath(QStringLiteral("QZ_EN.html")),
+                     dir.filePath(QStringLiteral("QZ.html")), dir.filePath(QStringLiteral("QZ_EN.html")),
+                     dir.filePath(QStringLiteral("QZ_DEU.html"))}));
     EXPECT_TRUE(dialogs.Messages().isEmpty());
 
     // Without any help page the missing English one is named and nothing is opened.

@@ -165,7 +165,8 @@ TEST(TfrmEditCylinderTest, OkTakesOnlyNumbersInTheirRangesAndNamesEachRefusedEnt
         if (shown.size() == 5) {
             editor.show();
             QCoreApplication::processEvents();
-            ASSERT_TRUE(editor.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_edit_cylinder_refused.png")));
+            ASSERT_TRUE(
+                editor.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_edit_cylinder_refused.png")));
         }
     }
 }
@@ -299,21 +300,26 @@ TEST_F(FrameLinksTest, ThePickerLeavesOutAndNamesACylinderWhoseNumbersAreOutOfRa
                    {QStringLiteral("Huge"), QStringLiteral("99999999999"), QString(), QStringLiteral("200")},
                    {QStringLiteral("Far"), QStringLiteral("12"), QString(), QStringLiteral("1e300")},
                    {QStringLiteral("Below"), QStringLiteral("-12"), QString(), QStringLiteral("200")},
-                   {QStringLiteral("AL80"), QStringLiteral("80"), QStringLiteral("cu ft"), QStringLiteral("3000")}}),
+                   {QStringLiteral("AL80"), QStringLiteral("80"), QStringLiteral("cu ft"),
+                    QStringLiteral("3000")}}),
               ConfigWriteResult::Written);
     TfrmSetCylinder picker;
     picker.Prepare(false);
     picker.FormShow();
     QStringList rows;
     for (int i = 0; i < picker.lstCyl->topLevelItemCount(); ++i)
-        rows << picker.lstCyl->topLevelItem(i)->text(0) + QLatin1Char(' ') + picker.lstCyl->topLevelItem(i)->text(1) +
-                    QLatin1Char(' ') + picker.lstCyl->topLevelItem(i)->text(3);
+        rows << picker.lstCyl->topLevelItem(i)->text(0) + QLatin1Char(' ') +
+                    picker.lstCyl->topLevelItem(i)->text(1) + QLatin1Char(' ') +
+                    picker.lstCyl->topLevelItem(i)->text(3);
     EXPECT_EQ(rows, (QStringList{QStringLiteral("Steel 12 12 232"), QStringLiteral("AL80 80 3000")}));
-    EXPECT_EQ(dialogs.Messages(),
-              QStringList{QStringLiteral(
-                  "The cylinder 'Huge' of config.xml was left out: '99999999999' is not a valid cylinder size (0 to 999).\n"
-                  "The cylinder 'Far' of config.xml was left out: '1e300' is not a valid pressure (0 to 10000).\n"
-                  "The cylinder 'Below' of config.xml was left out: '-12' is not a valid cylinder size (0 to 999).")});
+    EXPECT_EQ(
+        dialogs.Messages(),
+        QStringList{QStringLiteral(
+            "The cylinder 'Huge' of config.xml was left out: '99999999999' is not a valid cylinder size (0 "
+            "to 999).\n"
+            "The cylinder 'Far' of config.xml was left out: '1e300' is not a valid pressure (0 to 10000).\n"
+            "The cylinder 'Below' of config.xml was left out: '-12' is not a valid cylinder size (0 to "
+            "999).")});
 }
 
 TEST(CylinderDialogsScreenshot, PickerAndEditor)

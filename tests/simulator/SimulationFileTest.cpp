@@ -115,7 +115,8 @@ TEST_F(SimulationFileTest, TheReaderTakesTheChildrenOfDiveInDocumentOrder)
     EXPECT_EQ((*elements)[2].Attribute(QStringLiteral("missing")), QString());
 
     // UTF-8 text reads the same.
-    const auto utf8 = ReadSimulationFile("<xml><DIVE><C name='Ca\xE2\x82\xAC'></C><S t='1' d='2' h='1'></S></DIVE>");
+    const auto utf8 =
+        ReadSimulationFile("<xml><DIVE><C name='Ca\xE2\x82\xAC'></C><S t='1' d='2' h='1'></S></DIVE>");
     ASSERT_TRUE(utf8);
     ASSERT_EQ(utf8->size(), 2u);
     EXPECT_EQ((*utf8)[0].Attribute(QStringLiteral("name")), QStringLiteral("Ca\u20AC"));
@@ -128,8 +129,9 @@ TEST_F(SimulationFileTest, ATextThatIsNotWholeGivesNothingAndSaysWhatAndWhere)
         QByteArray text;
         const char *problem; // part of what the reader says
     };
-    const QByteArray whole = "<xml>\r\n<DIVE>\r\n  <S t='0' d='0' h='1'></S>\r\n  <S t='60' d='10' h='1'></S>\r\n"
-                             "</DIVE>\r\n";
+    const QByteArray whole =
+        "<xml>\r\n<DIVE>\r\n  <S t='0' d='0' h='1'></S>\r\n  <S t='60' d='10' h='1'></S>\r\n"
+        "</DIVE>\r\n";
     const Case cases[] = {
         {"cut inside an element", whole.left(whole.indexOf("<S t='60'") + 6), "it breaks off at line 4"},
         {"cut before the end of DIVE", whole.left(whole.indexOf("</DIVE>")), "it breaks off at line 5"},
@@ -144,8 +146,7 @@ TEST_F(SimulationFileTest, ATextThatIsNotWholeGivesNothingAndSaysWhatAndWhere)
     for (const Case &c : cases) {
         QString problem;
         EXPECT_FALSE(ReadSimulationFile(c.text, &problem)) << c.label;
-        EXPECT_TRUE(problem.contains(QLatin1String(c.problem)))
-            << c.label << ": " << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << c.label << ": " << problem.toStdString();
     }
     QString problem;
     ASSERT_TRUE(ReadSimulationFile(whole, &problem));
@@ -162,10 +163,17 @@ TEST_F(SimulationFileTest, NumbersOutOfTheirFieldsRangeAreConversionErrors)
         std::optional<int> value; // none: refused
     };
     const Case wholeCases[] = {
-        {"12", 0, 999, 12},       {"12.9", 0, 999, 12},      {"", 0, 999, 0},
-        {"abc", 0, 999, 0},       {"999", 0, 999, 999},      {"1000", 0, 999, std::nullopt},
-        {"-1", 0, 999, std::nullopt}, {"99999999999", 0, 999, std::nullopt},
-        {"1e300", 0, 999, std::nullopt}, {"-1e300", -1, 5, std::nullopt}, {"-1", -1, 5, -1},
+        {"12", 0, 999, 12},
+        {"12.9", 0, 999, 12},
+        {"", 0, 999, 0},
+        {"abc", 0, 999, 0},
+        {"999", 0, 999, 999},
+        {"1000", 0, 999, std::nullopt},
+        {"-1", 0, 999, std::nullopt},
+        {"99999999999", 0, 999, std::nullopt},
+        {"1e300", 0, 999, std::nullopt},
+        {"-1e300", -1, 5, std::nullopt},
+        {"-1", -1, 5, -1},
     };
     for (const Case &c : wholeCases) {
         const QString text = QString::fromLatin1(c.text);
@@ -176,8 +184,9 @@ TEST_F(SimulationFileTest, NumbersOutOfTheirFieldsRangeAreConversionErrors)
                 WholeInRange(text, c.min, c.max, QStringLiteral("size"));
                 ADD_FAILURE() << c.text << " taken";
             } catch (const EConvertError &error) {
-                EXPECT_EQ(error.Message(),
-                          QStringLiteral("'%1' is not a valid size (%2 to %3)").arg(text).arg(c.min).arg(c.max));
+                EXPECT_EQ(
+                    error.Message(),
+                    QStringLiteral("'%1' is not a valid size (%2 to %3)").arg(text).arg(c.min).arg(c.max));
             }
         }
     }

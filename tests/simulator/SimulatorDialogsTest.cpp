@@ -157,8 +157,8 @@ TEST(TfrmDivePropertiesTest, TheSacRateTakesANumberFrom1To100)
     const struct {
         const char *text;
         bool accepted;
-    } cases[] = {{"25", true}, {"18.5", true}, {"1", true}, {"100", true}, {"abc", false}, {"", false},
-                 {"0", false}, {"-20", false}, {"101", false}, {"25abc", false}};
+    } cases[] = {{"25", true}, {"18.5", true}, {"1", true},    {"100", true},  {"abc", false},
+                 {"", false},  {"0", false},   {"-20", false}, {"101", false}, {"25abc", false}};
     for (const auto &c : cases) {
         TfrmDiveProperties properties;
         properties.txtSACRate->setText(QString::fromLatin1(c.text));
@@ -294,7 +294,8 @@ TEST(PlainFormsTest, PropertiesAndDiveChooserStartAtTheirFirstItems)
     EXPECT_EQ(properties.cmbDeepStops->itemText(2), QStringLiteral("2 min"));
     EXPECT_EQ(properties.cmbRGBM->itemText(1), QStringLiteral("50%"));
     TfrmSelectDive chooser;
-    new QTreeWidgetItem(chooser.lstDives, {QStringLiteral("12.03.2024 09:05:00 Blue Hole of the Northern Reef")});
+    new QTreeWidgetItem(chooser.lstDives,
+                        {QStringLiteral("12.03.2024 09:05:00 Blue Hole of the Northern Reef")});
     properties.show();
     chooser.show();
     QCoreApplication::processEvents();

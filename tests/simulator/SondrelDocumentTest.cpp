@@ -7,10 +7,10 @@
 #include "datastore/helpers/LanguageResources.h"
 #include "platform/ProgramFolders.h"
 #include "platform/RegionalSettings.h"
-#include "platform/TDateTime.h"
 #include "platform/ReportOutput.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SeriesChart.h"
+#include "platform/TDateTime.h"
 #include "platform/ZipArchive.h"
 #include "simulator/app/ProfileGridModel.h"
 #include "simulator/app/TfrmGridReport.h"
@@ -320,8 +320,13 @@ TEST_F(SondrelDocumentTest, ElementsReadAsTheOlderProgramReadsThem)
          {},
          QStringLiteral("'2147483647' is not a valid time (0 to 12000 seconds)"),
          true},
-        {"a negative time", "<S t='-600' d='10' h='1'></S>" + air, {}, {}, {},
-         QStringLiteral("'-600' is not a valid time (0 to 12000 seconds)"), true},
+        {"a negative time",
+         "<S t='-600' d='10' h='1'></S>" + air,
+         {},
+         {},
+         {},
+         QStringLiteral("'-600' is not a valid time (0 to 12000 seconds)"),
+         true},
         {"a gas change past the longest dive",
          "<S t='60' d='10' h='1'></S>" + air + "<G t='12060' o2='50' po2='1.6'></G>",
          {{0, 0, true}, {60, 10, true}},
@@ -343,12 +348,22 @@ TEST_F(SondrelDocumentTest, ElementsReadAsTheOlderProgramReadsThem)
          {},
          QStringLiteral("'1e300' is not a valid pressure (0 to 10000)"),
          true},
-        {"a personal mode out of its list", "<H pmode='7'></H><S t='60' d='10' h='1'></S>" + air, {}, {}, {},
-         QStringLiteral("'7' is not a valid personal mode (0 to 2)"), true},
+        {"a personal mode out of its list",
+         "<H pmode='7'></H><S t='60' d='10' h='1'></S>" + air,
+         {},
+         {},
+         {},
+         QStringLiteral("'7' is not a valid personal mode (0 to 2)"),
+         true},
         // A file that cannot be read whole: said, left as it is, and an empty plan with the frames'
         // cylinder in its place.
-        {"not a simulation", "just some text", {}, {21}, {},
-         QStringLiteral("The simulation case.VQB could not be read.\nit holds no DIVE element."), true},
+        {"not a simulation",
+         "just some text",
+         {},
+         {21},
+         {},
+         QStringLiteral("The simulation case.VQB could not be read.\nit holds no DIVE element."),
+         true},
         {"a file that breaks off",
          "<xml>\r\n<DIVE>\r\n  <H maxdepth='30' divetime='1500'></H>\r\n  <S t='0' d='0' h='1'></S>\r\n"
          "  <S t='60' d='30' h='1'></S>\r\n  <S t='14",
@@ -651,7 +666,8 @@ TEST_F(SondrelDocumentTest, ADiveWithoutSamplesIsNotImportedAndThePanelShowsTheE
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(Message(QStringLiteral("Empty"), {}, 0, 100, 19));
     }
-    ASSERT_TRUE(platform::WriteZipArchive(InFolder(QStringLiteral("empty.VKB")), {{QStringLiteral("0.xml"), file}}));
+    ASSERT_TRUE(
+        platform::WriteZipArchive(InFolder(QStringLiteral("empty.VKB")), {{QStringLiteral("0.xml"), file}}));
     // The plan before: 20 minutes at 30 m.
     Plan().AddPlanPoint(60, 30, true, QString());
     Plan().AddPlanPoint(1200, 30, true, QString());

@@ -16,17 +16,17 @@
 #include "simulator/widgets/TfraTissue.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QTableView>
-#include <QDir>
-#include <QFile>
-#include <QKeyEvent>
 #include <QStyle>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>

@@ -456,7 +456,8 @@ TEST_F(SondrelTest, HelpOpensThePageOfTheLocaleValueElseSondrelsPageAndNeverTheP
 {
     Open();
     // A fresh machine: no locale key, the program itself in the folder, no help page yet.
-    Write(QStringLiteral("Sondrel"), "\x7f" "ELF");
+    Write(QStringLiteral("Sondrel"), "\x7f"
+                                     "ELF");
     key.keyExists = false;
     window->HelpContentsClick();
     EXPECT_TRUE(opener.opened.isEmpty());
@@ -470,9 +471,9 @@ TEST_F(SondrelTest, HelpOpensThePageOfTheLocaleValueElseSondrelsPageAndNeverTheP
     window->HelpContentsClick();
     Write(QStringLiteral("Sondrel_DE.html"), "Hilfe");
     window->HelpContentsClick();
-    EXPECT_EQ(opener.opened, (QStringList{InFolder(QStringLiteral("Sondrel.html")),
-                                          InFolder(QStringLiteral("Sondrel.html")),
-                                          InFolder(QStringLiteral("Sondrel_DE.html"))}));
+    EXPECT_EQ(opener.opened,
+              (QStringList{InFolder(QStringLiteral("Sondrel.html")), InFolder(QStringLiteral("Sondrel.html")),
+                           InFolder(QStringLiteral("Sondrel_DE.html"))}));
     EXPECT_EQ(dialogs.Messages().size(), 1);
 }
 
