@@ -20,7 +20,6 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
 #include <vector>
 
 namespace sondrel
@@ -146,11 +145,6 @@ struct DescentCase {
     bool longestDiveMessage; // text 12220
     std::vector<int> notes;  // shown: 0 depth, 1 bottom time, 2 rate
 };
-
-void PrintTo(const DescentCase &c, std::ostream *os)
-{
-    *os << c.label;
-}
 
 TEST(TfrmDivePropertiesTest, TheSacRateTakesANumberFrom1To100)
 {
