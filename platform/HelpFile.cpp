@@ -12,30 +12,39 @@
 namespace platform
 {
 
+QString HelpFileExtension()
+{
+    return QStringLiteral(".html");
+}
+
 QString ChooseHelpFile(const QString &base, const QString &fallbackName)
 {
     const QDir folder(Folders().programFolder);
     QString name = folder.filePath(base);
+    // Without the key, or without a value in it, the page without language: never the bare base, which
+    // is the program's own name.
     const LocaleStore &key = LocaleKey();
-    if (key.KeyExists()) {
+    if (key.KeyExists())
         if (const std::optional<QString> value = key.Value(Folders().executablePath))
-            name += QLatin1Char('_') + *value + QStringLiteral(".chm");
-        else
-            name += QStringLiteral(".chm");
+            name += QLatin1Char('_') + *value;
+    name += HelpFileExtension();
+    if (!QFileInfo(name).isFile()) {
+        const QString suffix = QFileInfo(fallbackName).suffix();
+        name = folder.filePath(suffix.isEmpty() ? fallbackName : fallbackName.chopped(suffix.size() + 1)) +
+               HelpFileExtension();
     }
-    if (!QFileInfo(name).isFile())
-        name = folder.filePath(fallbackName);
     return name;
 }
 
 QString MissingHelpFileText(const QString &file)
 {
-    return QStringLiteral("Cannot open the file: %1.").arg(QDir::toNativeSeparators(file));
+    return QStringLiteral("The help file %1 was not found.").arg(QDir::toNativeSeparators(file));
 }
 
 bool OpenHelpFile(const QString &file)
 {
-    if (!QFileInfo(file).isFile()) {
+    const QFileInfo info(file);
+    if (!info.isFile() || !file.endsWith(HelpFileExtension(), Qt::CaseInsensitive) || info.isExecutable()) {
         Dialogs().ShowMessage(MissingHelpFileText(file), MessageIcon::Error, QStringLiteral("Help"));
         return false;
     }

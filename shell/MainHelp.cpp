@@ -133,7 +133,7 @@ void TfrmMain::OnLanguageChanged(TfraChangeLang *, unsigned int)
 void TfrmMain::AbyssorHelp1Click(QObject *)
 {
     GuardedCall("TfrmMain::mnuHelpHelpClick :", [] {
-        platform::OpenHelpFile(platform::ChooseHelpFile(QStringLiteral("QZ"), QStringLiteral("QZ_EN.chm")));
+        platform::OpenHelpFile(platform::ChooseHelpFile(QStringLiteral("QZ"), QStringLiteral("QZ_EN.html")));
     });
 }
 

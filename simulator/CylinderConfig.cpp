@@ -1,8 +1,10 @@
 // Reading and writing the predefined cylinders of "config.xml".
 #include "simulator/CylinderConfig.h"
 
+#include "platform/ClassLibraryErrors.h"
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"
+#include "simulator/SimulationFile.h"
 #include "simulator/SimulatorXmlText.h"
 
 #include <QDir>
@@ -67,6 +69,21 @@ std::vector<ConfigCylinder> ReadConfigCylinders(const QString &path)
         }
     }
     return result;
+}
+
+std::optional<ConfigCylinderNumbers> CylinderNumbers(const ConfigCylinder &cylinder, QString *problem)
+{
+    try {
+        ConfigCylinderNumbers numbers;
+        numbers.size = WholeInRange(cylinder.size, 0, MaxCylinderSize, QStringLiteral("cylinder size"));
+        numbers.press = WholeInRange(cylinder.press, 0, MaxFilePressure, QStringLiteral("pressure"));
+        return numbers;
+    } catch (const EConvertError &error) {
+        if (problem)
+            *problem = QStringLiteral("The cylinder '%1' of %2 was left out: %3.")
+                           .arg(cylinder.name, kFileName, error.Message());
+        return std::nullopt;
+    }
 }
 
 QByteArray ConfigFileText(const std::vector<ConfigCylinder> &cylinders)

@@ -1,6 +1,7 @@
 // Writing the simulation file and reading its elements back.
 #include "simulator/SimulationFile.h"
 
+#include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
 #include "simulator/SimulatorXmlText.h"
 #include "simulator/TSimulation.h"
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
+
+#include <cmath>
 
 namespace sondrel
 {
@@ -114,15 +117,20 @@ QString SimulationFileElement::Attribute(const QString &name) const
     return QString();
 }
 
-std::optional<std::vector<SimulationFileElement>> ReadSimulationFile(const QByteArray &bytes)
+std::optional<std::vector<SimulationFileElement>> ReadSimulationFile(const QByteArray &bytes,
+                                                                     QString *problem)
 {
+    const auto fail = [problem](const QString &why) -> std::optional<std::vector<SimulationFileElement>> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
     QXmlStreamReader xml(DecodedXmlText(bytes));
     std::vector<SimulationFileElement> elements;
     bool foundDive = false;
+    bool diveClosed = false;
     int depth = 0;
-    // The root is never closed, so the reader ends on a premature end of the document: what was read up
-    // to there counts.
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !diveClosed) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
@@ -137,13 +145,44 @@ std::optional<std::vector<SimulationFileElement>> ReadSimulationFile(const QByte
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 2 && foundDive)
-                break; // only the first DIVE counts
+                diveClosed = true; // only the first DIVE counts
             --depth;
         }
     }
+    if (diveClosed)
+        return elements;
+    // The root is never closed, so a whole file ends on a premature end after "</DIVE>"; before it, the
+    // text broke off (or is no XML there) and the plan read would be a cut one.
+    const QString where = QStringLiteral("line %1, column %2").arg(xml.lineNumber()).arg(xml.columnNumber());
     if (!foundDive)
-        return std::nullopt;
-    return elements;
+        return fail(QStringLiteral("it holds no DIVE element"));
+    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+        QString error = xml.errorString();
+        if (error.endsWith(QLatin1Char('.')))
+            error.chop(1);
+        return fail(QStringLiteral("%1 at %2").arg(error, where));
+    }
+    return fail(QStringLiteral("it breaks off at %1, before the end of DIVE").arg(where));
+}
+
+int WholeInRange(const QString &text, int min, int max, const QString &what)
+{
+    const double value = std::trunc(MakeDouble(text, false));
+    // Written so that a NaN fails as well.
+    if (!(value >= min && value <= max))
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid %2 (%3 to %4)").arg(text, what).arg(min).arg(max));
+    return static_cast<int>(value);
+}
+
+int PlanTime(const QString &text)
+{
+    const int value = TextToInteger(text);
+    if (!TSimulation::PlanTimeInRange(value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid time (0 to %2 seconds)")
+                                .arg(text)
+                                .arg(TSimulation::MaxDiveTime));
+    return value;
 }
 
 int TextToInteger(const QString &text)

@@ -14,6 +14,8 @@
 // plan and its cylinder frames itself (the frames decide which cylinders the plan keeps).
 #pragma once
 
+#include "simulator/TSimulation.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -21,8 +23,6 @@
 
 namespace sondrel
 {
-
-class TSimulation;
 
 // The whole file text of the plan.
 QByteArray SimulationFileText(const TSimulation &plan);
@@ -35,9 +35,18 @@ struct SimulationFileElement {
     QString Attribute(const QString &name) const;
 };
 
-// The children of the root's DIVE element in document order. The root may be left unclosed; a text that
-// breaks off keeps the elements read up to there. No value when the text holds no DIVE below its root.
-std::optional<std::vector<SimulationFileElement>> ReadSimulationFile(const QByteArray &bytes);
+// The children of the root's DIVE element in document order. The root may be left unclosed, DIVE may not:
+// a text that breaks off before "</DIVE>", is no XML up to there or holds no DIVE below its root gives no
+// value, and *problem (when given) says what was wrong and where.
+std::optional<std::vector<SimulationFileElement>> ReadSimulationFile(const QByteArray &bytes,
+                                                                     QString *problem = nullptr);
+
+// A whole attribute as the file's numbers read (the whole part of MakeDouble's number, a missing or
+// non-numeric text 0) that must lie in min..max; outside it the conversion error "'<text>' is not a
+// valid <what> (<min> to <max>)" is thrown, so that no number is cast out of range.
+int WholeInRange(const QString &text, int min, int max, const QString &what);
+// A time attribute: the text-to-integer conversion, then 0 to the longest dive (TSimulation::MaxDiveTime).
+int PlanTime(const QString &text);
 
 // The class library's conversions that the reader applies to t and h; both throw EConvertError
 // ("'<text>' is not a valid integer value", "'<text>' is not a valid boolean value").

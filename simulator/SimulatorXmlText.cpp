@@ -29,6 +29,16 @@ QString XmlEscaped(const QString &value)
         case '"':
             out += QLatin1String("&quot;");
             break;
+        // A reader turns these into blanks inside an attribute: as references they come back.
+        case '\t':
+            out += QLatin1String("&#9;");
+            break;
+        case '\n':
+            out += QLatin1String("&#10;");
+            break;
+        case '\r':
+            out += QLatin1String("&#13;");
+            break;
         default:
             out += ch;
         }

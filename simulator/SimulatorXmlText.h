@@ -9,7 +9,8 @@
 namespace sondrel
 {
 
-// The value with the characters that XML reserves written as references: & < > ' and ".
+// The value with the characters that XML reserves written as references: & < > ' and ", and tab,
+// line feed and carriage return, which a reader would turn into blanks inside an attribute.
 QString XmlEscaped(const QString &value);
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252.
 QString DecodedXmlText(const QByteArray &bytes);

@@ -173,8 +173,10 @@ public:
 
     // --- the simulation file, the archive import and the grid report (TfrmSimulatorFile.cpp)
     // Reads a simulation file into the plan, the cylinder frames and the window, then runs the plan.
-    // False when the file cannot be opened. A load that stops at a conversion error shows the error and
-    // makes the document read-only, so that Save never writes the part that was read over the file.
+    // False, with nothing read, when the file cannot be opened or read whole (it breaks off, is no XML
+    // or holds no DIVE). A load that stops at a conversion error (a text that is no number, a number
+    // out of its field's range) shows the error and makes the document read-only, so that Save never
+    // writes the part that was read over the file.
     bool LoadSimulation(const QString &file);
     // Lets the user choose a dive of an export archive and imports it (TImportAnswer). The chosen entry
     // is read into memory; nothing is ever written under the names the archive carries.
@@ -341,6 +343,9 @@ private:
     // Ascent button.
     void ShowLoadedPlan();
     void ShowPlanSettings();
+    // An empty plan with the cylinders the frames show, no selected point, and the grid, display and
+    // panel showing it: after New, and in place of a file or dive that could not be read.
+    void ShowEmptyPlan();
     // Points the document hooks at the window's own reader, writer, import and report.
     void InstallDocumentHooks();
     void BuildProfile();
@@ -353,8 +358,10 @@ private:
     QString m_documentFileName;
     QString m_extraCaption;
     QString m_saveError;  // why the last write failed, for the message
+    QString m_loadError;  // why the last read failed, for the message
     QString m_warningTip; // the low-gas mark's label while the mouse rests on it
     int m_sampleRate = 30;
+    int m_stateTime = 0; // the time the display and the bars show, seconds
     QColor m_colour;
     int m_leftWidth = MinimumLeftWidth;
     int m_bottomHeight = 163;

@@ -83,13 +83,9 @@ void TfrmSimulator::FileNewClick()
     m_plan->SetReadOnly(false);
     SetCaption(FixString(12100), QString());
     m_extraCaption.clear();
-    m_plan->Clear();
-    FillProfileGrid();
+    ShowEmptyPlan();
     SimuDescent->setEnabled(true);
     tbSimuDescent->setEnabled(true);
-    SelectedPointIndex = -1;
-    m_plan->SetSelPoint(-1);
-    RefreshDivePanel();
     m_plan->SetModified(false);
 }
 
@@ -124,14 +120,23 @@ void TfrmSimulator::FileOpenClick()
             return;
         }
         m_extraCaption = answer == ImportDone ? title : QString();
-        if (answer != ImportDone)
+        if (answer != ImportDone) {
             platform::ShowMessage(
                 QStringLiteral("No dive could be imported from %1.").arg(WithoutFolder(file)));
+            ShowEmptyPlan();
+        }
         SetCaption(file, m_extraCaption);
     } else {
-        if (!Document.LoadSimulation || !Document.LoadSimulation(*m_plan, file))
-            platform::ShowMessage(
-                QStringLiteral("The simulation %1 could not be read.").arg(WithoutFolder(file)));
+        m_loadError.clear();
+        if (!Document.LoadSimulation || !Document.LoadSimulation(*m_plan, file)) {
+            QString message = QStringLiteral("The simulation %1 could not be read.").arg(WithoutFolder(file));
+            if (!m_loadError.isEmpty())
+                message += QLatin1Char('\n') + m_loadError + QLatin1Char('.');
+            platform::ShowMessage(message);
+            // The file stays as it is: the plan shown is an empty one that Save does not put over it.
+            ShowEmptyPlan();
+            m_plan->SetReadOnly(true);
+        }
         // A load that stopped part way made the document read-only.
         SetCaption(file, QString());
     }
@@ -178,11 +183,12 @@ void TfrmSimulator::FileSaveAsClick()
     const std::optional<platform::FileSaveAnswer> answer = platform::Dialogs().SaveFileName(request);
     if (!answer)
         return;
+    if (!WritePlan(answer->fileName))
+        return; // the title keeps naming the file the plan came from, not one never written
     m_plan->SetReadOnly(false);
     m_extraCaption.clear();
     SetCaption(answer->fileName, QString());
-    if (WritePlan(answer->fileName))
-        m_plan->SetModified(false);
+    m_plan->SetModified(false);
 }
 
 void TfrmSimulator::FilePrintClick()
@@ -238,6 +244,16 @@ void TfrmSimulator::ToolsOptionsClick()
     options.exec();
 }
 
+void TfrmSimulator::ShowEmptyPlan()
+{
+    m_plan->Clear();
+    RebuildCylinderList();
+    m_stateTime = 0;
+    FillProfileGrid();
+    SelectPoint(-1);
+    RefreshDivePanel();
+}
+
 void TfrmSimulator::SimuClearClick()
 {
     m_plan->Clear();
@@ -253,7 +269,7 @@ void TfrmSimulator::HelpContentsClick()
 {
     try {
         platform::OpenHelpFile(
-            platform::ChooseHelpFile(QStringLiteral("Sondrel"), QStringLiteral("Sondrel.chm")));
+            platform::ChooseHelpFile(QStringLiteral("Sondrel"), QStringLiteral("Sondrel.html")));
     } catch (const std::exception &error) {
         platform::ShowMessage(QStringLiteral("TfrmMain::mnuHelpHelpClick :") +
                               QString::fromUtf8(error.what()));

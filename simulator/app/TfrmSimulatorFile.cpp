@@ -5,9 +5,12 @@
 #include "datastore/XmlText.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
+#include "platform/RegionalSettings.h"
 #include "platform/SeriesChart.h"
+#include "platform/TDateTime.h"
 #include "platform/UserDialogs.h"
 #include "platform/ZipArchive.h"
+#include "simulator/CylinderConfig.h"
 #include "simulator/SimulationFile.h"
 #include "simulator/app/TfrmGridReport.h"
 #include "simulator/widgets/SimulatorDialogs.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -24,6 +28,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <pugixml.hpp>
 
 namespace sondrel
@@ -42,9 +47,31 @@ public:
     HourGlass &operator=(const HourGlass &) = delete;
 };
 
-int Whole(const QString &text)
+// The whole attributes of the file with the range each must lie in; a value outside it is a conversion
+// error like a time that is no number.
+struct WholeField {
+    const char *name;
+    int min;
+    int max;
+    const char *what;
+};
+constexpr WholeField kDiveTime{"divetime", 0, TSimulation::MaxDiveTime, "dive time"};
+constexpr WholeField kBottomTime{"bottomtime", 0, TSimulation::MaxDiveTime, "bottom time"};
+constexpr WholeField kDeepStop{"deepstop", 0, 2, "deep stop"};
+constexpr WholeField kRGBM{"rgbm", 0, 1, "RGBM setting"};
+constexpr WholeField kPMode{"pmode", 0, 2, "personal mode"};
+constexpr WholeField kAMode{"amode", 0, 2, "altitude mode"};
+constexpr WholeField kSelPoint{"selpoint", -1, std::numeric_limits<int>::max(), "selected point"};
+constexpr WholeField kSize{"size", 0, MaxCylinderSize, "cylinder size"};
+constexpr WholeField kSizeUnit{"sizeunit", 0, 1, "size unit"};
+constexpr WholeField kO2{"o2", 0, 100, "O2 %"};
+constexpr WholeField kPressure{"pressure", 0, MaxFilePressure, "pressure"};
+constexpr WholeField kWPressure{"wpressure", 0, MaxFilePressure, "work pressure"};
+
+int Whole(const SimulationFileElement &element, const WholeField &field)
 {
-    return static_cast<int>(MakeDouble(text, false));
+    return WholeInRange(element.Attribute(QLatin1String(field.name)), field.min, field.max,
+                        QLatin1String(field.what));
 }
 
 // The text of the node's first child element of that name; empty when there is none.
@@ -57,6 +84,28 @@ double ChildNumber(const pugi::xml_node &node, const char *name, double defaultV
 {
     const QString text = ChildText(node, name);
     return text.isEmpty() ? defaultValue : MakeDouble(text, false);
+}
+
+// The chooser's name of a dive of the archive as the logbook's tree names it: its start as a date and a
+// time in the regional form, then its site; "Dive #<number>" when the entry holds no dive with a start.
+QString DiveEntryName(const QByteArray &message, int number)
+{
+    const QString fallback = QStringLiteral("Dive #") + QString::number(number);
+    const std::optional<QByteArray> utf8 = XmlText::ToUtf8(message);
+    pugi::xml_document doc;
+    if (!utf8 || !doc.load_buffer(utf8->constData(), static_cast<size_t>(utf8->size()), pugi::parse_default,
+                                  pugi::encoding_utf8))
+        return fallback;
+    const pugi::xml_node msg = doc.document_element().child("MSG");
+    const QDate date = QDate::fromString(ChildText(msg, "DATE").trimmed(), QStringLiteral("dd.MM.yyyy"));
+    const QTime time = QTime::fromString(ChildText(msg, "TIME").trimmed(), QStringLiteral("hh:mm:ss"));
+    // 30.12.1899 is the date type's zero: a dive that never had a start.
+    if (!date.isValid() || date == QDate(1899, 12, 30))
+        return fallback;
+    const QString site = ChildText(msg, "SITE").trimmed();
+    const QString start = platform::DateTimeToStr(
+        TDateTime::FromQDateTime(QDateTime(date, time.isValid() ? time : QTime(0, 0))));
+    return site.isEmpty() ? start : start + QLatin1Char(' ') + site;
 }
 
 } // namespace
@@ -111,15 +160,23 @@ void TfrmSimulator::ShowLoadedPlan()
 bool TfrmSimulator::LoadSimulation(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadError = file.errorString();
         return false;
+    }
     const QByteArray bytes = file.readAll();
     file.close();
 
     m_plan->Clear();
-    const std::optional<std::vector<SimulationFileElement>> elements = ReadSimulationFile(bytes);
+    QString problem;
+    const std::optional<std::vector<SimulationFileElement>> elements = ReadSimulationFile(bytes, &problem);
+    if (!elements) {
+        // Nothing of a file that cannot be read whole goes into the plan: the caller opens an empty one.
+        m_loadError = problem;
+        return false;
+    }
     try {
-        if (elements) {
+        {
             const auto each = [&](const char *tag,
                                   const std::function<void(const SimulationFileElement &)> &read) {
                 for (const SimulationFileElement &e : *elements)
@@ -132,14 +189,14 @@ bool TfrmSimulator::LoadSimulation(const QString &fileName)
                     return;
                 headRead = true;
                 m_plan->SetMaxDepth(MakeDouble(h.Attribute(QStringLiteral("maxdepth")), false));
-                m_plan->SetDiveTime(Whole(h.Attribute(QStringLiteral("divetime"))));
-                m_plan->SetBottomTime(Whole(h.Attribute(QStringLiteral("bottomtime"))));
+                m_plan->SetDiveTime(Whole(h, kDiveTime));
+                m_plan->SetBottomTime(Whole(h, kBottomTime));
                 m_plan->SetSacRate(MakeDouble(h.Attribute(QStringLiteral("sacrate")), false));
-                m_plan->SetDeepStop(Whole(h.Attribute(QStringLiteral("deepstop"))));
-                m_plan->SetRGBM(Whole(h.Attribute(QStringLiteral("rgbm"))));
-                m_plan->SetPMode(Whole(h.Attribute(QStringLiteral("pmode"))));
-                m_plan->SetAMode(Whole(h.Attribute(QStringLiteral("amode"))));
-                m_plan->SetSelPoint(Whole(h.Attribute(QStringLiteral("selpoint"))));
+                m_plan->SetDeepStop(Whole(h, kDeepStop));
+                m_plan->SetRGBM(Whole(h, kRGBM));
+                m_plan->SetPMode(Whole(h, kPMode));
+                m_plan->SetAMode(Whole(h, kAMode));
+                m_plan->SetSelPoint(Whole(h, kSelPoint));
                 SelectedPointIndex = m_plan->GetSelPoint();
             });
             // The points come in before the file's cylinders: their runs are those of a plan without
@@ -147,7 +204,7 @@ bool TfrmSimulator::LoadSimulation(const QString &fileName)
             each("S", [&](const SimulationFileElement &s) {
                 const bool listed = TextToBoolean(s.Attribute(QStringLiteral("h")));
                 const double depth = MakeDouble(s.Attribute(QStringLiteral("d")), false);
-                const int time = TextToInteger(s.Attribute(QStringLiteral("t")));
+                const int time = PlanTime(s.Attribute(QStringLiteral("t")));
                 m_plan->AddPlanPoint(time, depth, listed, QString());
             });
             for (int i = 1; i < 3; ++i) {
@@ -157,13 +214,13 @@ bool TfrmSimulator::LoadSimulation(const QString &fileName)
             int number = 0;
             each("C", [&](const SimulationFileElement &c) {
                 cylinder record;
-                record.size = Whole(c.Attribute(QStringLiteral("size")));
-                record.sizeunit = Whole(c.Attribute(QStringLiteral("sizeunit")));
-                record.o2 = Whole(c.Attribute(QStringLiteral("o2")));
+                record.size = Whole(c, kSize);
+                record.sizeunit = Whole(c, kSizeUnit);
+                record.o2 = Whole(c, kO2);
                 record.name = c.Attribute(QStringLiteral("name"));
                 record.po2 = MakeDouble(c.Attribute(QStringLiteral("po2")), false);
-                record.pressure = Whole(c.Attribute(QStringLiteral("pressure")));
-                record.wpressure = Whole(c.Attribute(QStringLiteral("wpressure")));
+                record.pressure = Whole(c, kPressure);
+                record.wpressure = Whole(c, kWPressure);
                 m_plan->AddCylinder(record);
                 if (number >= 3)
                     return;
@@ -186,12 +243,10 @@ bool TfrmSimulator::LoadSimulation(const QString &fileName)
             RebuildCylinderList();
             each("G", [&](const SimulationFileElement &g) {
                 const double po2 = MakeDouble(g.Attribute(QStringLiteral("po2")), false);
-                const int o2 = Whole(g.Attribute(QStringLiteral("o2")));
-                const int time = TextToInteger(g.Attribute(QStringLiteral("t")));
+                const int o2 = Whole(g, kO2);
+                const int time = PlanTime(g.Attribute(QStringLiteral("t")));
                 m_plan->AddGasChange(time, o2, po2);
             });
-        } else {
-            RebuildCylinderList();
         }
     } catch (const Exception &error) {
         // What was read stays; the rest of the load does not run. The document becomes read-only so that
@@ -267,9 +322,15 @@ int TfrmSimulator::ImportFromArchive(const QString &archive)
     const bool opened = zip.Open(archive);
     TfrmSelectDive &chooser = frmSelectDive();
     chooser.lstDives->clear();
-    if (opened)
-        for (int i = 0; i < zip.EntryCount(); ++i)
-            new QTreeWidgetItem(chooser.lstDives, {QStringLiteral("Dive #") + QString::number(i + 1)});
+    if (opened) {
+        HourGlass hourGlass;
+        for (int i = 0; i < zip.EntryCount(); ++i) {
+            QByteArray message;
+            if (!zip.ReadEntry(i, MaxArchiveEntryBytes, message))
+                message.clear();
+            new QTreeWidgetItem(chooser.lstDives, {DiveEntryName(message, i + 1)});
+        }
+    }
     if (chooser.exec() != QDialog::Accepted)
         return ImportCancelled;
     const QList<QTreeWidgetItem *> chosen = chooser.lstDives->selectedItems();
@@ -286,9 +347,12 @@ int TfrmSimulator::ImportFromArchive(const QString &archive)
         QByteArray message;
         if (!zip.ReadEntry(index, MaxArchiveEntryBytes, message))
             answer = ImportFailed;
-        Import_DiveLogAsXML(message);
+        // A dive without points is no plan: it fails like a damaged entry.
+        if (Import_DiveLogAsXML(message) != 0 || m_plan->plan.empty())
+            answer = ImportFailed;
         ShowPlanSettings();
-        ShowLoadedPlan();
+        if (answer == ImportDone)
+            ShowLoadedPlan();
     }
     zip.Close();
     return answer;

@@ -43,7 +43,7 @@ struct ColumnSpec {
 // In display order.
 const ColumnSpec kColumns[TfrmSimulator::ProfileColumnCount] = {
     {"dx_col01", "Runtime", 72, true, false, false},    {"dx_col02", "Depth", 51, true, true, true},
-    {"dx_col04", "Ceiling", 52, true, true, true},      {"dx_col03", "Gas", 60, true, false, false},
+    {"dx_col04", "Ceiling", 72, true, true, true},      {"dx_col03", "Gas", 60, true, false, false},
     {"dx_col05", "Stop time", 72, false, false, false}, {"dx_col06", "O2 %", 45, true, true, true},
     {"dx_col07", "PO2", 50, true, true, true},          {"dx_col10", "OTU", 64, true, true, true},
     {"dx_col08", "End", 66, false, true, true},         {"dx_col09", "CNS", 78, true, true, true},
@@ -391,6 +391,9 @@ void TfrmSimulator::FillProfileGrid()
         serProfileReal->SetPenStyle(Qt::SolidLine);
     }
     Chart1->replot();
+    // The display and the bars show the plan as it now is at the time they showed, without waiting
+    // for the mouse to move (after a drag, a Delete, a load or New).
+    ShowStateAt(m_stateTime);
     if (Document.FillProfileGrid)
         Document.FillProfileGrid();
 }
@@ -435,6 +438,7 @@ void TfrmSimulator::dxProfileClick()
 
 void TfrmSimulator::ShowStateAt(int time)
 {
+    m_stateTime = time;
     if (m_plan->plan.empty()) {
         fraDiveComputer1->Clear();
         fraTissue1->ShowCompartments({});
@@ -460,7 +464,10 @@ void TfrmSimulator::ShowStateAt(int time)
     display.depth = depth;
     display.ceiling = ceiling;
     display.divetime = t;
-    display.tankpressure = sample.pressure;
+    // The run keeps bar; the display shows the user's unit.
+    display.tankpressure = m_plan->PressureInPsi() && sample.pressure > 0
+                               ? static_cast<int>(std::lround(sample.pressure * kPsiPerBar))
+                               : static_cast<int>(sample.pressure);
     display.time = sample.stoptime;
     display.po2 = sample.po2;
     display.olf = static_cast<int>(std::max(sample.cns, sample.otu));

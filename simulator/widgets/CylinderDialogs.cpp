@@ -16,6 +16,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace sondrel
 {
 
@@ -29,6 +32,34 @@ QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel
     row->addWidget(cancel);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return row;
+}
+
+QLabel *FieldNote(QWidget *parent)
+{
+    auto *note = new QLabel(parent);
+    note->setObjectName(QStringLiteral("fieldNote"));
+    QPalette palette = note->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    note->setPalette(palette);
+    note->setVisible(false);
+    return note;
+}
+
+std::optional<double> CheckedNumber(const QLineEdit *entry, QLabel *note, const QString &caption, double min,
+                                    double max)
+{
+    const QString text = entry->text().trimmed();
+    bool ok = false;
+    const double value = MakeDouble(text, false, &ok);
+    const bool letters = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+    if (ok && !letters && value >= min && value <= max) {
+        note->setVisible(false);
+        return value;
+    }
+    note->setText(QStringLiteral("%1 takes a number from %2 to %3.")
+                      .arg(caption, QString::number(min), QString::number(max)));
+    note->setVisible(true);
+    return std::nullopt;
 }
 
 namespace
@@ -107,9 +138,18 @@ void TfrmSetCylinder::FormShow()
 {
     if (m_rowsGiven)
         return;
-    for (const auto &c : ReadConfigCylinders(ConfigReadPath()))
-        AddRow(c.name, static_cast<int>(MakeDouble(c.size, false)), c.units,
-               static_cast<int>(MakeDouble(c.press, false)));
+    // A cylinder whose numbers are out of range is left out and named, never cast into a list row.
+    QStringList problems;
+    for (const auto &c : ReadConfigCylinders(ConfigReadPath())) {
+        QString problem;
+        if (const std::optional<ConfigCylinderNumbers> numbers = CylinderNumbers(c, &problem))
+            AddRow(c.name, numbers->size, c.units, numbers->press);
+        else
+            problems << problem;
+    }
+    if (!problems.isEmpty())
+        platform::Dialogs().ShowMessage(problems.join(QLatin1Char('\n')), platform::MessageIcon::Error,
+                                        QString());
 }
 
 void TfrmSetCylinder::showEvent(QShowEvent *event)
@@ -182,29 +222,31 @@ TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
             e->setMaxLength(length);
         return e;
     };
+    // Each row: the entry, its unit, and the note that says what the entry takes.
+    const auto row = [&](const QString &caption, QWidget *field, QWidget *unit, QLabel *&note) {
+        auto *line = new QHBoxLayout;
+        line->addWidget(field);
+        if (unit)
+            line->addWidget(unit);
+        note = FieldNote(this);
+        line->addWidget(note);
+        line->addStretch(1);
+        form->addRow(caption, line);
+    };
     txtSize = entry(QString(), 3);
     cmbUnits = new QComboBox(this);
     cmbUnits->addItems({QStringLiteral("liters"), QStringLiteral("cu ft")});
-    auto *sizeRow = new QHBoxLayout;
-    sizeRow->addWidget(txtSize);
-    sizeRow->addWidget(cmbUnits);
-    form->addRow(QStringLiteral("Size:"), sizeRow);
+    row(QStringLiteral("Size:"), txtSize, cmbUnits, noteSize);
     txtPressure = entry(QString(), 5);
     lblPressUnit = new QLabel(QStringLiteral(" bar"), this);
-    auto *pressRow = new QHBoxLayout;
-    pressRow->addWidget(txtPressure);
-    pressRow->addWidget(lblPressUnit);
-    form->addRow(QStringLiteral("Pressure:"), pressRow);
+    row(QStringLiteral("Pressure:"), txtPressure, lblPressUnit, notePressure);
     txtWPressure = entry(QString(), 5);
     lblPressUnitWork = new QLabel(QStringLiteral(" bar"), this);
-    auto *workRow = new QHBoxLayout;
-    workRow->addWidget(txtWPressure);
-    workRow->addWidget(lblPressUnitWork);
-    form->addRow(QStringLiteral("Work pressure:"), workRow);
+    row(QStringLiteral("Work pressure:"), txtWPressure, lblPressUnitWork, noteWPressure);
     txtO2pct = entry(QStringLiteral("21"), 0);
-    form->addRow(QStringLiteral("O2%:"), txtO2pct);
+    row(QStringLiteral("O2%:"), txtO2pct, nullptr, noteO2);
     txtPO2max = entry(QStringLiteral("1.6"), 0);
-    form->addRow(QStringLiteral("PO2:"), txtPO2max);
+    row(QStringLiteral("PO2:"), txtPO2max, nullptr, notePO2);
     layout->addLayout(form);
     layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
 
@@ -215,6 +257,18 @@ TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
 
 void TfrmEditCylinder::btnOKClick()
 {
+    // Every field is checked, so that each refused one shows its note; one refusal keeps the dialog open
+    // and the frame takes nothing.
+    const bool checks[] = {
+        CheckedNumber(txtSize, noteSize, QStringLiteral("Size"), 1, MaxCylinderSize).has_value(),
+        CheckedNumber(txtPressure, notePressure, QStringLiteral("Pressure"), 1, pressureMax).has_value(),
+        CheckedNumber(txtWPressure, noteWPressure, QStringLiteral("Work pressure"), 1, pressureMax)
+            .has_value(),
+        CheckedNumber(txtO2pct, noteO2, QStringLiteral("O2%"), 21, 100).has_value(),
+        CheckedNumber(txtPO2max, notePO2, QStringLiteral("PO2"), 0.5, 1.6).has_value(),
+    };
+    if (!std::all_of(std::begin(checks), std::end(checks), [](bool ok) { return ok; }))
+        return;
     sizeunit = cmbUnits->currentIndex();
     accept();
 }

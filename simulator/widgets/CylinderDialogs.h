@@ -3,6 +3,7 @@
 // range turn light red and disable OK while typing; back in range they take the window colour again.
 #pragma once
 
+#include "simulator/CylinderConfig.h"
 #include "simulator/widgets/DialogParts.h"
 
 #include <QDialog>
@@ -65,9 +66,19 @@ public:
     QComboBox *cmbUnits; // "liters", "cu ft"
     QPushButton *btnOK;
     QPushButton *btnCancel;
+    // Beside each entry: what it takes, once it refused a text.
+    QLabel *noteSize;
+    QLabel *notePressure;
+    QLabel *noteWPressure;
+    QLabel *noteO2;
+    QLabel *notePO2;
 
     int sizeunit = 0; // the choice stored by OK
+    // The highest pressure the entries take, in the unit they show (the frame sets it for psi).
+    double pressureMax = MaxCylinderPressure;
 
+    // OK takes the entries only when each is a number in its range; otherwise the refused ones show
+    // their notes and the dialog stays open.
     void btnOKClick();
     void txtO2pctChange();
     void txtPO2maxChange();

@@ -5,11 +5,16 @@
 #include "platform/ClassLibraryColour.h"
 
 #include <QColor>
+#include <QString>
+
+#include <optional>
 
 class QDialog;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QWidget;
 
 namespace sondrel
 {
@@ -32,5 +37,13 @@ using platform::ClassLibraryColour;
 // disabled. The number is read with MakeDouble; O2 21 to 100, PO2 0.5 to 1.6.
 void MarkO2Range(QLineEdit *entry, QPushButton *ok);
 void MarkPO2Range(QLineEdit *entry, QPushButton *ok);
+
+// A number field's note: a hidden label in red, placed beside the field, that says what the field takes
+// once it refused a text.
+QLabel *FieldNote(QWidget *parent);
+// The entry's number when its text is one (no letters; read with MakeDouble) from min to max. Otherwise
+// nothing, and the note shows "<caption> takes a number from <min> to <max>."; in range the note hides.
+std::optional<double> CheckedNumber(const QLineEdit *entry, QLabel *note, const QString &caption, double min,
+                                    double max);
 
 } // namespace sondrel

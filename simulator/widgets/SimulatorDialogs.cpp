@@ -20,6 +20,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace sondrel
 {
 
@@ -211,19 +214,24 @@ TfrmDescent::TfrmDescent(QWidget *owner) : QDialog(owner)
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     const auto row = [&](const QString &caption, QLineEdit *&entry, const QString &text, QLabel *&unit,
-                         const QString &unitText) {
+                         const QString &unitText, QLabel *&note) {
         entry = new QLineEdit(text, this);
         unit = new QLabel(unitText, this);
+        note = FieldNote(this);
         auto *line = new QHBoxLayout;
         line->addWidget(entry);
         line->addWidget(unit);
+        line->addWidget(note);
+        line->addStretch(1);
         form->addRow(caption, line);
     };
     QLabel *minutes = nullptr;
-    row(QStringLiteral("Max. Depth:"), txtMaxDepth, QStringLiteral("30"), lblDepthUnit, QStringLiteral("m"));
-    row(QStringLiteral("Bottom Time:"), txtBottomTime, QStringLiteral("20"), minutes, QStringLiteral("min"));
+    row(QStringLiteral("Max. Depth:"), txtMaxDepth, QStringLiteral("30"), lblDepthUnit, QStringLiteral("m"),
+        noteMaxDepth);
+    row(QStringLiteral("Bottom Time:"), txtBottomTime, QStringLiteral("20"), minutes, QStringLiteral("min"),
+        noteBottomTime);
     row(QStringLiteral("Descent rate:"), txtDescRate, QStringLiteral("7"), lblSpeedUnit,
-        QStringLiteral("m/min"));
+        QStringLiteral("m/min"), noteDescRate);
     layout->addLayout(form);
     layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     btnOK->setDefault(true);
@@ -238,6 +246,17 @@ void TfrmDescent::btnOKClick()
         txtBottomTime->setFocus();
         return;
     }
+    // The depth and the rate in the unit the dialog shows: up to 200 m and 30 m/min.
+    const bool feet = lblDepthUnit->text() == QLatin1String("ft");
+    const bool checks[] = {
+        CheckedNumber(txtMaxDepth, noteMaxDepth, QStringLiteral("Max. Depth"), 1, feet ? 656 : 200)
+            .has_value(),
+        CheckedNumber(txtBottomTime, noteBottomTime, QStringLiteral("Bottom Time"), 1, 200).has_value(),
+        CheckedNumber(txtDescRate, noteDescRate, QStringLiteral("Descent rate"), 1, feet ? 98 : 30)
+            .has_value(),
+    };
+    if (!std::all_of(std::begin(checks), std::end(checks), [](bool ok) { return ok; }))
+        return;
     accept();
 }
 
@@ -247,9 +266,12 @@ TfrmDiveProperties::TfrmDiveProperties(QWidget *owner) : QDialog(owner)
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     txtSACRate = new QLineEdit(QStringLiteral("25"), this);
+    noteSACRate = FieldNote(this);
     auto *sac = new QHBoxLayout;
     sac->addWidget(txtSACRate);
     sac->addWidget(new QLabel(QStringLiteral("l/min"), this));
+    sac->addWidget(noteSACRate);
+    sac->addStretch(1);
     form->addRow(QStringLiteral("SAC Rate:"), sac);
     const auto choice = [&](const QString &caption, const QStringList &items) {
         auto *box = new QComboBox(this);
@@ -268,7 +290,13 @@ TfrmDiveProperties::TfrmDiveProperties(QWidget *owner) : QDialog(owner)
     layout->addLayout(form);
     layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+}
+
+void TfrmDiveProperties::btnOKClick()
+{
+    if (CheckedNumber(txtSACRate, noteSACRate, QStringLiteral("SAC Rate"), 1, 100))
+        accept();
 }
 
 TfrmSelectDive::TfrmSelectDive(QWidget *owner) : QDialog(owner)
@@ -279,6 +307,7 @@ TfrmSelectDive::TfrmSelectDive(QWidget *owner) : QDialog(owner)
     lstDives->setRootIsDecorated(false);
     lstDives->setHeaderLabels({QStringLiteral("Dive")});
     lstDives->setColumnWidth(0, 100);
+    resize(420, 300); // room for a date, a time and a site
     layout->addWidget(lstDives);
     layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

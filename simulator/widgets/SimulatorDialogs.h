@@ -70,8 +70,14 @@ public:
     QLabel *lblSpeedUnit;
     QPushButton *btnOK;
     QPushButton *btnCancel;
+    // Beside each entry: what it takes, once it refused a text.
+    QLabel *noteMaxDepth;
+    QLabel *noteBottomTime;
+    QLabel *noteDescRate;
 
-    // A bottom time above 200 minutes keeps the dialog open with text 12220.
+    // A bottom time above 200 minutes keeps the dialog open with text 12220; an entry that is no number
+    // in its range (depth 1 to 200 m, bottom time 1 to 200 min, rate 1 to 30 m/min, or the same in feet)
+    // keeps it open with the entry's note.
     void btnOKClick();
     void txtMaxDepthChange() {}
 };
@@ -91,6 +97,10 @@ public:
     QComboBox *cmbAMode;     // "A0", "A1", "A2"
     QPushButton *btnOK;
     QPushButton *btnCancel;
+    QLabel *noteSACRate; // beside the SAC rate: what it takes, once it refused a text
+
+    // OK closes the dialog only with a SAC rate from 1 to 100 l/min; otherwise the note says so.
+    void btnOKClick();
 };
 
 // The dive chooser of the archive import: one column "Dive".

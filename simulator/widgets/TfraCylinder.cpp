@@ -3,6 +3,7 @@
 
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/ZyloMath.h"
+#include "simulator/CylinderConfig.h"
 #include "simulator/widgets/CylinderDialogs.h"
 
 #include <QCheckBox>
@@ -20,8 +21,6 @@ namespace sondrel
 namespace
 {
 
-constexpr double kPsiPerBar = 14.5032632342277;
-constexpr double kBarPerPsi = 0.06895;
 constexpr double kLitresPerCubicFoot = 28.317;
 constexpr double kCubicFeetPerLitre = 0.03531447540346788;
 constexpr double kMetresPerBar = 10.0584;
@@ -241,6 +240,7 @@ void TfraCylinder::lblEditClick()
     const QString unit = psi ? QStringLiteral(" psi") : QStringLiteral(" bar");
     editor.lblPressUnit->setText(unit);
     editor.lblPressUnitWork->setText(unit);
+    editor.pressureMax = psi ? std::round(MaxCylinderPressure * kPsiPerBar) : MaxCylinderPressure;
     if (editor.exec() != QDialog::Accepted)
         return;
     size = MakeDouble(editor.txtSize->text(), false);

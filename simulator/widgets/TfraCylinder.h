@@ -15,6 +15,10 @@ class QProgressBar;
 namespace sondrel
 {
 
+// The pressures the frames and the display show a psi user, and the factor back to the bar they keep.
+inline constexpr double kPsiPerBar = 14.5032632342277;
+inline constexpr double kBarPerPsi = 0.06895;
+
 class TfraCylinder : public QFrame
 {
     Q_OBJECT

@@ -78,7 +78,7 @@ TfrmInfo::TfrmInfo(QWidget *owner) : QDialog(owner)
     auto *form = new QFormLayout;
     PhysMem = new QLabel(this);
     FreeRes = new QLabel(this);
-    form->addRow(QStringLiteral("Physical Memory Available to Windows:"), PhysMem);
+    form->addRow(QStringLiteral("Physical Memory Available:"), PhysMem);
     form->addRow(QStringLiteral("Memory in Use:"), FreeRes);
     layout->addLayout(form);
     auto *row = new QHBoxLayout;

@@ -360,11 +360,11 @@ TEST_P(WizardHelp, OpensTheHelpFileOfTheLanguageBesideTheProgramElseTheEnglishOn
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WizardHelp,
-    testing::Values(HelpCase{"LanguageFileMissing", true, QStringLiteral("DE"), {"QZ_EN.chm"}, "QZ_EN.chm"},
-                    HelpCase{"LanguageFilePresent", true, QStringLiteral("DE"), {"QZ_DE.chm"}, "QZ_DE.chm"},
-                    HelpCase{"NoValueForTheProgram", true, std::nullopt, {"QZ.chm"}, "QZ.chm"},
-                    HelpCase{"NoValueAndNoFile", true, std::nullopt, {}, "QZ_EN.chm"},
-                    HelpCase{"StoreCannotBeRead", false, QStringLiteral("DE"), {"QZ_DE.chm"}, "QZ_EN.chm"}),
+    testing::Values(HelpCase{"LanguageFileMissing", true, QStringLiteral("DE"), {"QZ_EN.html"}, "QZ_EN.html"},
+                    HelpCase{"LanguageFilePresent", true, QStringLiteral("DE"), {"QZ_DE.html"}, "QZ_DE.html"},
+                    HelpCase{"NoValueForTheProgram", true, std::nullopt, {"QZ.html"}, "QZ.html"},
+                    HelpCase{"NoValueAndNoFile", true, std::nullopt, {}, "QZ_EN.html"},
+                    HelpCase{"StoreCannotBeRead", false, QStringLiteral("DE"), {"QZ_DE.html"}, "QZ_EN.html"}),
     [](const testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.name); });
 
 TEST_F(WizardTest, ScreenshotOfTheFirstPage)

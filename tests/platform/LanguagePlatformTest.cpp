@@ -154,15 +154,41 @@ TEST_F(HelpFileTest, TheFileIsChosenByTheProgramsLocaleValueThenTheFallback)
         bool keyExists;
         const char *stored; // null: no value for the program
         QStringList present;
+        const char *fallback;
         const char *chosen;
     };
+    // "QZ" is the program itself: a fresh machine has it and no locale key.
     const Case cases[] = {
-        {"no value, QZ.chm present", true, nullptr, {"QZ.chm", "QZ_EN.chm"}, "QZ.chm"},
-        {"no value, QZ.chm missing", true, nullptr, {"QZ_EN.chm"}, "QZ_EN.chm"},
-        {"DEU stored and present", true, "DEU", {"QZ_DEU.chm", "QZ.chm", "QZ_EN.chm"}, "QZ_DEU.chm"},
-        {"DEU stored, missing", true, "DEU", {"QZ.chm", "QZ_EN.chm"}, "QZ_EN.chm"},
-        {"no key: a name without extension", false, nullptr, {"QZ.chm", "QZ_EN.chm"}, "QZ_EN.chm"},
-        {"nothing present", true, nullptr, {}, "QZ_EN.chm"},
+        {"no value, QZ.html present",
+         true,
+         nullptr,
+         {"QZ", "QZ.html", "QZ_EN.html"},
+         "QZ_EN.html",
+         "QZ.html"},
+        {"no value, QZ.html missing", true, nullptr, {"QZ", "QZ_EN.html"}, "QZ_EN.html", "QZ_EN.html"},
+        {"DEU stored and present",
+         true,
+         "DEU",
+         {"QZ_DEU.html", "QZ.html", "QZ_EN.html"},
+         "QZ_EN.html",
+         "QZ_DEU.html"},
+        {"DEU stored, missing", true, "DEU", {"QZ.html", "QZ_EN.html"}, "QZ_EN.html", "QZ_EN.html"},
+        {"no key: the page without language",
+         false,
+         nullptr,
+         {"QZ", "QZ.html", "QZ_EN.html"},
+         "QZ_EN.html",
+         "QZ.html"},
+        {"no key, only the program there", false, nullptr, {"QZ"}, "QZ_EN.html", "QZ_EN.html"},
+        {"an old compiled help file is no page",
+         true,
+         nullptr,
+         {"QZ.chm", "QZ_EN.chm"},
+         "QZ_EN.html",
+         "QZ_EN.html"},
+        {"a fallback named with its old extension", true, nullptr, {}, "QZ_EN.chm", "QZ_EN.html"},
+        {"a fallback without extension", false, nullptr, {"QZ"}, "QZ", "QZ.html"},
+        {"nothing present", true, nullptr, {}, "QZ_EN.html", "QZ_EN.html"},
     };
     for (const Case &c : cases) {
         for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
@@ -173,26 +199,60 @@ TEST_F(HelpFileTest, TheFileIsChosenByTheProgramsLocaleValueThenTheFallback)
         key.values.clear();
         if (c.stored != nullptr)
             key.values.insert(Folders().executablePath, QString::fromLatin1(c.stored));
-        EXPECT_EQ(ChooseHelpFile(QStringLiteral("QZ"), QStringLiteral("QZ_EN.chm")),
+        EXPECT_EQ(ChooseHelpFile(QStringLiteral("QZ"), QString::fromLatin1(c.fallback)),
                   InFolder(QString::fromLatin1(c.chosen)))
             << c.label;
     }
 }
 
-TEST_F(HelpFileTest, AnExistingFileGoesToTheOpenerAsOnePathAMissingOneIsReported)
+TEST_F(HelpFileTest, OnlyAnExistingHelpPageGoesToTheOpenerAnythingElseIsReportedByName)
 {
-    Touch(QStringLiteral("QZ_EN.chm"));
-    EXPECT_TRUE(OpenHelpFile(InFolder(QStringLiteral("QZ_EN.chm"))));
-    EXPECT_EQ(opener.opened, QStringList{InFolder(QStringLiteral("QZ_EN.chm"))});
+    Touch(QStringLiteral("QZ_EN.html"));
+    EXPECT_TRUE(OpenHelpFile(InFolder(QStringLiteral("QZ_EN.html"))));
+    EXPECT_EQ(opener.opened, QStringList{InFolder(QStringLiteral("QZ_EN.html"))});
     EXPECT_TRUE(dialogs.Messages().isEmpty());
 
-    EXPECT_FALSE(OpenHelpFile(InFolder(QStringLiteral("QZ_FRA.chm"))));
+    // The program beside its help, executable, a page marked executable, a page of another kind, a
+    // folder named like a page, and a page that is not there: none is opened, each is named.
+    Touch(QStringLiteral("QZ"));
+    QFile(InFolder(QStringLiteral("QZ"))).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    Touch(QStringLiteral("QZ_DE.html"));
+    QFile(InFolder(QStringLiteral("QZ_DE.html"))).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    Touch(QStringLiteral("QZ_EN.chm"));
+    QDir(folder.path()).mkdir(QStringLiteral("QZ_IT.html"));
+    const QStringList refused = {QStringLiteral("QZ"), QStringLiteral("QZ_DE.html"),
+                                 QStringLiteral("QZ_EN.chm"), QStringLiteral("QZ_IT.html"),
+                                 QStringLiteral("QZ_FRA.html")};
+    QStringList expected;
+    for (const QString &name : refused) {
+        EXPECT_FALSE(OpenHelpFile(InFolder(name))) << name.toStdString();
+        expected << MissingHelpFileText(InFolder(name));
+    }
     EXPECT_EQ(opener.opened.size(), 1);
-    EXPECT_EQ(dialogs.Messages(), QStringList{MissingHelpFileText(InFolder(QStringLiteral("QZ_FRA.chm")))});
-    // A folder of that name is no help file either.
-    QDir(folder.path()).mkdir(QStringLiteral("QZ_IT.chm"));
-    EXPECT_FALSE(OpenHelpFile(InFolder(QStringLiteral("QZ_IT.chm"))));
-    EXPECT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(dialogs.Messages(), expected);
+    EXPECT_TRUE(MissingHelpFileText(InFolder(QStringLiteral("QZ_FRA.html")))
+                    .contains(QDir::toNativeSeparators(InFolder(QStringLiteral("QZ_FRA.html")))));
+}
+
+TEST(HelpPages, EachProgramsPageIsBesideTheBuiltProgramsAndTellsOfItsWindows)
+{
+    struct Case {
+        const char *page;
+        QStringList mentions;
+    };
+    const Case cases[] = {
+        {"QZ_EN.html", {"Abyssor Help", "logbook tree", "Download Wizard", "Settings", "Change user"}},
+        {"Sondrel.html", {"Duzi Vizadader", "Dive properties", "Cylinders", "Descent", "profile grid"}},
+    };
+    const QDir programs(QStringLiteral(QZ_PROGRAM_DIR));
+    for (const Case &c : cases) {
+        QFile page(programs.filePath(QLatin1String(c.page)));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << c.page;
+        const QString text = QString::fromUtf8(page.readAll());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("<!DOCTYPE html>"))) << c.page;
+        for (const QString &mention : c.mentions)
+            EXPECT_TRUE(text.contains(mention)) << c.page << ": " << mention.toStdString();
+    }
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(MainHelpTest, TheSettingsDialogOpensAndClosesAndTheNodeSelectedBeforeIsSe
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
 }
 
-TEST_F(MainHelpTest, HelpOpensTheFileOfTheLogbooksLanguageElseTheEnglishOne)
+TEST_F(MainHelpTest, HelpOpensThePageOfTheLogbooksLanguageElseTheEnglishOneAndNeverTheProgram)
 {
     CreateForms();
     platform::MemoryLocaleStore key;
@@ -114,28 +114,35 @@ TEST_F(MainHelpTest, HelpOpensTheFileOfTheLogbooksLanguageElseTheEnglishOne)
     platform::RecordingFileOpener opener;
     platform::ScopedFileOpener scopedOpener(opener);
     const QDir dir(folder.path());
-    Write(QStringLiteral("QZ_EN.chm"), "help");
-
+    // A fresh machine: no locale key and the program itself beside its help.
+    Write(QStringLiteral("QZ"), "\x7f"
+                                "ELF");
+    key.keyExists = false;
+    Write(QStringLiteral("QZ_EN.html"), "help");
     window->AbyssorHelp1Click(nullptr);
-    Write(QStringLiteral("QZ.chm"), "help");
+    key.keyExists = true;
+    window->AbyssorHelp1Click(nullptr);
+    Write(QStringLiteral("QZ.html"), "help");
     window->AbyssorHelp1Click(nullptr);
     key.values.insert(platform::Folders().executablePath, QStringLiteral("DEU"));
     window->AbyssorHelp1Click(nullptr);
-    Write(QStringLiteral("QZ_DEU.chm"), "Hilfe");
+    Write(QStringLiteral("QZ_DEU.html"), "Hilfe");
     window->AbyssorHelp1Click(nullptr);
     EXPECT_EQ(
         opener.opened,
-        (QStringList{dir.filePath(QStringLiteral("QZ_EN.chm")), dir.filePath(QStringLiteral("QZ.chm")),
-                     dir.filePath(QStringLiteral("QZ_EN.chm")), dir.filePath(QStringLiteral("QZ_DEU.chm"))}));
+        (QStringList{dir.filePath(QStringLiteral("QZ_EN.html")), dir.filePath(QStringLiteral("QZ_EN.html")),
+                     dir.filePath(QStringLiteral("QZ.html")), dir.filePath(QStringLiteral("QZ_EN.html")),
+                     dir.filePath(QStringLiteral("QZ_DEU.html"))}));
     EXPECT_TRUE(dialogs.Messages().isEmpty());
 
-    // Without any help file the missing English one is reported and nothing is opened.
-    for (const QString &name : dir.entryList({QStringLiteral("*.chm")}, QDir::Files))
+    // Without any help page the missing English one is named and nothing is opened.
+    for (const QString &name : dir.entryList({QStringLiteral("*.html")}, QDir::Files))
         QFile::remove(dir.filePath(name));
+    key.keyExists = false;
     window->AbyssorHelp1Click(nullptr);
-    EXPECT_EQ(opener.opened.size(), 4);
+    EXPECT_EQ(opener.opened.size(), 5);
     EXPECT_EQ(dialogs.Messages(),
-              QStringList{platform::MissingHelpFileText(dir.filePath(QStringLiteral("QZ_EN.chm")))});
+              QStringList{platform::MissingHelpFileText(dir.filePath(QStringLiteral("QZ_EN.html")))});
 }
 
 TEST_F(MainHelpTest, TheWebPagesOpenTheirAddressesAndAnEmptyAddressOpensNothing)

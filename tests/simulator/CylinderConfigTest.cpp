@@ -57,6 +57,17 @@ TEST_F(CylinderConfigTest, WritesTheLayoutWithEntitiesAndReadsItBack)
     EXPECT_TRUE(m_dialogs.Calls().empty());
 }
 
+TEST_F(CylinderConfigTest, TabsAndLineBreaksInANameComeBackAsTheyWere)
+{
+    const std::vector<ConfigCylinder> rows = {
+        {QStringLiteral("Twin\t7"), QStringLiteral("14"), QString(), QStringLiteral("200")},
+        {QStringLiteral("Deco\r\nstage"), QStringLiteral("7"), QString(), QStringLiteral("200")},
+    };
+    ASSERT_EQ(WriteConfigCylinders(Path(), rows), ConfigWriteResult::Written);
+    EXPECT_TRUE(ReadAll(Path()).contains("name='Twin&#9;7'"));
+    EXPECT_EQ(ReadConfigCylinders(Path()), rows);
+}
+
 TEST_F(CylinderConfigTest, ReadsTheOriginalFormAndUtf8AndSkipsOtherElements)
 {
     struct Case {

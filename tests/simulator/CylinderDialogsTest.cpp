@@ -20,6 +20,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace sondrel
 {
@@ -116,10 +117,58 @@ TEST(TfrmEditCylinderTest, EntriesAreCheckedWhileTypingAndOkStoresTheUnit)
     EXPECT_FALSE(editor.btnOK->isEnabled());
     Type(editor.txtPO2max, QStringLiteral("1.2"));
     EXPECT_TRUE(editor.btnOK->isEnabled());
+    editor.txtSize->setText(QStringLiteral("80"));
+    editor.txtPressure->setText(QStringLiteral("207"));
+    editor.txtWPressure->setText(QStringLiteral("207"));
     editor.cmbUnits->setCurrentIndex(1);
     editor.btnOK->click();
     EXPECT_EQ(editor.sizeunit, 1);
     EXPECT_EQ(editor.result(), QDialog::Accepted);
+}
+
+TEST(TfrmEditCylinderTest, OkTakesOnlyNumbersInTheirRangesAndNamesEachRefusedEntry)
+{
+    struct Case {
+        const char *label;
+        const char *size, *pressure, *work, *o2, *po2;
+        double pressureMax;
+        std::vector<int> refused; // 0 size, 1 pressure, 2 work pressure, 3 O2, 4 PO2
+    };
+    const Case cases[] = {
+        {"all in range", "12", "200", "200", "21", "1.4", 400, {}},
+        {"the largest", "999", "400", "400", "100", "1.6", 400, {}},
+        {"letters for the size", "abc", "200", "200", "21", "1.4", 400, {0}},
+        {"no size", "", "200", "200", "21", "1.4", 400, {0}},
+        {"a negative pressure in psi", "80", "-5000", "3000", "32", "1.4", 5801, {1}},
+        {"3000 psi in range for psi", "80", "3000", "3000", "32", "1.4", 5801, {}},
+        {"3000 bar", "12", "3000", "200", "21", "1.4", 400, {1}},
+        {"letters everywhere", "a", "b", "c", "d", "e", 400, {0, 1, 2, 3, 4}},
+        {"O2 below air, PO2 too high", "12", "200", "200", "20", "1.7", 400, {3, 4}},
+    };
+    for (const Case &c : cases) {
+        TfrmEditCylinder editor;
+        editor.pressureMax = c.pressureMax;
+        editor.txtSize->setText(QString::fromLatin1(c.size));
+        editor.txtPressure->setText(QString::fromLatin1(c.pressure));
+        editor.txtWPressure->setText(QString::fromLatin1(c.work));
+        editor.txtO2pct->setText(QString::fromLatin1(c.o2));
+        editor.txtPO2max->setText(QString::fromLatin1(c.po2));
+        editor.btnOKClick();
+        EXPECT_EQ(editor.result() == QDialog::Accepted, c.refused.empty()) << c.label;
+        const QLabel *notes[] = {editor.noteSize, editor.notePressure, editor.noteWPressure, editor.noteO2,
+                                 editor.notePO2};
+        std::vector<int> shown;
+        for (int i = 0; i < 5; ++i)
+            if (!notes[i]->isHidden())
+                shown.push_back(i);
+        EXPECT_EQ(shown, c.refused) << c.label;
+        if (shown.size() == 5) {
+            editor.show();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(
+                editor.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_edit_cylinder_refused.png")));
+        }
+    }
 }
 
 class FrameLinksTest : public testing::CylinderFrameTest
@@ -170,6 +219,19 @@ TEST_F(FrameLinksTest, EditShowsPsiAndTakesTheEntriesBackInBar)
     EXPECT_EQ(m_frame.sizeunit, 1);
     EXPECT_EQ(m_frame.lblPressure->text(), QStringLiteral("Pressure: 3000 psi"));
     EXPECT_EQ(m_determined, 1);
+    EXPECT_EQ(m_edited, 1);
+
+    // A refused entry keeps the dialog open; Cancel then leaves the frame as it was.
+    WhenShown(
+        editor,
+        [&] {
+            editor.txtPressure->setText(QStringLiteral("-5000"));
+            editor.btnOKClick();
+            EXPECT_FALSE(editor.notePressure->isHidden());
+        },
+        false);
+    m_frame.lblEditClick();
+    EXPECT_NEAR(m_frame.pressure, 206.85, 1e-9);
     EXPECT_EQ(m_edited, 1);
 
     // Cancel changes nothing.
@@ -226,6 +288,38 @@ TEST_F(FrameLinksTest, SelectTakesTheGasAndTheChosenRowOfConfigXml)
     EXPECT_EQ(m_frame.lblName->text(), QStringLiteral("Cylinder #2 : AL80"));
     EXPECT_EQ(m_determined, 2);
     EXPECT_TRUE(m_sim.cylinders.empty()); // the next rebuild takes the new values
+}
+
+TEST_F(FrameLinksTest, ThePickerLeavesOutAndNamesACylinderWhoseNumbersAreOutOfRange)
+{
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs scoped(dialogs);
+    ASSERT_EQ(WriteConfigCylinders(
+                  ConfigWritePath(),
+                  {{QStringLiteral("Steel 12"), QStringLiteral("12"), QString(), QStringLiteral("232")},
+                   {QStringLiteral("Huge"), QStringLiteral("99999999999"), QString(), QStringLiteral("200")},
+                   {QStringLiteral("Far"), QStringLiteral("12"), QString(), QStringLiteral("1e300")},
+                   {QStringLiteral("Below"), QStringLiteral("-12"), QString(), QStringLiteral("200")},
+                   {QStringLiteral("AL80"), QStringLiteral("80"), QStringLiteral("cu ft"),
+                    QStringLiteral("3000")}}),
+              ConfigWriteResult::Written);
+    TfrmSetCylinder picker;
+    picker.Prepare(false);
+    picker.FormShow();
+    QStringList rows;
+    for (int i = 0; i < picker.lstCyl->topLevelItemCount(); ++i)
+        rows << picker.lstCyl->topLevelItem(i)->text(0) + QLatin1Char(' ') +
+                    picker.lstCyl->topLevelItem(i)->text(1) + QLatin1Char(' ') +
+                    picker.lstCyl->topLevelItem(i)->text(3);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Steel 12 12 232"), QStringLiteral("AL80 80 3000")}));
+    EXPECT_EQ(
+        dialogs.Messages(),
+        QStringList{QStringLiteral(
+            "The cylinder 'Huge' of config.xml was left out: '99999999999' is not a valid cylinder size (0 "
+            "to 999).\n"
+            "The cylinder 'Far' of config.xml was left out: '1e300' is not a valid pressure (0 to 10000).\n"
+            "The cylinder 'Below' of config.xml was left out: '-12' is not a valid cylinder size (0 to "
+            "999).")});
 }
 
 TEST(CylinderDialogsScreenshot, PickerAndEditor)

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace sondrel::testing
 {
 namespace
@@ -112,17 +114,98 @@ TEST_F(SimulationFileTest, TheReaderTakesTheChildrenOfDiveInDocumentOrder)
     EXPECT_EQ((*elements)[2].Attribute(QStringLiteral("d")), QStringLiteral("2"));
     EXPECT_EQ((*elements)[2].Attribute(QStringLiteral("missing")), QString());
 
-    // UTF-8 text reads the same; a text that breaks off keeps what came before.
+    // UTF-8 text reads the same.
     const auto utf8 =
-        ReadSimulationFile("<xml><DIVE><C name='Ca\xE2\x82\xAC'></C><S t='1' d='2' h='1'></S><S t=");
+        ReadSimulationFile("<xml><DIVE><C name='Ca\xE2\x82\xAC'></C><S t='1' d='2' h='1'></S></DIVE>");
     ASSERT_TRUE(utf8);
     ASSERT_EQ(utf8->size(), 2u);
     EXPECT_EQ((*utf8)[0].Attribute(QStringLiteral("name")), QStringLiteral("Ca\u20AC"));
+}
 
-    for (const QByteArray &noDive :
-         {QByteArray("plan"), QByteArray(), QByteArray("<xml><PLAN><S t='1'/></PLAN>"),
-          QByteArray("<DIVE><S t='1'/></DIVE>")})
-        EXPECT_FALSE(ReadSimulationFile(noDive)) << noDive.constData();
+TEST_F(SimulationFileTest, ATextThatIsNotWholeGivesNothingAndSaysWhatAndWhere)
+{
+    struct Case {
+        const char *label;
+        QByteArray text;
+        const char *problem; // part of what the reader says
+    };
+    const QByteArray whole =
+        "<xml>\r\n<DIVE>\r\n  <S t='0' d='0' h='1'></S>\r\n  <S t='60' d='10' h='1'></S>\r\n"
+        "</DIVE>\r\n";
+    const Case cases[] = {
+        {"cut inside an element", whole.left(whole.indexOf("<S t='60'") + 6), "it breaks off at line 4"},
+        {"cut before the end of DIVE", whole.left(whole.indexOf("</DIVE>")), "it breaks off at line 5"},
+        {"cut inside the end of DIVE", whole.left(whole.indexOf("</DIVE>") + 4), "it breaks off at line 5"},
+        {"no XML after the start", "<xml><DIVE><S t='1' d='2' h='1'></S><<>>", "line 1"},
+        {"mismatched tags", "<xml><DIVE><S t='1'></C></DIVE>", "line 1"},
+        {"plain text", "plan", "it holds no DIVE element"},
+        {"empty", QByteArray(), "it holds no DIVE element"},
+        {"another root child", "<xml><PLAN><S t='1'/></PLAN>", "it holds no DIVE element"},
+        {"DIVE as the root", "<DIVE><S t='1'/></DIVE>", "it holds no DIVE element"},
+    };
+    for (const Case &c : cases) {
+        QString problem;
+        EXPECT_FALSE(ReadSimulationFile(c.text, &problem)) << c.label;
+        EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << c.label << ": " << problem.toStdString();
+    }
+    QString problem;
+    ASSERT_TRUE(ReadSimulationFile(whole, &problem));
+    EXPECT_TRUE(problem.isEmpty());
+    EXPECT_EQ(ReadSimulationFile(whole)->size(), 2u);
+}
+
+TEST_F(SimulationFileTest, NumbersOutOfTheirFieldsRangeAreConversionErrors)
+{
+    struct Case {
+        const char *text;
+        int min;
+        int max;
+        std::optional<int> value; // none: refused
+    };
+    const Case wholeCases[] = {
+        {"12", 0, 999, 12},
+        {"12.9", 0, 999, 12},
+        {"", 0, 999, 0},
+        {"abc", 0, 999, 0},
+        {"999", 0, 999, 999},
+        {"1000", 0, 999, std::nullopt},
+        {"-1", 0, 999, std::nullopt},
+        {"99999999999", 0, 999, std::nullopt},
+        {"1e300", 0, 999, std::nullopt},
+        {"-1e300", -1, 5, std::nullopt},
+        {"-1", -1, 5, -1},
+    };
+    for (const Case &c : wholeCases) {
+        const QString text = QString::fromLatin1(c.text);
+        if (c.value) {
+            EXPECT_EQ(WholeInRange(text, c.min, c.max, QStringLiteral("size")), *c.value) << c.text;
+        } else {
+            try {
+                WholeInRange(text, c.min, c.max, QStringLiteral("size"));
+                ADD_FAILURE() << c.text << " taken";
+            } catch (const EConvertError &error) {
+                EXPECT_EQ(
+                    error.Message(),
+                    QStringLiteral("'%1' is not a valid size (%2 to %3)").arg(text).arg(c.min).arg(c.max));
+            }
+        }
+    }
+    const Case timeCases[] = {
+        {"0", 0, 0, 0},
+        {"12000", 0, 0, 12000},
+        {"12001", 0, 0, std::nullopt},
+        {"-600", 0, 0, std::nullopt},
+        {"2147483647", 0, 0, std::nullopt},
+        {"99999999999", 0, 0, std::nullopt},
+    };
+    for (const Case &c : timeCases) {
+        const QString text = QString::fromLatin1(c.text);
+        if (c.value) {
+            EXPECT_EQ(PlanTime(text), *c.value) << c.text;
+        } else {
+            EXPECT_THROW(PlanTime(text), EConvertError) << c.text;
+        }
+    }
 }
 
 TEST_F(SimulationFileTest, ConversionsAcceptWhatTheClassLibraryAcceptsAndRaiseOtherwise)

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace sondrel
 {
@@ -134,24 +135,80 @@ TEST_F(TfrmOptionsTest, OkWritesTheListAndShowingRereadsTheFile)
     m_options.hide();
 }
 
-TEST(TfrmDescentTest, BottomTimeAbove200IsRefused)
+struct DescentCase {
+    const char *label;
+    const char *depth;
+    const char *bottom;
+    const char *rate;
+    bool feet;
+    bool accepted;
+    bool longestDiveMessage; // text 12220
+    std::vector<int> notes;  // shown: 0 depth, 1 bottom time, 2 rate
+};
+
+TEST(TfrmDivePropertiesTest, TheSacRateTakesANumberFrom1To100)
+{
+    const struct {
+        const char *text;
+        bool accepted;
+    } cases[] = {{"25", true}, {"18.5", true}, {"1", true},    {"100", true},  {"abc", false},
+                 {"", false},  {"0", false},   {"-20", false}, {"101", false}, {"25abc", false}};
+    for (const auto &c : cases) {
+        TfrmDiveProperties properties;
+        properties.txtSACRate->setText(QString::fromLatin1(c.text));
+        properties.btnOKClick();
+        EXPECT_EQ(properties.result() == QDialog::Accepted, c.accepted) << c.text;
+        EXPECT_EQ(properties.noteSACRate->isHidden(), c.accepted) << c.text;
+    }
+}
+
+TEST(TfrmDescentTest, EachEntryTakesANumberInItsRangeAndSaysSoBesideItOtherwise)
 {
     SetLanguageCatalogue(std::make_shared<const TStringCatalogue>(SimulatorEnglishCatalogue()));
     platform::ScriptedDialogs dialogs;
     platform::ScopedDialogs scoped(dialogs);
-    for (const auto &[time, accepted] :
-         {std::pair{"200", true}, {"200.5", false}, {"200,5", false}, {"x", true}}) {
-        SCOPED_TRACE(time);
+    const DescentCase cases[] = {
+        {"the defaults", "30", "20", "7", false, true, false, {}},
+        {"bottom time of 200", "30", "200", "7", false, true, false, {}},
+        {"bottom time above 200", "30", "200.5", "7", false, false, true, {}},
+        {"bottom time above 200 with a comma", "30", "200,5", "7", false, false, true, {}},
+        {"letters for the bottom time", "30", "x", "7", false, false, false, {1}},
+        {"letters everywhere", "abc", "def", "ghi", false, false, false, {0, 1, 2}},
+        {"digits with letters", "30m", "20", "7", false, false, false, {0}},
+        {"no depth", "", "20", "7", false, false, false, {0}},
+        {"a depth beyond 200 m", "250", "20", "7", false, false, false, {0}},
+        {"the same depth in feet", "250", "20", "25", true, true, false, {}},
+        {"a rate of 0", "30", "20", "0", false, false, false, {2}},
+        {"a negative bottom time", "30", "-5", "7", false, false, false, {1}},
+    };
+    for (const DescentCase &c : cases) {
+        SCOPED_TRACE(c.label);
         TfrmDescent descent;
         dialogs.Clear();
-        descent.txtBottomTime->setText(QString::fromLatin1(time));
+        descent.lblDepthUnit->setText(c.feet ? QStringLiteral("ft") : QStringLiteral("m"));
+        descent.txtMaxDepth->setText(QString::fromLatin1(c.depth));
+        descent.txtBottomTime->setText(QString::fromLatin1(c.bottom));
+        descent.txtDescRate->setText(QString::fromLatin1(c.rate));
         descent.btnOKClick();
-        EXPECT_EQ(descent.result() == QDialog::Accepted, accepted);
-        ASSERT_EQ(dialogs.Calls().size(), accepted ? 0u : 1u);
-        if (!accepted) {
+        EXPECT_EQ(descent.result() == QDialog::Accepted, c.accepted);
+        ASSERT_EQ(dialogs.Calls().size(), c.longestDiveMessage ? 1u : 0u);
+        if (c.longestDiveMessage) {
             EXPECT_EQ(dialogs.Calls()[0].text, QStringLiteral("Max simulated divetime 200 min!"));
         }
+        const QLabel *notes[] = {descent.noteMaxDepth, descent.noteBottomTime, descent.noteDescRate};
+        std::vector<int> shown;
+        for (int i = 0; i < 3; ++i)
+            if (!notes[i]->isHidden())
+                shown.push_back(i);
+        EXPECT_EQ(shown, c.notes);
     }
+    TfrmDescent refused;
+    refused.txtBottomTime->setText(QStringLiteral("abc"));
+    refused.btnOKClick();
+    EXPECT_EQ(refused.noteBottomTime->text(), QStringLiteral("Bottom Time takes a number from 1 to 200."));
+    refused.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(refused.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/sondrel_descent_refused.png")));
     TfrmDescent shown;
     shown.show();
     QCoreApplication::processEvents();
@@ -231,7 +288,8 @@ TEST(PlainFormsTest, PropertiesAndDiveChooserStartAtTheirFirstItems)
     EXPECT_EQ(properties.cmbDeepStops->itemText(2), QStringLiteral("2 min"));
     EXPECT_EQ(properties.cmbRGBM->itemText(1), QStringLiteral("50%"));
     TfrmSelectDive chooser;
-    new QTreeWidgetItem(chooser.lstDives, {QStringLiteral("Dive 1")});
+    new QTreeWidgetItem(chooser.lstDives,
+                        {QStringLiteral("12.03.2024 09:05:00 Blue Hole of the Northern Reef")});
     properties.show();
     chooser.show();
     QCoreApplication::processEvents();

@@ -6,9 +6,11 @@
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/LanguageResources.h"
 #include "platform/ProgramFolders.h"
+#include "platform/RegionalSettings.h"
 #include "platform/ReportOutput.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SeriesChart.h"
+#include "platform/TDateTime.h"
 #include "platform/ZipArchive.h"
 #include "simulator/app/ProfileGridModel.h"
 #include "simulator/app/TfrmGridReport.h"
@@ -310,13 +312,73 @@ TEST_F(SondrelDocumentTest, ElementsReadAsTheOlderProgramReadsThem)
          {},
          {},
          false},
-        {"not a simulation", QByteArray(), {}, {21}, {}, {}, false},
+        // Times and whole numbers out of their fields' ranges stop the load like a time that is no number.
+        {"a time past the longest dive",
+         "<S t='60' d='10' h='1'></S><S t='2147483647' d='10' h='1'></S>" + air,
+         {{0, 0, true}, {60, 10, true}},
+         {},
+         {},
+         QStringLiteral("'2147483647' is not a valid time (0 to 12000 seconds)"),
+         true},
+        {"a negative time",
+         "<S t='-600' d='10' h='1'></S>" + air,
+         {},
+         {},
+         {},
+         QStringLiteral("'-600' is not a valid time (0 to 12000 seconds)"),
+         true},
+        {"a gas change past the longest dive",
+         "<S t='60' d='10' h='1'></S>" + air + "<G t='12060' o2='50' po2='1.6'></G>",
+         {{0, 0, true}, {60, 10, true}},
+         {},
+         {},
+         QStringLiteral("'12060' is not a valid time (0 to 12000 seconds)"),
+         true},
+        {"a cylinder too large for an int",
+         "<S t='60' d='10' h='1'></S><C o2='21' po2='1.4' name='Air' size='99999999999' pressure='200'></C>",
+         {{0, 0, true}, {60, 10, true}},
+         {},
+         {},
+         QStringLiteral("'99999999999' is not a valid cylinder size (0 to 999)"),
+         true},
+        {"a pressure of 1e300",
+         "<S t='60' d='10' h='1'></S><C o2='21' po2='1.4' name='Air' size='12' pressure='1e300'></C>",
+         {{0, 0, true}, {60, 10, true}},
+         {},
+         {},
+         QStringLiteral("'1e300' is not a valid pressure (0 to 10000)"),
+         true},
+        {"a personal mode out of its list",
+         "<H pmode='7'></H><S t='60' d='10' h='1'></S>" + air,
+         {},
+         {},
+         {},
+         QStringLiteral("'7' is not a valid personal mode (0 to 2)"),
+         true},
+        // A file that cannot be read whole: said, left as it is, and an empty plan with the frames'
+        // cylinder in its place.
+        {"not a simulation",
+         "just some text",
+         {},
+         {21},
+         {},
+         QStringLiteral("The simulation case.VQB could not be read.\nit holds no DIVE element."),
+         true},
+        {"a file that breaks off",
+         "<xml>\r\n<DIVE>\r\n  <H maxdepth='30' divetime='1500'></H>\r\n  <S t='0' d='0' h='1'></S>\r\n"
+         "  <S t='60' d='30' h='1'></S>\r\n  <S t='14",
+         {},
+         {21},
+         {},
+         QStringLiteral("The simulation case.VQB could not be read.\nit breaks off at line 6"),
+         true},
     };
     for (const LoadCase &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.Messages();
-        const QByteArray text = QByteArray(c.name) == "not a simulation"
-                                    ? QByteArray("just some text")
+        // A body of its own form (no element, or a whole file) is the file's text as it stands.
+        const QByteArray text = !c.body.startsWith('<') || c.body.startsWith("<xml>")
+                                    ? c.body
                                     : "<xml>\r\n<DIVE>\r\n" + c.body + "\r\n</DIVE>\r\n";
         Write(QStringLiteral("case.VQB"), text);
         const qsizetype messagesBefore = dialogs.Messages().size();
@@ -333,7 +395,14 @@ TEST_F(SondrelDocumentTest, ElementsReadAsTheOlderProgramReadsThem)
         for (const auto &g : Plan().gaschanges)
             gasTimes.push_back(g.time);
         EXPECT_EQ(gasTimes, c.gasTimes);
-        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        ASSERT_EQ(messages.size(), c.message.isEmpty() ? 0 : 1) << messages.join('\n').toStdString();
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(messages[0].startsWith(c.message)) << messages[0].toStdString();
+        }
+        if (c.cylinderO2 == std::vector<int>{21} && !c.message.isEmpty()) {
+            EXPECT_EQ(o2, c.cylinderO2);
+            EXPECT_EQ(Plan().GetDiveTime(), 0);
+        }
         EXPECT_EQ(Plan().GetReadOnly(), c.readOnly);
         EXPECT_EQ(window->windowTitle().endsWith(QStringLiteral("[Read-Only]")), c.readOnly);
         if (QByteArray(c.name) == "two cylinders of one gas") {
@@ -386,6 +455,9 @@ TEST_F(SondrelDocumentTest, ASaveThatFailsIsReportedAndThePlanStaysModified)
         dialogs.Messages()[0].startsWith(QStringLiteral("The simulation could not be saved to dive.VQB.")))
         << dialogs.Messages()[0].toStdString();
     EXPECT_TRUE(Plan().GetModified());
+    // The title goes on naming the untitled plan: dive.VQB was never written.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Varvik Duzi Vizadader - ") + FixString(12100));
+    EXPECT_EQ(window->DocumentFileName(), FixString(12100));
 }
 
 // ---------------------------------------------------------------- the archive import
@@ -397,10 +469,12 @@ struct Sample {
 };
 
 QByteArray Message(const QString &title, const std::vector<Sample> &samples, int sac = 0, int rgbm = 100,
-                   double maxDepth = 10)
+                   double maxDepth = 10, TDateTime start = TDateTime(), const QString &site = QString())
 {
     Nembo9Log log;
     log.title = title;
+    log.startTime = start;
+    log.site = site;
     log.sacRate = sac;
     log.rgbmPercent = rgbm;
     log.maxDepth = maxDepth;
@@ -422,9 +496,14 @@ TEST_F(SondrelDocumentTest, ADiveOfAnExportArchiveBecomesAReadOnlyPlanOfItsCorne
 {
     const std::vector<Sample> reef = {{0, 0}, {20, 5}, {40, 10}, {60, 10}, {80, 10}, {100, 5}, {120, 0}};
     // The logbook's export: "n.xml" entries written by the zip adapter.
-    const QByteArray messages[] = {Message(QStringLiteral("Wreck"), {{0, 0}, {60, 20}, {600, 0}}),
-                                   Message(QStringLiteral("Reef"), reef, 0, 50),
-                                   Message(QStringLiteral("Cave"), {{0, 0}, {60, 8}, {300, 0}}, 19)};
+    const TDateTime morning = TDateTime::EncodeDate(2024, 3, 12) + TDateTime::EncodeTime(9, 5, 0, 0);
+    const TDateTime noon = TDateTime::EncodeDate(2024, 3, 12) + TDateTime::EncodeTime(12, 40, 30, 0);
+    const QByteArray messages[] = {
+        Message(QStringLiteral("Wreck"), {{0, 0}, {60, 20}, {600, 0}}, 0, 100, 10, morning,
+                QStringLiteral("Blue Hole")),
+        Message(QStringLiteral("Reef"), reef, 0, 50, 10, noon, QStringLiteral("Coral Garden")),
+        // The start of a dive of the logbook's own archive is never empty; one without reads by number.
+        Message(QStringLiteral("Cave"), {{0, 0}, {60, 8}, {300, 0}}, 19)};
     std::vector<platform::ZipSource> sources;
     for (int i = 0; i < 3; ++i) {
         const QString file = InFolder(QStringLiteral("m%1").arg(i));
@@ -439,7 +518,12 @@ TEST_F(SondrelDocumentTest, ADiveOfAnExportArchiveBecomesAReadOnlyPlanOfItsCorne
     ChooseDive(1);
     dialogs.AnswerOpenFile(InFolder(QStringLiteral("trip.VKB")));
     window->FileOpenClick();
-    EXPECT_EQ(listed, (QStringList{"Dive #1", "Dive #2", "Dive #3"}));
+    // Each dive as the logbook's tree names it: its start, then its site.
+    const QStringList names = {platform::DateTimeToStr(morning) + QStringLiteral(" Blue Hole"),
+                               platform::DateTimeToStr(noon) + QStringLiteral(" Coral Garden"),
+                               QStringLiteral("Dive #3")};
+    EXPECT_EQ(listed.join(QLatin1Char('|')).toStdString(), names.join(QLatin1Char('|')).toStdString());
+    EXPECT_TRUE(listed[0].contains(QStringLiteral("09:05"))) << listed[0].toStdString();
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
     // 1:40 lies on an even ascent of 15 m per minute and is not listed.
     EXPECT_EQ(Points(), (std::vector<Point>{{0, 0, true},
@@ -572,6 +656,39 @@ TEST_F(SondrelDocumentTest, EntryNamesOfAForeignArchiveWriteNothing)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     EXPECT_EQ(QDir(InFolder(QStringLiteral("trip"))).entryList(QDir::Files), tripBefore);
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
+}
+
+TEST_F(SondrelDocumentTest, ADiveWithoutSamplesIsNotImportedAndThePanelShowsTheEmptyPlan)
+{
+    const QString file = InFolder(QStringLiteral("m0"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(Message(QStringLiteral("Empty"), {}, 0, 100, 19));
+    }
+    ASSERT_TRUE(
+        platform::WriteZipArchive(InFolder(QStringLiteral("empty.VKB")), {{QStringLiteral("0.xml"), file}}));
+    // The plan before: 20 minutes at 30 m.
+    Plan().AddPlanPoint(60, 30, true, QString());
+    Plan().AddPlanPoint(1200, 30, true, QString());
+    window->RefreshDivePanel();
+    Plan().SetModified(false);
+
+    ChooseDive(0);
+    dialogs.AnswerOpenFile(InFolder(QStringLiteral("empty.VKB")));
+    window->FileOpenClick();
+    EXPECT_EQ(dialogs.Messages(), QStringList{QStringLiteral("No dive could be imported from empty.VKB.")});
+    EXPECT_TRUE(Plan().plan.empty());
+    EXPECT_EQ(Plan().GetDiveTime(), 0);
+    EXPECT_EQ(window->lblDiveTime->text(), QStringLiteral("0 min"));
+    EXPECT_EQ(window->lblMaxDepth->text(), QStringLiteral("0.0 m"));
+    EXPECT_TRUE(Plan().GetReadOnly());
+    // Saved under a new name, the empty plan holds no dive time of its own.
+    dialogs.AnswerSaveFile(platform::FileSaveAnswer{InFolder(QStringLiteral("copy.VQB")), 1});
+    window->FileSaveAsClick();
+    QFile copy(InFolder(QStringLiteral("copy.VQB")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll().contains("divetime='0'"));
 }
 
 TEST_F(SondrelDocumentTest, AnArchiveThatCannotBeReadListsNothingAndImportsNothing)

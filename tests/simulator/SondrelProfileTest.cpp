@@ -16,12 +16,16 @@
 #include "simulator/widgets/TfraTissue.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -251,6 +255,45 @@ TEST_F(SondrelProfileTest, TheStateAtATimeFillsBarsDisplayAndGauges)
     EXPECT_EQ(window->fraTissue1->BarSeries1->Count(), 0);
 }
 
+TEST_F(SondrelProfileTest, PageThreeShowsTheCylinderPressureInTheUsersUnit)
+{
+    struct Case {
+        const char *label;
+        std::uint8_t pressureUnit;
+        int barLeft;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"bar", 0, 137, "137"},
+        {"psi", 3, 137, "1987"},
+        {"psi, the cylinder empty", 3, 0, "0"},
+        {"psi, over-used", 3, -5, "---"},
+    };
+    Plan().AddPlanPoint(120, 18, true, QString());
+    Plan().AddPlanPoint(1800, 18, true, QString());
+    Plan().AddPlanPoint(2100, 0, true, QString());
+    window->FillProfileGrid();
+    window->fraDiveComputer1->page = 3;
+    for (const Case &c : cases) {
+        sondrel::UnitBytes units;
+        units.Pressure = c.pressureUnit;
+        Plan().SetUnits(units);
+        Plan().samples.at(20).pressure = c.barLeft;
+        window->ShowStateAt(600);
+        EXPECT_EQ(window->fraDiveComputer1->lblD2->text(), QLatin1String(c.shown)) << c.label;
+    }
+}
+
+TEST_F(SondrelProfileTest, TheCeilingColumnShowsADeepCeilingWhole)
+{
+    window->show();
+    QApplication::processEvents();
+    const int column = TfrmSimulator::dx_col04;
+    const int needed = window->dxProfile->fontMetrics().horizontalAdvance(QStringLiteral("113.5 m")) +
+                       2 * window->dxProfile->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6;
+    EXPECT_GE(window->dxProfile->columnWidth(column), needed);
+}
+
 TEST_F(SondrelProfileTest, TheCopyPutsTheVisibleColumnsOnTheClipboard)
 {
     platform::MemoryClipboard clipboard;
@@ -435,6 +478,71 @@ TEST_F(SondrelEditingTest, AClickOnAnEmptyPlaceAddsAPointSnappedToTheSampleRate)
     Move(At(10, 12));
     EXPECT_TRUE(Plan().plan.empty());
     EXPECT_EQ(window->lblMessage->text(), QStringLiteral("before"));
+}
+
+TEST_F(SondrelEditingTest, AfterNewAPlanDrawnByHandUsesTheFramesCylinderAndSavesIt)
+{
+    Reef();
+    window->SelectPoint(2);
+    window->ShowStateAt(600);
+    Plan().SetModified(false);
+    window->FileNewClick();
+    // Nothing of the plan before stays: no marker, no values on the display.
+    EXPECT_EQ(window->serSelectedPoint->Count(), 0);
+    EXPECT_EQ(window->SelectedPointIndex, -1);
+    EXPECT_DOUBLE_EQ(window->fraDiveComputer1->depth, 0);
+    EXPECT_EQ(window->fraDiveComputer1->divetime, 0);
+    EXPECT_EQ(window->lblDiveTime->text(), QStringLiteral("0 min"));
+
+    window->tbEdit->click();
+    window->UpDown1->setValue(30);
+    window->UpDown2->setValue(40);
+    window->Chart1->replot();
+    for (const auto &[minutes, depth] : std::vector<std::pair<double, double>>{{2, 20}, {20, 20}, {25, 0}}) {
+        Move(At(minutes, depth));
+        Click(At(minutes, depth));
+        Move(At(minutes, depth) + QPointF(1, 0));
+    }
+    ASSERT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {120, 20}, {1200, 20}, {1500, 0}}));
+    // The plan takes the cylinder the first frame shows: 12 l of air at 200 bar, and draws on it.
+    ASSERT_EQ(Plan().cylinders.size(), 1u);
+    EXPECT_EQ(Plan().cylinders[0].o2, 21);
+    EXPECT_EQ(Plan().cylinders[0].size, 12);
+    EXPECT_EQ(Plan().cylinders[0].pressure, 200);
+    const sondrel::samplepoint &tenMinutes = Plan().samples.at(20);
+    EXPECT_GT(tenMinutes.pressure, 0);
+    EXPECT_LT(tenMinutes.pressure, 200);
+    EXPECT_GT(tenMinutes.gastime, 0);
+
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("drawn.VQB"));
+    dialogs.AnswerSaveFile(platform::FileSaveAnswer{file, 1});
+    window->FileSaveAsClick();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("\r\n  <C o2='21' d='1.6' name='' size='12' sizeunit='0' po2='1.6' "
+                                         "pressure='200' wpressure='200'></C>\r\n"));
+}
+
+TEST_F(SondrelEditingTest, AfterADeleteOrADragTheDisplayShowsThePlanAsItNowIs)
+{
+    Axes(0, 25);
+    Reef();
+    Edit(true);
+    Move(At(15, 5));
+    ASSERT_DOUBLE_EQ(window->fraDiveComputer1->depth, 5);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &del);
+    ASSERT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {120, 20}, {600, 20}, {1200, 0}}));
+    // 15 minutes now lie halfway up from 20 m, with no move of the mouse.
+    EXPECT_DOUBLE_EQ(window->fraDiveComputer1->depth, 10);
+
+    Axes(0, 25);
+    Drag(10, 20, 10, 30);
+    ASSERT_EQ(Points(), (std::vector<std::pair<int, double>>{{0, 0}, {120, 20}, {600, 30}, {1200, 0}}));
+    window->ShowStateAt(900);
+    Plan().AddPlanPoint(900, 2, true, QString());
+    window->FillProfileGrid();
+    EXPECT_DOUBLE_EQ(window->fraDiveComputer1->depth, 2);
 }
 
 TEST_F(SondrelEditingTest, TheCursorLineShowsTimeAndDepthInTheUsersUnitInEditMode)

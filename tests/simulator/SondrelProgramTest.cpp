@@ -452,23 +452,29 @@ TEST_F(SondrelTest, ShortcutsOfHiddenEntriesStillWork)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(SondrelTest, HelpOpensTheFileOfTheLocaleValueElseSondrelChm)
+TEST_F(SondrelTest, HelpOpensThePageOfTheLocaleValueElseSondrelsPageAndNeverTheProgram)
 {
     Open();
-    key.values.insert(platform::Folders().executablePath, QStringLiteral("DE"));
-    Write(QStringLiteral("Sondrel.chm"), "help");
+    // A fresh machine: no locale key, the program itself in the folder, no help page yet.
+    Write(QStringLiteral("Sondrel"), "\x7f"
+                                     "ELF");
+    key.keyExists = false;
     window->HelpContentsClick();
-    Write(QStringLiteral("Sondrel_DE.chm"), "Hilfe");
-    window->HelpContentsClick();
-    EXPECT_EQ(opener.opened, (QStringList{InFolder(QStringLiteral("Sondrel.chm")),
-                                          InFolder(QStringLiteral("Sondrel_DE.chm"))}));
-    // No help file at all: a clear message, nothing opened.
-    QFile::remove(InFolder(QStringLiteral("Sondrel.chm")));
-    QFile::remove(InFolder(QStringLiteral("Sondrel_DE.chm")));
-    window->HelpContentsClick();
-    EXPECT_EQ(opener.opened.size(), 2);
+    EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_EQ(dialogs.Messages(),
-              QStringList{platform::MissingHelpFileText(InFolder(QStringLiteral("Sondrel.chm")))});
+              QStringList{platform::MissingHelpFileText(InFolder(QStringLiteral("Sondrel.html")))});
+
+    Write(QStringLiteral("Sondrel.html"), "help");
+    window->HelpContentsClick();
+    key.keyExists = true;
+    key.values.insert(platform::Folders().executablePath, QStringLiteral("DE"));
+    window->HelpContentsClick();
+    Write(QStringLiteral("Sondrel_DE.html"), "Hilfe");
+    window->HelpContentsClick();
+    EXPECT_EQ(opener.opened,
+              (QStringList{InFolder(QStringLiteral("Sondrel.html")), InFolder(QStringLiteral("Sondrel.html")),
+                           InFolder(QStringLiteral("Sondrel_DE.html"))}));
+    EXPECT_EQ(dialogs.Messages().size(), 1);
 }
 
 TEST_F(SondrelTest, TheLanguageChooserWritesTheValueWhenTheKeyExistsAndClosesTheWindow)
