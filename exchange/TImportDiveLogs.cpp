@@ -4,6 +4,7 @@
 #include "exchange/TImport.h"
 
 #include "datastore/Nembo9Log.h"
+#include "datastore/TADODataSet.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/ZyloMath.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -256,6 +258,29 @@ private:
     int m_inBatch = 0;
 };
 
+// I_CUSTOM23 of every dive log of the current user (a missing number as 0).
+std::unordered_set<int> StoredDiveNumbers(TNembo9Data &data)
+{
+    const int slot = data.CreateDataSet(
+        QStringLiteral("SELECT DISTINCT I_CUSTOM23 FROM ITEMS WHERE TYPE = ? AND USERID = ?"), nullptr,
+        QString(), QString(), clUseClient, ltPessimistic, 1000, ctKeyset,
+        {int(ikDiveLog), data.CurrentUserId});
+    TADODataSet *numbers = slot >= 0 ? data.GetDataSet(slot) : nullptr;
+    if (numbers == nullptr)
+        throw ImportFailure(QStringLiteral("Whether the dives are stored already could not be told."));
+    std::unordered_set<int> found;
+    try {
+        data.OpenDataSet(slot);
+        for (numbers->First(); !numbers->Eof(); numbers->Next())
+            found.insert(numbers->FieldByName(QStringLiteral("I_CUSTOM23"))->AsInteger());
+    } catch (...) {
+        data.KillDataSet(slot);
+        throw;
+    }
+    data.KillDataSet(slot);
+    return found;
+}
+
 } // namespace
 
 int TImport::ReadDiveLogs(const QString &path)
@@ -291,6 +316,12 @@ int TImport::ReadDiveLogs(const QString &path)
         set.gear[MakeDouble(row.value(0), false)].push_back(std::move(row));
     }
 
+    // The dive computer numbers of the user's stored dives, read once: the data module's duplicate test
+    // looks at every dive of the user, so it is asked only for a dive whose number is among these.
+    std::unordered_set<int> storedNumbers;
+    if (!ImportDuplicated)
+        storedNumbers = StoredDiveNumbers(data);
+
     DiveBatch batch(data, m_storedDives);
     for (m_diveRow = 0; m_diveRow < lines.size(); ++m_diveRow) {
         Progress(m_diveRow + 1);
@@ -318,7 +349,7 @@ int TImport::ReadDiveLogs(const QString &path)
 
         // The duplicate test.
         bool skipped = false;
-        if (!ImportDuplicated) {
+        if (!ImportDuplicated && storedNumbers.count(h.dcDiveNumber) > 0) {
             int existingId = 0;
             bool ignored = false;
             switch (data.LogAlReadyExists(h.dcDiveNumber, h.serialNumber, existingId, ignored, h.startTime)) {
@@ -354,6 +385,7 @@ int TImport::ReadDiveLogs(const QString &path)
         batch.Begin();
         StoreDive(dive, set);
         batch.Stored();
+        storedNumbers.insert(h.dcDiveNumber);
     }
     batch.Commit();
     return m_storedDives;

@@ -413,7 +413,9 @@ TEST_F(DiveReader, ADuplicateTestThatCannotTellStopsTheReaderInsteadOfSkippingTh
     ASSERT_EQ(RunDives(), 1);
     // The duplicate test's data set is lost: the layer cannot run the test's query.
     m_data->DuplicateTestSlot = TADOData::MaxDataSets - 1;
-    WriteDives({DiveRow(8).Set(5, QStringLiteral("2")), DiveRow(9).Set(5, QStringLiteral("3"))});
+    // Dive computer numbers that a stored dive has too, so that the duplicate test is asked.
+    WriteDives(
+        {DiveRow(8).Set(2, QStringLiteral("04/04/2001")), DiveRow(9).Set(2, QStringLiteral("05/04/2001"))});
     EXPECT_EQ(RunDives(), 0);
     EXPECT_EQ(Dives(), 1);
     ASSERT_FALSE(Messages().isEmpty());

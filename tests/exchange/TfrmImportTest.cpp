@@ -823,11 +823,33 @@ TEST_F(TfrmImportTest, ThePagesDrawWithTheirControls)
     const QImage page3 = wizard->grab().toImage();
     EXPECT_EQ(page1.size(), QSize(437, 303) * page1.devicePixelRatio());
     EXPECT_EQ(wizard->txtItems->text(), QStringLiteral("\nDive logs:\t1\n\nImport finished."));
+    // The results of a run that left dives out, and of a conversion that failed.
+    wizard->ExportLog = [](const QString &name, const QString &) {
+        QStringList dives;
+        for (int d = 1; d <= 12; ++d)
+            dives << DiveRow(d)
+                         .Set(5, QString::number(d))
+                         .Set(1, QString::number(d))
+                         .Set(6, QLatin1String(d % 2 ? "4294967295" : "60"))
+                         .Line();
+        WriteLines(QFileInfo(name).absolutePath() + QStringLiteral("/export.CSV"), dives);
+        return 0;
+    };
+    wizard->btnNext2Click();
+    QCoreApplication::processEvents();
+    const QImage leftOut = wizard->grab().toImage();
+    EXPECT_TRUE(wizard->txtItems->text().contains(QStringLiteral("Dives left out:\t6")));
+    wizard->ExportLog = [](const QString &, const QString &) { return -2046; };
+    wizard->btnNext2Click();
+    const QImage failed = wizard->grab().toImage();
+    EXPECT_TRUE(wizard->txtItems->text().startsWith(QStringLiteral("The import failed.")));
     const QString folder = qEnvironmentVariable("QZ_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
         page1.save(folder + QStringLiteral("/import-page1.png"));
         page2.save(folder + QStringLiteral("/import-page2.png"));
         page2Archive.save(folder + QStringLiteral("/import-page2-archive.png"));
         page3.save(folder + QStringLiteral("/import-page3.png"));
+        leftOut.save(folder + QStringLiteral("/import-page3-left-out.png"));
+        failed.save(folder + QStringLiteral("/import-page3-failed.png"));
     }
 }
