@@ -99,6 +99,7 @@ public:
     int m_diveRow = 0;
     int m_profilePosition = 0;
     int m_noteRow = 0;
+    bool m_modelSetUp = false;
     int m_lastSeries = -1;
     int m_storedDives = 0;
 

@@ -288,6 +288,7 @@ int TImport::ReadDiveLogs(const QString &path)
     TNembo9Data &data = Data();
     m_model = std::make_unique<TSimulator>();
     m_sample = SimulatorSample{};
+    m_modelSetUp = false;
     m_lastSeries = -1;
     m_storedDives = 0;
     m_profilePosition = 0;
@@ -501,11 +502,13 @@ void TImport::PrepareModel(DiveLine &dive)
     m_model->GetCylinderInfo(m_summary, 2);
     h.sacRate = m_model->CalcStandardVolume() * LitresPerCubicFoot;
 
-    // The model: set up from the first dive line, reset when the series changes.
-    if (m_diveRow == 0) {
+    // The model: set up from the first dive line (the first that can be read), reset when the series
+    // changes.
+    if (!m_modelSetUp) {
         const int type = ModelTypeFromDeviceModel(h.modelCode);
         m_model->SimInit(type);
         m_sample.ModelType = type;
+        m_modelSetUp = true;
     }
     m_model->AltitudeMode = h.altitudeMode;
     m_model->PersonalMode = h.personalMode;

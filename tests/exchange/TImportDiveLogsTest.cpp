@@ -405,6 +405,14 @@ TEST_F(DiveReader, TheModelIsSetUpFromTheFirstLineAndItsLoadsCarriedThroughASeri
     WriteDives({DiveRow(7).Set(10, QStringLiteral("77"))});
     ASSERT_EQ(RunDives(), 1);
     EXPECT_EQ(modelTypes, (std::vector<int>{-1}));
+
+    // A first line that cannot be read: the model is set up from the first line that can.
+    modelTypes.clear();
+    Exec(QStringLiteral("DELETE FROM ITEMS WHERE TYPE = ?"), {int(ikDiveLog)});
+    WriteDives({DiveRow(7).Set(4, QStringLiteral("x")).Set(10, QStringLiteral("30")),
+                DiveRow(8).Set(5, QStringLiteral("2")).Set(10, QStringLiteral("251"))});
+    ASSERT_EQ(RunDives(), 1);
+    EXPECT_EQ(modelTypes, (std::vector<int>{2}));
 }
 
 TEST_F(DiveReader, ADuplicateTestThatCannotTellStopsTheReaderInsteadOfSkippingTheDive)
