@@ -479,7 +479,7 @@ void TfrmImport::ImportArchive(const QString &path, QString &summary)
 
 void TfrmImport::ShowImportFailed(const QString &message, const QString &reason)
 {
-    txtItems->setText(QStringLiteral("The import failed.\n\n") + reason);
+    txtItems->setText(QStringLiteral("The import failed.\n\n") + (reason.isEmpty() ? message : reason));
     ShowInformation(reason.isEmpty() ? message : message + QStringLiteral("\n\n") + reason);
 }
 

@@ -42,7 +42,6 @@ public:
     // Escape (or closing the window) while an import runs asks it to stop after the dive in hand; the
     // results page then says so and lists what was stored until then. Otherwise it closes the wizard.
     void reject() override;
-    bool Running() const { return m_running; }
 
     // 0 the previous version's logbook, 1 an export archive.
     int Action() const;
@@ -105,7 +104,8 @@ private:
                       const std::initializer_list<QPushButton *> &buttons);
     void ImportArchive(const QString &path, QString &summary);
     void ImportPreviousVersion(const QString &path, QString &summary);
-    // The results page and a message box say that the previous-version import failed, and why.
+    // The results page says that the previous-version import failed and why (the reason, or the message
+    // when there is none); a message box shows the message with the reason.
     void ShowImportFailed(const QString &message, const QString &reason);
     void ShowInformation(const QString &text);
     void ProgressStart(int maximum);

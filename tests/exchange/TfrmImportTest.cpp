@@ -481,6 +481,7 @@ TEST_F(TfrmImportTest, ANameTooLongForTheExportLibraryIsRefusedBeforeTheCall)
     EXPECT_EQ(m_exportCalls, 0);
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].contains(QStringLiteral("255"))) << Messages()[0].toStdString();
+    EXPECT_EQ(Summary(), QStringLiteral("The import failed.\n\n") + Messages()[0]);
     ExpectRestored();
 }
 
