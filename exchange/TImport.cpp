@@ -93,7 +93,8 @@ int TImport::AddSites(const QString &path)
         const QString &site = CsvField(row, 2);
         const QString name = site == QLatin1String("0") ? CsvField(row, 3) : site;
         const QString notes = CsvField(row, 4);
-        if (FindItem(name, {ikSite}) > 0)
+        // An empty row of the old site table names nothing: a site without a name is no site.
+        if (name.trimmed().isEmpty() || FindItem(name, {ikSite}) > 0)
             continue;
         InsertItem(ikSite, IconSite, name, notes, CurrentFolderId);
         ++count;
@@ -204,13 +205,10 @@ int TImport::AddDiveKits(const QString &kitPath, const QString &kitGearPath)
     }
 }
 
-int TImport::StoreDiveGear(const QStringList &lines, int diveId, int itemId)
+void TImport::StoreDiveGear(const std::vector<QStringList> &rows, int itemId)
 {
     const int folder = GearFolder();
-    for (const QString &line : lines) {
-        const QStringList row = exchange::SplitCsvRow(line);
-        if (exchange::CsvNumber(row, 0, false) != diveId)
-            continue;
+    for (const QStringList &row : rows) {
         const QString &name = CsvField(row, 1);
         int gearId = FindItem(name, {ikGear, ikDiveKit});
         if (gearId <= 0) {
@@ -221,13 +219,20 @@ int TImport::StoreDiveGear(const QStringList &lines, int diveId, int itemId)
         if (Data().CopyGearAsNewDiveItem(gearId, itemId) <= 0)
             throw ImportFailure(QStringLiteral("'%1' could not be linked to the dive.").arg(name));
     }
-    return static_cast<int>(lines.size());
 }
 
 int TImport::AddDiveGear(const QString &path, int diveId, int itemId)
 {
     try {
-        return StoreDiveGear(exchange::LoadCsvLines(path), diveId, itemId);
+        const QStringList lines = exchange::LoadCsvLines(path);
+        std::vector<QStringList> rows;
+        for (const QString &line : lines) {
+            QStringList row = exchange::SplitCsvRow(line);
+            if (exchange::CsvNumber(row, 0, false) == diveId)
+                rows.push_back(std::move(row));
+        }
+        StoreDiveGear(rows, itemId);
+        return static_cast<int>(lines.size());
     } catch (const std::exception &e) {
         ShowFailure("AddDiveGear", QString::fromStdString(e.what()));
         return 0;

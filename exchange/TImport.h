@@ -11,8 +11,11 @@
 //
 // Every reader answers what it stored. A reader that meets a failure shows "TImport::<reader> -> " and
 // the failure's text and stops; what it stored before stays (a dive is stored whole or not at all). The
-// site reader has no handler: its failure (an ImportFailure or any other exception) reaches the caller.
-// Lookups by name find items of the kind being imported only, letter case aside. Main thread only.
+// dive reader reads each file of the set once and stores its dives in batches; a dive line that cannot be
+// read (a value that does not convert, a line too short) is left out whole, named in LeftOutDives with
+// the reason, and the reader goes on; a failure of the database stops it. The site reader has no handler:
+// its failure (an ImportFailure or any other exception) reaches the caller. Lookups by name find items of
+// the kind being imported only, letter case aside. Main thread only.
 #pragma once
 
 #include "chart/model/Simulator.h"
@@ -24,6 +27,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 class TNembo9Data;
 
@@ -52,6 +56,14 @@ public:
     // Told of the model as it stands before each stored dive's profile is replayed (set up for the file,
     // reset or carried on for the dive's series).
     std::function<void(const TSimulator &model)> DiveReplayStarting;
+    // Asked after every progress step of the dive reader: true ends the run after the dives stored so far
+    // (Cancelled tells it afterwards).
+    std::function<bool()> CancelRequested;
+
+    // The dive lines the last AddDiveLogs left out, each as "Dive <number> (line <n>): <reason>".
+    QStringList LeftOutDives;
+    // Whether the last AddDiveLogs ended because CancelRequested said so.
+    bool Cancelled = false;
 
     // Working state of the item readers.
     int CurrentFolderId = -1;
@@ -75,6 +87,9 @@ public:
 
     // A dive whose sample interval is 0 or less but which has profile lines is sampled at this interval.
     static constexpr int FallbackSampleInterval = 60;
+    // Dives stored in one transaction (each in a savepoint of its own, so that it is stored whole or not
+    // at all): one commit per dive made a large import wait on the disk.
+    static constexpr int DivesPerBatch = 200;
 
     // The dive reader's working state, kept for one call (Parts of it are read by tests).
     std::unique_ptr<TSimulator> m_model;
@@ -84,11 +99,13 @@ public:
     int m_diveRow = 0;
     int m_profilePosition = 0;
     int m_noteRow = 0;
+    bool m_modelSetUp = false;
     int m_lastSeries = -1;
     int m_storedDives = 0;
 
 private:
     struct DiveLine;
+    struct DiveSet;
     TNembo9Data &Data() const;
     void Progress(int position) const;
     void ProgressMaximum(int maximum) const;
@@ -98,10 +115,20 @@ private:
     // The ITEMID of the first item of the tree data set with that name among the kinds; 0 for none.
     int FindItem(const QString &name, std::initializer_list<int> kinds);
     int InsertItem(int kind, int icon, const QString &name, const QString &notes, int parent);
-    int StoreDiveGear(const QStringList &lines, int diveId, int itemId);
+    void StoreDiveGear(const std::vector<QStringList> &rows, int itemId);
     int ReadDiveLogs(const QString &path);
-    void StoreDive(const DiveLine &dive, const QStringList &profile, int firstProfile, int profileCount,
-                   const QStringList &gear);
+    // The header and notes of one dive line, with the site moved under its location; ImportFailure when
+    // a field of the line or of its gear lines cannot be read.
+    DiveLine ReadDiveLine(const QStringList &row, const DiveSet &set);
+    // The dive's cylinder and model set up for its replay (the model carried on through a series).
+    void PrepareModel(DiveLine &dive);
+    // Moves the profile position past the consecutive lines of the dive; their number.
+    int TakeProfileLines(const DiveSet &set, double diveSysId);
+    // Replays the dive's profile lines into its samples and bookmarks; ImportFailure for a line too short.
+    void ReplayProfile(DiveLine &dive, const DiveSet &set, int firstProfile, int profileCount);
+    // Stores the dive with its samples, gear, bookmarks and shortcut in a savepoint of its own; a failure
+    // (the database's) stops the reader.
+    void StoreDive(const DiveLine &dive, const DiveSet &set);
 
     TNembo9Data *m_data;
 };

@@ -6,6 +6,7 @@
 #include "datastore/helpers/FixString.h"
 #include "exchange/ImportArchive.h"
 #include "exchange/TImport.h"
+#include "exchange/TImportMessages.h"
 #include "platform/UserDialogs.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -101,16 +103,19 @@ QCheckBox *CheckBox(const QString &text, const char *name, bool checked, bool vi
     return box;
 }
 
-// Restores the cursor and enables Finish however the run ends.
+// Marks the run, and restores the cursor and enables Finish however the run ends.
 class RunGuard
 {
 public:
-    explicit RunGuard(QPushButton *finish) : m_finish(finish)
+    RunGuard(QPushButton *finish, bool &running, bool &cancelRequested) : m_finish(finish), m_running(running)
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_running = true;
+        cancelRequested = false;
     }
     ~RunGuard()
     {
+        m_running = false;
         QApplication::restoreOverrideCursor();
         m_finish->setEnabled(true);
     }
@@ -119,6 +124,7 @@ public:
 
 private:
     QPushButton *m_finish;
+    bool &m_running;
 };
 
 // Holds back the display controls of the tree data set while the readers write, and gives them back
@@ -260,7 +266,13 @@ TfrmImport::TfrmImport(QWidget *owner) : QDialog(owner)
     txtItems->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     txtItems->setMargin(4);
     txtItems->setWordWrap(true);
-    resultsLayout->addWidget(txtItems, 1);
+    // The list of dives left out can be longer than the page.
+    auto *itemsScroll = new QScrollArea;
+    itemsScroll->setWidget(txtItems);
+    itemsScroll->setWidgetResizable(true);
+    itemsScroll->setFrameStyle(QFrame::NoFrame);
+    itemsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resultsLayout->addWidget(itemsScroll, 1);
     ProgressBarImportLogs = new QProgressBar;
     ProgressBarImportLogs->setObjectName(QStringLiteral("ProgressBarImportLogs"));
     ProgressBarImportLogs->setRange(0, 100);
@@ -360,7 +372,10 @@ void TfrmImport::btnBack2Click()
 void TfrmImport::btnBrowseClick()
 {
     platform::FileOpenRequest request;
+    // The file dialog takes a folder that does not exist as a file name to type in.
     request.initialFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(request.initialFolder).isDir())
+        request.initialFolder = QDir::homePath();
     if (Action() == 1) {
         request.filter = VkbFilter;
         request.defaultExtension = QStringLiteral(".VKB");
@@ -387,6 +402,15 @@ void TfrmImport::btnCancel2Click()
     reject();
 }
 
+void TfrmImport::reject()
+{
+    if (m_running) {
+        m_cancelRequested = true;
+        return;
+    }
+    QDialog::reject();
+}
+
 void TfrmImport::ShowInformation(const QString &text)
 {
     platform::Dialogs().ShowMessage(text, platform::MessageIcon::Information, windowTitle());
@@ -403,8 +427,9 @@ void TfrmImport::ProgressStep(int position)
 {
     ProgressBarImportLogs->setValue(position);
     ProgressBarImportLogs->repaint();
-    // The window stays drawn while the run lasts; the user's clicks wait for its end.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The window stays drawn while the run lasts and Escape reaches reject(); the page's buttons are
+    // disabled until the run ends.
+    QCoreApplication::processEvents();
 }
 
 void TfrmImport::btnNext2Click()
@@ -418,7 +443,7 @@ void TfrmImport::btnNext2Click()
     const QString path = QDir::fromNativeSeparators(fileName);
 
     QString summary;
-    RunGuard guard(btnFinish);
+    RunGuard guard(btnFinish, m_running, m_cancelRequested);
     pagImportWizard->setCurrentWidget(Import3);
     txtItems->setText(FixString(TextImporting));
     txtItems->repaint();
@@ -452,6 +477,12 @@ void TfrmImport::ImportArchive(const QString &path, QString &summary)
                         result.unreadable.join(QLatin1Char('\n')));
 }
 
+void TfrmImport::ShowImportFailed(const QString &message, const QString &reason)
+{
+    txtItems->setText(QStringLiteral("The import failed.\n\n") + (reason.isEmpty() ? message : reason));
+    ShowInformation(reason.isEmpty() ? message : message + QStringLiteral("\n\n") + reason);
+}
+
 void TfrmImport::ImportPreviousVersion(const QString &path, QString &summary)
 {
     if (m_data == nullptr)
@@ -459,7 +490,8 @@ void TfrmImport::ImportPreviousVersion(const QString &path, QString &summary)
     // The CSV set lives in a folder of this run's own, removed when the run ends however it ends.
     QTemporaryDir folder;
     if (!folder.isValid()) {
-        ShowInformation(QStringLiteral("No temporary folder for the import: ") + folder.errorString());
+        ShowImportFailed(QStringLiteral("No temporary folder for the import: ") + folder.errorString(),
+                         QString());
         return;
     }
     m_programFolder = folder.path() + QLatin1Char('/');
@@ -470,16 +502,19 @@ void TfrmImport::ImportPreviousVersion(const QString &path, QString &summary)
 
     const QString exportName = m_programFolder + QStringLiteral("export.csv");
     if (QFile::encodeName(path).size() > LegacyNameLimit) {
-        ShowInformation(QStringLiteral("The file name %1 is longer than the %2 characters that the import of "
-                                       "the previous version takes; move or rename the file.")
-                            .arg(QDir::toNativeSeparators(path))
-                            .arg(LegacyNameLimit));
+        ShowImportFailed(
+            QStringLiteral("The file name %1 is longer than the %2 characters that the import of "
+                           "the previous version takes; move or rename the file.")
+                .arg(QDir::toNativeSeparators(path))
+                .arg(LegacyNameLimit),
+            QString());
         return;
     }
     const int result = ExportLog ? ExportLog(exportName, path) : -1;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (result < 0) {
-        ShowInformation(FixString(TextImportError, QString::number(result)));
+        ShowImportFailed(FixString(TextImportError, QString::number(result)),
+                         exchange::ConversionFailureText(result, exchange::ExamineOldLogbook(path)));
         return;
     }
 
@@ -494,16 +529,21 @@ void TfrmImport::ImportPreviousVersion(const QString &path, QString &summary)
 import.ProgressStep = [this](int position) { ProgressStep(position);
 }
 ;
+import.CancelRequested = [this] { return m_cancelRequested;
+}
+;
 
 ControlsGuard controls(m_data->GetDataSet(m_data->TreeSlot));
 const auto file = [this](const char *name) { return m_programFolder + QLatin1String(name); };
-if (chkDiveGear->isChecked())
+// Each reader runs unless Escape asked the run to stop; the dive reader stops after the dive in hand.
+const auto go = [this] { return !m_cancelRequested; };
+if (chkDiveGear->isChecked() && go())
     summary += QStringLiteral("\nDive Kits:\t\t") +
                QString::number(import.AddDiveKits(file("export$KIT.CSV"), file("export$KIT2.CSV")));
-if (chkLocations->isChecked())
+if (chkLocations->isChecked() && go())
     summary += QLatin1Char('\n') + FixString(TextLocations) + QStringLiteral(":\t") +
                QString::number(import.AddLocations(file("export$LOC.CSV")));
-if (chkSites->isChecked()) {
+if (chkSites->isChecked() && go()) {
     // The site reader has no handler of its own: its failure ends the run here.
     try {
         summary += QStringLiteral("\nSites:\t\t") + QString::number(import.AddSites(file("export$SITE.CSV")));
@@ -517,15 +557,22 @@ if (chkSites->isChecked()) {
         return;
     }
 }
-if (chkDiveLogs->isChecked())
+if (chkDiveLogs->isChecked() && go()) {
     summary += QLatin1Char('\n') + FixString(TextDiveLogs) + QStringLiteral(":\t") +
                QString::number(import.AddDiveLogs(file("export.CSV")));
-if (chkBoats->isChecked())
+    if (!import.LeftOutDives.isEmpty())
+        summary += QStringLiteral("\nDives left out:\t") + QString::number(import.LeftOutDives.size()) +
+                   QLatin1Char('\n') + import.LeftOutDives.join(QLatin1Char('\n'));
+}
+if (chkBoats->isChecked() && go())
     summary += QStringLiteral("\nBoats:\t\t") + QString::number(import.AddBoats(file("export$BOAT.CSV")));
 
 m_data->PopulateLists(m_data->CurrentUserId);
 controls.EnableControls();
-summary += QStringLiteral("\n\n") + FixString(TextFinished);
+if (m_cancelRequested)
+    summary += QStringLiteral("\n\nImport cancelled. What is listed above was stored until then.");
+else
+    summary += QStringLiteral("\n\n") + FixString(TextFinished);
 txtItems->setText(summary);
 }
 

@@ -39,6 +39,10 @@ public:
     using ExportLogCall = std::function<int(const QString &exportName, const QString &oldDatabase)>;
     ExportLogCall ExportLog;
 
+    // Escape (or closing the window) while an import runs asks it to stop after the dive in hand; the
+    // results page then says so and lists what was stored until then. Otherwise it closes the wizard.
+    void reject() override;
+
     // 0 the previous version's logbook, 1 an export archive.
     int Action() const;
     void SetAction(int action);
@@ -100,12 +104,17 @@ private:
                       const std::initializer_list<QPushButton *> &buttons);
     void ImportArchive(const QString &path, QString &summary);
     void ImportPreviousVersion(const QString &path, QString &summary);
+    // The results page says that the previous-version import failed and why (the reason, or the message
+    // when there is none); a message box shows the message with the reason.
+    void ShowImportFailed(const QString &message, const QString &reason);
     void ShowInformation(const QString &text);
     void ProgressStart(int maximum);
     void ProgressStep(int position);
 
     TNembo9Data *m_data = nullptr;
     QString m_programFolder;
+    bool m_running = false;
+    bool m_cancelRequested = false;
 };
 
 namespace exchange

@@ -126,8 +126,10 @@ public:
             std::string notes = s_.dives.text(dive, "NOTES", NotesLength);
             if (!readable(s_.dives, 3000))
                 return result_;
-            for (const std::string &line : noteLines(notes))
-                if (!write(Notes, noteRecord(diveId.truncated(), line, text_), s_.dives))
+            const std::vector<std::string> pieces = noteLines(notes);
+            for (size_t i = 0; i < pieces.size(); ++i)
+                if (!write(Notes, noteRecord(diveId.truncated(), pieces[i], i + 1 == pieces.size(), text_),
+                           s_.dives))
                     return result_;
         }
 

@@ -164,6 +164,9 @@ std::vector<std::string> noteLines(std::string_view notes)
 {
     std::string field(notes.substr(0, std::min<size_t>(notes.size(), NotesLength)));
     field.resize(NotesLength, ' ');
+    // A NUL is a leftover of the fixed field (the text converter makes it a blank too): the pieces after
+    // the text's end must read as blank.
+    std::replace(field.begin(), field.end(), '\0', ' ');
     auto blank = [](std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; };
     std::vector<std::string> lines;
     if (blank(field))
@@ -270,10 +273,14 @@ CommaRecord gearRecord(SourceTable &gear, const TpsRecord &item, TextConverter &
     return f.out;
 }
 
-CommaRecord noteRecord(int64_t diveSysId, const std::string &line, TextConverter &text)
+CommaRecord noteRecord(int64_t diveSysId, const std::string &line, bool lastPiece, TextConverter &text)
 {
     CommaRecord r;
-    r.integer(diveSysId).text(text(line));
+    r.integer(diveSysId);
+    if (lastPiece)
+        r.text(text(line));
+    else
+        r.untrimmedText(text(line));
     return r;
 }
 

@@ -40,7 +40,8 @@ private:
 };
 
 // The notes text as the 8,100-character field holds it, cut into pieces of 255 from the first: every
-// piece that is not blank, and always the last one; nothing when the whole text is blank.
+// piece that is not blank, and always the last one; nothing when the whole text is blank. The pieces keep
+// their blanks: the import joins them as they are, so a blank at a cut still parts two words.
 std::vector<std::string> noteLines(std::string_view notes);
 
 constexpr int NotesLength = 8100;
@@ -60,7 +61,9 @@ constexpr uint32_t GasChangeAlarm = 0x1000;
 legacy::CommaRecord diveRecord(SourceTable &dives, const legacy::TpsRecord &dive, TextConverter &text);
 legacy::CommaRecord profileRecord(SourceTable &profile, const legacy::TpsRecord &sample, int64_t o2Percent);
 legacy::CommaRecord gearRecord(SourceTable &gear, const legacy::TpsRecord &item, TextConverter &text);
-legacy::CommaRecord noteRecord(int64_t diveSysId, const std::string &line, TextConverter &text);
+// A notes piece as its line: the last piece of a dive without its trailing blanks, the others whole.
+legacy::CommaRecord noteRecord(int64_t diveSysId, const std::string &line, bool lastPiece,
+                               TextConverter &text);
 legacy::CommaRecord boatRecord(SourceTable &boats, const legacy::TpsRecord &boat, TextConverter &text);
 legacy::CommaRecord locationRecord(SourceTable &locations, const legacy::TpsRecord &location,
                                    TextConverter &text);

@@ -25,9 +25,13 @@ void CommaRecord::separate()
 
 CommaRecord &CommaRecord::text(std::string_view utf8)
 {
-    separate();
     size_t end = utf8.find_last_not_of(' ');
-    utf8 = end == std::string_view::npos ? std::string_view{} : utf8.substr(0, end + 1);
+    return untrimmedText(end == std::string_view::npos ? std::string_view{} : utf8.substr(0, end + 1));
+}
+
+CommaRecord &CommaRecord::untrimmedText(std::string_view utf8)
+{
+    separate();
     line_.push_back('"');
     for (char c : utf8) {
         if (c == '"')

@@ -20,6 +20,8 @@ public:
     // The text without its trailing blanks, in double quotes, a double quote doubled. A CR or LF inside
     // becomes a blank: a line break would split the record for the reader, which reads line by line.
     CommaRecord &text(std::string_view utf8);
+    // The same with its trailing blanks kept: for a piece of a longer text that its reader joins again.
+    CommaRecord &untrimmedText(std::string_view utf8);
     CommaRecord &integer(int64_t value);
     // The value rounded to places, with exactly that many digits after the point.
     CommaRecord &decimal(const Decimal &value, int places);

@@ -297,24 +297,70 @@ TEST_F(DiveReader, ADiveThatFailsHalfWayLeavesNothingOfItselfAndTheEarlierDivesW
     EXPECT_EQ(ItemId(ikGear, QStringLiteral("Fins")), 0) << "the failed dive's new gear is rolled back";
 }
 
-TEST_F(DiveReader, AMalformedLineStopsTheReaderWhichAnswersWhatItStored)
+TEST_F(DiveReader, AnUnreadableDiveIsLeftOutWholeAndTheOthersAreStored)
 {
     struct Bad {
+        const char *what;
         int field;
         const char *value;
+        const char *reason;
     };
-    const Bad cases[] = {{4, "x"}, {2, "31/02/2001x"}, {3, "25:00"}, {73, "maybe"}, {1, "12a"}};
+    const Bad cases[] = {
+        {"dive time beyond an int", 6, "4294967295", "'4294967295' is not a valid integer value"},
+        {"series", 4, "x", "'x' is not a valid integer value"},
+        {"date", 2, "31/02/2001x", "is not a valid date"},
+        {"time of day", 3, "25:00", "'25:00' is not a valid time of day"},
+        {"boolean", 73, "maybe", "'maybe' is not a valid boolean value"},
+        {"dive number", 1, "12a", "'12a' is not a valid integer value"},
+    };
     for (const Bad &bad : cases) {
         Exec(QStringLiteral("DELETE FROM ITEMS WHERE TYPE = ?"), {int(ikDiveLog)});
-        WriteDives({DiveRow(7), DiveRow(8).Set(bad.field, QLatin1String(bad.value)), DiveRow(9)});
-        EXPECT_EQ(RunDives(), 1) << bad.value;
-        EXPECT_EQ(Dives(), 1) << bad.value;
-        EXPECT_TRUE(Messages().constLast().startsWith(QStringLiteral("TImport::AddDiveLogs -> ")))
-            << bad.value;
+        WriteDives({DiveRow(7).Set(5, QStringLiteral("1")),
+                    DiveRow(8).Set(5, QStringLiteral("2")).Set(bad.field, QLatin1String(bad.value)),
+                    DiveRow(9).Set(5, QStringLiteral("3"))});
+        // The left-out dive's profile lines and gear go with it; the next dive's are its own.
+        WriteProfile({ProfileRow(7, 1, 30), ProfileRow(8, 1, 30).Flag(8), ProfileRow(8, 2, 30),
+                      ProfileRow(9, 1, 30), ProfileRow(9, 2, 40), ProfileRow(9, 3, 50)});
+        WriteSet("export$DGE.CSV", {CsvLine({"8", "Fins", "1"}), CsvLine({"9", "Wetsuit", "1"})});
+        EXPECT_EQ(RunDives(), 2) << bad.what;
+        EXPECT_EQ(Dives(), 2) << bad.what;
+        EXPECT_TRUE(Messages().isEmpty()) << bad.what << ": the reader goes on without a box";
+        ASSERT_EQ(m_import.LeftOutDives.size(), 1) << bad.what;
+        const QString leftOut = m_import.LeftOutDives[0];
+        EXPECT_TRUE(
+            leftOut.startsWith(QStringLiteral("Dive %1 (line 2): ").arg(bad.field == 1 ? "12a" : "12")))
+            << leftOut.toStdString();
+        EXPECT_TRUE(leftOut.contains(QLatin1String(bad.reason))) << leftOut.toStdString();
+        const int nine = Scalar(QStringLiteral("SELECT ITEMID FROM ITEMS WHERE TYPE = ? AND I_CUSTOM23 = 3"),
+                                {int(ikDiveLog)})
+                             .toInt();
+        ASSERT_GT(nine, 0) << bad.what;
+        EXPECT_EQ(Samples(nine, "ALTITUDE"),
+                  QStringList({Num(30 * 0.3048), Num(40 * 0.3048), Num(50 * 0.3048)}).join(','))
+            << bad.what;
+        EXPECT_EQ(Count(QStringLiteral("Bookmarks")), 0) << bad.what;
+        EXPECT_EQ(
+            Count(QStringLiteral("ITEMS"), QStringLiteral("TYPE = ? AND NAME = 'Fins'"), {int(ikGearLink)}),
+            0)
+            << bad.what;
+        Exec(QStringLiteral("DELETE FROM ITEMS WHERE TYPE = ?"), {int(ikGearLink)});
     }
-    WriteSet("export.CSV", {DiveRow(7).Line(), CsvLine({"8", "13"})});
+
+    // A dive line or a profile line too short for the fields read.
+    WriteSet("export.CSV",
+             {DiveRow(7).Line(), CsvLine({"8", "13"}), DiveRow(9).Set(5, QStringLiteral("3")).Line(),
+              DiveRow(10).Set(5, QStringLiteral("4")).Line()});
+    WriteSet("export$PRO.CSV",
+             {ProfileRow(8, 1, 30).Line(), ProfileRow(9, 1, 30).Line(), CsvLine({"10", "1", "30", "0"})});
+    WriteSet("export$DGE.CSV", {});
     Exec(QStringLiteral("DELETE FROM ITEMS WHERE TYPE = ?"), {int(ikDiveLog)});
-    EXPECT_EQ(RunDives(), 1) << "a line of two fields";
+    EXPECT_EQ(RunDives(), 2);
+    ASSERT_EQ(m_import.LeftOutDives.size(), 2) << m_import.LeftOutDives.join('\n').toStdString();
+    EXPECT_TRUE(
+        m_import.LeftOutDives[0].startsWith(QStringLiteral("Dive 13 (line 2): The line has 2 fields")));
+    EXPECT_TRUE(
+        m_import.LeftOutDives[1].startsWith(QStringLiteral("Dive 12 (line 4): The line has 4 fields")));
+    EXPECT_EQ(Count(QStringLiteral("TRACKPOINTS")), 1) << "dive 9's one sample";
 }
 
 TEST_F(DiveReader, NoDiveFileAnswersZero)
@@ -359,6 +405,14 @@ TEST_F(DiveReader, TheModelIsSetUpFromTheFirstLineAndItsLoadsCarriedThroughASeri
     WriteDives({DiveRow(7).Set(10, QStringLiteral("77"))});
     ASSERT_EQ(RunDives(), 1);
     EXPECT_EQ(modelTypes, (std::vector<int>{-1}));
+
+    // A first line that cannot be read: the model is set up from the first line that can.
+    modelTypes.clear();
+    Exec(QStringLiteral("DELETE FROM ITEMS WHERE TYPE = ?"), {int(ikDiveLog)});
+    WriteDives({DiveRow(7).Set(4, QStringLiteral("x")).Set(10, QStringLiteral("30")),
+                DiveRow(8).Set(5, QStringLiteral("2")).Set(10, QStringLiteral("251"))});
+    ASSERT_EQ(RunDives(), 1);
+    EXPECT_EQ(modelTypes, (std::vector<int>{2}));
 }
 
 TEST_F(DiveReader, ADuplicateTestThatCannotTellStopsTheReaderInsteadOfSkippingTheDive)
@@ -367,7 +421,9 @@ TEST_F(DiveReader, ADuplicateTestThatCannotTellStopsTheReaderInsteadOfSkippingTh
     ASSERT_EQ(RunDives(), 1);
     // The duplicate test's data set is lost: the layer cannot run the test's query.
     m_data->DuplicateTestSlot = TADOData::MaxDataSets - 1;
-    WriteDives({DiveRow(8).Set(5, QStringLiteral("2")), DiveRow(9).Set(5, QStringLiteral("3"))});
+    // Dive computer numbers that a stored dive has too, so that the duplicate test is asked.
+    WriteDives(
+        {DiveRow(8).Set(2, QStringLiteral("04/04/2001")), DiveRow(9).Set(2, QStringLiteral("05/04/2001"))});
     EXPECT_EQ(RunDives(), 0);
     EXPECT_EQ(Dives(), 1);
     ASSERT_FALSE(Messages().isEmpty());

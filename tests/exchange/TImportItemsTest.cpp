@@ -100,8 +100,13 @@ TEST_F(ItemReaders, SitesTakeColumnThreeForTheNameZeroAndAreMadeOnce)
                                     CsvLine({"9", "5", "Blue Hole", "Wall", "Sand"}),
                                     CsvLine({"10", "5", "0", "Reef", "Coral"}),
                                     CsvLine({"11", "6", "Blue Hole", "Cave", "Rock"}),
+                                    // Empty rows of the old table: no site without a name.
+                                    CsvLine({"0", "0", "", "", "", "", "", "", "", ""}),
+                                    CsvLine({"12", "0", "   ", "Drift", ""}),
+                                    CsvLine({"13", "0", "0", "", ""}),
                                 });
     EXPECT_EQ(m_import.AddSites(File("export$SITE.CSV")), 2);
+    EXPECT_EQ(Kinds(ikSite), 2);
     const int blueHole = ItemId(ikSite, QStringLiteral("Blue Hole"));
     ASSERT_GT(blueHole, 0) << "a location of the name does not stop the site";
     EXPECT_EQ(logbook::ItemValue(*m_data, blueHole, QStringLiteral("NOTES")).toString(),

@@ -8,6 +8,7 @@
 #include "LegacyLogbookBuilder.h"
 #include "datastore/helpers/FixString.h"
 #include "exchange/ImportArchive.h"
+#include "exchange/TImportMessages.h"
 #include "exchange/TfrmExport.h"
 #include "exchange/TfrmImport.h"
 #include "platform/ZipArchive.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -126,7 +128,8 @@ protected:
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_FALSE(m_data->GetDataSet(m_data->TreeSlot)->ControlsDisabled());
         if (!m_exportName.isEmpty()) {
-            EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_exportName).absolutePath())) << "the CSV set is removed";
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_exportName).absolutePath()))
+                << "the CSV set is removed";
         }
     }
     QString OldLogbook()
@@ -174,15 +177,44 @@ TEST_F(TfrmImportTest, PagesFollowTheButtonsAndTheItemsGroupKeepsItsMarks)
 
 TEST_F(TfrmImportTest, BrowseOffersTheFilterOfTheAction)
 {
+    // A home of the test's own: with no Documents folder in it the dialog starts at home, since the file
+    // dialog would take the missing folder's name for a file name.
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    const QString testHome = Path(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(testHome));
+    qputenv("HOME", QFile::encodeName(testHome));
+    qunsetenv("XDG_CONFIG_HOME");
+    struct Restore {
+        QByteArray home, config;
+        ~Restore()
+        {
+            qputenv("HOME", home);
+            if (config.isEmpty())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", config);
+        }
+    } restore{home, config};
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const std::pair<int, QString> cases[] = {{0, TfrmImport::KvrFilter}, {1, TfrmImport::VkbFilter}};
-    for (const auto &[action, filter] : cases) {
+    ASSERT_FALSE(QFileInfo::exists(documents));
+    struct Case {
+        int action;
+        QString filter;
+        bool documentsExist;
+    };
+    const Case cases[] = {{0, TfrmImport::KvrFilter, false}, {1, TfrmImport::VkbFilter, true}};
+    for (const auto &[action, filter, documentsExist] : cases) {
+        if (documentsExist) {
+            ASSERT_TRUE(QDir().mkpath(documents));
+        }
         m_form.SetAction(action);
         m_dialogs.AnswerOpenFile(Path(QStringLiteral("logbook%1").arg(action)));
         m_form.btnBrowseClick();
         ASSERT_FALSE(m_dialogs.Calls().empty());
         EXPECT_EQ(m_dialogs.Calls().back().file.filter, filter);
-        EXPECT_EQ(m_dialogs.Calls().back().file.initialFolder, documents);
+        EXPECT_EQ(m_dialogs.Calls().back().file.initialFolder, documentsExist ? documents : testHome)
+            << action;
+        EXPECT_TRUE(QFileInfo(m_dialogs.Calls().back().file.initialFolder).isDir());
         EXPECT_EQ(m_form.txtFilename->text(), Path(QStringLiteral("logbook%1").arg(action)));
     }
     // Cancel keeps the name.
@@ -211,10 +243,158 @@ TEST_F(TfrmImportTest, ANegativeExportResultIsShownAndNothingElseHappens)
     EXPECT_EQ(m_exportCalls, 1);
     EXPECT_EQ(m_oldDatabase, Path(QStringLiteral("old.kvr")));
     EXPECT_EQ(QFileInfo(m_exportName).fileName(), QStringLiteral("export.csv"));
-    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Import error (retcode=  -20  )")});
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Import error (retcode=  -20  )\n\n"
+                                                     "The logbook file was not found.")});
     EXPECT_EQ(Page(), m_form.Import3);
-    EXPECT_EQ(Summary(), FixString(12075));
+    EXPECT_EQ(Summary(), QStringLiteral("The import failed.\n\nThe logbook file was not found."));
+    EXPECT_EQ(Dives(), 0);
     ExpectRestored();
+}
+
+struct ConversionCase {
+    int code;
+    exchange::OldLogbookFacts facts;
+    const char *meaning;
+};
+
+void PrintTo(const ConversionCase &c, std::ostream *os)
+{
+    *os << c.code << " (version " << c.facts.version << ", missing '" << c.facts.missingTable.toStdString()
+        << "')";
+}
+
+class ConversionMessages : public ::testing::TestWithParam<ConversionCase>
+{
+};
+
+TEST_P(ConversionMessages, SayWhatTheCodeMeans)
+{
+    EXPECT_EQ(exchange::ConversionFailureText(GetParam().code, GetParam().facts),
+              QString::fromUtf8(GetParam().meaning));
+}
+
+const char *const Damaged = "The file is damaged or is not a logbook of the previous version.";
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCode, ConversionMessages,
+    ::testing::Values(ConversionCase{-1, {}, "The conversion of the logbook could not be started."},
+                      ConversionCase{-10, {}, "The name of the converted files is too long."},
+                      ConversionCase{-20, {}, "The logbook file was not found."},
+                      ConversionCase{-101, {}, "The converted file export.CSV could not be written."},
+                      ConversionCase{-104, {}, "The converted file export$NOT.CSV could not be written."},
+                      ConversionCase{-110, {}, "The converted file export$KIT2.CSV could not be written."},
+                      ConversionCase{-1000, {12, {}}, "This logbook's version (1.2) cannot be imported."},
+                      ConversionCase{-1000, {30, {}}, "This logbook's version (3.0) cannot be imported."},
+                      ConversionCase{-1000, {}, "This logbook's version cannot be imported."},
+                      ConversionCase{-2002, {}, Damaged}, ConversionCase{-2036, {}, Damaged},
+                      ConversionCase{-2046, {}, Damaged}, ConversionCase{-2047, {}, Damaged},
+                      ConversionCase{-2005, {}, "The file may not be read."},
+                      ConversionCase{-2090, {}, "The file could not be read from the disk."},
+                      ConversionCase{-3033, {}, Damaged}, ConversionCase{-3046, {}, Damaged},
+                      ConversionCase{-3057, {}, Damaged},
+                      ConversionCase{-3002, {14, QStringLiteral("PROFILE")}, "The table PROFILE is missing."},
+                      ConversionCase{-3002, {14, {}}, "A table of the logbook is missing."},
+                      ConversionCase{-4046, {}, "The dive kits of the logbook are damaged."},
+                      ConversionCase{-5002, {14, QStringLiteral("GEARBAG")}, "The table GEARBAG is missing."},
+                      ConversionCase{-5046, {}, Damaged},
+                      ConversionCase{-8091, {}, "The file could not be read from the disk."},
+                      ConversionCase{-7, {}, "The logbook could not be converted."}));
+
+TEST_F(TfrmImportTest, AFailedConversionSaysWhyAndTheResultsPageThatItFailed)
+{
+    // A logbook of a version the library refuses, converted by the library itself.
+    tpstest::LegacyLogbookBuilder old("1.2");
+    const QString tooOld = Path(QStringLiteral("old12.kvr"));
+    old.save(tooOld.toStdString());
+    // A file of the run time that lacks the profile table.
+    tpstest::TopSpeedWriter writer;
+    writer.addTable("VKVERSION", "VER").text("VJBVERSIONSTR", 20).addRow().setText("VJBVERSIONSTR", "1.4");
+    writer.addTable("DIVES", "DIV").field("DIVESYSID", tpstest::TpsType::Long).addRow().set("DIVESYSID", 1);
+    const QString noProfile = Path(QStringLiteral("noprofile.kvr"));
+    writer.save(noProfile.toStdString());
+    EXPECT_EQ(exchange::ExamineOldLogbook(noProfile).missingTable, QStringLiteral("PROFILE"));
+    EXPECT_EQ(exchange::ExamineOldLogbook(noProfile).version, 14);
+    EXPECT_LT(exchange::ExamineOldLogbook(OldLogbook()).version, 0);
+
+    struct Case {
+        QString file;
+        bool library;
+        int code;
+        QString meaning;
+    };
+    const Case cases[] = {
+        {tooOld, true, -1000, QStringLiteral("This logbook's version (1.2) cannot be imported.")},
+        {noProfile, false, -3002, QStringLiteral("The table PROFILE is missing.")},
+        {OldLogbook(), true, -2036, QString::fromLatin1(Damaged)},
+    };
+    const TfrmImport::ExportLogCall standIn = m_form.ExportLog;
+    for (const Case &c : cases) {
+        TfrmImport wizard;
+        wizard.SetDB(m_data.get());
+        if (!c.library)
+            wizard.ExportLog = [&c](const QString &, const QString &) { return c.code; };
+        wizard.btnNext1Click();
+        wizard.txtFilename->setText(c.file);
+        const size_t before = m_dialogs.Calls().size();
+        wizard.btnNext2Click();
+        ASSERT_EQ(m_dialogs.Calls().size(), before + 1) << c.code;
+        EXPECT_EQ(m_dialogs.Calls().back().text,
+                  QStringLiteral("Import error (retcode=  %1  )\n\n").arg(c.code) + c.meaning);
+        EXPECT_EQ(wizard.txtItems->text(), QStringLiteral("The import failed.\n\n") + c.meaning);
+        EXPECT_TRUE(wizard.btnFinish->isEnabled());
+    }
+    EXPECT_EQ(Dives(), 0);
+}
+
+TEST_F(TfrmImportTest, DivesLeftOutAreNamedWithTheirReasonInTheSummary)
+{
+    m_writeSet = [](const QString &f) {
+        WriteLines(f + QStringLiteral("export.CSV"),
+                   {DiveRow(1).Set(5, QStringLiteral("1")).Line(),
+                    DiveRow(2).Set(5, QStringLiteral("2")).Set(6, QStringLiteral("4294967295")).Line(),
+                    DiveRow(3).Set(5, QStringLiteral("3")).Line()});
+    };
+    Run(0, OldLogbook());
+    EXPECT_EQ(Summary(),
+              QStringLiteral("\nDive logs:\t2\nDives left out:\t1\nDive 12 (line 2): '4294967295' is "
+                             "not a valid integer value\n\nImport finished."));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(Dives(), 2);
+    ExpectRestored();
+}
+
+TEST_F(TfrmImportTest, EscapeDuringTheImportStopsItAndSaysWhatWasStored)
+{
+    m_writeSet = [](const QString &f) {
+        QStringList dives;
+        for (int d = 1; d <= 5; ++d)
+            dives << DiveRow(d).Set(5, QString::number(d)).Line();
+        WriteLines(f + QStringLiteral("export.CSV"), dives);
+        WriteLines(f + QStringLiteral("export$LOC.CSV"), {CsvLine({"5", "Red Sea"})});
+        WriteLines(f + QStringLiteral("export$BOAT.CSV"), {CsvLine({"1", "Sea Star", "555", "Big"})});
+    };
+    m_form.chkLocations->setChecked(true);
+    m_form.chkBoats->setChecked(true);
+    m_form.show();
+    // Escape pressed while the third dive is read; it reaches the wizard through the event queue.
+    QObject::connect(m_form.ProgressBarImportLogs, &QProgressBar::valueChanged, &m_form, [this](int value) {
+        if (m_form.ProgressBarImportLogs->maximum() == 5 && value == 3)
+            QCoreApplication::postEvent(&m_form,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    Run(0, OldLogbook());
+    EXPECT_EQ(Summary(), QStringLiteral("\nLocations:\t1\nDive logs:\t2\n\nImport cancelled. What is listed "
+                                        "above was stored until then."));
+    EXPECT_EQ(Dives(), 2);
+    EXPECT_EQ(ItemId(ikBoat, QStringLiteral("Sea Star")), 0) << "the readers after the dives do not run";
+    EXPECT_TRUE(m_form.isVisible()) << "Escape during the run does not close the wizard";
+    EXPECT_EQ(Page(), m_form.Import3);
+    ExpectRestored();
+    // After the run Escape closes it.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&m_form, &escape);
+    EXPECT_FALSE(m_form.isVisible());
+    EXPECT_EQ(m_form.result(), QDialog::Rejected);
 }
 
 TEST_F(TfrmImportTest, NoItemCheckedStillExportsAndRefillsThePickLists)
@@ -301,6 +481,7 @@ TEST_F(TfrmImportTest, ANameTooLongForTheExportLibraryIsRefusedBeforeTheCall)
     EXPECT_EQ(m_exportCalls, 0);
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].contains(QStringLiteral("255"))) << Messages()[0].toStdString();
+    EXPECT_EQ(Summary(), QStringLiteral("The import failed.\n\n") + Messages()[0]);
     ExpectRestored();
 }
 
@@ -563,6 +744,58 @@ TEST_F(TfrmImportTest, APreviousVersionLogbookComesInThroughTheExportLibrary)
     EXPECT_GT(ItemId(ikBoat, QStringLiteral("Sea Star")), 0);
 }
 
+TEST_F(TfrmImportTest, NotesWithBlanksAtTheCutsComeBackWhole)
+{
+    struct Case {
+        const char *what;
+        std::string notes;
+        QString memo;
+    };
+    const std::string words = [] {
+        std::string text;
+        while (text.size() < 600)
+            text += "word ";
+        return text;
+    }();
+    const Case cases[] = {
+        {"a blank ends the first piece", std::string(254, 'a') + " b",
+         QString(254, 'a') + QStringLiteral(" b")},
+        {"a blank starts the second piece", std::string(255, 'a') + " b",
+         QString(255, 'a') + QStringLiteral(" b")},
+        {"a line break across the cut", std::string(254, 'a') + "\r\nnext line",
+         QString(254, 'a') + QStringLiteral("\nnext line")},
+        {"words over three pieces", words, QString::fromStdString(words).trimmed()},
+        {"one short piece", "Saw a turtle   ", QStringLiteral("Saw a turtle")},
+    };
+    tpstest::LegacyLogbookBuilder b("1.4");
+    int id = 0;
+    for (const Case &c : cases) {
+        ++id;
+        auto &d = b.dive(id);
+        d.set("DIVENUMBER", id).set("DCDIVENUMBER", id).set("DCSERIALNUMBER", 99).set("SERIES", id);
+        d.set("DIVEDATE", legacy::serialFromDate({2001, 4, id}))
+            .set("TIMEOFDAY", legacy::serialFromTime({9, 5, 0, 0}));
+        b.setNotes(d, c.notes);
+    }
+    const QString old = Path(QStringLiteral("notes.kvr"));
+    b.save(old.toStdString());
+    TfrmImport wizard;
+    wizard.SetDB(m_data.get());
+    wizard.btnNext1Click();
+    wizard.txtFilename->setText(old);
+    wizard.btnNext2Click();
+    ASSERT_EQ(Dives(), id) << wizard.txtItems->text().toStdString();
+    id = 0;
+    for (const Case &c : cases) {
+        ++id;
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT MEMO FROM ITEMS WHERE TYPE = ? AND I_CUSTOM23 = ?"),
+                         {int(ikDiveLog), id})
+                      .toString(),
+                  c.memo)
+            << c.what;
+    }
+}
+
 // -------------------------------------------------------------------------------------------- pictures
 
 // The three pages drawn offscreen on a logbook with dives; QZ_SCREENSHOT_DIR keeps the pictures for a look.
@@ -591,11 +824,33 @@ TEST_F(TfrmImportTest, ThePagesDrawWithTheirControls)
     const QImage page3 = wizard->grab().toImage();
     EXPECT_EQ(page1.size(), QSize(437, 303) * page1.devicePixelRatio());
     EXPECT_EQ(wizard->txtItems->text(), QStringLiteral("\nDive logs:\t1\n\nImport finished."));
+    // The results of a run that left dives out, and of a conversion that failed.
+    wizard->ExportLog = [](const QString &name, const QString &) {
+        QStringList dives;
+        for (int d = 1; d <= 12; ++d)
+            dives << DiveRow(d)
+                         .Set(5, QString::number(d))
+                         .Set(1, QString::number(d))
+                         .Set(6, QLatin1String(d % 2 ? "4294967295" : "60"))
+                         .Line();
+        WriteLines(QFileInfo(name).absolutePath() + QStringLiteral("/export.CSV"), dives);
+        return 0;
+    };
+    wizard->btnNext2Click();
+    QCoreApplication::processEvents();
+    const QImage leftOut = wizard->grab().toImage();
+    EXPECT_TRUE(wizard->txtItems->text().contains(QStringLiteral("Dives left out:\t6")));
+    wizard->ExportLog = [](const QString &, const QString &) { return -2046; };
+    wizard->btnNext2Click();
+    const QImage failed = wizard->grab().toImage();
+    EXPECT_TRUE(wizard->txtItems->text().startsWith(QStringLiteral("The import failed.")));
     const QString folder = qEnvironmentVariable("QZ_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
         page1.save(folder + QStringLiteral("/import-page1.png"));
         page2.save(folder + QStringLiteral("/import-page2.png"));
         page2Archive.save(folder + QStringLiteral("/import-page2-archive.png"));
         page3.save(folder + QStringLiteral("/import-page3.png"));
+        leftOut.save(folder + QStringLiteral("/import-page3-left-out.png"));
+        failed.save(folder + QStringLiteral("/import-page3-failed.png"));
     }
 }

@@ -178,9 +178,10 @@ TEST_F(ExportLogTest, WritesTheTenFilesOfACurrentDatabase)
 
     EXPECT_EQ(csv(2).rows,
               (std::vector<Row>{{"7", "Wetsuit", "1"}, {"7", "Kit A", "2"}, {"8", "Fins", "1"}}));
-    EXPECT_EQ(
-        csv(3).rows,
-        (std::vector<Row>{{"7", std::string(254, 'x') + "y"}, {"7", "z" + std::string(44, 'w')}, {"7", ""}}));
+    // A cut piece keeps its blanks, so that the import joins the words as they stood; the last is trimmed.
+    EXPECT_EQ(csv(3).rows, (std::vector<Row>{{"7", std::string(254, 'x') + "y"},
+                                             {"7", "z" + std::string(44, 'w') + std::string(210, ' ')},
+                                             {"7", ""}}));
     EXPECT_EQ(csv(4).rows, (std::vector<Row>{{"1", "Sea Star", "555-1234", "Big  boat"}}));
     EXPECT_EQ(csv(5).rows, (std::vector<Row>{{"5", "Red Sea"}}));
     EXPECT_EQ(csv(6).rows, (std::vector<Row>{{"9", "5", "Blue Hole", "Wall", "Sand", "27.1N", "34.2E", "555",
