@@ -440,9 +440,12 @@ void TfrmDownloadWizard::BuildForm()
         lblDiveLogsAlreadyExists->setObjectName(QStringLiteral("lblDiveLogsAlreadyExists"));
         lblDiveLogsIgnored = NewLabel(QStringLiteral("- %d Dive logs ignored."), content);
         lblDiveLogsIgnored->setObjectName(QStringLiteral("lblDiveLogsIgnored"));
+        lblDiveLogsNotRead = NewLabel(QStringLiteral("- %d Dive logs could not be read."), content);
+        lblDiveLogsNotRead->setObjectName(QStringLiteral("lblDiveLogsNotRead"));
         column->addWidget(lblDiveLogsDownloaded);
         column->addWidget(lblDiveLogsAlreadyExists);
         column->addWidget(lblDiveLogsIgnored);
+        column->addWidget(lblDiveLogsNotRead);
         column->addStretch(1);
     }
 
@@ -541,6 +544,7 @@ void TfrmDownloadWizard::FormCreate()
         m_downloadedFormat = lblDiveLogsDownloaded->text();
         m_existsFormat = lblDiveLogsAlreadyExists->text();
         m_ignoredFormat = lblDiveLogsIgnored->text();
+        m_notReadFormat = lblDiveLogsNotRead->text();
         SetPageCaption(1, QString());
     });
 }
@@ -666,10 +670,26 @@ void TfrmDownloadWizard::OnBackClick()
 
 void TfrmDownloadWizard::CancelWizard()
 {
-    if (m_stepRunning)
-        m_cancelPending = true;
-    else
+    if (!m_stepRunning) {
         done(QDialog::Rejected);
+        return;
+    }
+    m_cancelPending = true;
+    if (m_readingDives)
+        ShowCancelling();
+}
+
+void TfrmDownloadWizard::ShowCancelling()
+{
+    // The read of the dive in hand cannot be broken off; the diver sees at once that the press counted.
+    SetPageCaption(CurrentPage(), QStringLiteral(" - ") + CancellingText());
+    for (QPushButton *button : {btnHelp, btnBack, btnNext, btnStart, btnFinish, btnCancel})
+        button->setEnabled(false);
+}
+
+QString TfrmDownloadWizard::CancellingText()
+{
+    return tr("Cancelling after the dive being read...");
 }
 
 void TfrmDownloadWizard::OnCancelClick()
@@ -699,7 +719,7 @@ void TfrmDownloadWizard::keyPressEvent(QKeyEvent *event)
 void TfrmDownloadWizard::closeEvent(QCloseEvent *event)
 {
     if (m_stepRunning) {
-        m_cancelPending = true;
+        CancelWizard();
         event->ignore();
         return;
     }
