@@ -459,6 +459,12 @@ void TfrmDownloadWizard::BuildForm()
     Progress->setFixedHeight(14);
     Progress->hide();
     buttons->addWidget(Progress, 3);
+    // Takes the bar's place once Cancel was pressed during the read of the chosen dives.
+    lblCancelling = new QLabel(this);
+    lblCancelling->setObjectName(QStringLiteral("lblCancelling"));
+    lblCancelling->setWordWrap(true);
+    lblCancelling->hide();
+    buttons->addWidget(lblCancelling, 4);
     buttons->addStretch(1);
     auto button = [this, buttons](const QString &text, const char *name) {
         auto *made = new QPushButton(text, this);
@@ -683,6 +689,9 @@ void TfrmDownloadWizard::ShowCancelling()
 {
     // The read of the dive in hand cannot be broken off; the diver sees at once that the press counted.
     SetPageCaption(CurrentPage(), QStringLiteral(" - ") + CancellingText());
+    Progress->hide();
+    lblCancelling->setText(CancellingText());
+    lblCancelling->show();
     for (QPushButton *button : {btnHelp, btnBack, btnNext, btnStart, btnFinish, btnCancel})
         button->setEnabled(false);
 }

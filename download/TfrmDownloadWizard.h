@@ -180,6 +180,7 @@ public:
     QLabel *lblSelectedLocationName, *lblSelectedSiteName;
     QLabel *lblDiveLogsDownloaded, *lblDiveLogsAlreadyExists, *lblDiveLogsIgnored, *lblDiveLogsNotRead;
     QProgressBar *Progress;
+    QLabel *lblCancelling;
     QPushButton *btnHelp, *btnBack, *btnNext, *btnStart, *btnFinish, *btnCancel;
     QMenu *popMenu;
     QAction *mnuAddFolder;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -123,13 +124,17 @@ TEST_F(WizardFailures, ACancelDuringASlowReadIsShownAtOnceAndEndsTheWizardAfterT
     auto wizard = ToPageTwo(nembo);
     nembo.instrument.setReplyDelay(std::chrono::milliseconds(40));
     wizard->setResult(-1);
-    QString captionAtThePress;
+    QString captionAtThePress, progressText;
+    bool barStopped = false;
     bool buttonsOff = false;
     std::size_t readAtThePress = 0;
     QTimer::singleShot(150, wizard.get(), [&] {
         readAtThePress = wizard->FDownloadedLogs.size();
         wizard->btnCancel->click();
         captionAtThePress = wizard->windowTitle();
+        progressText =
+            wizard->lblCancelling->isVisibleTo(wizard.get()) ? wizard->lblCancelling->text() : QString();
+        barStopped = !wizard->Progress->isVisibleTo(wizard.get());
         buttonsOff =
             !wizard->btnCancel->isEnabled() && !wizard->btnBack->isEnabled() && !wizard->btnNext->isEnabled();
         EXPECT_EQ(wizard->result(), -1); // the dive in hand is still being read
@@ -140,6 +145,8 @@ TEST_F(WizardFailures, ACancelDuringASlowReadIsShownAtOnceAndEndsTheWizardAfterT
     wizard->OnNextClick();
     EXPECT_EQ(captionAtThePress,
               QStringLiteral("Download wizard 2/6  - Cancelling after the dive being read..."));
+    EXPECT_EQ(progressText, TfrmDownloadWizard::CancellingText());
+    EXPECT_TRUE(barStopped);
     EXPECT_TRUE(buttonsOff);
     EXPECT_EQ(wizard->result(), QDialog::Rejected);
     EXPECT_LE(wizard->FDownloadedLogs.size(), readAtThePress + 1);
