@@ -48,4 +48,12 @@ int Apply()
     return Apply(TIniFile(platform::IniFilePath()));
 }
 
+std::vector<Varvik::Communication::PortInfo> PresentPorts(const TIniFile &ini)
+{
+    Apply(ini);
+    std::vector<Varvik::Communication::PortInfo> ports;
+    Varvik::Communication::getPortInfos(ports);
+    return ports;
+}
+
 } // namespace PortSettings

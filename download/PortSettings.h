@@ -4,8 +4,13 @@
 //   [Ports]
 //   COM5=/dev/serial/by-id/usb-FTDI_USB_Serial_A1B2C3-if00-port0
 //
-// The port lists apply the section each time they are filled, so an edit shows at the next drop-down.
+// Every port search (the wizard's and the settings page's lists, the panel's Connect) reads the section
+// afresh, so an edit, or an adapter plugged in after the start, is found at the next search.
 #pragma once
+
+#include "Common/Communication/Serial/WIN32CommPort/PortInfo.h"
+
+#include <vector>
 
 class TIniFile;
 
@@ -20,4 +25,6 @@ constexpr const char *Section = "Ports";
 int Apply(const TIniFile &ini);
 // The same with the program's INI file.
 int Apply();
+// The present ports after the section of this INI file was applied, in the serial layer's order.
+std::vector<Varvik::Communication::PortInfo> PresentPorts(const TIniFile &ini);
 } // namespace PortSettings

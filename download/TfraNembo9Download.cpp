@@ -3,19 +3,23 @@
 // with its samples, the decompression model's values, the SAC pass and the bookmarks.
 #include "TfraNembo9.h"
 
-#include "CylinderPass.h"
 #include "AlarmNames.h"
+#include "CylinderPass.h"
 #include "TfrmDevProgress.h"
 
 #include "Common/Communication/Serial/WIN32CommPort/PortInfo.h"
 #include "Common/SDK/DiveComputer/DiveComputer.h"
 #include "Common/SDK/DiveComputer/NemboSeries/persFile.h"
+#include "DownloadFailures.h"
 #include "DownloadWidgets.h"
 #include "FraTree.h"
+#include "PortSettings.h"
 #include "Progress.h"
 #include "SacSmoothing.h"
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/ZyloMath.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolders.h"
 #include "platform/RegionalSettings.h"
 #include "platform/UserDialogs.h"
 
@@ -115,8 +119,8 @@ int TfraNembo9::ConnectAndDownload(const QString &modelName)
     progress.SetProgress(5);
 
     // 6. The ports: the last good one first, its place taken by the first entry.
-    std::vector<Varvik::Communication::PortInfo> ports;
-    Varvik::Communication::getPortInfos(ports);
+    const std::vector<Varvik::Communication::PortInfo> ports =
+        PortSettings::PresentPorts(TIniFile(platform::IniFilePath()));
     const int count = static_cast<int>(ports.size());
     int last = 0;
     for (int k = 0; k < count; ++k)
@@ -204,8 +208,10 @@ int TfraNembo9::ConnectAndDownload(const QString &modelName)
         window->exec();
     }
     const int status = device->getStatus();
-    if (status != 0)
+    if (status != 0) {
         SetStatus(QStringLiteral("Error=  ") + QString::number(status));
+        platform::ShowMessage(DownloadFailures::ListNotRead(status));
+    }
 
     // 13.
     progress.Reset();
@@ -233,6 +239,8 @@ int TfraNembo9::ConnectAndDownload(const QString &modelName)
     // 16. The dive loop.
     const int serial = FSerialText.toInt();
     int counter = 1;
+    // The dives that had to be read from the instrument, and those of them whose profile did not come.
+    int toRead = 0, notRead = 0;
     for (int i = 0; i < dives; ++i) {
         if (FCancel) {
             progress.SetProgress(dives);
@@ -273,9 +281,12 @@ int TfraNembo9::ConnectAndDownload(const QString &modelName)
             ++m_run.failedDives;
             continue;
         }
+        ++toRead;
         Varvik::DiveProfile *profile = device->getProfile(i);
-        if (profile == nullptr)
+        if (profile == nullptr) {
+            ++notRead;
             continue;
+        }
         if (!StoreDownloadedDive(*profile, i, start, title, diveId, invalid))
             ++m_run.failedDives;
     }
@@ -289,6 +300,8 @@ int TfraNembo9::ConnectAndDownload(const QString &modelName)
                   QStringLiteral(")"));
     else
         SetStatus(FixString(12087));
+    if (notRead > 0)
+        platform::ShowMessage(DownloadFailures::DivesNotRead(notRead, toRead));
     FCancel = true;
     return 0;
 }

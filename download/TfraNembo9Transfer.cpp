@@ -10,6 +10,7 @@
 
 #include "FraTree.h"
 #include "GuardedCall.h"
+#include "PortSettings.h"
 #include "Progress.h"
 #include "QZActionData.h"
 #include "datastore/helpers/FixString.h"
@@ -91,6 +92,8 @@ void TfraNembo9::ReadPortSettings()
     FPort = ini.ReadInteger(PortSection, QStringLiteral("LastGoodPort"), 3);
     FRetryCount = ini.ReadInteger(PortSection, QStringLiteral("RetryCountNembo9"), 3);
     FPortDelay = ini.ReadInteger(PortSection, QStringLiteral("COMPortDelay"), 40);
+    // The transfer library opens its port through the same table as the port lists.
+    PortSettings::Apply(ini);
 }
 
 void TfraNembo9::OneNodeTree(const QString &title)
@@ -185,7 +188,10 @@ void TfraNembo9::btnConnectClick(QObject *)
         if (FSettingsPage != nullptr)
             FSettingsPage->raise();
         Notify(NotifyCode::ShowDeviceSettings, 301);
-        LoadDeviceTree(PageSerial());
+        // The rebuilt tree focuses the instrument just read, and the settings page shows it.
+        const int downloaded = SerialNumber(FDeviceInfo);
+        LoadDeviceTree(downloaded != 0 ? downloaded : PageSerial());
+        ShowDeviceData();
     } catch (...) {
         HideSharedProgress();
         SetStatus(CurrentExceptionMessage());

@@ -257,11 +257,9 @@ void TfrabNembo9::RefreshPorts()
         TIniFile ini(platform::IniFilePath());
         const int lastGoodPort = ini.ReadInteger(PortSection, QStringLiteral("LastGoodPort"), -1);
         const int delay = ini.ReadInteger(PortSection, QStringLiteral("COMPortDelay"), 40);
-        PortSettings::Apply(ini);
 
         cmbPort->clear();
-        std::vector<Varvik::Communication::PortInfo> ports;
-        Varvik::Communication::getPortInfos(ports);
+        const std::vector<Varvik::Communication::PortInfo> ports = PortSettings::PresentPorts(ini);
         int selected = -1;
         for (const Varvik::Communication::PortInfo &port : ports) {
             const QString name = QString::fromStdString(port.m_name);

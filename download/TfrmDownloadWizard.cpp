@@ -440,9 +440,12 @@ void TfrmDownloadWizard::BuildForm()
         lblDiveLogsAlreadyExists->setObjectName(QStringLiteral("lblDiveLogsAlreadyExists"));
         lblDiveLogsIgnored = NewLabel(QStringLiteral("- %d Dive logs ignored."), content);
         lblDiveLogsIgnored->setObjectName(QStringLiteral("lblDiveLogsIgnored"));
+        lblDiveLogsNotRead = NewLabel(QStringLiteral("- %d Dive logs could not be read."), content);
+        lblDiveLogsNotRead->setObjectName(QStringLiteral("lblDiveLogsNotRead"));
         column->addWidget(lblDiveLogsDownloaded);
         column->addWidget(lblDiveLogsAlreadyExists);
         column->addWidget(lblDiveLogsIgnored);
+        column->addWidget(lblDiveLogsNotRead);
         column->addStretch(1);
     }
 
@@ -456,6 +459,12 @@ void TfrmDownloadWizard::BuildForm()
     Progress->setFixedHeight(14);
     Progress->hide();
     buttons->addWidget(Progress, 3);
+    // Takes the bar's place once Cancel was pressed during the read of the chosen dives.
+    lblCancelling = new QLabel(this);
+    lblCancelling->setObjectName(QStringLiteral("lblCancelling"));
+    lblCancelling->setWordWrap(true);
+    lblCancelling->hide();
+    buttons->addWidget(lblCancelling, 4);
     buttons->addStretch(1);
     auto button = [this, buttons](const QString &text, const char *name) {
         auto *made = new QPushButton(text, this);
@@ -541,6 +550,7 @@ void TfrmDownloadWizard::FormCreate()
         m_downloadedFormat = lblDiveLogsDownloaded->text();
         m_existsFormat = lblDiveLogsAlreadyExists->text();
         m_ignoredFormat = lblDiveLogsIgnored->text();
+        m_notReadFormat = lblDiveLogsNotRead->text();
         SetPageCaption(1, QString());
     });
 }
@@ -666,10 +676,29 @@ void TfrmDownloadWizard::OnBackClick()
 
 void TfrmDownloadWizard::CancelWizard()
 {
-    if (m_stepRunning)
-        m_cancelPending = true;
-    else
+    if (!m_stepRunning) {
         done(QDialog::Rejected);
+        return;
+    }
+    m_cancelPending = true;
+    if (m_readingDives)
+        ShowCancelling();
+}
+
+void TfrmDownloadWizard::ShowCancelling()
+{
+    // The read of the dive in hand cannot be broken off; the diver sees at once that the press counted.
+    SetPageCaption(CurrentPage(), QStringLiteral(" - ") + CancellingText());
+    Progress->hide();
+    lblCancelling->setText(CancellingText());
+    lblCancelling->show();
+    for (QPushButton *button : {btnHelp, btnBack, btnNext, btnStart, btnFinish, btnCancel})
+        button->setEnabled(false);
+}
+
+QString TfrmDownloadWizard::CancellingText()
+{
+    return tr("Cancelling after the dive being read...");
 }
 
 void TfrmDownloadWizard::OnCancelClick()
@@ -699,7 +728,7 @@ void TfrmDownloadWizard::keyPressEvent(QKeyEvent *event)
 void TfrmDownloadWizard::closeEvent(QCloseEvent *event)
 {
     if (m_stepRunning) {
-        m_cancelPending = true;
+        CancelWizard();
         event->ignore();
         return;
     }

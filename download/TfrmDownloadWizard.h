@@ -136,6 +136,8 @@ public:
     void SaveSelectedLogs();
     // The counts of the last store.
     int DownloadedCount() const { return m_downloaded; }
+    // What the caption says once Cancel was pressed during the read of the chosen dives.
+    static QString CancellingText();
 
     // The help file of the current language beside the program, else the English one.
     static QString HelpFileName();
@@ -176,8 +178,9 @@ public:
     QToolButton *btnAddLocation, *btnAddSite;
     QLabel *lblSelectedDeviceFoundIn, *lblSelectedLogsCount, *lblSelectedShortcutTarget;
     QLabel *lblSelectedLocationName, *lblSelectedSiteName;
-    QLabel *lblDiveLogsDownloaded, *lblDiveLogsAlreadyExists, *lblDiveLogsIgnored;
+    QLabel *lblDiveLogsDownloaded, *lblDiveLogsAlreadyExists, *lblDiveLogsIgnored, *lblDiveLogsNotRead;
     QProgressBar *Progress;
+    QLabel *lblCancelling;
     QPushButton *btnHelp, *btnBack, *btnNext, *btnStart, *btnFinish, *btnCancel;
     QMenu *popMenu;
     QAction *mnuAddFolder;
@@ -235,8 +238,13 @@ private:
     QWidget *BuildPage(int number, const QString &heading, QLabel **headingLabel = nullptr);
     void SearchDevice();
     void ShowDeviceNotFound();
-    // Closes with Cancel now, or after the running step.
+    // Closes with Cancel now, or after the running step (during the read of the chosen dives: after the
+    // dive in hand, with the press shown at once).
     void CancelWizard();
+    void ShowCancelling();
+    // The dive's profile, read off the main thread while the wizard keeps answering clicks; null when the
+    // instrument gave none.
+    const Varvik::DiveProfile *ReadProfile(int diveIndex);
     void ShowNextButton(QPushButton *button);
     void SetIgnored(bool ignored);
     void PrepareSummary(); // Next on page 3
@@ -246,7 +254,14 @@ private:
 
     int m_downloaded = 0;
     // Page 6's captions as loaded, filled by each store.
-    QString m_downloadedFormat, m_existsFormat, m_ignoredFormat;
+    QString m_downloadedFormat, m_existsFormat, m_ignoredFormat, m_notReadFormat;
+    // The instrument's identity as read with its dive list: the serial and model of every dive of this
+    // download, so that a later failed read cannot give a dive another instrument.
+    Varvik::DeviceInfo m_deviceInfo;
+    // The dives chosen at the last gathering, and those of them whose profile could not be read.
+    int m_chosenCount = 0;
+    int m_notReadCount = 0;
+    bool m_readingDives = false;
 
     bool m_stepRunning = false;
     bool m_cancelPending = false;

@@ -7,6 +7,7 @@
 #include "WaitCursor.h"
 
 #include "AlarmNames.h"
+#include "DownloadFailures.h"
 #include "FraTree.h"
 #include "SacSmoothing.h"
 #include "datastore/TNembo9Data.h"
@@ -17,12 +18,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <future>
 
 namespace
 {
@@ -87,30 +91,51 @@ void TfrmDownloadWizard::ReadChosenDives()
     Progress->show();
     Progress->setRange(0, static_cast<int>(chosen.size()));
     Progress->setValue(0);
-    for (std::size_t n = 0; n < chosen.size(); ++n) {
+    m_chosenCount = static_cast<int>(chosen.size());
+    m_notReadCount = 0;
+    m_readingDives = true;
+    for (std::size_t n = 0; n < chosen.size() && !m_cancelPending; ++n) {
         auto found = LogIndex.find(chosen[n].index);
         const bool ignored = found != LogIndex.end() && found->second->Ignored;
-        ReadDeviceLogs(chosen[n].index, chosen[n].mark, ignored, static_cast<int>(n));
+        if (ReadDeviceLogs(chosen[n].index, chosen[n].mark, ignored, static_cast<int>(n)) != 0)
+            ++m_notReadCount;
         Progress->setValue(Progress->value() + 1);
     }
+    m_readingDives = false;
     Progress->setValue(0);
     Progress->hide();
+    if (m_cancelPending)
+        return; // the step's end closes the wizard; nothing was stored
+    if (m_notReadCount > 0)
+        platform::ShowMessage(DownloadFailures::DivesNotRead(m_notReadCount, m_chosenCount));
     pcPages->setCurrentIndex(2);
     SetPageCaption(3, QString());
+}
+
+const Varvik::DiveProfile *TfrmDownloadWizard::ReadProfile(int diveIndex)
+{
+    // The read runs on a thread of its own while this one keeps the window answering, so a Cancel is
+    // seen at once. Nothing else touches the device meanwhile: Next and Back wait for the step's end.
+    Varvik::DiveComputer *device = FDevice.get();
+    auto reading =
+        std::async(std::launch::async, [device, diveIndex] { return device->getProfile(diveIndex); });
+    while (reading.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        reading.wait_for(std::chrono::milliseconds(10));
+    }
+    return reading.get();
 }
 
 int TfrmDownloadWizard::ReadDeviceLogs(int diveIndex, int storedMark, bool ignored, int sequence)
 {
     if (FDevice == nullptr)
         return -1;
-    const Varvik::DiveProfile *profile = FDevice->getProfile(diveIndex);
+    const Varvik::DiveProfile *profile = ReadProfile(diveIndex);
     if (profile == nullptr)
         return -1;
-    Varvik::DeviceInfo info;
-    FDevice->getDeviceInfo(info);
     Varvik::DiveTime time;
     FDevice->getDiveTime(time, diveIndex);
-    return ConvertProfile(*profile, time, info, storedMark, ignored, sequence);
+    return ConvertProfile(*profile, time, m_deviceInfo, storedMark, ignored, sequence);
 }
 
 int TfrmDownloadWizard::ConvertProfile(const Varvik::DiveProfile &p, const Varvik::DiveTime &time,

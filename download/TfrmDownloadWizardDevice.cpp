@@ -2,6 +2,7 @@
 // its dive list into the log tree and LogIndex, and the drawing of the log tree.
 #include "TfrmDownloadWizard.h"
 
+#include "DownloadFailures.h"
 #include "DownloadWidgets.h"
 
 #include "FraTree.h"
@@ -14,6 +15,7 @@
 #include "datastore/helpers/CheckedFormat.h"
 #include "datastore/helpers/FixString.h"
 #include "platform/RegionalSettings.h"
+#include "platform/UserDialogs.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -58,6 +60,7 @@ bool TfrmDownloadWizard::FillDeviceInfo()
     const int model = info.version[0];
     if (model == RefusedModelCode)
         return false;
+    m_deviceInfo = info;
 
     const QString modelText = FixString(14000 + model);
     lblSelectedDeviceFoundIn->setText(
@@ -125,12 +128,18 @@ void TfrmDownloadWizard::GetDiveProfiles()
             window->exec();
         }
         const int count = FDevice->readDiveHeaders();
+        const int status = FDevice->getStatus();
+        if (status != 0)
+            platform::ShowMessage(DownloadFailures::ListNotRead(status));
         Progress->setRange(0, std::max(count, 0));
         Progress->setValue(0);
 
+        // The identity read with the list is the one every dive of this download is stored under; when
+        // that read fails, the one read on finding the instrument stands.
         Varvik::DeviceInfo info;
-        FDevice->getDeviceInfo(info);
-        const int serial = SerialText(info).toInt();
+        if (FDevice->getDeviceInfo(info))
+            m_deviceInfo = info;
+        const int serial = SerialText(m_deviceInfo).toInt();
 
         treeLogs->BeginUpdate();
         for (int i = 0; i < count; ++i) {

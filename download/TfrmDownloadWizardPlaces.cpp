@@ -16,6 +16,8 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <algorithm>
+
 #include <functional>
 
 void TfrmDownloadWizard::LoadFolders()
@@ -349,8 +351,12 @@ void TfrmDownloadWizard::SaveSelectedLogs()
             ++m_downloaded;
         Progress->setValue(Progress->value() + 1);
     }
-    lblDiveLogsDownloaded->setText(FormatChecked(
-        m_downloadedFormat, {FormatArg(m_downloaded), FormatArg(static_cast<int>(FDownloadedLogs.size()))}));
+    // Out of every chosen dive: those whose profile could not be read are counted apart.
+    const int chosen = std::max(m_chosenCount, static_cast<int>(FDownloadedLogs.size()));
+    lblDiveLogsDownloaded->setText(
+        FormatChecked(m_downloadedFormat, {FormatArg(m_downloaded), FormatArg(chosen)}));
+    lblDiveLogsNotRead->setText(FormatChecked(m_notReadFormat, {FormatArg(m_notReadCount)}));
+    lblDiveLogsNotRead->setVisible(m_notReadCount > 0);
     lblDiveLogsAlreadyExists->setText(FormatChecked(m_existsFormat, {FormatArg(existingCount)}));
     lblDiveLogsIgnored->setText(FormatChecked(m_ignoredFormat, {FormatArg(ignoredCount)}));
     if (FData != nullptr)

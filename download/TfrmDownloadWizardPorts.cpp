@@ -74,13 +74,11 @@ void TfrmDownloadWizard::FillPortList()
     TIniFile ini(platform::IniFilePath());
     const int lastGoodPort = ini.ReadInteger(PortSection, QStringLiteral("LastGoodPort"), -1);
     const int lastLookedDevice = ini.ReadInteger(WizardSection, QStringLiteral("LastLookedDevice"), -1);
-    PortSettings::Apply(ini);
 
     {
         const QSignalBlocker quiet(cmbComPort);
         cmbComPort->clear();
-        std::vector<Varvik::Communication::PortInfo> ports;
-        Varvik::Communication::getPortInfos(ports);
+        const std::vector<Varvik::Communication::PortInfo> ports = PortSettings::PresentPorts(ini);
         int selected = -1;
         for (const Varvik::Communication::PortInfo &port : ports) {
             const QString name = QString::fromStdString(port.m_name);
@@ -181,6 +179,11 @@ void TfrmDownloadWizard::SearchDevice()
         Progress->hide();
         return;
     }
+    // The model that answered: the search over every family may have found another than the one chosen,
+    // and the panel is told the instrument's model, not the list entry.
+    const QString answered = QString::fromLatin1(FDevice->getModelName());
+    if (!answered.isEmpty())
+        FModelName = answered;
     GetDiveProfiles();
     btnNext->setEnabled(false);
     Progress->setValue(Progress->minimum());

@@ -2,6 +2,8 @@
 // the device node upkeep, the tree's reports, the re-read of a device against the newer family's
 // emulator, the device settings page's rules and the newer family's settings write.
 #include "PanelFixture.h"
+
+#include "Common/Include/Communication/Serial/PortTable.h"
 #include "WizardFixture.h"
 
 #include "ItemTypeImages.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <limits>
@@ -1052,6 +1055,77 @@ TEST_F(PanelDownload, AnInstrumentThatHangsUpDuringTheReadLeavesTheErrorAndNoPla
     EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33 AND NAME = ?"),
                    {TfraNembo9::PlaceholderDiveName}),
               0);
+    EXPECT_TRUE(m_dialogs.Messages().contains(
+        QStringLiteral("The dive list could not be read: the instrument stopped answering (status 4)")))
+        << m_dialogs.Messages().join('|').toStdString();
+}
+
+TEST_F(PanelDownload, ProfilesThatCannotBeReadAreSaidAndTheNextDownloadStoresThem)
+{
+    const std::vector<devtest::NemboDive> dives = devtest::nemboDives(4, 400);
+    // What the walk and one profile take of the line, counted on a twin of the instrument.
+    std::size_t throughTheWalk = 0, perProfile = 0;
+    {
+        NemboInstrument twin(14, dives, 6);
+        Varvik::DiveComputer computer(6, "");
+        Varvik::DeviceInfo info;
+        Varvik::DiveHistory history;
+        Varvik::PersonalInfo personal;
+        ASSERT_TRUE(computer.getDeviceInfo(info) && computer.getPersonalInfo(personal) &&
+                    computer.getDiveHistory(history));
+        ASSERT_EQ(computer.readDiveHeaders(), 4);
+        throughTheWalk = twin.emulator.counters().transactions;
+        ASSERT_NE(computer.getProfile(0), nullptr);
+        perProfile = twin.emulator.counters().transactions - throughTheWalk;
+    }
+    Connect();
+    int stored = 0;
+    {
+        NemboInstrument nembo(14, dives, 5);
+        Register(nembo.instrument.link());
+        nembo.emulator.setFault(NemboTest::Fault::HangUp, std::numeric_limits<unsigned>::max(),
+                                static_cast<unsigned>(throughTheWalk + perProfile + perProfile / 2));
+        m_panel->FPort = 5;
+        EXPECT_EQ(Download(), 0);
+        stored = Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33"));
+        ASSERT_GE(stored, 1);
+        ASSERT_LE(stored, 3);
+        EXPECT_EQ(m_dialogs.Messages().back(),
+                  QStringLiteral("%1 of 4 dives could not be read and were not stored").arg(4 - stored))
+            << m_dialogs.Messages().join('|').toStdString();
+    }
+    NemboInstrument nembo(14, dives, 5);
+    m_panel->FPort = 5;
+    EXPECT_EQ(Download(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33")), 4);
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33 AND T_CUSTOM5 <> '1020304'")), 0);
+}
+
+// With the wizard off at start-up no port list was filled: Connect reads the [Ports] section itself and
+// tries the port it names, and after the download the settings page shows the instrument just read. (The
+// emulator's own number, 7, keeps the pseudo-terminal's line control, which the serial layer finds by path.)
+TEST_F(PanelDownload, ConnectTakesThePortNamedInThePortsSectionAndThePageShowsTheInstrument)
+{
+    NemboInstrument nembo(14, devtest::nemboDives(2, 3), 7);
+    Ini().WriteString(QStringLiteral("Ports"), QStringLiteral("COM5"),
+                      QString::fromStdString(nembo.instrument.link().devicePath()));
+    Ini().WriteInteger(QStringLiteral("Port Settings"), QStringLiteral("LastGoodPort"), 5);
+    Varvik::Communication::PortEntry entry;
+    ASSERT_FALSE(Varvik::Communication::PortTable::instance().find(5, entry));
+    Connect();
+    m_panel->FModelCode = 14;
+    m_panel->FModelName = QStringLiteral("Nembo9");
+    m_dialogs.AnswerQuestion(platform::DialogAnswer::Yes);
+    m_panel->btnConnectClick(m_panel->btnConnect);
+    EXPECT_EQ(m_panel->FPort, 5) << m_dialogs.Messages().join('|').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("ITEMS"), QStringLiteral("TYPE = 33 AND T_CUSTOM5 = '1020304'")), 2);
+    EXPECT_EQ(m_page->lblSerial->text(), QStringLiteral("01020304"));
+    EXPECT_FALSE(m_page->lblVersion->text().isEmpty());
+    m_panel->show();
+    m_page->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_page->grab().save(ShotPath(QStringLiteral("settings_page_after_connect.png"))));
+    Varvik::Communication::PortTable::instance().unassign(5);
 }
 } // namespace
 

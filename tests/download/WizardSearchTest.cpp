@@ -80,7 +80,7 @@ TEST_F(WizardTest, AnInstrumentOnALaterPortIsFoundWhenTheChosenPortIsSilent)
 struct SearchCase {
     const char *name;
     const char *entry;      // the model entry chosen
-    const char *deviceName; // handed to the facade
+    const char *deviceName; // handed on: the facade's name of the model that answered
     std::uint8_t model;     // the emulated instrument
     bool olderFamily;
     bool chosenPortSilent; // the instrument is on a later port
@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SearchCase{"CorvaneAirIsHandedOnAsCorvane3", "Corvane Air", "Corvane3", 19, false, false},
                     SearchCase{"TessaneByItsName", "Tessane", "Tessane", 11, true, false},
                     SearchCase{"TessaneThroughThePortLoop", "Tessane", "Tessane", 11, true, true},
-                    SearchCase{"OtherVarvikDcThroughThePortLoop", "Other Varvik DC", "Other Varvik DC", 14,
-                               false, false},
+                    SearchCase{"OtherVarvikDcIsHandedOnAsTheModelThatAnswered", "Other Varvik DC", "Nembo9",
+                               14, false, false},
                     SearchCase{"Nembo4ByItsName", "Varvik Nembo4", "Nembo4", 18, false, false}),
     [](const testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.name); });
 
@@ -399,6 +399,9 @@ TEST_F(WizardTest, AnInstrumentThatHangsUpDuringTheReadStillClosesTheProgressWin
     EXPECT_EQ(static_cast<int>(LogNodes(*wizard).size()), std::max(0, wizard->FDevice->readDiveHeaders()));
     EXPECT_EQ(wizard->FDevice->getStatus(), Varvik::DiveComputerAbs::StatusCommunication);
     EXPECT_FALSE(wizard->btnNext->isEnabled());
+    EXPECT_TRUE(m_dialogs.Messages().contains(
+        QStringLiteral("The dive list could not be read: the instrument stopped answering (status 4)")))
+        << m_dialogs.Messages().join('|').toStdString();
 }
 
 TEST_F(WizardTest, BackAndNextAgainReleaseTheOldInstrumentsPortBeforeTheNewSearch)

@@ -359,7 +359,8 @@ TEST_F(WizardStore, ADiveWhoseDuplicateTestCouldNotTellIsNeitherStoredNorCounted
     EXPECT_EQ(Dives(), 0);
 }
 
-TEST_F(WizardStore, DivesWithoutAProfileGiveZeroOfZero)
+// Every chosen dive counts on page 6: those the instrument gave no profile for as not read.
+TEST_F(WizardStore, DivesWithoutAProfileAreCountedAsNotRead)
 {
     auto wizard = ToPageTwo();
     wizard->cbSelectAllLogs->click();
@@ -370,9 +371,12 @@ TEST_F(WizardStore, DivesWithoutAProfileGiveZeroOfZero)
     wizard->OnNextClick();
     wizard->OnNextClick();
     wizard->btnStart->click();
-    EXPECT_EQ(wizard->lblDiveLogsDownloaded->text(), QStringLiteral("0/0 Dive logs downloaded."));
+    EXPECT_EQ(wizard->lblDiveLogsDownloaded->text(), QStringLiteral("0/4 Dive logs downloaded."));
     EXPECT_EQ(wizard->lblDiveLogsAlreadyExists->text(), QStringLiteral("- 0 Dive logs already exists."));
     EXPECT_EQ(wizard->lblDiveLogsIgnored->text(), QStringLiteral("- 0 Dive logs ignored."));
+    EXPECT_EQ(wizard->lblDiveLogsNotRead->text(), QStringLiteral("- 4 Dive logs could not be read."));
+    EXPECT_TRUE(
+        m_dialogs.Messages().contains(QStringLiteral("4 of 4 dives could not be read and were not stored")));
 }
 
 TEST_F(WizardStore, UnignoringAStoredIgnoredDiveClearsItAndItsShortcutsAndRenumbers)

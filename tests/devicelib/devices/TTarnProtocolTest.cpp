@@ -148,6 +148,44 @@ TEST_F(TarnProtocol, ReplyThatBelongsToAnEarlierRequestIsNeverTakenForThisOnesRe
     EXPECT_EQ(byte, memoryAt(300, 1)[0]);
 }
 
+// The bytes after a reply's command are the instrument's own: an instrument that fills them with
+// anything is read and written as well as one that echoes the request there, on a clean line and when
+// every reply comes one request late.
+struct OpenBytesCase {
+    const char *name;
+    TarnFault fault;
+};
+
+void PrintTo(const OpenBytesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OpenBytes : public TarnProtocol, public ::testing::WithParamInterface<OpenBytesCase>
+{
+};
+
+TEST_P(OpenBytes, RandomValuesInTheOpenBytesChangeNothingThatIsRead)
+{
+    m_emulator.setRandomOpenBytes(true);
+    m_emulator.setFault(GetParam().fault);
+    Bytes got(27 * 3);
+    for (std::uint32_t block = 0; block < 3; ++block)
+        ASSERT_TRUE(m_protocol.readFrom(got.data() + 27 * block, 27 * block, 27)) << "block " << block;
+    EXPECT_EQ(got, memoryAt(0, 27 * 3));
+    const unsigned char text[] = {'x', 'y'};
+    ASSERT_TRUE(m_protocol.writeTo(200, text, sizeof text));
+    EXPECT_EQ(memoryAt(200, 2), Bytes(text, text + 2));
+    unsigned char byte = 0;
+    ASSERT_TRUE(m_protocol.readFrom(&byte, 300, 1));
+    EXPECT_EQ(byte, memoryAt(300, 1)[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, OpenBytes,
+                         ::testing::Values(OpenBytesCase{"CleanLine", TarnFault::None},
+                                           OpenBytesCase{"EveryReplyOneRequestLate", TarnFault::Late}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(TarnProtocol, WritesEnterCommandModeOnceAndGoInPiecesOfAtMost27Bytes)
 {
     Bytes text(30);

@@ -1,6 +1,8 @@
 // Runs the frame engine on the pseudo-terminal's peer thread.
 #include "NemboPtyInstrument.h"
 
+#include <thread>
+
 namespace NemboTest
 {
 
@@ -18,6 +20,8 @@ void NemboPtyInstrument::onBytes(ptylink::PtyLink &link, const ptylink::Bytes &c
         link.send(echo);
     m_emulator.receive(chunk.data(), chunk.size());
     const std::vector<std::uint8_t> out = m_emulator.takeOutput();
+    if (!out.empty() && m_delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs.load()));
     if (!out.empty())
         link.send(out);
     if (m_emulator.hungUp())

@@ -5,6 +5,9 @@
 #include "NemboEmulator.h"
 #include "PtyLink.h"
 
+#include <atomic>
+#include <chrono>
+
 namespace NemboTest
 {
 
@@ -16,12 +19,16 @@ public:
 
     // Sends what the instrument has to say on its own (unsolicited bytes, raw frames) now.
     void flush();
+    // Every answer goes out this long after its request, as an instrument on a slow line (the echo of
+    // the plain cable still comes at once).
+    void setReplyDelay(std::chrono::milliseconds delay) { m_delayMs = static_cast<int>(delay.count()); }
     ptylink::PtyLink &link() { return m_link; }
 
 private:
     void onBytes(ptylink::PtyLink &link, const ptylink::Bytes &chunk);
 
     NemboEmulator &m_emulator;
+    std::atomic<int> m_delayMs{0};
     ptylink::PtyLink m_link;
 };
 

@@ -151,7 +151,7 @@ void TarnEmulator::handle(const Bytes &frame)
         ++m_counters.memoryReads;
         if (count > PROFILE_BLOCK || address + count > MEMORY)
             return;
-        Bytes out = {command, frame[1], frame[2], frame[3]};
+        Bytes out = {command, open(frame[1]), open(frame[2]), open(frame[3])};
         out.insert(out.end(), m_memory.begin() + static_cast<std::ptrdiff_t>(address),
                    m_memory.begin() + static_cast<std::ptrdiff_t>(address + count));
         reply(out);
@@ -162,16 +162,16 @@ void TarnEmulator::handle(const Bytes &frame)
             return;
         std::copy(frame.begin() + 4, frame.begin() + 4 + static_cast<std::ptrdiff_t>(count),
                   m_memory.begin() + static_cast<std::ptrdiff_t>(address));
-        reply({command, frame[1], frame[2], frame[3]});
+        reply({command, open(frame[1]), open(frame[2]), open(frame[3])});
         return;
     case ENTER_COMMAND_MODE:
         m_commandMode = true;
-        reply({command, GUARD_BYTE});
+        reply({command, open(GUARD_BYTE)});
         return;
     case ENTER_SLEEP:
         if (!m_commandMode)
             return;
-        reply({command, GUARD_BYTE});
+        reply({command, open(GUARD_BYTE)});
         m_commandMode = false;
         m_asleep = true;
         return;
@@ -180,6 +180,17 @@ void TarnEmulator::handle(const Bytes &frame)
         streamProfile(command);
         return;
     }
+}
+
+void TarnEmulator::setRandomOpenBytes(bool random)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_randomOpenBytes = random;
+}
+
+std::uint8_t TarnEmulator::open(std::uint8_t echoed)
+{
+    return m_randomOpenBytes ? static_cast<std::uint8_t>(m_filler()) : echoed;
 }
 
 void TarnEmulator::reply(Bytes bytes)

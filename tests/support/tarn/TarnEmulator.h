@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ public:
 
     void setFault(TarnFault fault, unsigned transactions = std::numeric_limits<unsigned>::max(),
                   unsigned after = 0);
+    // The bytes of a reply that the protocol leaves open (after the command: the echoed address and count
+    // of the memory commands, the guard byte of the others) carry random values instead of the echo.
+    void setRandomOpenBytes(bool random);
     bool hungUp() const;
     bool commandMode() const;
     bool asleep() const;
@@ -94,6 +98,7 @@ public:
 private:
     void handle(const Bytes &frame);
     void reply(Bytes bytes);
+    std::uint8_t open(std::uint8_t echoed);
     void streamProfile(std::uint8_t command);
     bool takeFault(TarnFault &fault);
 
@@ -113,6 +118,8 @@ private:
     Bytes m_held; // late replies, sent when the next request comes
     TarnCounters m_counters;
     Bytes m_commands;
+    bool m_randomOpenBytes = false;
+    std::minstd_rand m_filler{20261228};
 };
 
 } // namespace TarnTest

@@ -93,6 +93,10 @@ private:
     DiveProfile *m_currentProfile = nullptr;
     std::int32_t m_timeOffset = 0;
     std::int32_t m_interval = 0;
+    // The raw depth of the last sample of the profile being read, and the samples whose depth was the
+    // empty-value mark (they take that depth instead of 0 m).
+    std::int32_t m_lastDepth = 0;
+    std::size_t m_emptyDepths = 0;
     std::int32_t m_modelCode = 0;
 
     // Set and cleared by construction and destruction on the owner's thread, read by the read hook on

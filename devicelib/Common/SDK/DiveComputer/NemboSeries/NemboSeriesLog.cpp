@@ -210,6 +210,8 @@ std::shared_ptr<DiveProfile> NemboSeriesDevice::readProfile(const DiveLogHeader 
     m_currentProfile = &p;
     m_timeOffset = 0;
     m_interval = p.sampleInterval;
+    m_lastDepth = 0;
+    m_emptyDepths = 0;
     struct Clear {
         DiveProfile *&current;
         ~Clear() { current = nullptr; }
@@ -229,6 +231,9 @@ std::shared_ptr<DiveProfile> NemboSeriesDevice::readProfile(const DiveLogHeader 
     // keeps what was read up to there.
     if (persLastError() == PersError::CommFailure)
         return nullptr;
+    if (m_emptyDepths > 0)
+        DebugTrace() << "Dive log " << header.index << ": " << m_emptyDepths
+                     << " samples without a depth took the depth of the sample before\n";
     return profileToRead;
 }
 
@@ -237,7 +242,12 @@ void NemboSeriesDevice::onDepth(const DepthEvent &event)
     if (m_currentProfile == nullptr)
         return;
     m_timeOffset = m_currentProfile->depth.size() * m_interval;
-    m_currentProfile->depth.add(event.value.value);
+    // A sample without a depth is not a trip to the surface: it keeps the depth of the one before.
+    if (event.value.empty)
+        ++m_emptyDepths;
+    else
+        m_lastDepth = event.value.value;
+    m_currentProfile->depth.add(m_lastDepth);
 }
 
 void NemboSeriesDevice::onTemperature(const TemperatureEvent &event)

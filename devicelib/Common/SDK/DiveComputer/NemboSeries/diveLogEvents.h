@@ -11,9 +11,11 @@
 namespace Varvik
 {
 
-// Raw sample values; 0 where the instrument recorded none.
+// Raw sample values; 0 where the instrument recorded none. A depth sample also tells whether its bytes
+// were the empty-value mark, so that the profile does not take the 0 for the surface.
 struct DepthRecord {
     std::int32_t value = 0;
+    bool empty = false;
 };
 struct TemperatureRecord {
     std::int32_t value = 0;

@@ -139,7 +139,7 @@ bool sampleBlock()
             return false;
         g_values[p] = g_params[p].bytes == 2 ? get16(bytes) : bytes[0];
     }
-    const DepthRecord depth{published(DEPTH)};
+    const DepthRecord depth{published(DEPTH), g_values[DEPTH] == g_params[DEPTH].emptyMark};
     SwToolkit::raiseEvent(DepthEvent(depth));
     const PressureRecord pressure{published(PRESSURE)};
     SwToolkit::raiseEvent(PressureEvent(pressure));

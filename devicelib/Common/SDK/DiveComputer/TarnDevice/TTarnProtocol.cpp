@@ -2,7 +2,10 @@
 // the bytes before it; memory addresses go out most significant byte first.
 #include "TTarnProtocol.h"
 
+#include "Common/Include/Communication/ChannelTools/ChannelTiming.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace Varvik
@@ -23,16 +26,13 @@ unsigned char xorOf(const unsigned char *bytes, std::size_t count)
     return sum;
 }
 
-// Whether the reply is the answer to this request, as far as it tells: every reply repeats the command,
-// and the memory commands' replies repeat the address and the count. A reply that came too late for an
-// earlier request of the same kind differs in those, so it is never taken for another block's bytes. The
-// byte after the command of the three-byte requests' replies is the instrument's own and not compared.
-bool answers(const unsigned char *request, const unsigned char *reply, std::size_t headLength)
+// Whether the reply can be the answer to this request: it repeats the command. The three bytes after the
+// command of the memory commands' replies, and the one of the three-byte requests' replies, are the
+// instrument's own: some instruments echo the address and count there, others do not, so they are not
+// compared. What keeps a late reply from becoming another block's bytes is the bookkeeping in transact.
+bool answers(const unsigned char *request, const unsigned char *reply)
 {
-    if (reply[0] != request[0])
-        return false;
-    const bool memoryCommand = request[0] == READ_MEMORY || request[0] == WRITE_MEMORY;
-    return !memoryCommand || (headLength == 5 && std::equal(request + 1, request + 4, reply + 1));
+    return reply[0] == request[0];
 }
 
 // A reply head, at most one block of data and the checksum.
@@ -43,6 +43,9 @@ constexpr std::size_t PROFILE_FRAME = PROFILE_BLOCK + 3;
 constexpr unsigned FIRST_BLOCK_TIMEOUT = 2000;
 constexpr unsigned NEXT_BLOCK_TIMEOUT = 750;
 constexpr unsigned REST_OF_BLOCK_TIMEOUT = 500;
+// How long the line must stay silent before a reply owed to an earlier request counts as lost: longer
+// than the latest reply an instrument has been seen to give (2.6 s after its request).
+constexpr unsigned QUIET_AFTER_TIMEOUT = 3000;
 
 } // namespace
 
@@ -65,6 +68,30 @@ template <typename T> void TTarnProtocol<T>::discardStaleBytes()
     }
 }
 
+// Watches the line until it has been silent for the whole quiet time, throwing away what comes. True
+// only when the channel really waited that long: a channel that answers "nothing" at once has not shown
+// that a late reply will not come.
+template <typename T> bool TTarnProtocol<T>::waitForQuietLine()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto quiet = std::chrono::milliseconds(scaledMs(QUIET_AFTER_TIMEOUT));
+    unsigned char scrap[64];
+    for (std::size_t round = 0; round * sizeof scrap < 4 * MEMORY_SIZE; ++round) {
+        const auto start = Clock::now();
+        if (m_channel->read(scrap, sizeof scrap, QUIET_AFTER_TIMEOUT) > 0)
+            continue;
+        return Clock::now() - start >= quiet * 9 / 10;
+    }
+    return false;
+}
+
+// An attempt that timed out leaves its reply owed: the instrument may still send it, at any time, and
+// the instrument answers in order. The next complete reply is then taken for the owed one. When the
+// owed request is this one, its reply carries the same bytes and is taken; when it was another request
+// (another block), the reply is thrown away with what follows it until the line is quiet, and this
+// request is tried again. The debt is settled once the line has stayed quiet for longer than any reply
+// comes late (waited for only before a request that differs from the owed one), or when a reply comes
+// that only this request can have had.
 template <typename T>
 bool TTarnProtocol<T>::transact(unsigned char *request, std::size_t requestLength, std::size_t headLength,
                                 T *destination, std::size_t dataLength)
@@ -74,15 +101,32 @@ bool TTarnProtocol<T>::transact(unsigned char *request, std::size_t requestLengt
     if (replyLength > sizeof reply)
         return false;
     request[requestLength - 1] = xorOf(request, requestLength - 1);
+    const std::vector<unsigned char> self(request, request + requestLength);
+    auto owedBySelf = [&] { return m_owed == self; };
+    if (!m_owed.empty() && !owedBySelf() && waitForQuietLine())
+        m_owed.clear();
     for (std::uint32_t attempt = 0; attempt < m_retries; ++attempt) {
         discardStaleBytes();
         if (!m_channel->write(request, requestLength))
             continue;
         // Time-out 0: the channel's default for one reply.
-        if (m_channel->read(reply, replyLength, 0) != replyLength)
+        if (m_channel->read(reply, replyLength, 0) != replyLength) {
+            m_owed = self;
             continue;
-        if (!answers(request, reply, headLength) || reply[replyLength - 1] != xorOf(reply, replyLength - 1))
+        }
+        if (reply[replyLength - 1] != xorOf(reply, replyLength - 1))
             continue;
+        // A reply of the owed request's command may be the owed one; one of this command that the owed
+        // request could not have had is this request's own, and the owed reply will not come before it.
+        const bool mayBeOwed = !m_owed.empty() && !owedBySelf() && reply[0] == m_owed[0];
+        if (!answers(request, reply) || mayBeOwed) {
+            // Another request's late reply: this request's own reply is now the one owed.
+            m_owed = self;
+            waitForQuietLine();
+            continue;
+        }
+        if (!owedBySelf())
+            m_owed.clear();
         if (destination != nullptr && dataLength > 0)
             std::memcpy(destination, reply + headLength - 1, dataLength);
         return true;
@@ -180,6 +224,9 @@ template <typename T>
 std::size_t TTarnProtocol<T>::readProfile(bool first, T *destination, std::size_t capacity, int &reason)
 {
     reason = ReasonNone;
+    // A memory reply still owed would arrive in the middle of the stream.
+    if (!m_owed.empty() && waitForQuietLine())
+        m_owed.clear();
     discardStaleBytes();
     unsigned char request[3] = {first ? FIRST_PROFILE : NEXT_PROFILE, GUARD_BYTE, 0};
     request[2] = xorOf(request, 2);

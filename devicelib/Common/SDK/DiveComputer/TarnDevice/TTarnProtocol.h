@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Varvik
 {
@@ -88,6 +89,7 @@ private:
     bool enterCommandMode();
     bool commandModeFirst();
     void discardStaleBytes();
+    bool waitForQuietLine();
 
     IChannel *m_channel;
     std::uint32_t m_size = TarnProtocol::MEMORY_SIZE;
@@ -95,6 +97,9 @@ private:
     TRangeMgr<unsigned int> m_valid;
     std::uint32_t m_retries = 5;
     bool m_commandMode = false;
+    // The request of the last attempt that timed out while its reply may still come; empty when none
+    // is owed.
+    std::vector<unsigned char> m_owed;
 };
 
 extern template class TTarnProtocol<unsigned char>;
