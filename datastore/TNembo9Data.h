@@ -176,7 +176,7 @@ public:
     // PRAGMA user_version of a file brought up to date by UpgradeDatabase: 1 the tables of the previous
     // program's files (which carry no version), 2 text columns declared as text, 3 the index of the
     // pressure rescan, 4 the index of the tree's order.
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 5;
     // The pressure rescan that runs at every start: values above 1000000 are old ones 10000 times too large.
     static constexpr const char *OldPressureRescan =
         "UPDATE TRACKPOINTS SET D_CUSTOM3 = D_CUSTOM3/10000 WHERE D_CUSTOM3>1000000";

@@ -460,6 +460,15 @@ bool CreateTreeOrderIndex(SchemaDb &s)
         QStringLiteral("CREATE INDEX IF NOT EXISTS Items_TreeOrder_IXD ON ITEMS (ICONID, STARTTIME, NAME)"));
 }
 
+// Every save of a dive asks for the user's highest dive number and renames the user's logs and their
+// shortcuts (kind and user); with only the user index each of those read all of the user's rows, so an
+// import of thousands of dives slowed down with every dive already stored.
+bool CreateUserKindIndex(SchemaDb &s)
+{
+    return s.Run(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS Items_UserKind_IXD ON ITEMS (USERID, TYPE, I_CUSTOM11)"));
+}
+
 // ------------------------------------------------------------------------------------- the step list
 
 constexpr int kEveryStart = 0;
@@ -484,6 +493,7 @@ constexpr UpgradeStep kUpgradeSteps[] = {
     {2, true, TextColumnsKeepText},
     {3, false, CreateOldPressureIndex},
     {4, false, CreateTreeOrderIndex},
+    {5, false, CreateUserKindIndex},
     {kEveryStart, false, RescanOldPressures},
 };
 // clang-format on

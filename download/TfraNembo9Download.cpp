@@ -16,6 +16,7 @@
 #include "PortSettings.h"
 #include "Progress.h"
 #include "SacSmoothing.h"
+#include "TissueLoads.h"
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/IniFile.h"
@@ -34,7 +35,6 @@ namespace
 {
 constexpr double FeetPerMetre = 3.2808398950131;
 constexpr double MillibarPerPsi = 68.95;
-constexpr double TissueScale = 0.03531447540346788;
 constexpr double HighestSac = 500;
 constexpr int BelowFloorAlarm = 7;
 // A text of our own: how many dives of the run could not be stored.
@@ -384,8 +384,7 @@ bool TfraNembo9::StoreDownloadedDive(const Varvik::DiveProfile &p, int index, TD
     log.headerValue = p.headerValue;
     log.modelCode = modelCode;
     if (IsNewerFamily(modelCode))
-        for (int k = 0; k < 9; ++k)
-            log.tissuePressures[k] = p.tissueLoads[k] * TissueScale;
+        log.tissuePressures = InstrumentTissueLoads(p);
     m_run.previousMaxDepthFt = log.maxDepth * FeetPerMetre;
 
     // 2. The surface step of a repetitive dive.

@@ -10,6 +10,7 @@
 #include "DownloadFailures.h"
 #include "FraTree.h"
 #include "SacSmoothing.h"
+#include "TissueLoads.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/ZyloMath.h"
@@ -33,7 +34,6 @@ namespace
 // The factors as the instruments' tools have always written them.
 constexpr double FeetPerMetre = 3.2808398950131;
 constexpr double MillibarPerPsi = 68.95;
-constexpr double TissueScale = 0.03531447540346788;
 constexpr double SurfaceBookmarkDepth = 1.2;
 constexpr double FreeDiveSurfaceDepth = 0.5;
 constexpr double HighestSac = 500;
@@ -218,8 +218,7 @@ int TfrmDownloadWizard::ConvertProfile(const Varvik::DiveProfile &p, const Varvi
     log.personalMode = p.personalMode;
     log.olfPercent = p.olfPercent != 0 ? p.olfPercent : p.endOlfPercent;
     if (IsNewerFamily(modelCode))
-        for (int k = 0; k < 9; ++k)
-            log.tissuePressures[k] = p.tissueLoads[k] * TissueScale;
+        log.tissuePressures = InstrumentTissueLoads(p);
     log.modelCode = modelCode;
     log.personalInfo = txtPersonalInfo->text();
     log.po2Max = 0;

@@ -162,7 +162,8 @@ TEST_F(Convert, FillsTheHeaderFromTheProfileAndTheInstrument)
     EXPECT_DOUBLE_EQ(log.cylinderStartPressure, 200000);
     EXPECT_DOUBLE_EQ(log.cylinderEndPressure, 50000);
     EXPECT_TRUE(log.hpTransmitter);
-    EXPECT_DOUBLE_EQ(log.tissuePressures[0], 100 * 0.03531447540346788);
+    for (double tissue : log.tissuePressures)
+        EXPECT_EQ(tissue, 0) << "a first dive of a series starts from surface saturation";
     EXPECT_DOUBLE_EQ(log.modelCarryOver, 0);
     EXPECT_NEAR(m_wizard->FPrevMaxDepthFt, 10 * 3.2808398950131, 1e-9);
     EXPECT_EQ(log.title, platform::DateTimeToStr(log.startTime));
@@ -315,6 +316,21 @@ TEST_F(Convert, TheFirstDiveOfAGatheringGetsNoSurfaceStepEvenWithAHigherNumber)
     EXPECT_EQ(log.cnsPercent, 0);
     for (double tissue : log.tissuePressures)
         EXPECT_EQ(tissue, 0);
+}
+
+TEST_F(Convert, ANewerInstrumentsLoadsAreStoredFromItsSecondDiveOfASeriesOn)
+{
+    // The words of the header hold the instrument's model at the start of the dive; on a first dive of a
+    // series that is surface saturation, kept as 0, whatever the words say.
+    for (int series : {0, 1, 2, 3}) {
+        DiveSpec shape;
+        shape.series = series;
+        shape.surfaceInterval = 1800;
+        const Nembo9Log &log = Run(shape, 14).Log;
+        for (int k = 0; k < 9; ++k)
+            EXPECT_DOUBLE_EQ(log.tissuePressures[k], series >= 2 ? 100 * (k + 1) * 0.03531447540346788 : 0)
+                << "series " << series << ", compartment " << k;
+    }
 }
 
 TEST_F(Convert, TheSecondDiveOfASeriesGetsTheSurfaceStepAndKeepsTheLoads)

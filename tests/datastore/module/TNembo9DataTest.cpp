@@ -542,7 +542,8 @@ protected:
 
 TEST_F(CompactionAtStartTest, ALogbookWithManyDeletedDivesIsCompactedOnceAtTheNextStart)
 {
-    std::vector<int> dives = SaveDives(12, 600);
+    // Enough dives that the one kept and the tables' and indexes' own pages stay well under a quarter.
+    std::vector<int> dives = SaveDives(16, 600);
     const int kept = dives.back();
     dives.pop_back();
     DeleteDives(dives);
