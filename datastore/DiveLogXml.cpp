@@ -346,7 +346,12 @@ std::optional<Message> Parse(const QByteArray &bytes, QString *error)
     if (!converted)
         return fail(why);
     const QByteArray &utf8 = *converted;
-    // The parser turns such a reference into replacement or control characters without a word.
+    // The parser takes such characters, and turns such references into replacement or control
+    // characters, without a word.
+    if (const std::optional<qsizetype> at = XmlText::InvalidRawCharacter(utf8))
+        return fail(QStringLiteral("The file is not well-formed XML (%1 at byte %2).")
+                        .arg(QStringLiteral("Character XML does not allow"))
+                        .arg(*at));
     if (const std::optional<qsizetype> at = XmlText::InvalidCharacterReference(utf8))
         return fail(QStringLiteral("The file is not well-formed XML (%1 at byte %2).")
                         .arg(QStringLiteral("Character reference to a character XML does not allow"))

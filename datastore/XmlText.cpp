@@ -133,6 +133,21 @@ bool IsXmlCharacter(quint64 c)
 
 } // namespace
 
+std::optional<qsizetype> InvalidRawCharacter(const QByteArray &utf8)
+{
+    const qsizetype size = utf8.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD)
+            return i;
+        // U+FFFE and U+FFFF are EF BF BE and EF BF BF; no other character is written with those bytes.
+        if (c == 0xEF && i + 2 < size && static_cast<unsigned char>(utf8[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(utf8[i + 2]) & 0xFE) == 0xBE)
+            return i;
+    }
+    return std::nullopt;
+}
+
 std::optional<qsizetype> InvalidCharacterReference(const QByteArray &text)
 {
     const qsizetype size = text.size();

@@ -30,5 +30,10 @@ std::optional<QByteArray> ToUtf8(const QByteArray &bytes, QString *error = nullp
 // XML allows (a surrogate, a control character other than tab, line feed and carriage return, U+FFFE,
 // U+FFFF, or beyond U+10FFFF); no value when every reference is allowed.
 std::optional<qsizetype> InvalidCharacterReference(const QByteArray &text);
+// The offset of the first character in UTF-8 text that XML does not allow as it stands (a control
+// character other than tab, line feed and carriage return, U+FFFE, U+FFFF); no value when there is none.
+// The parser would take such a character, and the writer would then give it back as a reference that no
+// reader takes, so a message read with one could not be written out and read again.
+std::optional<qsizetype> InvalidRawCharacter(const QByteArray &utf8);
 
 } // namespace XmlText

@@ -280,6 +280,13 @@ TEST_F(DiveLogXmlTest, FilesThatAreNoMessageAreRefusedWithTheReason)
         {Message("<SITE>&#xFFFE;&#65535;</SITE>"), "not well-formed XML"},
         {Message("<SITE>&#x110000;</SITE>"), "not well-formed XML"},
         {Message("<SITE>&#99999999999999999999999;</SITE>"), "not well-formed XML"},
+        // The same characters as they stand: the writer could only give them back as such references.
+        {Message("<PARTNER>\x01" "Anna</PARTNER>"), "Character XML does not allow"},
+        {Message("<SITE>x\x1F</SITE>"), "Character XML does not allow"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><VARVIK><MSG><SITE>\xEF\xBF\xBF</SITE></MSG></VARVIK>",
+         "Character XML does not allow"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><VARVIK><MSG><SITE>\x07</SITE></MSG></VARVIK>",
+         "Character XML does not allow"},
         // A byte-order mark names the encoding: text that is not in it, or a declaration of another.
         {Utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><V/>"), false),
          "is in UTF-16LE (its byte-order mark shows it) but declares ISO-8859-15"},
