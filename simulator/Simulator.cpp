@@ -4,6 +4,7 @@
 #include "simulator/Simulator.h"
 
 #include "datastore/helpers/DecompressionTables.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/UserDialogs.h"
 
@@ -312,7 +313,7 @@ void TSimulator::SimulateAscent(SimulatorSample &sample) const
 
 void TSimulator::UpdateOxygenExposure(int seconds, double depth)
 {
-    PO2 = ((depth * 0.3048 + 10) * (O2Percent + 1) + 4) * 0.001;
+    PO2 = ((depth * UnitFactors::MetresPerFoot + 10) * (O2Percent + 1) + 4) * 0.001;
     if (depth > DiveStartDepth) {
         double cnsRate = 0;
         double otuRate = 0;
