@@ -3,6 +3,8 @@
 
 #include "Simulator.h"
 
+#include "datastore/helpers/UnitFactors.h"
+
 #include <cstddef>
 
 double TSacSmoother::Next(int i, double rawSac, int sampleInterval)
@@ -23,8 +25,8 @@ double TSacSmoother::Next(int i, double rawSac, int sampleInterval)
 
 double SacWaterVolume(double size, int sizeUnits, double workPressureBar)
 {
-    constexpr double LitresPerCuFt = 28.317;
+    using UnitFactors::LitresPerCubicFoot;
     if (sizeUnits == 0)
         return size;
-    return workPressureBar > 0 ? size * LitresPerCuFt / workPressureBar : 0;
+    return workPressureBar > 0 ? size * LitresPerCubicFoot / workPressureBar : 0;
 }

@@ -5,6 +5,7 @@
 #include "Simulator.h"
 
 #include "datastore/TADOData.h"
+#include "datastore/helpers/UnitFactors.h"
 
 #include <array>
 #include <cstddef>
@@ -12,9 +13,11 @@
 namespace
 {
 
-constexpr double PsiPerMillibar = 0.0145032632342277;
-constexpr double FeetPerMetre = 3.280839895013123;
-constexpr double MillibarPerPsi = 68.95;
+using UnitFactors::FahrenheitAtZeroCelsius;
+using UnitFactors::FahrenheitPerCelsius;
+using UnitFactors::FeetPerMetre;
+using UnitFactors::MillibarPerPsi;
+using UnitFactors::PsiPerMillibar;
 constexpr double HighestSac = 500;
 
 } // namespace
@@ -31,7 +34,7 @@ std::vector<SimulationSacValue> RecalculateSimulationSac(const SimulationSacInpu
     cylinder.WorkPsi = input.workPressure * PsiPerMillibar;
     cylinder.Size = input.cylinderSize;
     cylinder.SizeUnits = input.cylinderUnits != 0 ? 1 : 0;
-    cylinder.WaterTempF = input.waterTemperature * 1.8 + 32;
+    cylinder.WaterTempF = input.waterTemperature * FahrenheitPerCelsius + FahrenheitAtZeroCelsius;
     cylinder.AvgDepthFt = input.averageDepth * FeetPerMetre;
     cylinder.DiveTimeSec = (n + 1) * r;
     cylinder.StartBar = input.startPressure * 0.001;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "TZyloBaseSeries.h"
+#include "datastore/helpers/UnitFactors.h"
 
 #include <array>
 #include <functional>
@@ -19,9 +20,9 @@ class TNembo9Data;
 // drawing: the pressure line holds 1000 times the display unit (the axis divides by 1000).
 namespace divelines
 {
-constexpr double PsiPerHPa = 0.0145032632;
+constexpr double PsiPerHPa = UnitFactors::PsiPerMillibarShort;
 constexpr double PressureLineToPsi = 1000 * PsiPerHPa;
-constexpr double LitresToCubicFeet = 0.0353144754;
+constexpr double LitresToCubicFeet = UnitFactors::CubicFeetPerLitreShort;
 constexpr int PsiUnit = 3;
 } // namespace divelines
 

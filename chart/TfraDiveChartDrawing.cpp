@@ -8,6 +8,7 @@
 #include "datastore/LogRequestEvents.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "platform/ClassLibraryColour.h"
 
 #include <QCheckBox>
@@ -22,8 +23,10 @@
 
 namespace
 {
-constexpr double FeetPerMetre = 3.2808398950131;
-constexpr double MetresPerFoot = 0.3048;
+using UnitFactors::FahrenheitAtZeroCelsius;
+using UnitFactors::FahrenheitPerCelsius;
+using UnitFactors::FeetPerMetreShort;
+using UnitFactors::MetresPerFoot;
 constexpr int DepthFeet = 1;
 constexpr int BarUnit = 2;
 constexpr int Fahrenheit = 1;
@@ -425,12 +428,12 @@ void TfraDiveChart::ConvertUnits()
     for (const DrawnDive &d : m_drawnDives) {
         if (feet)
             for (int i = 0; i < d.Dive->Count(); ++i)
-                d.Dive->SetYValue(i, d.Dive->YValue(i) * FeetPerMetre);
+                d.Dive->SetYValue(i, d.Dive->YValue(i) * FeetPerMetreShort);
         TQZPicture *marks = d.Bookmarks();
         for (int i = 0; i < marks->Count(); ++i) {
             double y = marks->YValue(i);
             if (feet)
-                y *= FeetPerMetre;
+                y *= FeetPerMetreShort;
             // A bookmark at the surface stands just below it, where its picture is not cut by the axis.
             if (y == 0)
                 y = 1;
@@ -480,8 +483,9 @@ void TfraDiveChart::SetTemperatureAxis()
     }
     if (DataModule && DataModule->TemperatureUnit == Fahrenheit) {
         for (int i = 0; i < temperature->Count(); ++i)
-            temperature->SetYValue(i, temperature->YValue(i) * 1.8 + 32);
-        lowest = lowest * 1.8 + 32;
+            temperature->SetYValue(i,
+                                   temperature->YValue(i) * FahrenheitPerCelsius + FahrenheitAtZeroCelsius);
+        lowest = lowest * FahrenheitPerCelsius + FahrenheitAtZeroCelsius;
     }
     const double highest = temperature->Count() > 0 ? SeriesMax(temperature) : lowest;
     ChartDiveLog->Axis(TemperatureAxis).SetMinMax(lowest - 2, highest + 2);

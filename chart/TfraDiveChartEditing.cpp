@@ -11,17 +11,18 @@
 #include "TfrmAddGasChange.h"
 #include "WaitCursor.h"
 #include "datastore/TNembo9Data.h"
+#include "datastore/helpers/UnitFactors.h"
 
 #include <cmath>
 #include <memory>
 
 namespace
 {
-constexpr double MetresPerFoot = 0.3048;
+using UnitFactors::LitresPerCubicFoot;
+using UnitFactors::MetresPerFoot;
+using UnitFactors::MillibarPerPsi;
 constexpr int DepthFeet = 1;
 constexpr int Fahrenheit = 1;
-constexpr double HPaPerPsi = 68.95;
-constexpr double LitresPerCubicFoot = 28.317;
 // The hit test's reach around the nearest point, in whole seconds and whole depth units.
 constexpr int HitReach = 30;
 
@@ -237,7 +238,7 @@ void TfraDiveChart::DiveLogClickEdit(platform::ChartSeries *, int button)
                         return Copied{line, at, at >= 0 ? toStored(line->YValue(at)) : 0.0};
                     };
                     const Copied pressure =
-                        copy(edited->Air(), [psi](double v) { return psi ? v * HPaPerPsi * 0.001 : v; });
+                        copy(edited->Air(), [psi](double v) { return psi ? v * MillibarPerPsi * 0.001 : v; });
                     const Copied temperature = copy(edited->Temperature(), [fahrenheit](double v) {
                         return fahrenheit ? (v - 32) * 5 / 9 : v;
                     });

@@ -8,6 +8,7 @@
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -21,9 +22,11 @@
 
 namespace
 {
-constexpr double FeetPerMetre = 3.2808398950131;
-constexpr double MetresPerFoot = 0.3048;
-constexpr double PsiPerHPa = 0.0145032632;
+using UnitFactors::FahrenheitAtZeroCelsius;
+using UnitFactors::FahrenheitPerCelsius;
+using UnitFactors::FeetPerMetreShort;
+using UnitFactors::MetresPerFoot;
+using UnitFactors::PsiPerMillibarShort;
 constexpr double BarPerHPa = 0.001;
 constexpr int GaugeMode = 2;
 constexpr int FreeDiveMode = 3;
@@ -553,13 +556,13 @@ void TfraDiveChart::On1Click(platform::ChartSeries *series, int index)
         // 3.
         CylinderRecord = {};
         CylinderRecord.SampleInterval = Header.sampleInterval;
-        CylinderRecord.StartPsi = Header.cylinderStartPressure * PsiPerHPa;
-        CylinderRecord.EndPsi = Header.cylinderEndPressure * PsiPerHPa;
+        CylinderRecord.StartPsi = Header.cylinderStartPressure * PsiPerMillibarShort;
+        CylinderRecord.EndPsi = Header.cylinderEndPressure * PsiPerMillibarShort;
         CylinderRecord.Size = Header.cylinderSize;
         CylinderRecord.SizeUnits = Header.cylinderUnits != 0 ? 1 : 0;
-        CylinderRecord.WorkPsi = Header.cylinderWorkPressure * PsiPerHPa;
-        CylinderRecord.WaterTempF = Header.waterTempMaxDepth * 1.8 + 32;
-        CylinderRecord.AvgDepthFt = Header.meanDepth * FeetPerMetre;
+        CylinderRecord.WorkPsi = Header.cylinderWorkPressure * PsiPerMillibarShort;
+        CylinderRecord.WaterTempF = Header.waterTempMaxDepth * FahrenheitPerCelsius + FahrenheitAtZeroCelsius;
+        CylinderRecord.AvgDepthFt = Header.meanDepth * FeetPerMetreShort;
         CylinderRecord.DiveTimeSec = Header.diveTime;
         CylinderRecord.StartBar = Header.cylinderStartPressure * BarPerHPa;
         CylinderRecord.EndBar = Header.cylinderEndPressure * BarPerHPa;
@@ -577,7 +580,7 @@ void TfraDiveChart::On1Click(platform::ChartSeries *series, int index)
         model.StartPressure = Cut(CylinderRecord.StartPsi);
         model.EndPressure = Cut(CylinderRecord.EndPsi);
         model.WorkPressure = Cut(CylinderRecord.WorkPsi);
-        model.MeanDepth = Header.meanDepth * FeetPerMetre;
+        model.MeanDepth = Header.meanDepth * FeetPerMetreShort;
         model.DiveDuration = Header.diveTime;
         model.AirTime = 0;
         model.SACRate = model.CalcStandardVolume();
@@ -626,7 +629,7 @@ void TfraDiveChart::On1Click(platform::ChartSeries *series, int index)
         const bool feet = DataModule && DataModule->DepthUnit == 1;
         if (!fixedMode) {
             for (int j = 0; j <= index; ++j) {
-                const double depthFt = series->YValue(j) * (feet ? 1 : FeetPerMetre);
+                const double depthFt = series->YValue(j) * (feet ? 1 : FeetPerMetreShort);
                 Sample.Depth = depthFt;
                 if (NitroxGasMode || nitrox) {
                     int gas = Header.o2Percent;

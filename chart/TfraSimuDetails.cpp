@@ -12,6 +12,7 @@
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/RegionalSettings.h"
 #include "platform/UserDialogs.h"
@@ -701,8 +702,8 @@ void TfraSimuDetails::ReCalcAllHeaderValues()
         }
         double average = sum / rows;
         if (DataModule->DepthUnit == 1) {
-            maximum *= 0.3048;
-            average *= 0.3048;
+            maximum *= UnitFactors::MetresPerFoot;
+            average *= UnitFactors::MetresPerFoot;
         }
         SetItemField("D_CUSTOM9", maximum);
         SetItemField("D_CUSTOM10", average);

@@ -1,9 +1,10 @@
 // Building the clipboard summary of a dive log.
 #include "datastore/DiveLogClipboardText.h"
 
-#include "datastore/helpers/FixString.h"
 #include "datastore/MQZDataConverter.h"
 #include "datastore/ZyloDateTime.h"
+#include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/RegionalSettings.h"
 
@@ -12,10 +13,10 @@
 namespace
 {
 
-constexpr long double MetresToFeet = 3.2808398950131231941L;
-constexpr long double HPaToPsi = 0.014503263234227700635L;
+constexpr long double MetresToFeet = UnitFactors::FeetPerMetreLong20;
+constexpr long double HPaToPsi = UnitFactors::PsiPerMillibarLong20;
 constexpr long double HPaToBar = 0.001L;
-constexpr long double LitresToCubicFeet = 0.03531447540346788127L;
+constexpr long double LitresToCubicFeet = UnitFactors::CubicFeetPerLitreLong20;
 
 QString L(int id)
 {
@@ -39,7 +40,12 @@ struct Units {
     {
     }
     QString Depth(double m) const { return Number(metres ? m : m * MetresToFeet); }
-    QString Temperature(double c) const { return Number(fahrenheit ? c * 1.8L + 32 : c); }
+    QString Temperature(double c) const
+    {
+        return Number(fahrenheit
+                          ? c * UnitFactors::FahrenheitPerCelsiusLong + UnitFactors::FahrenheitAtZeroCelsius
+                          : c);
+    }
     QString Pressure(double hPa) const { return Number(hPa * (psi ? HPaToPsi : HPaToBar)); }
     QString Sac(double lpm) const { return Number(psi ? lpm * LitresToCubicFeet : lpm); }
     QString DepthLabel() const { return Label(metres ? 12332 : 12333); }

@@ -1,5 +1,5 @@
 // Writing and reading the XML dive-log message with pugixml; the header elements come from one table
-// that both directions walk.
+// that both directions walk, and the community's log messages write and read through it too.
 #include "datastore/DiveLogXml.h"
 
 #include "datastore/FieldValue.h"
@@ -24,15 +24,8 @@ namespace
 
 constexpr const char *FileEncoding = XmlText::kDocumentEncoding;
 
-enum class Kind { Integer, Real, Text, Boolean };
-
-using Member = std::variant<int Nembo9Log::*, double Nembo9Log::*, QString Nembo9Log::*, bool Nembo9Log::*>;
-
-struct HeaderElement {
-    const char *tag;
-    Member member;
-    int decimals = 2; // reals only; -1 unrounded
-};
+constexpr int kTissuePressures = 9;
+constexpr int kCustomTexts = 5;
 
 // The header elements after ARMVELID, SAMPLECNT, DATE and TIME, in writing order; the tissue pressures
 // and the custom texts follow them. "WEIGTH" is spelled so by every peer.
@@ -265,46 +258,10 @@ QByteArray Build(const Nembo9Log &log, const std::vector<Nembo9Sample> &rows)
     AppendInteger(msg, "SAMPLECNT", static_cast<long long>(rows.size()));
     Append(msg, "DATE", DateText(log.startTime));
     Append(msg, "TIME", TimeText(log.startTime));
-    for (const HeaderElement &e : HeaderElements) {
-        std::visit(
-            [&](auto member) {
-                using T = std::decay_t<decltype(log.*member)>;
-                if constexpr (std::is_same_v<T, QString>)
-                    Append(msg, e.tag, log.*member);
-                else if constexpr (std::is_same_v<T, bool>)
-                    Append(msg, e.tag, log.*member ? QStringLiteral("1") : QStringLiteral("0"));
-                else if constexpr (std::is_same_v<T, int>)
-                    AppendInteger(msg, e.tag, log.*member);
-                else
-                    AppendReal(msg, e.tag, log.*member, e.decimals);
-            },
-            e.member);
-    }
-    for (int i = 0; i < 9; ++i)
-        AppendReal(msg, TissueTag(i).c_str(), log.tissuePressures[i], 2);
-    for (int i = 0; i < 5; ++i)
-        Append(msg, CustomTag(i).c_str(), log.customTexts[i]);
-
-    for (int i = 0; i < log.GasChangeCount(); ++i) {
-        pugi::xml_node change = msg.append_child("GASCHANGE");
-        AppendInteger(change, "MIXTIME", log.gasChangeTimes[i]);
-        AppendInteger(change, "MIXVALUE", log.gasChangeMixes[i]);
-        AppendReal(change, "MIXDEPTH", log.gasChangeDepths[i], -1);
-    }
-    for (const Nembo9Sample &row : rows) {
-        pugi::xml_node sample = msg.append_child("SAMPLE");
-        AppendInteger(sample, "SAMPLETIME", row.sampleTime);
-        AppendReal(sample, "DEPTH", row.depth, 2);
-        AppendReal(sample, "PRESSURE", row.tankPressure, 0);
-        AppendReal(sample, "TEMPERATURE", row.temperature, 2);
-        Append(sample, "BOOKMARK", row.text);
-        if (row.bookmarkType != -1)
-            AppendInteger(sample, "BOOKMARKTYPE", row.bookmarkType);
-        AppendReal(sample, "SACRATE", row.sacRate, 2);
-        AppendReal(sample, "CYLPRESS", row.cylinderPressure, 2);
-        if (row.oxygenPercent != -1)
-            AppendInteger(sample, "OXYGENPCT", row.oxygenPercent);
-    }
+    for (const HeaderElement &e : HeaderElements)
+        AppendHeaderElement(msg, log, e);
+    AppendTissuesAndCustomTexts(msg, log, kCustomTexts);
+    AppendGasChangesAndSamples(msg, log, rows);
 
     return XmlText::SaveIso885915(doc, "\t", static_cast<qsizetype>(rows.size()) * 240 + 4096);
 }
@@ -373,26 +330,10 @@ std::optional<Message> Parse(const QByteArray &bytes, QString *error)
     try {
         log.serialNumber = GetXmlInteger(msg, "ARMVELID", 0);
         log.sampleCount = GetXmlInteger(msg, "SAMPLECNT", 0);
-        for (const HeaderElement &e : HeaderElements) {
-            std::visit(
-                [&](auto member) {
-                    using T = std::decay_t<decltype(log.*member)>;
-                    if constexpr (std::is_same_v<T, QString>)
-                        log.*member = GetXmlString(msg, e.tag, QString());
-                    else if constexpr (std::is_same_v<T, bool>)
-                        log.*member = GetXmlBoolean(msg, e.tag, false);
-                    else if constexpr (std::is_same_v<T, int>)
-                        log.*member = GetXmlInteger(msg, e.tag, 0);
-                    else
-                        log.*member = GetXmlDouble(msg, e.tag, 0);
-                },
-                e.member);
-        }
+        for (const HeaderElement &e : HeaderElements)
+            ReadHeaderElement(msg, log, e);
         log.manualLog = GetXmlBoolean(msg, "MANUALLOG", false);
-        for (int i = 0; i < 9; ++i)
-            log.tissuePressures[i] = GetXmlDouble(msg, TissueTag(i).c_str(), 0);
-        for (int i = 0; i < 5; ++i)
-            log.customTexts[i] = GetXmlString(msg, CustomTag(i).c_str(), QString());
+        ReadTissuesAndCustomTexts(msg, log, kCustomTexts);
     } catch (const EConvertError &e) {
         return fail(e.Message());
     }
@@ -476,6 +417,89 @@ bool GetXmlBoolean(const pugi::xml_node &parent, const char *tag, bool defaultVa
     if (std::optional<bool> value = FieldValue::BooleanOfText(*text))
         return *value;
     throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(*text));
+}
+
+const HeaderElement *FindHeaderElement(std::string_view tag)
+{
+    for (const HeaderElement &e : HeaderElements)
+        if (tag == e.tag)
+            return &e;
+    return nullptr;
+}
+
+void AppendHeaderElement(pugi::xml_node msg, const Nembo9Log &log, const HeaderElement &element)
+{
+    std::visit(
+        [&](auto member) {
+            using T = std::decay_t<decltype(log.*member)>;
+            if constexpr (std::is_same_v<T, QString>)
+                Append(msg, element.tag, log.*member);
+            else if constexpr (std::is_same_v<T, bool>)
+                Append(msg, element.tag, log.*member ? QStringLiteral("1") : QStringLiteral("0"));
+            else if constexpr (std::is_same_v<T, int>)
+                AppendInteger(msg, element.tag, log.*member);
+            else
+                AppendReal(msg, element.tag, log.*member, element.decimals);
+        },
+        element.member);
+}
+
+void ReadHeaderElement(const pugi::xml_node &msg, Nembo9Log &log, const HeaderElement &element)
+{
+    std::visit(
+        [&](auto member) {
+            using T = std::decay_t<decltype(log.*member)>;
+            if constexpr (std::is_same_v<T, QString>)
+                log.*member = GetXmlString(msg, element.tag, QString());
+            else if constexpr (std::is_same_v<T, bool>)
+                log.*member = GetXmlBoolean(msg, element.tag, false);
+            else if constexpr (std::is_same_v<T, int>)
+                log.*member = GetXmlInteger(msg, element.tag, 0);
+            else
+                log.*member = GetXmlDouble(msg, element.tag, 0);
+        },
+        element.member);
+}
+
+void AppendTissuesAndCustomTexts(pugi::xml_node msg, const Nembo9Log &log, int customTexts)
+{
+    for (int i = 0; i < kTissuePressures; ++i)
+        AppendReal(msg, TissueTag(i).c_str(), log.tissuePressures[i], 2);
+    for (int i = 0; i < customTexts; ++i)
+        Append(msg, CustomTag(i).c_str(), log.customTexts[i]);
+}
+
+void ReadTissuesAndCustomTexts(const pugi::xml_node &msg, Nembo9Log &log, int customTexts)
+{
+    for (int i = 0; i < kTissuePressures; ++i)
+        log.tissuePressures[i] = GetXmlDouble(msg, TissueTag(i).c_str(), 0);
+    for (int i = 0; i < customTexts; ++i)
+        log.customTexts[i] = GetXmlString(msg, CustomTag(i).c_str(), QString());
+}
+
+void AppendGasChangesAndSamples(pugi::xml_node msg, const Nembo9Log &log,
+                                const std::vector<Nembo9Sample> &rows)
+{
+    for (int i = 0; i < log.GasChangeCount(); ++i) {
+        pugi::xml_node change = msg.append_child("GASCHANGE");
+        AppendInteger(change, "MIXTIME", log.gasChangeTimes[i]);
+        AppendInteger(change, "MIXVALUE", log.gasChangeMixes[i]);
+        AppendReal(change, "MIXDEPTH", log.gasChangeDepths[i], -1);
+    }
+    for (const Nembo9Sample &row : rows) {
+        pugi::xml_node sample = msg.append_child("SAMPLE");
+        AppendInteger(sample, "SAMPLETIME", row.sampleTime);
+        AppendReal(sample, "DEPTH", row.depth, 2);
+        AppendReal(sample, "PRESSURE", row.tankPressure, 0);
+        AppendReal(sample, "TEMPERATURE", row.temperature, 2);
+        Append(sample, "BOOKMARK", row.text);
+        if (row.bookmarkType != -1)
+            AppendInteger(sample, "BOOKMARKTYPE", row.bookmarkType);
+        AppendReal(sample, "SACRATE", row.sacRate, 2);
+        AppendReal(sample, "CYLPRESS", row.cylinderPressure, 2);
+        if (row.oxygenPercent != -1)
+            AppendInteger(sample, "OXYGENPCT", row.oxygenPercent);
+    }
 }
 
 } // namespace DiveLogXml

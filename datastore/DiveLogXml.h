@@ -17,6 +17,8 @@
 #include <QString>
 #include <optional>
 #include <pugixml.hpp>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace DiveLogXml
@@ -55,5 +57,27 @@ QString GetXmlString(const pugi::xml_node &parent, const char *tag, const QStrin
 int GetXmlInteger(const pugi::xml_node &parent, const char *tag, int defaultValue);
 double GetXmlDouble(const pugi::xml_node &parent, const char *tag, double defaultValue);
 bool GetXmlBoolean(const pugi::xml_node &parent, const char *tag, bool defaultValue);
+
+// The pieces the community's log messages share with this one, so that the element names, formats and
+// the rows are written in one place.
+
+// A header element that holds one member of the log.
+struct HeaderElement {
+    const char *tag;
+    std::variant<int Nembo9Log::*, double Nembo9Log::*, QString Nembo9Log::*, bool Nembo9Log::*> member;
+    int decimals = 2; // reals only; -1 unrounded
+};
+// The element of this message's header table with the tag; null when the table has none.
+const HeaderElement *FindHeaderElement(std::string_view tag);
+// Writes the element from the log; reads it into the log (its default when it is missing or empty;
+// EConvertError for a boolean element that holds no boolean).
+void AppendHeaderElement(pugi::xml_node msg, const Nembo9Log &log, const HeaderElement &element);
+void ReadHeaderElement(const pugi::xml_node &msg, Nembo9Log &log, const HeaderElement &element);
+// PREVTPRESSURE_1 .. _9 and then CUSTOM1 .. CUSTOMn, written and read.
+void AppendTissuesAndCustomTexts(pugi::xml_node msg, const Nembo9Log &log, int customTexts);
+void ReadTissuesAndCustomTexts(const pugi::xml_node &msg, Nembo9Log &log, int customTexts);
+// One GASCHANGE per gas change of the log, then one SAMPLE per row.
+void AppendGasChangesAndSamples(pugi::xml_node msg, const Nembo9Log &log,
+                                const std::vector<Nembo9Sample> &rows);
 
 } // namespace DiveLogXml

@@ -1,8 +1,9 @@
 // Unit conversions for display and entry, and the field-text handlers built on them.
 #include "datastore/MQZDataConverter.h"
 
-#include "datastore/helpers/FixString.h"
 #include "datastore/ZyloDateTime.h"
+#include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
 #include "platform/RegionalSettings.h"
@@ -14,8 +15,8 @@ namespace
 
 using Ext = long double;
 
-constexpr Ext kMetresToFeet = 3.280839895013123L;
-constexpr Ext kFeetToMetres = 0.3048L;
+constexpr Ext kMetresToFeet = UnitFactors::FeetPerMetreLong;
+constexpr Ext kFeetToMetres = UnitFactors::MetresPerFootLong;
 constexpr Ext kMetresToKm = 0.001L;
 constexpr Ext kMetresToMiles = 0.0006213711922373339L;
 constexpr Ext kMsToKmh = 3.6L;
@@ -25,13 +26,13 @@ constexpr Ext kHPaToInHg = 0.02953093069681184L;
 constexpr Ext kInHgToHPa = 33.8628L;
 constexpr Ext kHPaToBar = 0.001L;
 constexpr Ext kBarToHPa = 1000.0L;
-constexpr Ext kHPaToPsi = 0.0145032632342277L;
-constexpr Ext kPsiToHPa = 68.95L;
-constexpr Ext kLitresToCuFt = 0.03531447540346788L;
-constexpr Ext kCuFtToLitres = 28.317L;
-constexpr Ext kKgToLbs = 2.2L;
-constexpr Ext kLbsToKg = 0.45454545454545453L;
-constexpr Ext kFahrenheitFactor = 0.5555555555555556L;
+constexpr Ext kHPaToPsi = UnitFactors::PsiPerMillibarLong;
+constexpr Ext kPsiToHPa = UnitFactors::MillibarPerPsiLong;
+constexpr Ext kLitresToCuFt = UnitFactors::CubicFeetPerLitreLong;
+constexpr Ext kCuFtToLitres = UnitFactors::LitresPerCubicFootLong;
+constexpr Ext kKgToLbs = UnitFactors::PoundsPerKilogramLong;
+constexpr Ext kLbsToKg = UnitFactors::KilogramsPerPoundLong;
+constexpr Ext kFahrenheitFactor = UnitFactors::CelsiusPerFahrenheitLong;
 
 QString Unit(int id)
 {
@@ -111,7 +112,9 @@ QString MQZDataConverter::TemperatureToStr(double celsius) const
     case 0:
         return Fmt("%.0lf ", celsius) + Unit(12343);
     case 1:
-        return Fmt("%.0lf ", celsius * 1.8L + 32) + Unit(12344);
+        return Fmt("%.0lf ",
+                   celsius * UnitFactors::FahrenheitPerCelsiusLong + UnitFactors::FahrenheitAtZeroCelsius) +
+               Unit(12344);
     default:
         return QString();
     }
@@ -151,7 +154,7 @@ double MQZDataConverter::TemperatureToCelsius(double temperature) const
     if (TemperatureUnit == 0)
         return temperature;
     if (TemperatureUnit == 1)
-        return static_cast<double>((temperature - 32) * kFahrenheitFactor);
+        return static_cast<double>((temperature - UnitFactors::FahrenheitAtZeroCelsius) * kFahrenheitFactor);
     return 0.0;
 }
 

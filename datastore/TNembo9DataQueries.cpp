@@ -3,6 +3,7 @@
 #include "datastore/TNembo9Data.h"
 
 #include "datastore/SqliteConnection.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
@@ -186,7 +187,7 @@ QString TNembo9Data::LogNamePart(int part, const LogNameValues &v) const
         if (Empty(v.maxDepth))
             return QString();
         if (DepthUnit == 1)
-            return whole(v.maxDepth.toDouble() / 0.3048) + QStringLiteral(" ft");
+            return whole(v.maxDepth.toDouble() / UnitFactors::MetresPerFoot) + QStringLiteral(" ft");
         return platform::FloatToStr(static_cast<double>(RoundToDecimals(1, v.maxDepth.toDouble()))) +
                QStringLiteral(" m");
     case 5:

@@ -4,6 +4,7 @@
 #include "datastore/CountryLists.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "exchange/ExchangeClock.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ QString TExport::DeviceCode(const QString &deviceModel)
 
 QString TExport::TankVolume(const Nembo9Log &log, int userVolumeUnit)
 {
-    constexpr double LitresPerCubicFoot = 28.3168;
+    using UnitFactors::LitresPerCubicFootExport;
     const double start = log.cylinderStartPressure * 0.001;
     const double work = log.cylinderWorkPressure * 0.001;
     const double size = log.cylinderSize;
@@ -66,13 +67,13 @@ QString TExport::TankVolume(const Nembo9Log &log, int userVolumeUnit)
     if (userVolumeUnit == 1) {
         if (sizeInCubicFeet)
             return work > 0 ? GeneralForm(start / work * size) : QString();
-        return GeneralForm(start * size / LitresPerCubicFoot);
+        return GeneralForm(start * size / LitresPerCubicFootExport);
     }
     if (!sizeInCubicFeet)
         return GeneralForm(start * size);
     if (!(work > 0))
         return QString();
-    return GeneralForm(std::nearbyint(start / work * size * LitresPerCubicFoot));
+    return GeneralForm(std::nearbyint(start / work * size * LitresPerCubicFootExport));
 }
 
 void TExport::WriteFSH(const QString &fileType, const QString &versionText)

@@ -76,29 +76,41 @@ int TImport::InsertItem(int kind, int icon, const QString &name, const QString &
 
 // ------------------------------------------------------------------------------------- sites, locations
 
-int TImport::AddSites(const QString &path)
+int TImport::ItemFolder(int folderId, int folderText)
 {
+    if (folderId >= 1)
+        return folderId;
     TNembo9Data &data = Data();
-    CurrentFolderId = data.SitesFolderId;
-    if (CurrentFolderId < 1)
-        CurrentFolderId =
-            data.AddItemFolder(ikFolder, FixString(TextLocations), data.CurrentUserId, true, true);
+    return data.AddItemFolder(ikFolder, FixString(folderText), data.CurrentUserId, true, true);
+}
+
+void TImport::ImportRows(const QString &path, int &count,
+                         const std::function<bool(const QStringList &)> &store)
+{
     const QStringList lines = exchange::LoadCsvLines(path);
     RowCount = static_cast<int>(lines.size());
     ProgressMaximum(RowCount);
-    int count = 0;
     for (RowIndex = 0; RowIndex < RowCount; ++RowIndex) {
         Progress(RowIndex + 1);
-        const QStringList row = exchange::SplitCsvRow(lines[RowIndex]);
+        if (store(exchange::SplitCsvRow(lines[RowIndex])))
+            ++count;
+    }
+}
+
+int TImport::AddSites(const QString &path)
+{
+    CurrentFolderId = ItemFolder(Data().SitesFolderId, TextLocations);
+    int count = 0;
+    ImportRows(path, count, [this](const QStringList &row) {
         const QString &site = CsvField(row, 2);
         const QString name = site == QLatin1String("0") ? CsvField(row, 3) : site;
         const QString notes = CsvField(row, 4);
         // An empty row of the old site table names nothing: a site without a name is no site.
         if (name.trimmed().isEmpty() || FindItem(name, {ikSite}) > 0)
-            continue;
+            return false;
         InsertItem(ikSite, IconSite, name, notes, CurrentFolderId);
-        ++count;
-    }
+        return true;
+    });
     return count;
 }
 
@@ -106,23 +118,14 @@ int TImport::AddLocations(const QString &path)
 {
     int count = 0;
     try {
-        TNembo9Data &data = Data();
-        CurrentFolderId = data.LocationFolderId;
-        if (CurrentFolderId < 1)
-            CurrentFolderId =
-                data.AddItemFolder(ikFolder, FixString(TextLocations), data.CurrentUserId, true, true);
-        const QStringList lines = exchange::LoadCsvLines(path);
-        RowCount = static_cast<int>(lines.size());
-        ProgressMaximum(RowCount);
-        for (RowIndex = 0; RowIndex < RowCount; ++RowIndex) {
-            Progress(RowIndex + 1);
-            const QStringList row = exchange::SplitCsvRow(lines[RowIndex]);
+        CurrentFolderId = ItemFolder(Data().LocationFolderId, TextLocations);
+        ImportRows(path, count, [this](const QStringList &row) {
             const QString &name = CsvField(row, 1);
             if (FindItem(name, {ikLocation}) > 0)
-                continue;
+                return false;
             InsertItem(ikLocation, IconLocation, name, QString(), CurrentFolderId);
-            ++count;
-        }
+            return true;
+        });
         return count;
     } catch (const std::exception &e) {
         ShowFailure("AddLocations", QString::fromStdString(e.what()));
@@ -136,19 +139,14 @@ int TImport::AddBoats(const QString &path)
 {
     int count = 0;
     try {
-        TNembo9Data &data = Data();
-        CurrentFolderId = data.AddItemFolder(ikFolder, FixString(TextBoats), data.CurrentUserId, true, true);
-        const QStringList lines = exchange::LoadCsvLines(path);
-        RowCount = static_cast<int>(lines.size());
-        ProgressMaximum(RowCount);
-        for (RowIndex = 0; RowIndex < RowCount; ++RowIndex) {
-            Progress(RowIndex + 1);
-            const QStringList row = exchange::SplitCsvRow(lines[RowIndex]);
+        // Boats get a new folder on every import.
+        CurrentFolderId = ItemFolder(0, TextBoats);
+        ImportRows(path, count, [this](const QStringList &row) {
             const QString &name = CsvField(row, 1);
             const QString notes = CsvField(row, 3) + QLatin1Char(' ') + CsvField(row, 2);
             InsertItem(ikBoat, IconBoat, name, notes, CurrentFolderId);
-            ++count;
-        }
+            return true;
+        });
         return count;
     } catch (const std::exception &e) {
         ShowFailure("AddBoats", QString::fromStdString(e.what()));
@@ -160,11 +158,7 @@ int TImport::AddBoats(const QString &path)
 
 int TImport::GearFolder()
 {
-    TNembo9Data &data = Data();
-    int folder = data.GearFolderId;
-    if (folder < 1)
-        folder = data.AddItemFolder(ikFolder, FixString(TextDiveGear), data.CurrentUserId, true, true);
-    return folder;
+    return ItemFolder(Data().GearFolderId, TextDiveGear);
 }
 
 int TImport::AddDiveKits(const QString &kitPath, const QString &kitGearPath)

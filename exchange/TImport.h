@@ -111,7 +111,12 @@ private:
     void ProgressMaximum(int maximum) const;
     void ShowFailure(const char *reader, const QString &text) const;
 
+    // The folder of an item kind: folderId when there is one (>= 1), else a new folder named by the text.
+    int ItemFolder(int folderId, int folderText);
     int GearFolder();
+    // Reads the CSV file's rows in order, RowIndex and RowCount set and the progress shown; store takes one
+    // row and says whether it added an item, counted in count (which stays right when store throws).
+    void ImportRows(const QString &path, int &count, const std::function<bool(const QStringList &)> &store);
     // The ITEMID of the first item of the tree data set with that name among the kinds; 0 for none.
     int FindItem(const QString &name, std::initializer_list<int> kinds);
     int InsertItem(int kind, int icon, const QString &name, const QString &notes, int parent);

@@ -7,6 +7,7 @@
 #include "datastore/TADODataSet.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/RegionalSettings.h"
 
@@ -27,14 +28,16 @@ using exchange::CsvNumber;
 using exchange::ImportFailure;
 
 // The old files' imperial units into the logbook's metric ones, and back for the model.
-constexpr double MetresPerFoot = 0.3048;
-constexpr double FeetPerMetre = 3.280839895013123;
-constexpr double HectopascalPerPsi = 68.95;
-constexpr double PsiPerHectopascal = 0.0145032632342277;
-constexpr double BarPerPsi = 0.06896551724137931;
-constexpr double CelsiusPerFahrenheit = 0.5555555555555556;
-constexpr double KilogramPerPound = 0.45454545454545453;
-constexpr double LitresPerCubicFoot = 28.317;
+using UnitFactors::BarPerPsi;
+using UnitFactors::CelsiusPerFahrenheit;
+using UnitFactors::FahrenheitAtZeroCelsius;
+using UnitFactors::FahrenheitPerCelsius;
+using UnitFactors::FeetPerMetre;
+using UnitFactors::KilogramsPerPound;
+using UnitFactors::LitresPerCubicFoot;
+using UnitFactors::MetresPerFoot;
+using UnitFactors::MillibarPerPsi;
+using UnitFactors::PsiPerMillibar;
 
 constexpr double DefaultStartPsi = 2900;
 constexpr double DefaultCylinderSize = 12;
@@ -108,7 +111,7 @@ constexpr int TextGasChange = 12345;
 
 double Fahrenheit(double celsius)
 {
-    return celsius * 1.8 + 32;
+    return celsius * FahrenheitPerCelsius + FahrenheitAtZeroCelsius;
 }
 
 // What an integer column keeps of a number: the layer rounds halves to even.
@@ -421,21 +424,21 @@ TImport::DiveLine TImport::ReadDiveLine(const QStringList &row, const DiveSet &s
     h.site = CsvField(row, fSite);
     h.weather = CsvField(row, fWeather);
     h.visibilityText = CsvField(row, fVisibility);
-    h.airTemperature = (CsvNumber(row, fAirTemp) - 32) * CelsiusPerFahrenheit;
-    h.waterTempMaxDepth = (CsvNumber(row, fWaterTemp) - 32) * CelsiusPerFahrenheit;
-    h.waterTempAtEnd = (CsvNumber(row, fWaterTempAtEnd) - 32) * CelsiusPerFahrenheit;
+    h.airTemperature = (CsvNumber(row, fAirTemp) - FahrenheitAtZeroCelsius) * CelsiusPerFahrenheit;
+    h.waterTempMaxDepth = (CsvNumber(row, fWaterTemp) - FahrenheitAtZeroCelsius) * CelsiusPerFahrenheit;
+    h.waterTempAtEnd = (CsvNumber(row, fWaterTempAtEnd) - FahrenheitAtZeroCelsius) * CelsiusPerFahrenheit;
     h.partner = CsvField(row, fBuddy);
     h.diveMaster = CsvField(row, fDiveMaster);
     h.boatName = CsvField(row, fBoat);
     h.cylinderDescription = CsvField(row, fCylinderDesc);
     h.cylinderSize = CsvNumber(row, fCylinderSize);
     h.cylinderUnits = CsvInteger(row, fCylinderUnits) == OldCubicFeetUnits ? 1 : 0;
-    h.cylinderWorkPressure = CsvNumber(row, fWorkPressure) * HectopascalPerPsi;
-    h.cylinderStartPressure = CsvNumber(row, fStartPressure) * HectopascalPerPsi;
-    h.cylinderEndPressure = CsvNumber(row, fEndPressure) * HectopascalPerPsi;
+    h.cylinderWorkPressure = CsvNumber(row, fWorkPressure) * MillibarPerPsi;
+    h.cylinderStartPressure = CsvNumber(row, fStartPressure) * MillibarPerPsi;
+    h.cylinderEndPressure = CsvNumber(row, fEndPressure) * MillibarPerPsi;
     for (int i = 0; i < 5; ++i)
         h.customTexts[static_cast<std::size_t>(i)] = CsvField(row, fUserField1 + i);
-    h.weight = CsvNumber(row, fWeight) * KilogramPerPound;
+    h.weight = CsvNumber(row, fWeight) * KilogramsPerPound;
     h.o2Percent = CsvInteger(row, fO2Percent);
     h.olfPercent = CsvInteger(row, fOlfPercent);
     CsvInteger(row, fOtuFlag);
@@ -481,11 +484,11 @@ void TImport::PrepareModel(DiveLine &dive)
 {
     Nembo9Log &h = dive.header;
     // The dive's cylinder, through the stored hectopascals.
-    dive.startPsi = h.cylinderStartPressure * PsiPerHectopascal;
+    dive.startPsi = h.cylinderStartPressure * PsiPerMillibar;
     if (dive.startPsi == 0)
         dive.startPsi = DefaultStartPsi;
-    dive.endPsi = h.cylinderEndPressure * PsiPerHectopascal;
-    dive.workPsi = h.cylinderWorkPressure * PsiPerHectopascal;
+    dive.endPsi = h.cylinderEndPressure * PsiPerMillibar;
+    dive.workPsi = h.cylinderWorkPressure * PsiPerMillibar;
     m_cylinder.SampleInterval = h.sampleInterval;
     m_cylinder.StartPsi = dive.startPsi;
     m_cylinder.EndPsi = dive.endPsi;

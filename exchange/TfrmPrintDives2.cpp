@@ -5,6 +5,7 @@
 #include "BookmarkMarkers.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 
@@ -20,9 +21,11 @@ using platform::TReportItem;
 
 namespace
 {
-constexpr double MetresToFeet = 3.2808398950131232;
-constexpr double MbarToPsi = 0.0145032632342277;
-constexpr double LitresToCubicFeet = 0.0353144754034679;
+using UnitFactors::CubicFeetPerLitre15;
+using UnitFactors::FahrenheitAtZeroCelsius;
+using UnitFactors::FahrenheitPerCelsius;
+using UnitFactors::FeetPerMetre;
+using UnitFactors::PsiPerMillibar;
 
 // The bottom axis' ticks and labels of the profile chart, by the report's rules.
 class TimeTicker : public QCPAxisTicker
@@ -581,7 +584,7 @@ void TfrmPrintDives2::QRBand1BeforePrint()
     const bool fahrenheit = m_data->TemperatureUnit != 0;
     const auto temperature = [&](const char *field) {
         const int value = dives->FieldByName(QLatin1String(field))->AsInteger();
-        return fahrenheit ? static_cast<int>(value * 1.8 + 32) : value;
+        return fahrenheit ? static_cast<int>(value * FahrenheitPerCelsius + FahrenheitAtZeroCelsius) : value;
     };
     m_startTemperature = temperature("I_CUSTOM13");
     m_maxDepthTemperature = temperature("I_CUSTOM14");
@@ -632,7 +635,7 @@ void TfrmPrintDives2::PrepareDivePage()
     std::vector<Nembo9Bookmark> bookmarks;
     m_data->GetLogBookmarks(bookmarks, id);
     for (const Nembo9Bookmark &b : bookmarks)
-        serBookmark->AddXY(b.sampleTime, m_data->DepthUnit == 1 ? b.depth * MetresToFeet : b.depth,
+        serBookmark->AddXY(b.sampleTime, m_data->DepthUnit == 1 ? b.depth * FeetPerMetre : b.depth,
                            QString::number(b.type));
 
     SetSurfaceAirConsumptionEnd(dives, m_data->GetDataSet(m_samplesSlot));
@@ -663,13 +666,13 @@ void TfrmPrintDives2::DBChartBeforeDrawSeries()
     // 3. Feet.
     if (m_data->DepthUnit == 1)
         for (int i = 0; i < serDepth->Count(); ++i)
-            serDepth->SetYValue(i, serDepth->YValue(i) * MetresToFeet);
+            serDepth->SetYValue(i, serDepth->YValue(i) * FeetPerMetre);
     // 4. Pressure and SAC units.
     const bool psi = m_data->PressureUnit == 3;
     for (int i = 0; i < serAir->Count(); ++i) {
-        serAir->SetYValue(i, serAir->YValue(i) * (psi ? MbarToPsi : 0.001));
+        serAir->SetYValue(i, serAir->YValue(i) * (psi ? PsiPerMillibar : 0.001));
         if (psi)
-            serSAC->SetYValue(i, serSAC->YValue(i) * LitresToCubicFeet);
+            serSAC->SetYValue(i, serSAC->YValue(i) * CubicFeetPerLitre15);
     }
     // 5. Values that are not drawn or that older versions stored scaled.
     bool temperatureMissing = false;
@@ -686,7 +689,7 @@ void TfrmPrintDives2::DBChartBeforeDrawSeries()
             temperatureMissing = true;
         }
         if (fahrenheit)
-            serTemperature->SetYValue(i, t = t * 1.8 + 32);
+            serTemperature->SetYValue(i, t = t * FahrenheitPerCelsius + FahrenheitAtZeroCelsius);
         if (serAir->YValue(i) == 0)
             hide(serAir, i);
         if (serSAC->YValue(i) == 0)

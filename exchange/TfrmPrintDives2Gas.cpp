@@ -6,6 +6,7 @@
 #include "Simulator.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/RegionalSettings.h"
 #include "platform/UserDialogs.h"
@@ -16,8 +17,10 @@
 
 namespace
 {
-constexpr double MetresToFeet = 3.2808398950131232;
-constexpr double MbarToPsi = 0.0145032632342277;
+using UnitFactors::FahrenheitAtZeroCelsius;
+using UnitFactors::FahrenheitPerCelsius;
+using UnitFactors::FeetPerMetre;
+using UnitFactors::PsiPerMillibar;
 
 // A stored pressure that older versions wrote 10 000 times too large.
 qint64 RepairedPressure(qint64 mbar)
@@ -108,7 +111,7 @@ void TfrmPrintDives2::SetSurfaceAirConsumptionEnd(TADODataSet *dives, TADODataSe
         const bool bar = m_data->PressureUnit != 3;
         const auto pressureText = [bar](qint64 mbar) {
             return bar ? WithUnit(QString::number(mbar / 1000), 12338)
-                       : WithUnit(QString::number(static_cast<qint64>(mbar * MbarToPsi)), 12339);
+                       : WithUnit(QString::number(static_cast<qint64>(mbar * PsiPerMillibar)), 12339);
         };
         SetTexts(QStringLiteral("lblStartPressure"), pressureText(start));
         SetTexts(QStringLiteral("lblEndPressure"), pressureText(end));
@@ -117,7 +120,7 @@ void TfrmPrintDives2::SetSurfaceAirConsumptionEnd(TADODataSet *dives, TADODataSe
         SetTexts(QStringLiteral("lblCylinderSize"), WithUnit(OneDecimal(size), cubicFeet ? 12329 : 12328));
         SetTexts(QStringLiteral("lblAverageDepth"),
                  m_data->DepthUnit == 1 ? WithUnit(platform::FloatToStr(static_cast<double>(
-                                                       RoundToDecimals(0, averageDepth * MetresToFeet))),
+                                                       RoundToDecimals(0, averageDepth * FeetPerMetre))),
                                                    12333)
                                         : WithUnit(OneDecimal(averageDepth), 12332));
 
@@ -126,13 +129,13 @@ void TfrmPrintDives2::SetSurfaceAirConsumptionEnd(TADODataSet *dives, TADODataSe
         const double waterTemperature = field("I_CUSTOM14")->AsFloat();
         CylinderData cylinder;
         cylinder.SampleInterval = field("I_CUSTOM4")->AsInteger();
-        cylinder.StartPsi = start * MbarToPsi;
-        cylinder.EndPsi = end * MbarToPsi;
+        cylinder.StartPsi = start * PsiPerMillibar;
+        cylinder.EndPsi = end * PsiPerMillibar;
         cylinder.Size = size > 100000 ? size * 0.00001 : size;
         cylinder.SizeUnits = cubicFeet ? 1 : 0;
-        cylinder.WorkPsi = work * MbarToPsi;
-        cylinder.WaterTempF = waterTemperature * 1.8 + 32;
-        cylinder.AvgDepthFt = averageDepth * MetresToFeet;
+        cylinder.WorkPsi = work * PsiPerMillibar;
+        cylinder.WaterTempF = waterTemperature * FahrenheitPerCelsius + FahrenheitAtZeroCelsius;
+        cylinder.AvgDepthFt = averageDepth * FeetPerMetre;
         cylinder.DiveTimeSec = static_cast<int>(diveTime);
         cylinder.StartBar = static_cast<double>(start / 1000);
         cylinder.EndBar = static_cast<double>(end / 1000);
@@ -148,7 +151,7 @@ void TfrmPrintDives2::SetSurfaceAirConsumptionEnd(TADODataSet *dives, TADODataSe
                               static_cast<double>(start / 1000), static_cast<double>(end / 1000),
                               averageDepth, static_cast<int>(waterTemperature), 0, true);
         else if (bar)
-            sac = sim.CalcStandardVolume() * 28.317;
+            sac = sim.CalcStandardVolume() * UnitFactors::LitresPerCubicFoot;
         else
             sac = sim.CalcStandardVolume();
         SetTexts(QStringLiteral("lblSACRate"), WithUnit(OneDecimal(sac), bar ? 12330 : 12331));
@@ -169,7 +172,7 @@ void TfrmPrintDives2::SetSurfaceAirConsumptionEnd(TADODataSet *dives, TADODataSe
         sim.O2Percent = nitrox ? firstOxygen : 0;
         sim.PO2Limit = nitrox ? field("D_CUSTOM6")->AsFloat() : 0;
         const auto modelPressure = [&](const char *name) {
-            double psi = std::floor(field(name)->AsFloat() * MbarToPsi);
+            double psi = std::floor(field(name)->AsFloat() * PsiPerMillibar);
             if (psi > 1000000)
                 psi = std::floor(psi * 0.0001);
             return static_cast<int>(psi);
@@ -177,7 +180,7 @@ void TfrmPrintDives2::SetSurfaceAirConsumptionEnd(TADODataSet *dives, TADODataSe
         sim.StartPressure = modelPressure("D_CUSTOM13");
         sim.EndPressure = modelPressure("D_CUSTOM14");
         sim.WorkPressure = modelPressure("D_CUSTOM12");
-        sim.MeanDepth = field("D_CUSTOM10")->AsFloat() * MetresToFeet;
+        sim.MeanDepth = field("D_CUSTOM10")->AsFloat() * FeetPerMetre;
         sim.DiveDuration = field("DISTANCE")->AsInteger();
         sim.AirTime = 0;
         sim.SACRate = sim.CalcStandardVolume();
@@ -224,7 +227,7 @@ void TfrmPrintDives2::SetSurfaceAirConsumptionEnd(TADODataSet *dives, TADODataSe
         if (samples && samples->Active())
             for (int recNo = 1; recNo <= samples->RecordCount(); ++recNo) {
                 TADODataSet::TRowPeek row(*samples, recNo);
-                sample.Depth = samples->FieldByName(QStringLiteral("ALTITUDE"))->AsFloat() * MetresToFeet;
+                sample.Depth = samples->FieldByName(QStringLiteral("ALTITUDE"))->AsFloat() * FeetPerMetre;
                 if (nitrox) {
                     const double time = samples->FieldByName(QStringLiteral("SAMPLETIME"))->AsFloat();
                     int oxygen = firstOxygen;

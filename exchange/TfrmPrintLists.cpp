@@ -36,6 +36,49 @@ TReportItem Text(TReportItem item, const QFont &font, const QString &name = {})
     return item;
 }
 
+// The page of every list: A4 portrait with half-inch margins; the band width and the two fonts.
+struct ListPage {
+    int width;
+    QFont normal;
+    QFont bold;
+};
+
+ListPage SetUpPage(TBandReport &report)
+{
+    report.SetA4(QPageLayout::Portrait);
+    report.SetMargins(12.7, 12.7, 12.7, 12.7);
+    return {report.BandWidth(), TBandReport::ReportFont(13), TBandReport::ReportFont(13, true)};
+}
+
+// The list's title and a rule under it, below the page header's own line.
+void AddListTitle(TBandReport &report, const QString &title, int width)
+{
+    platform::TReportBand &header = report.Band(TBandKind::PageHeader);
+    header.items.push_back(Text(TReportItem::Label(title, 0, 36), TBandReport::ReportFont(16, true),
+                                QStringLiteral("lblListTitle")));
+    header.items.push_back(TReportItem::HorizontalLine(0, 64, width));
+}
+
+// The detail band of an item: its name in bold and its notes beside it.
+void SetNameAndNotesDetail(TBandReport &report, const ListPage &page, int height)
+{
+    platform::TReportBand &detail = report.Band(TBandKind::Detail);
+    detail = {};
+    detail.height = height;
+    detail.items = {
+        Text(TReportItem::Data(QStringLiteral("NAME"), 0, 6, 290), page.bold, QStringLiteral("qrdbName")),
+        Text(TReportItem::Memo(QStringLiteral("MEMO"), 300, 6, page.width - 300), page.normal,
+             QStringLiteral("qrdbNotes"))};
+}
+
+// The current user's items of itemType in the lookup data set, their notes as plain text.
+void ReadItems(TNembo9Data &data, const QString &sql, int itemType, const char *failure)
+{
+    if (data.QuerySlot < 0 || data.RefreshDataSet2(data.QuerySlot, sql, {data.CurrentUserId, itemType}) < 0)
+        throw std::runtime_error(failure);
+    PlainNotes(OpenedDataSet(data, data.QuerySlot));
+}
+
 // The lookup data set is shared: its notes field gets its plain handler back after a list.
 void ReleaseNotes(TNembo9Data &data, int slot)
 {
@@ -90,33 +133,23 @@ void TfrmPrintLocations::Build()
     OpenedDataSet(*m_data, m_sitesSlot);
     m_title = ReportTitle(*m_data);
 
-    m_report.SetA4(QPageLayout::Portrait);
-    m_report.SetMargins(12.7, 12.7, 12.7, 12.7);
-    const int width = m_report.BandWidth();
-    const QFont normal = TBandReport::ReportFont(13);
-    const QFont bold = TBandReport::ReportFont(13, true);
+    const ListPage page = SetUpPage(m_report);
     BuildPageHeader(40);
-    m_report.Band(TBandKind::PageHeader).items.push_back(TReportItem::HorizontalLine(0, 34, width));
+    m_report.Band(TBandKind::PageHeader).items.push_back(TReportItem::HorizontalLine(0, 34, page.width));
     m_report.Band(TBandKind::ColumnHeader) = {
         26,
         Qt::white,
-        {Text(TReportItem::Label(QStringLiteral("Location"), 0, 4), bold),
-         Text(TReportItem::Label(QStringLiteral("Notes"), 300, 4), bold),
-         TReportItem::HorizontalLine(0, 22, width)}};
-    platform::TReportBand &detail = m_report.Band(TBandKind::Detail);
-    detail = {};
-    detail.height = 24;
-    detail.items = {
-        Text(TReportItem::Data(QStringLiteral("NAME"), 0, 6, 290), bold, QStringLiteral("qrdbName")),
-        Text(TReportItem::Memo(QStringLiteral("MEMO"), 300, 6, width - 300), normal,
-             QStringLiteral("qrdbNotes"))};
+        {Text(TReportItem::Label(QStringLiteral("Location"), 0, 4), page.bold),
+         Text(TReportItem::Label(QStringLiteral("Notes"), 300, 4), page.bold),
+         TReportItem::HorizontalLine(0, 22, page.width)}};
+    SetNameAndNotesDetail(m_report, page, 24);
     platform::TReportBand &sites = m_report.Band(TBandKind::SubDetail);
     sites = {};
     sites.height = 18;
     sites.printIfEmpty = true;
     sites.items = {
-        Text(TReportItem::Label(QStringLiteral("Sites:"), 20, 1), normal),
-        Text(TReportItem::Data(QStringLiteral("NAME"), 80, 1, 400), normal, QStringLiteral("qrdbSite"))};
+        Text(TReportItem::Label(QStringLiteral("Sites:"), 20, 1), page.normal),
+        Text(TReportItem::Data(QStringLiteral("NAME"), 80, 1, 400), page.normal, QStringLiteral("qrdbSite"))};
 }
 
 // ------------------------------------------------------------------------------------------- dive kits
@@ -135,14 +168,10 @@ int TfrmPrintDiveKit::PrintReport(bool preview, TNembo9Data *data, int itemType)
 
 void TfrmPrintDiveKit::Build(int itemType)
 {
-    if (m_data->QuerySlot < 0 ||
-        m_data->RefreshDataSet2(
-            m_data->QuerySlot,
-            QStringLiteral("SELECT ITEMID, NAME, MEMO FROM ITEMS WHERE USERID = ? AND TYPE = ? "
-                           "ORDER BY NAME"),
-            {m_data->CurrentUserId, itemType}) < 0)
-        throw std::runtime_error("the kits could not be read");
-    PlainNotes(OpenedDataSet(*m_data, m_data->QuerySlot));
+    ReadItems(
+        *m_data,
+        QStringLiteral("SELECT ITEMID, NAME, MEMO FROM ITEMS WHERE USERID = ? AND TYPE = ? ORDER BY NAME"),
+        itemType, "the kits could not be read");
     // A new contents data set for each run; the one of an earlier run is released first.
     ReleaseSlot(m_contentsSlot);
     const bool kits = itemType == ikDiveKit;
@@ -160,32 +189,19 @@ void TfrmPrintDiveKit::Build(int itemType)
     }
     m_title = ReportTitle(*m_data);
 
-    m_report.SetA4(QPageLayout::Portrait);
-    m_report.SetMargins(12.7, 12.7, 12.7, 12.7);
-    const int width = m_report.BandWidth();
-    const QFont normal = TBandReport::ReportFont(13);
-    const QFont bold = TBandReport::ReportFont(13, true);
+    const ListPage page = SetUpPage(m_report);
     BuildPageHeader(70);
-    platform::TReportBand &header = m_report.Band(TBandKind::PageHeader);
-    header.items.push_back(Text(TReportItem::Label(QStringLiteral("Dive Kits"), 0, 36),
-                                TBandReport::ReportFont(16, true), QStringLiteral("lblListTitle")));
-    header.items.push_back(TReportItem::HorizontalLine(0, 64, width));
+    AddListTitle(m_report, QStringLiteral("Dive Kits"), page.width);
     m_report.Band(TBandKind::ColumnHeader) = {
-        24, Qt::white, {Text(TReportItem::Label(QStringLiteral("Name"), 0, 4), bold)}};
-    platform::TReportBand &detail = m_report.Band(TBandKind::Detail);
-    detail = {};
-    detail.height = 26;
-    detail.items = {
-        Text(TReportItem::Data(QStringLiteral("NAME"), 0, 6, 290), bold, QStringLiteral("qrdbName")),
-        Text(TReportItem::Memo(QStringLiteral("MEMO"), 300, 6, width - 300), normal,
-             QStringLiteral("qrdbNotes"))};
+        24, Qt::white, {Text(TReportItem::Label(QStringLiteral("Name"), 0, 4), page.bold)}};
+    SetNameAndNotesDetail(m_report, page, 26);
     platform::TReportBand &contents = m_report.Band(TBandKind::SubDetail);
     contents = {};
     contents.enabled = kits;
     contents.height = 18;
-    contents.items = {Text(TReportItem::Data(QStringLiteral("NAME"), 30, 1, 260), normal,
+    contents.items = {Text(TReportItem::Data(QStringLiteral("NAME"), 30, 1, 260), page.normal,
                            QStringLiteral("qrdbContentName")),
-                      Text(TReportItem::Memo(QStringLiteral("MEMO"), 300, 1, width - 300), normal,
+                      Text(TReportItem::Memo(QStringLiteral("MEMO"), 300, 1, page.width - 300), page.normal,
                            QStringLiteral("qrdbContentNotes"))};
 }
 
@@ -204,43 +220,32 @@ int TfrmPrintDiveGear::PrintReport(bool preview, TNembo9Data *data, int itemType
 
 void TfrmPrintDiveGear::Build(int itemType)
 {
-    if (m_data->QuerySlot < 0 ||
-        m_data->RefreshDataSet2(
-            m_data->QuerySlot,
-            QStringLiteral("SELECT ITEMID, NAME, T_CUSTOM2, STARTTIME, MEMO FROM ITEMS WHERE "
-                           "USERID = ? AND TYPE = ? ORDER BY NAME"),
-            {m_data->CurrentUserId, itemType}) < 0)
-        throw std::runtime_error("the gear could not be read");
-    PlainNotes(OpenedDataSet(*m_data, m_data->QuerySlot));
+    ReadItems(*m_data,
+              QStringLiteral("SELECT ITEMID, NAME, T_CUSTOM2, STARTTIME, MEMO FROM ITEMS WHERE "
+                             "USERID = ? AND TYPE = ? ORDER BY NAME"),
+              itemType, "the gear could not be read");
     m_title = ReportTitle(*m_data);
 
-    m_report.SetA4(QPageLayout::Portrait);
-    m_report.SetMargins(12.7, 12.7, 12.7, 12.7);
-    const int width = m_report.BandWidth();
-    const QFont normal = TBandReport::ReportFont(13);
-    const QFont bold = TBandReport::ReportFont(13, true);
+    const ListPage page = SetUpPage(m_report);
     BuildPageHeader(70);
-    platform::TReportBand &header = m_report.Band(TBandKind::PageHeader);
-    header.items.push_back(Text(TReportItem::Label(QStringLiteral("Dive Gear"), 0, 36),
-                                TBandReport::ReportFont(16, true), QStringLiteral("lblListTitle")));
-    header.items.push_back(TReportItem::HorizontalLine(0, 64, width));
+    AddListTitle(m_report, QStringLiteral("Dive Gear"), page.width);
     m_report.Band(TBandKind::ColumnHeader) = {
         24,
         Qt::white,
-        {Text(TReportItem::Label(QStringLiteral("Name"), 0, 4), bold),
-         Text(TReportItem::Label(QStringLiteral("Manufacturer"), 180, 4), bold),
-         Text(TReportItem::Label(QStringLiteral("Date purchased"), 340, 4), bold),
-         Text(TReportItem::Label(QStringLiteral("Notes"), 470, 4), bold)}};
+        {Text(TReportItem::Label(QStringLiteral("Name"), 0, 4), page.bold),
+         Text(TReportItem::Label(QStringLiteral("Manufacturer"), 180, 4), page.bold),
+         Text(TReportItem::Label(QStringLiteral("Date purchased"), 340, 4), page.bold),
+         Text(TReportItem::Label(QStringLiteral("Notes"), 470, 4), page.bold)}};
     platform::TReportBand &detail = m_report.Band(TBandKind::Detail);
     detail = {};
     detail.height = 22;
     detail.items = {
-        Text(TReportItem::Data(QStringLiteral("NAME"), 0, 4, 170), normal, QStringLiteral("qrdbName")),
-        Text(TReportItem::Data(QStringLiteral("T_CUSTOM2"), 180, 4, 150), normal,
+        Text(TReportItem::Data(QStringLiteral("NAME"), 0, 4, 170), page.normal, QStringLiteral("qrdbName")),
+        Text(TReportItem::Data(QStringLiteral("T_CUSTOM2"), 180, 4, 150), page.normal,
              QStringLiteral("qrdbManufacturer")),
-        Text(TReportItem::Data(QStringLiteral("STARTTIME"), 340, 4, 120), normal,
+        Text(TReportItem::Data(QStringLiteral("STARTTIME"), 340, 4, 120), page.normal,
              QStringLiteral("qrdbPurchased")),
-        Text(TReportItem::Memo(QStringLiteral("MEMO"), 470, 4, width - 470), normal,
+        Text(TReportItem::Memo(QStringLiteral("MEMO"), 470, 4, page.width - 470), page.normal,
              QStringLiteral("qrdbNotes"))};
     m_report.Band(TBandKind::SubDetail) = {};
     m_report.Band(TBandKind::SubDetail).enabled = false;

@@ -3,6 +3,8 @@
 // simulator's plans and their stored results were made with exactly these.
 #include "simulator/Simulator.h"
 
+#include "datastore/helpers/DecompressionTables.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/UserDialogs.h"
 
@@ -19,18 +21,12 @@ namespace
 
 using Values = TSimulator::Values;
 
-constexpr Values HalfTimesOn{2.5, 5, 10, 20, 40, 80, 120, 240, 480};
-constexpr Values HalfTimesOff{3.3, 6.7, 13.3, 26.7, 53.3, 80, 120, 240, 480};
-constexpr Values OffGasFactors{1.3333, 1.3333, 1.3333, 1.3333, 1.3333, 1.0, 1.0, 1.0, 1.0};
+constexpr Values HalfTimesOn = DecompressionTables::HalfTimes;
+constexpr Values HalfTimesOff = DecompressionTables::HalfTimesOff;
+constexpr Values OffGasFactors = DecompressionTables::OffGasFactors;
 
 // Row = personal mode + altitude mode; a sum outside 0..4 takes row 0.
-constexpr std::array<Values, 5> MValueRows{{
-    {118, 91, 70, 50, 35, 26, 20.5, 19, 19},
-    {112, 85, 64, 44, 31, 23, 18, 17, 17},
-    {106, 79, 58, 38, 27, 20, 16, 15, 15},
-    {98, 71, 52, 34.5, 24, 18, 14, 13, 13},
-    {88, 63, 45, 31, 21.5, 16, 12.5, 11.5, 11.5},
-}};
+constexpr const std::array<Values, 5> &MValueRows = DecompressionTables::MValueRows;
 
 // Oxygen rates by PO2 band: each band holds its lower bound and not its upper one; below 0.5 bar both
 // rates are 0, from 1.6 bar on the last band's.
@@ -317,7 +313,7 @@ void TSimulator::SimulateAscent(SimulatorSample &sample) const
 
 void TSimulator::UpdateOxygenExposure(int seconds, double depth)
 {
-    PO2 = ((depth * 0.3048 + 10) * (O2Percent + 1) + 4) * 0.001;
+    PO2 = ((depth * UnitFactors::MetresPerFoot + 10) * (O2Percent + 1) + 4) * 0.001;
     if (depth > DiveStartDepth) {
         double cnsRate = 0;
         double otuRate = 0;

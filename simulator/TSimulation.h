@@ -15,6 +15,7 @@
 // the operations (the window also empties cylinders before its cylinder frames add theirs again).
 #pragma once
 
+#include "datastore/helpers/UnitFactors.h"
 #include "simulator/Simulator.h"
 
 #include <QString>
@@ -94,8 +95,8 @@ class TSimulation
 {
 public:
     static constexpr int Step = 30; // s between simulated samples
-    static constexpr double FeetPerMetre = 3.2808398950131;
-    static constexpr double MetresPerFoot = 0.3048;
+    static constexpr double FeetPerMetre = UnitFactors::FeetPerMetreShort;
+    static constexpr double MetresPerFoot = UnitFactors::MetresPerFoot;
     // The longest dive the simulator plans and runs, s (its "Max simulated divetime 200 min!"): plan
     // points, and so a simulation file's times, lie in 0..MaxDiveTime.
     static constexpr int MaxDiveTime = 12000;

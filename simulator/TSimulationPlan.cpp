@@ -4,6 +4,7 @@
 #include "simulator/TSimulation.h"
 
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "platform/UserDialogs.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ namespace sondrel
 {
 namespace
 {
+using UnitFactors::FahrenheitAtZeroCelsius;
+using UnitFactors::FahrenheitPerCelsius;
 
 constexpr double MaxPlanDepth = 200;     // m
 constexpr double MinPlanDepth = 1;       // m; shallower counts as the surface
@@ -61,7 +64,7 @@ int cylinder::GasVolume() const
     if (sizeunit != 1)
         return pressure * size;
     const int working = wpressure == 0 ? 200 : wpressure;
-    return static_cast<int>(static_cast<double>(pressure) / working * size * 28.317);
+    return static_cast<int>(static_cast<double>(pressure) / working * size * UnitFactors::LitresPerCubicFoot);
 }
 
 int cylinder::PressureLeft(int litresUsed) const
@@ -358,7 +361,9 @@ int TSimulation::GetSacRate() const
 
 int TSimulation::GetWaterTemp(bool fahrenheit) const
 {
-    return fahrenheit ? static_cast<int>(std::trunc(m_watertemp * 1.8 + 32)) : m_watertemp;
+    return fahrenheit
+               ? static_cast<int>(std::trunc(m_watertemp * FahrenheitPerCelsius + FahrenheitAtZeroCelsius))
+               : m_watertemp;
 }
 
 } // namespace sondrel

@@ -2,6 +2,8 @@
 // the resets before a series and between its dives, and the dive-computer model to model type mappings.
 #include "Simulator.h"
 
+#include "datastore/helpers/DecompressionTables.h"
+
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -11,20 +13,14 @@ namespace
 
 using Values = TSimulator::Values;
 
-constexpr Values DefaultHalfTimes{2.5, 5, 10, 20, 40, 80, 120, 240, 480};
+constexpr Values DefaultHalfTimes = DecompressionTables::HalfTimes;
 constexpr Values Type2HalfTimesOn{2.47, 4.97, 9.96, 19.91, 39.87, 79.79, 119.68, 239.43, 478.93};
 constexpr Values Type4HalfTimesOff{3.33, 6.67, 13.33, 26.67, 53.33, 80, 120, 240, 480};
-constexpr Values Type5HalfTimesOff{3.3, 6.7, 13.3, 26.7, 53.3, 80, 120, 240, 480};
-constexpr Values DefaultOffGasFactors{1.3333, 1.3333, 1.3333, 1.3333, 1.3333, 1.0, 1.0, 1.0, 1.0};
+constexpr Values Type5HalfTimesOff = DecompressionTables::HalfTimesOff;
+constexpr Values DefaultOffGasFactors = DecompressionTables::OffGasFactors;
 
 // Row = altitude mode + personal mode.
-constexpr std::array<Values, 5> MValueRows{{
-    {118, 91, 70, 50, 35, 26, 20.5, 19, 19},
-    {112, 85, 64, 44, 31, 23, 18, 17, 17},
-    {106, 79, 58, 38, 27, 20, 16, 15, 15},
-    {98, 71, 52, 34.5, 24, 18, 14, 13, 13},
-    {88, 63, 45, 31, 21.5, 16, 12.5, 11.5, 11.5},
-}};
+constexpr const std::array<Values, 5> &MValueRows = DecompressionTables::MValueRows;
 
 // Row = altitude mode (model type 2).
 constexpr std::array<Values, 3> MValueAltitudeRows{{

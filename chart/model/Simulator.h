@@ -3,6 +3,8 @@
 // each own an instance and read its public members directly.
 #pragma once
 
+#include "datastore/helpers/UnitFactors.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -143,7 +145,7 @@ public:
     // Of those, the samples whose depth was usable but whose interval was not.
     int SkippedIntervals = 0;
     // The deepest an instrument logs, a 16-bit count of centimetres (655.35 m), in feet.
-    static constexpr double MaxSampleDepthFt = 65535 * 0.01 / 0.3048;
+    static constexpr double MaxSampleDepthFt = 65535 * 0.01 / UnitFactors::MetresPerFoot;
     // The longest interval one sample stands for, a surface interval between the dives of a series
     // included: a year, s.
     static constexpr int MaxSampleInterval = 366 * 24 * 3600;

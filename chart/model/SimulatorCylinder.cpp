@@ -3,14 +3,16 @@
 // The model's cylinder arithmetic runs in psi, cubic feet and feet; CalcSAC alone in bar, litres, metres, °C.
 #include "Simulator.h"
 
+#include "datastore/helpers/UnitFactors.h"
+
 #include <cmath>
 
 namespace
 {
 
-constexpr double PsiPerBar = 14.5;
-constexpr double LitresPerCuFt = 28.317;
-constexpr double CuFtPerLitre = 0.03531447540346788;
+using UnitFactors::CubicFeetPerLitre;
+using UnitFactors::LitresPerCubicFoot;
+using UnitFactors::PsiPerBar;
 constexpr int ReservePsi = 290;
 
 constexpr std::array<double, 10> Compressibility{0.988, 0.989, 1.003, 1.028, 1.06,
@@ -33,7 +35,7 @@ void TSimulator::SetCylinderData(CylinderData data)
             StartGasLitres = c.Size * c.StartBar / GasCompressibility(c.StartBar);
         else
             StartGasLitres = std::floor(c.StartPsi / PsiPerBar * c.Size);
-        StartGasCuFt = StartGasLitres * CuFtPerLitre;
+        StartGasCuFt = StartGasLitres * CubicFeetPerLitre;
         CylinderCuFt = StartGasCuFt;
         const double startZ = GasCompressibility(c.StartBar);
         GasUsedLitres = SimulatorMath::RoundToDecimals(
@@ -45,9 +47,9 @@ void TSimulator::SetCylinderData(CylinderData data)
         if (c.WorkPsi != 0 && c.Size != 0)
             StartGasCuFt = c.StartPsi / c.WorkPsi * c.Size;
         CylinderCuFt = c.Size;
-        StartGasLitres = StartGasCuFt * LitresPerCuFt;
+        StartGasLitres = StartGasCuFt * LitresPerCubicFoot;
         if (c.WorkPsi != 0 && c.Size != 0)
-            GasUsedLitres = (c.StartPsi - c.EndPsi) / c.WorkPsi * c.Size * LitresPerCuFt;
+            GasUsedLitres = (c.StartPsi - c.EndPsi) / c.WorkPsi * c.Size * LitresPerCubicFoot;
     }
 
     CylinderVolume = SimulatorMath::TruncToInt(CylinderCuFt);

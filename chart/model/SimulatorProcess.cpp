@@ -3,6 +3,7 @@
 // the repetitive-dive reduction of the M-values and the no-fly time.
 #include "Simulator.h"
 #include "SimulatorStep.h"
+#include "datastore/helpers/UnitFactors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,7 +197,8 @@ void TSimulator::UpdateOxygenExposure(int seconds, double depth)
 {
     // Both forms count one percentage point more oxygen than set.
     const int po2 = ModelType == 5
-                        ? SimulatorMath::TruncToInt(((depth * 0.3048 + 10) * (O2Percent + 1) + 4.0) * 0.1)
+                        ? SimulatorMath::TruncToInt(
+                              ((depth * UnitFactors::MetresPerFoot + 10) * (O2Percent + 1) + 4.0) * 0.1)
                         : SimulatorMath::TruncToInt((depth + 33 - 0.2) * (O2Percent + 1) / 33);
     PO2 = po2 * 0.01;
     if (depth > DiveStartDepth) {

@@ -3,6 +3,7 @@
 #include "simulator/app/TfrmSimulator.h"
 
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/ChartTools.h"
 #include "platform/ClassLibraryColour.h"
@@ -26,7 +27,7 @@ namespace sondrel
 
 namespace
 {
-constexpr double kFeetPerMetre = 3.2808398950131231941;
+using UnitFactors::FeetPerMetre;
 const QString kSettings = QStringLiteral("Settings");
 } // namespace
 
@@ -40,8 +41,8 @@ void TfrmSimulator::SimuDescentClick()
     const bool feet = m_plan->DepthInFeet();
     dialog.txtBottomTime->setText(QString::number(bottom));
     if (feet) {
-        dialog.txtMaxDepth->setText(QString::number(depth * kFeetPerMetre, 'f', 0));
-        dialog.txtDescRate->setText(QString::number(rate * kFeetPerMetre, 'f', 0));
+        dialog.txtMaxDepth->setText(QString::number(depth * FeetPerMetre, 'f', 0));
+        dialog.txtDescRate->setText(QString::number(rate * FeetPerMetre, 'f', 0));
         dialog.lblDepthUnit->setText(QStringLiteral("ft"));
         dialog.lblSpeedUnit->setText(QStringLiteral("ft/min"));
     } else {
@@ -167,7 +168,7 @@ void TfrmSimulator::toolAddSampleChange(double x, double y)
 {
     if (!EditMode())
         return;
-    const double depth = m_plan->DepthInFeet() ? y * kFeetPerMetre : y;
+    const double depth = m_plan->DepthInFeet() ? y * FeetPerMetre : y;
     lblMessage->setText(FixString(12114) + QStringLiteral(": ") + FormatMinSec(static_cast<int>(x) * 60) +
                         QLatin1Char(' ') + FixString(12115) + QStringLiteral(": ") +
                         QString::number(TenthEven(depth)) +

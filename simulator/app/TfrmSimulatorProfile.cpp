@@ -4,6 +4,7 @@
 #include "simulator/app/TfrmSimulator.h"
 
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/ChartTools.h"
 #include "platform/Clipboard.h"
@@ -50,7 +51,7 @@ const ColumnSpec kColumns[TfrmSimulator::ProfileColumnCount] = {
     {"dx_col11", "Alarms", 125, true, false, false},    {"dx_col12", "seconds", 96, false, false, false},
 };
 
-constexpr double kFeetPerMetre = 3.2808398950131231941;
+using UnitFactors::FeetPerMetre;
 
 // The pictures of the mark series, drawn here.
 QPixmap Square(const QColor &colour)
@@ -254,7 +255,7 @@ void TfrmSimulator::BuildProfile()
 void TfrmSimulator::Chart1GetAxisLabel(double, QString &text) const
 {
     if (m_plan->DepthInFeet())
-        text = QString::number(MakeDouble(text, false) * kFeetPerMetre, 'f', 0);
+        text = QString::number(MakeDouble(text, false) * FeetPerMetre, 'f', 0);
 }
 
 void TfrmSimulator::serProfileRealGetMarkText(int, QString &text) const
@@ -458,8 +459,8 @@ void TfrmSimulator::ShowStateAt(int time)
     if (ceiling > 0 && ceiling < 3)
         ceiling = 3;
     if (m_plan->DepthInFeet()) {
-        depth *= kFeetPerMetre;
-        ceiling *= kFeetPerMetre;
+        depth *= FeetPerMetre;
+        ceiling *= FeetPerMetre;
     }
     display.depth = depth;
     display.ceiling = ceiling;

@@ -2,6 +2,7 @@
 #include "simulator/widgets/TfraCylinder.h"
 
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "simulator/CylinderConfig.h"
 #include "simulator/widgets/CylinderDialogs.h"
@@ -21,10 +22,10 @@ namespace sondrel
 namespace
 {
 
-constexpr double kLitresPerCubicFoot = 28.317;
-constexpr double kCubicFeetPerLitre = 0.03531447540346788;
+using UnitFactors::CubicFeetPerLitre;
+using UnitFactors::LitresPerCubicFoot;
 constexpr double kMetresPerBar = 10.0584;
-constexpr double kFeetPerMetre = 3.2808398950131231941;
+using UnitFactors::FeetPerMetre;
 
 QLabel *MakeLabel(QWidget *parent, int x, int y, int w)
 {
@@ -127,7 +128,7 @@ double TfraCylinder::MOD() const
 {
     double depth = po2limit * kMetresPerBar / ((o2percent + 1) * 0.01) - kMetresPerBar;
     if (plan && plan->DepthInFeet())
-        depth *= kFeetPerMetre;
+        depth *= FeetPerMetre;
     return RoundedToTenth(depth);
 }
 
@@ -135,7 +136,7 @@ void TfraCylinder::Refresh()
 {
     if (wpressure == 0)
         wpressure = 200;
-    const double volume = sizeunit == 1 ? pressure / wpressure * size * kLitresPerCubicFoot : size * pressure;
+    const double volume = sizeunit == 1 ? pressure / wpressure * size * LitresPerCubicFoot : size * pressure;
     gasvolume = static_cast<int>(volume);
 
     const bool psi = plan && plan->PressureInPsi();
@@ -155,7 +156,7 @@ void TfraCylinder::Refresh()
     lblVolumeGas->setText(
         FixString(12120) + sep +
         (litres ? QString::number(RoundedToTenth(gasvolume), 'g', 15) + QStringLiteral(" liters")
-                : QString::number(RoundedToTenth(gasvolume * kCubicFeetPerLitre), 'g', 15) +
+                : QString::number(RoundedToTenth(gasvolume * CubicFeetPerLitre), 'g', 15) +
                       QStringLiteral(" cu ft")));
     prgSize->setMaximum(gasvolume);
     prgSize->setValue(gasvolume);

@@ -3,6 +3,7 @@
 // are held in bar; the labels follow the plan's unit settings (feet or metres, psi or bar).
 #pragma once
 
+#include "datastore/helpers/UnitFactors.h"
 #include "simulator/TSimulation.h"
 
 #include <QFrame>
@@ -16,8 +17,8 @@ namespace sondrel
 {
 
 // The pressures the frames and the display show a psi user, and the factor back to the bar they keep.
-inline constexpr double kPsiPerBar = 14.5032632342277;
-inline constexpr double kBarPerPsi = 0.06895;
+inline constexpr double kPsiPerBar = UnitFactors::PsiPerBarPanel;
+inline constexpr double kBarPerPsi = UnitFactors::BarPerPsiPanel;
 
 class TfraCylinder : public QFrame
 {
