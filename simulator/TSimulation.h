@@ -101,6 +101,7 @@ public:
     // points, and so a simulation file's times, lie in 0..MaxDiveTime.
     static constexpr int MaxDiveTime = 12000;
     static constexpr bool PlanTimeInRange(long long time) { return time >= 0 && time <= MaxDiveTime; }
+    static constexpr int MaxDiveTimeText = 12220; // the text that says so
 
     TSimulation();
 

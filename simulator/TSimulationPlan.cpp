@@ -31,7 +31,6 @@ constexpr double DeepStopThreshold = 9;
 constexpr int GasSwitchSeconds = 60;
 constexpr int AscentTimeLimit = TSimulation::MaxDiveTime;
 constexpr int AscentLoopEnd = 15000;
-constexpr int MaxDiveTimeText = 12220;
 
 // Halves go to the even neighbour, independent of the floating-point rounding mode in force.
 double RoundHalfEven(double value)
@@ -202,7 +201,7 @@ int TSimulation::AddAscent(int t0, double d0)
     // Past the longest dive the ascent ends without a surface point, after the message. A stop, deep
     // stop or gas switch begun just before the limit would end past it, where the plan takes no point.
     const auto tooLong = [this]() {
-        platform::ShowMessage(FixString(MaxDiveTimeText));
+        platform::ShowMessage(FixString(TSimulation::MaxDiveTimeText));
         if (!plan.empty())
             m_divetime = plan.back().time;
         CalcRates();

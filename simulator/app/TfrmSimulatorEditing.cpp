@@ -179,9 +179,15 @@ void TfrmSimulator::toolAddSampleChange(double x, double y)
     int t = static_cast<int>(x * 60);
     const int r = t % m_sampleRate;
     t = r > m_sampleRate / 2 ? t - r + m_sampleRate : t - r;
-    m_plan->AddPlanPoint(t, TenthEven(y), true, QString());
     LeftButtonState = false;
     AddPointState = false;
+    if (!m_plan->AddPlanPoint(t, TenthEven(y), true, QString())) {
+        // Past the longest dive the simulator plans: said with the plan's own text. Left of the dive's
+        // start is no place on the time axis, and nothing is added there either.
+        if (t > sondrel::TSimulation::MaxDiveTime)
+            platform::ShowMessage(FixString(sondrel::TSimulation::MaxDiveTimeText));
+        return;
+    }
     FillProfileGrid();
     SelectedPointIndex = m_plan->IndexOfPoint(t);
     SelectPoint(SelectedPointIndex);

@@ -778,6 +778,27 @@ TEST_F(SondrelEditingTest, AReleaseOnAGasChangeMarkReadsTheMarksBackOntoTheProfi
     EXPECT_FALSE(window->MoveGasChange->Active());
 }
 
+TEST_F(SondrelEditingTest, APointAddedPastTheLongestDiveIsRefusedAndSaid)
+{
+    Edit(true);
+    const size_t points = Plan().plan.size();
+    struct Case {
+        double minutes;
+        bool said;
+    };
+    for (const Case c : {Case{210, true}, Case{-5, false}}) {
+        dialogs.Clear();
+        window->LeftButtonState = true;
+        window->AddPointState = true;
+        window->toolAddSampleChange(c.minutes, 10);
+        EXPECT_EQ(Plan().plan.size(), points) << c.minutes;
+        EXPECT_FALSE(window->AddPointState) << c.minutes;
+        EXPECT_EQ(dialogs.Messages().size(), c.said ? 1 : 0) << c.minutes;
+        if (c.said)
+            EXPECT_TRUE(dialogs.Messages().front().contains(QStringLiteral("200"))) << c.minutes;
+    }
+}
+
 TEST_F(SondrelEditingTest, EditModeSwitchesTheDragToolsAndTheBackWall)
 {
     EXPECT_FALSE(window->EditMode());
