@@ -738,12 +738,13 @@ void TfrmDownloadWizard::closeEvent(QCloseEvent *event)
 
 QString TfrmDownloadWizard::HelpFileName()
 {
-    return platform::ChooseHelpFile(QStringLiteral("QZ"), QStringLiteral("QZ_EN.chm"));
+    return platform::ChooseHelpFile(QStringLiteral("QZ"), QStringLiteral("QZ_EN.html"));
 }
 
 void TfrmDownloadWizard::OnHelpClick()
 {
-    platform::OpenFile(HelpFileName());
+    // The help page only, never the program or another file under its name; a missing page is said.
+    platform::OpenHelpFile(HelpFileName());
 }
 
 // --- MTreeNotifier

@@ -354,6 +354,10 @@ TEST_P(WizardHelp, OpensTheHelpFileOfTheLanguageBesideTheProgramElseTheEnglishOn
     }
     auto wizard = NewWizard();
     wizard->btnHelp->click();
+    if (GetParam().opened == nullptr) {
+        EXPECT_TRUE(opener.opened.isEmpty()) << "no page, nothing handed to the desktop";
+        return;
+    }
     EXPECT_EQ(opener.opened, QStringList{platform::Folders().programFolder + QStringLiteral("/") +
                                          QString::fromLatin1(GetParam().opened)});
 }
@@ -363,8 +367,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HelpCase{"LanguageFileMissing", true, QStringLiteral("DE"), {"QZ_EN.html"}, "QZ_EN.html"},
                     HelpCase{"LanguageFilePresent", true, QStringLiteral("DE"), {"QZ_DE.html"}, "QZ_DE.html"},
                     HelpCase{"NoValueForTheProgram", true, std::nullopt, {"QZ.html"}, "QZ.html"},
-                    HelpCase{"NoValueAndNoFile", true, std::nullopt, {}, "QZ_EN.html"},
-                    HelpCase{"StoreCannotBeRead", false, QStringLiteral("DE"), {"QZ_DE.html"}, "QZ_EN.html"}),
+                    HelpCase{"NoValueAndNoFile", true, std::nullopt, {}, nullptr},
+                    HelpCase{"StoreCannotBeRead", false, QStringLiteral("DE"), {"QZ_DE.html", "QZ_EN.html"}, "QZ_EN.html"}),
     [](const testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.name); });
 
 TEST_F(WizardTest, ScreenshotOfTheFirstPage)
