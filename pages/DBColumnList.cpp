@@ -7,6 +7,7 @@
 #include "platform/ProgramFolders.h"
 
 #include <QHeaderView>
+#include <QStyle>
 
 #include <algorithm>
 #include <map>
@@ -32,9 +33,19 @@ void TDBColumnList::SetColumns(const QList<TDBListColumn> &columns)
     QHeaderView *head = header();
     for (int c = 0; c < ColumnCount(); ++c) {
         head->moveSection(head->visualIndex(c), c);
-        head->resizeSection(c, columns.at(c).width);
+        // A caption is never cut: the design width grows to what the header needs for the text.
+        if (!columns.at(c).caption.isEmpty())
+            m_columns[c].width = std::max(m_columns[c].width, CaptionWidth(c));
+        head->resizeSection(c, m_columns.at(c).width);
         head->setSectionHidden(c, !columns.at(c).visible);
     }
+}
+
+int TDBColumnList::CaptionWidth(int column) const
+{
+    const QHeaderView *head = header();
+    const int margin = head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
+    return head->fontMetrics().horizontalAdvance(m_columns.at(column).caption) + 2 * margin + 4;
 }
 
 void TDBColumnList::SetDataSource(TDataSource *source)

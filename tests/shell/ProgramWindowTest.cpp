@@ -12,7 +12,9 @@
 #include "datastore/TNembo9Data.h"
 
 #include <QDir>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -95,5 +97,73 @@ TEST_F(ProgramWindowTest, SelectingADiveOrASimulationShowsItsPageAndDrawsItInThe
         window->grab().save(QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath("program_window_list.png")));
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
 }
+
+// A page's edit still being typed when the diver picks File > Exit: the menu took the focus without the
+// editor being left.
+struct PendingEdit {
+    const char *name;
+    int type;
+    const char *page;
+    const char *editor;
+    const char *column;
+    const char *typed;
+};
+
+void PrintTo(const PendingEdit &edit, std::ostream *out)
+{
+    *out << edit.name;
+}
+
+class PendingEditOnExitTest : public ProgramWindowTest, public testing::WithParamInterface<PendingEdit>
+{
+};
+
+TEST_P(PendingEditOnExitTest, IsKeptWithoutAnErrorBox)
+{
+    const PendingEdit &edit = GetParam();
+    CreateForms();
+    const int user = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    TNembo9Data &db = *window->DataModule;
+    const int item = logbook::AddItem(db, edit.type, QStringLiteral("Before"), db.NewUserAllDivesFolderId,
+                                      user, {{"MEMO", QStringLiteral("Before")}});
+    WhenLoginShown([user](TfrmLogin &dialog) { LogIn(dialog, user, QStringLiteral("reef")); });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->FirstActivation; }));
+    Tree().expandAll();
+    Select(item);
+    auto *page = window->findChild<QWidget *>(QString::fromLatin1(edit.page));
+    ASSERT_NE(page, nullptr);
+    auto *editor = page->findChild<QWidget *>(QString::fromLatin1(edit.editor));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    editor->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(editor->hasFocus());
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+        memo->moveCursor(QTextCursor::End);
+    else
+        QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QString::fromLatin1(edit.typed));
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(editor, &toMenu);
+    window->FileExitItem->trigger();
+    FreeForms();
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
+
+    CreateForms();
+    EXPECT_EQ(logbook::ItemValue(*window->DataModule, item, QString::fromLatin1(edit.column)).toString(),
+              QStringLiteral("Before") + QString::fromLatin1(edit.typed));
+    FreeForms();
+}
+
+const PendingEdit kPendingEdits[] = {
+    {"GearNotes", ikGear, "fraGear1", "dxNotes", "MEMO", " serviced"},
+    {"GearName", ikGear, "fraGear1", "dxName", "NAME", " fins"},
+    {"LocationNotes", ikLocation, "fraLocation1", "dxLocationNotes", "MEMO", " calm"},
+    {"LocationName", ikLocation, "fraLocation1", "dxLocationName", "NAME", " bay"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, PendingEditOnExitTest, testing::ValuesIn(kPendingEdits),
+                         [](const testing::TestParamInfo<PendingEdit> &info) { return info.param.name; });
 
 } // namespace
