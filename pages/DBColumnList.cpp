@@ -33,10 +33,7 @@ void TDBColumnList::SetColumns(const QList<TDBListColumn> &columns)
     QHeaderView *head = header();
     for (int c = 0; c < ColumnCount(); ++c) {
         head->moveSection(head->visualIndex(c), c);
-        // A caption is never cut: the design width grows to what the header needs for the text.
-        if (!columns.at(c).caption.isEmpty())
-            m_columns[c].width = std::max(m_columns[c].width, CaptionWidth(c));
-        head->resizeSection(c, m_columns.at(c).width);
+        head->resizeSection(c, columns.at(c).width);
         head->setSectionHidden(c, !columns.at(c).visible);
     }
 }

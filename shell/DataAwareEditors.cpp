@@ -106,6 +106,10 @@ TDBEditorCore::TDBEditorCore(QWidget *editor, TDBEditorEvents &events, std::func
           // handler of the owner wrote a column); a new row always shows.
           if (!rowChanged && m_modified && m_editor->hasFocus())
               return;
+          // A note was about the row before; the owner's own re-reading of the row while the editor
+          // is being left keeps it.
+          if (rowChanged && m_note != nullptr && !m_leaving)
+              m_note->hide();
           Show();
       })
 {
@@ -235,9 +239,12 @@ void TDBEditorCore::ShowNote(const QString &text)
     }
     m_note->setText(text);
     m_note->adjustSize();
-    // Just below the field, kept inside its owner.
+    // Just below the field, within the part of its owner the diver sees (a page in a scroll area shows
+    // only part of itself).
+    const QRect seen =
+        owner->visibleRegion().isEmpty() ? owner->rect() : owner->visibleRegion().boundingRect();
     const QRect field = m_editor->geometry();
-    const int x = std::max(0, std::min(field.left(), owner->width() - m_note->width()));
+    const int x = std::max(seen.left(), std::min(field.left(), seen.right() + 1 - m_note->width()));
     m_note->move(x, field.bottom() + 1);
     m_note->raise();
     m_note->show();
@@ -267,6 +274,11 @@ void TDBEditorCore::Entered()
 
 void TDBEditorCore::Exit()
 {
+    struct Leaving {
+        bool &flag;
+        ~Leaving() { flag = false; }
+    } leaving{m_leaving};
+    m_leaving = true;
     if (const std::optional<QString> refused = m_modified ? Refusal() : std::nullopt) {
         Restore();
         m_pending = false;

@@ -162,6 +162,7 @@ private:
     bool m_showing = false;  // the widget's change signals are the program's, not the user's
     bool m_modified = false; // the user changed the editor since it last showed the field
     bool m_pending = false;  // the field did not take the user's value yet
+    bool m_leaving = false;  // Exit is running, the owner's exit handler with it
     std::optional<TValueKind> m_kind;
     QVariant m_before;    // the field's value when the user's change began
     QString m_beforeText; // the widget's text when the focus came, for an editor without a field

@@ -2,6 +2,7 @@
 // logbook tree shows its page and draws it in the profile chart.
 #include "ShellFixture.h"
 
+#include "DataAwareEditors.h"
 #include "DataAwareModel.h"
 #include "FraDBTree.h"
 #include "FraLogs.h"
@@ -31,6 +32,16 @@ protected:
         TfrmMain::FrameInstaller = nullptr;
     }
     TTreeList &Tree() { return *window->fraLogs1->LogbookTree->GetTreeList(); }
+    // Logs the user (password "reef") in through the dialog, waits for the first activation and opens
+    // the whole tree.
+    void ShowLoggedIn(int user)
+    {
+        WhenLoginShown([user](TfrmLogin &dialog) { LogIn(dialog, user, QStringLiteral("reef")); });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window->FirstActivation; }));
+        Tree().expandAll();
+    }
     void Select(int itemId)
     {
         window->fraLogs1->LogbookTree->GetTreeList()->selectionModel()->setCurrentIndex(
@@ -67,11 +78,9 @@ TEST_F(ProgramWindowTest, SelectingADiveOrASimulationShowsItsPageAndDrawsItInThe
                            QLatin1String(key) == "State"   ? 0
                            : QLatin1String(key) == "Width" ? 1200
                                                            : 820);
-    WhenLoginShown([user](TfrmLogin &dialog) { LogIn(dialog, user, QStringLiteral("reef")); });
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->FirstActivation; }));
-    Tree().expandAll();
+    ShowLoggedIn(user);
+    if (HasFatalFailure())
+        return;
 
     Select(dive);
     EXPECT_EQ(window->lblBottomTitle->text(), QStringLiteral("Dive log: Blue Hole"));
@@ -96,6 +105,39 @@ TEST_F(ProgramWindowTest, SelectingADiveOrASimulationShowsItsPageAndDrawsItInThe
     EXPECT_TRUE(
         window->grab().save(QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath("program_window_list.png")));
     EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
+}
+
+TEST_F(ProgramWindowTest, AWaterTemperatureBeyondBoilingIsRefusedBesideTheFieldAndNotStored)
+{
+    CreateForms();
+    const int user = AddUser(QStringLiteral("Anna"), QStringLiteral("reef"));
+    TNembo9Data &db = *window->DataModule;
+    const int dive = logbook::AddItem(db, ikDiveLog, QStringLiteral("Blue Hole"), db.NewUserAllDivesFolderId,
+                                      user, {{"ICONID", 3}, {"STARTTIME", 45000.4}, {"I_CUSTOM14", 24}});
+    const int next = logbook::AddItem(db, ikDiveLog, QStringLiteral("Canyon"), db.NewUserAllDivesFolderId,
+                                      user, {{"ICONID", 3}, {"STARTTIME", 45001.4}, {"I_CUSTOM14", 21}});
+    ShowLoggedIn(user);
+    if (HasFatalFailure())
+        return;
+    Select(dive);
+    auto *water = window->findChild<TDBEdit *>(QStringLiteral("dxWaterTempMax"));
+    ASSERT_NE(water, nullptr);
+    ASSERT_TRUE(water->isVisible());
+    water->setFocus(Qt::MouseFocusReason);
+    water->selectAll();
+    QTest::keyClicks(water, QStringLiteral("99999"));
+    QTest::keyClick(water, Qt::Key_Tab);
+    EXPECT_EQ(water->Note(), QStringLiteral("A temperature must be between -5 and 50 \u00B0C."));
+    EXPECT_TRUE(
+        window->grab().save(QDir(QStringLiteral(QZ_TEST_OUTPUT_DIR)).filePath("program_window_refused.png")));
+    Select(next);
+    EXPECT_EQ(water->Note(), QString()) << "the note goes with the dive it was about";
+    window->FileExitItem->trigger();
+    FreeForms();
+    EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join('\n').toStdString();
+    CreateForms();
+    EXPECT_EQ(logbook::ItemValue(*window->DataModule, dive, QStringLiteral("I_CUSTOM14")).toInt(), 24);
+    FreeForms();
 }
 
 // A page's edit still being typed when the diver picks File > Exit: the menu took the focus without the
@@ -126,11 +168,9 @@ TEST_P(PendingEditOnExitTest, IsKeptWithoutAnErrorBox)
     TNembo9Data &db = *window->DataModule;
     const int item = logbook::AddItem(db, edit.type, QStringLiteral("Before"), db.NewUserAllDivesFolderId,
                                       user, {{"MEMO", QStringLiteral("Before")}});
-    WhenLoginShown([user](TfrmLogin &dialog) { LogIn(dialog, user, QStringLiteral("reef")); });
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->FirstActivation; }));
-    Tree().expandAll();
+    ShowLoggedIn(user);
+    if (HasFatalFailure())
+        return;
     Select(item);
     auto *page = window->findChild<QWidget *>(QString::fromLatin1(edit.page));
     ASSERT_NE(page, nullptr);
