@@ -3,6 +3,7 @@
 
 #include "GuardedCall.h"
 #include "PageEditors.h"
+#include "ValueChecks.h"
 #include "datastore/TNembo9Data.h"
 
 #include <QFormLayout>
@@ -18,6 +19,7 @@ TfraBoat::TfraBoat(QWidget *owner) : QFrame(owner)
     auto *form = new QFormLayout(m_panel);
     m_name = new TDBEdit(m_panel);
     m_name->setObjectName(QStringLiteral("dxName"));
+    m_name->CheckValues(TValueKind::Name);
     m_notes = new TDBMemo(m_panel);
     m_notes->setObjectName(QStringLiteral("dxNotes"));
     form->addRow(QStringLiteral("Name"), m_name);

@@ -28,7 +28,7 @@ TfrmCustomizeColumns::TfrmCustomizeColumns(QWidget *owner) : QDialog(owner)
     auto *layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Visible columns:")), 0, 0, 1, 2);
     auto *hint = new QLabel(QStringLiteral("Check the columns that you would like to make visible. Use the "
-                                           "MoveUp and Move Down buttons to reorder the columns.:"));
+                                           "MoveUp and Move Down buttons to reorder the columns."));
     hint->setWordWrap(true);
     layout->addWidget(hint, 1, 0, 1, 2);
     m_list = new QListWidget;

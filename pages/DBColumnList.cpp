@@ -7,6 +7,7 @@
 #include "platform/ProgramFolders.h"
 
 #include <QHeaderView>
+#include <QStyle>
 
 #include <algorithm>
 #include <map>
@@ -35,6 +36,13 @@ void TDBColumnList::SetColumns(const QList<TDBListColumn> &columns)
         head->resizeSection(c, columns.at(c).width);
         head->setSectionHidden(c, !columns.at(c).visible);
     }
+}
+
+int TDBColumnList::CaptionWidth(int column) const
+{
+    const QHeaderView *head = header();
+    const int margin = head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
+    return head->fontMetrics().horizontalAdvance(m_columns.at(column).caption) + 2 * margin + 4;
 }
 
 void TDBColumnList::SetDataSource(TDataSource *source)

@@ -55,6 +55,8 @@ public:
     Qt::Alignment Alignment(int column) const { return m_columns.at(column).alignment; }
     int Tag(int column) const { return m_columns.at(column).tag; }
     int Width(int column) const;
+    // The width the column's caption needs in the header, margins included.
+    int CaptionWidth(int column) const;
     void SetWidth(int column, int width);
     bool IsVisible(int column) const;
     void SetVisible(int column, bool visible);

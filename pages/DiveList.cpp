@@ -299,6 +299,10 @@ void TfraDiveList::BuildColumns()
     // The state image is neither dragged nor resized.
     head->setSectionResizeMode(colStateImage, QHeaderView::Fixed);
     head->resizeSection(colStateImage, 18);
+    // No caption is cut ("Icor" for "Icon"): a design width grows to what the header needs for its text.
+    for (int c = 0; c < m_grid->ColumnCount(); ++c)
+        if (!m_grid->model()->headerData(c, Qt::Horizontal).toString().isEmpty())
+            m_grid->SetWidth(c, std::max(m_grid->Width(c), m_grid->CaptionWidth(c)));
 }
 
 void TfraDiveList::BuildDetailsTab(QWidget *tab)

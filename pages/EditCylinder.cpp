@@ -2,6 +2,7 @@
 #include "EditCylinder.h"
 
 #include "DataAwareEditors.h"
+#include "ValueChecks.h"
 
 #include "datastore/helpers/FixString.h"
 
@@ -25,6 +26,9 @@ TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
     dbcUnit->SetStyle(TDBComboBox::DropDownList);
     dbcUnit->SetItems({FixString(12328), FixString(12329)}); // "liters", "cu ft"
     dbePressure = new TDBEdit(this);
+    dbeName->CheckValues(TValueKind::Name);
+    dbeSize->CheckValues(TValueKind::Number);
+    dbePressure->CheckValues(TValueKind::Pressure);
     for (QWidget *editor : std::initializer_list<QWidget *>{dbeName, dbeSize, dbcUnit, dbePressure})
         editor->setMinimumWidth(dbeName->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
     form->addRow(QStringLiteral("Name"), dbeName);

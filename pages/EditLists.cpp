@@ -7,12 +7,14 @@
 #include "DataAwareModel.h"
 #include "GridReport.h"
 #include "GuardedCall.h"
+#include "ValueChecks.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -75,6 +77,9 @@ TfrmEditLists::TfrmEditLists(QWidget *owner) : QDialog(owner)
     top->addWidget(print);
     top->addWidget(close);
     layout->addLayout(top);
+    // No button takes Enter: in this window it belongs to the list's entries.
+    for (QPushButton *button : {print, close})
+        button->setAutoDefault(false);
     connect(print, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -92,6 +97,11 @@ TfrmEditLists::TfrmEditLists(QWidget *owner) : QDialog(owner)
     m_sorter = new TColumnSorter(m_grid->Model(), m_grid->View()->horizontalHeader(), this);
     connect(m_grid->Model(), &TDataAwareModel::CurrentRowChanged, this, [this] { FollowCurrentRow(); });
     m_grid->View()->setColumnWidth(m_grid->ColumnIndex(QStringLiteral("colName")), 220);
+    m_grid->View()->installEventFilter(this);
+    // An entry's name, a list's text or a gear's, is never emptied.
+    for (const char *name : {"Description", "NAME"})
+        m_grid->Model()->SetValueKind(QString::fromLatin1(name), TValueKind::Name);
+    m_grid->Model()->OnRefused = [this](const QString &sentence) { m_status->showMessage(sentence); };
 
     m_main = new QTabWidget(this);
     m_main->setObjectName(QStringLiteral("pcMain"));
@@ -326,6 +336,37 @@ void TfrmEditLists::FormClose()
         DropUnchangedNewRow();
     });
     m_grid->OnNewRecord = nullptr;
+}
+
+bool TfrmEditLists::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_grid->View() || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() != Qt::NoModifier)
+        return QDialog::eventFilter(watched, event);
+    // Enter in a cell's editor comes on to the grid once the editor has let it pass; the grid's delegate
+    // commits the text itself, and the key goes no further.
+    if (QApplication::focusWidget() != m_grid->View())
+        return true;
+    GuardedCall("TfrmEditLists::EnterKey -> ", [&] {
+        TADODataSet *rows = m_data != nullptr && m_slot >= 0 ? m_data->GetDataSet(m_slot) : nullptr;
+        if (rows == nullptr || !rows->Active())
+            return;
+        QTableView *view = m_grid->View();
+        const QString name = m_grid->ColumnFieldName(QStringLiteral("colName"));
+        const bool typing = rows->State() == dsEdit || rows->State() == dsInsert;
+        TField *field = rows->FindField(name);
+        if (typing && field != nullptr && !field->AsString().trimmed().isEmpty()) {
+            rows->Post();
+            return;
+        }
+        if (!typing)
+            m_grid->AppendRow();
+        m_grid->SetFocusedColumn(QStringLiteral("colName"));
+        view->edit(view->currentIndex());
+    });
+    return true;
 }
 
 void TfrmEditLists::done(int result)

@@ -47,6 +47,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    // Enter in the grid adds an entry or commits the one being typed, never the dialog's buttons.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ActivateSubTab(QTabWidget *sub);

@@ -11,6 +11,7 @@
 #include "GuardedCall.h"
 #include "Settings.h"
 #include "SettingsUnits.h"
+#include "ValueChecks.h"
 
 #include "datastore/TADODataSet.h"
 #include "datastore/TNembo9Data.h"
@@ -146,6 +147,8 @@ void TfrabUser::BuildSettingsTab()
     auto *pressure = new QHBoxLayout;
     pressure->addWidget(dxWorkPress, 1);
     pressure->addWidget(lblPressUnit);
+    dxCylSize->CheckValues(TValueKind::Number);
+    dxWorkPress->CheckValues(TValueKind::Pressure);
     form->addRow(QStringLiteral("Size"), dxCylSize);
     form->addRow(QStringLiteral("Units"), dxCylUnit);
     form->addRow(QStringLiteral("Work pressure"), pressure);
@@ -247,6 +250,8 @@ void TfrabUser::BuildPersonalTab()
     };
     measure(&txtHeight, &lblHUnits, "Height", right);
     measure(&txtWeight, &lblWUnits, "Weight", right);
+    txtHeight->CheckValues(TValueKind::Height);
+    txtWeight->CheckValues(TValueKind::BodyWeight);
     layout->addLayout(left, 1);
     layout->addSpacing(12);
     layout->addLayout(right, 1);

@@ -5,6 +5,7 @@
 #include "GuardedCall.h"
 #include "ImageViewer.h"
 #include "PageEditors.h"
+#include "ValueChecks.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
 #include "platform/UserDialogs.h"
@@ -175,11 +176,13 @@ TfraGear::TfraGear(QWidget *owner) : TfraPicturePage(owner, ikGear)
         return edit;
     };
     m_name = make("dxName");
+    m_name->CheckValues(TValueKind::Name);
     m_serial = make("dxSerial");
     m_manufacturer = make("dxManufacturer");
     m_phone = make("dxPhone");
     m_date = new TDBDateEdit(this);
     m_date->setObjectName(QStringLiteral("dxDate"));
+    LimitToPlausibleYears(m_date, true);
     m_cost = make("dxCost");
     m_lastService = make("dxLastService");
     m_nextService = make("dxNextService");
@@ -263,6 +266,7 @@ TfraPlacePage::TfraPlacePage(QWidget *owner, int kind, const char *diveColumn, b
     : TfraPicturePage(owner, kind), m_diveColumn(QString::fromLatin1(diveColumn)), m_ordered(ordered)
 {
     m_name = new TDBEdit(this);
+    m_name->CheckValues(TValueKind::Name);
     m_notes = new TDBMemo(this);
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_notes->setMaximumHeight(120);

@@ -1,6 +1,7 @@
 // The log details page: its tabs and controls, the wiring of their events, and the operations that do
 // not load or save (SetDB, the tab change, re-queries, the gear tab's layout).
 #include "TfraLogDetails.h"
+#include "ValueChecks.h"
 
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
@@ -132,6 +133,7 @@ void TfraLogDetails::BuildDetailsTab()
     dteDiveDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dteDiveDate->setCalendarPopup(true);
     dteDiveDate->setMinimumWidth(120);
+    LimitToPlausibleYears(dteDiveDate);
     dteDiveTime = Named(new QDateTimeEdit, "dteDiveTime");
     dteDiveTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     dxSurfaceTime = DurationEdit("dxSurfaceTime");
@@ -201,6 +203,9 @@ void TfraLogDetails::BuildDetailsTab()
     dxWeight = Named(new TDBEdit, "dxWeight");
     for (TDBEdit *edit : {dxAirTemp, dxWaterTempMax, dxWaterTempEnd, dxWeight})
         edit->setMaximumWidth(90);
+    for (TDBEdit *edit : {dxAirTemp, dxWaterTempMax, dxWaterTempEnd})
+        edit->CheckValues(TValueKind::Temperature);
+    dxWeight->CheckValues(TValueKind::LeadWeight);
     conditions->addRow(QStringLiteral("Air temp."), dxAirTemp);
     conditions->addRow(QStringLiteral("Water temp. max. depth"), dxWaterTempMax);
     conditions->addRow(QStringLiteral("Water temp. end"), dxWaterTempEnd);
@@ -320,6 +325,10 @@ void TfraLogDetails::BuildAirTab()
     dxMinutes = DurationEdit("dxMinutes");
     for (TDBEdit *edit : {dxCylSize, dxCylWorkPres, dxCylStartPres, dxCylEndPres, dxAvgDepth})
         edit->setMaximumWidth(110);
+    dxCylSize->CheckValues(TValueKind::Number);
+    for (TDBEdit *edit : {dxCylWorkPres, dxCylStartPres, dxCylEndPres})
+        edit->CheckValues(TValueKind::Pressure);
+    dxAvgDepth->CheckValues(TValueKind::Depth);
     cylinder->addRow(Label8, dbcCylinder);
     cylinder->addRow(QStringLiteral("Size"), dxCylSize);
     cylinder->addRow(QStringLiteral("Units"), dxCylUnit);

@@ -17,6 +17,7 @@
 #include "platform/UserDialogs.h"
 #include "shell/DataAwareModel.h"
 #include "shell/GuardedCall.h"
+#include "shell/ValueChecks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -369,14 +370,17 @@ void TfraLogDetails::dxdbGridEdited(int row)
                 const double typed = MakeDouble(FEditText, false);
                 double stored = 0;
                 const char *column = nullptr;
+                TValueKind kind = TValueKind::Number;
                 switch (FGridColumn) {
                 case colAir:
                     stored = m_data->PressureToHPa(typed);
                     column = "D_CUSTOM3";
+                    kind = TValueKind::Pressure;
                     break;
                 case colDepth:
                     stored = m_data->DepthToMeters(typed);
                     column = "ALTITUDE";
+                    kind = TValueKind::SampleDepth;
                     break;
                 case colSAC:
                     stored = m_data->VolumeToLiters(typed);
@@ -385,12 +389,20 @@ void TfraLogDetails::dxdbGridEdited(int row)
                 default:
                     stored = m_data->TemperatureToCelsius(typed);
                     column = "TEMPERATURE";
+                    kind = TValueKind::Temperature;
                     break;
                 }
-                m_data->ExecQuery(
-                    QStringLiteral("UPDATE TRACKPOINTS SET %1 = ? WHERE TRACKPOINTID = ? AND LOGID = ?")
-                        .arg(QString::fromLatin1(column)),
-                    {stored, values.key, FLogId});
+                // A value outside the plausible range is not written either, and says why.
+                std::optional<QString> refused = RefusedText(kind, FEditText);
+                if (!refused)
+                    refused = RefusedValue(kind, stored);
+                if (refused)
+                    platform::ShowMessage(*refused);
+                else
+                    m_data->ExecQuery(
+                        QStringLiteral("UPDATE TRACKPOINTS SET %1 = ? WHERE TRACKPOINTID = ? AND LOGID = ?")
+                            .arg(QString::fromLatin1(column)),
+                        {stored, values.key, FLogId});
             }
             AfterGridWrite(rowIndex, topRow, FGridColumn);
         } else if (IsValueColumn(FGridColumn)) {

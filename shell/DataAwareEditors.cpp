@@ -2,6 +2,7 @@
 #include "DataAwareEditors.h"
 
 #include "GuardedCall.h"
+#include "ValueChecks.h"
 
 #include "datastore/TADODataSet.h"
 
@@ -105,6 +106,10 @@ TDBEditorCore::TDBEditorCore(QWidget *editor, TDBEditorEvents &events, std::func
           // handler of the owner wrote a column); a new row always shows.
           if (!rowChanged && m_modified && m_editor->hasFocus())
               return;
+          // A note was about the row before; the owner's own re-reading of the row while the editor
+          // is being left keeps it.
+          if (rowChanged && m_note != nullptr && !m_leaving)
+              m_note->hide();
           Show();
       })
 {
@@ -155,11 +160,99 @@ void TDBEditorCore::UserChanged()
 {
     if (m_showing)
         return;
+    if (!m_modified) {
+        TField *field = m_link.Field();
+        m_before = field != nullptr ? field->Value() : QVariant();
+    }
     m_modified = true;
-    if (!Store(false))
+    if (m_kind) {
+        // A value that will be refused never stands in the field, not even while the user types it: the
+        // owner may post the row before the editor is left.
+        if (Refusal()) {
+            if (m_bound)
+                Restore(); // the field only: the user goes on typing
+            m_pending = true;
+            return;
+        }
+        m_pending = false;
+    } else if (!Store(false)) {
         return;
+    }
     if (m_events.OnChange)
         m_events.OnChange(m_editor);
+}
+
+std::optional<QString> TDBEditorCore::Refusal()
+{
+    auto *line = qobject_cast<QLineEdit *>(m_editor);
+    if (!m_kind || line == nullptr)
+        return std::nullopt;
+    const QString text = line->text();
+    if (std::optional<QString> refused = RefusedText(*m_kind, text))
+        return refused;
+    if (*m_kind == TValueKind::Name || text.trimmed().isEmpty()) {
+        if (m_bound)
+            Store(false);
+        return std::nullopt;
+    }
+    std::optional<double> stored;
+    if (m_bound) {
+        // The field's entry handler turns the user's unit into the stored one; the stored value is what
+        // the range is about.
+        if (!Store(false) || m_pending)
+            return std::nullopt;
+        if (TField *field = m_link.Field(); field != nullptr && !field->IsNull())
+            stored = field->AsFloat();
+    } else {
+        stored = TypedNumber(text);
+    }
+    return stored ? RefusedValue(*m_kind, *stored) : std::nullopt;
+}
+
+void TDBEditorCore::Restore()
+{
+    if (!m_bound) {
+        if (auto *line = qobject_cast<QLineEdit *>(m_editor)) {
+            m_showing = true;
+            line->setText(m_beforeText);
+            m_showing = false;
+        }
+        return;
+    }
+    try {
+        m_link.Write([this](TField &field) { field.SetValue(m_before); });
+    } catch (...) {
+        // The value from before was stored once: it is taken again.
+    }
+}
+
+void TDBEditorCore::ShowNote(const QString &text)
+{
+    QWidget *owner = m_editor->parentWidget();
+    if (owner == nullptr)
+        return;
+    if (m_note == nullptr) {
+        m_note = new QLabel(owner);
+        m_note->setObjectName(m_editor->objectName() + QStringLiteral("Note"));
+        m_note->setStyleSheet(QStringLiteral("QLabel { color: #b00000; background: #fff4f4; "
+                                             "border: 1px solid #e0a0a0; padding: 1px 3px; }"));
+    }
+    m_note->setText(text);
+    m_note->adjustSize();
+    // Just below the field, within the part of its owner the diver sees (a page in a scroll area shows
+    // only part of itself).
+    const QRect seen =
+        owner->visibleRegion().isEmpty() ? owner->rect() : owner->visibleRegion().boundingRect();
+    const QRect field = m_editor->geometry();
+    const int x = std::max(seen.left(), std::min(field.left(), seen.right() + 1 - m_note->width()));
+    m_note->move(x, field.bottom() + 1);
+    m_note->raise();
+    m_note->show();
+}
+
+QString TDBEditorCore::Note() const
+{
+    return m_note != nullptr && !m_note->isHidden() ? m_note->text() : QString();
 }
 
 bool TDBEditorCore::KeyDown(QKeyEvent *event)
@@ -173,11 +266,33 @@ bool TDBEditorCore::KeyDown(QKeyEvent *event)
     return key == 0;
 }
 
+void TDBEditorCore::Entered()
+{
+    if (auto *line = qobject_cast<QLineEdit *>(m_editor))
+        m_beforeText = line->text();
+}
+
 void TDBEditorCore::Exit()
 {
-    if (m_pending)
-        Store(true);
-    Show(); // the display text of the stored value
+    struct Leaving {
+        bool &flag;
+        ~Leaving() { flag = false; }
+    } leaving{m_leaving};
+    m_leaving = true;
+    if (const std::optional<QString> refused = m_modified ? Refusal() : std::nullopt) {
+        Restore();
+        m_pending = false;
+        m_modified = false;
+        ShowNote(*refused);
+    } else {
+        if (m_pending)
+            Store(true);
+        if (m_note != nullptr)
+            m_note->hide();
+    }
+    if (!m_bound)
+        m_modified = false; // Show resets it for a bound editor
+    Show();                 // the display text of the stored value
     if (m_events.OnExit)
         m_events.OnExit(m_editor);
 }
@@ -246,6 +361,7 @@ void TDBEdit::focusInEvent(QFocusEvent *event)
     // The edit text replaces the display text before the base class selects it.
     if (!m_core.Modified())
         m_core.Show();
+    m_core.Entered();
     QLineEdit::focusInEvent(event);
 }
 

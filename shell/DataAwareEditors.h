@@ -12,8 +12,12 @@
 //   posted by an editor: the owner posts (a key-down or exit handler, moving the cursor, a re-query). A
 //   text that the field does not take yet (a half-typed number) is kept in the editor and stored again
 //   when the user leaves it; a text it never takes is reported then (plain message box) and the editor
-//   shows the stored value again. Editors only edit an existing row; without a current row (no data set,
-//   closed, empty, unknown field) they show nothing and a change by the user is undone.
+//   shows the stored value again. An editor told the kind of value it takes (CheckValues, see ValueChecks.h)
+//   also checks it when it is left: letters in a number, an emptied name or a value outside the kind's
+//   range are refused with a note beside the field (no message box), the value from before the user's
+//   change is put back, and the field never keeps the refused value. Editors only edit an existing row;
+//   without a current row (no data set, closed, empty, unknown field) they show nothing and a change by the
+//   user is undone.
 // - Events as the owner wires them, each with the editor as sender: OnChange after a change by the user
 //   (never when the editor only shows a value), OnKeyDown before the editor handles a key (setting the key
 //   to 0 swallows it; Enter arrives as Qt::Key_Return or Qt::Key_Enter), OnExit after the editor lost the
@@ -51,10 +55,13 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class TADODataSet;
@@ -62,6 +69,7 @@ class TDataSource;
 class QKeyEvent;
 class TField;
 enum class TDataEvent;
+enum class TValueKind;
 
 using TNotifyEvent = std::function<void(QObject *sender)>;
 using TKeyEvent = std::function<void(QObject *sender, int &key, Qt::KeyboardModifiers modifiers)>;
@@ -129,10 +137,21 @@ public:
     // Called by the widgets.
     void UserChanged();           // stores quietly, then OnChange
     bool KeyDown(QKeyEvent *key); // true when OnKeyDown swallowed the key
+    void Entered();               // the focus came: the text a refused value gives way to
     void Exit();                  // stores (a refused value is reported), shows again, then OnExit
+
+    // The kind of value the editor takes; checked when it is left.
+    void SetValueKind(TValueKind kind) { m_kind = kind; }
+    // The sentence beside the field after a refused value; empty while none shows.
+    QString Note() const;
 
 private:
     bool Store(bool report);
+    // The check of the editor's value: its refusal, or nothing.
+    std::optional<QString> Refusal();
+    // Puts back the value from before the user's change, into the field or, unbound, into the widget.
+    void Restore();
+    void ShowNote(const QString &text);
 
     QWidget *m_editor;
     TDBEditorEvents &m_events;
@@ -143,6 +162,11 @@ private:
     bool m_showing = false;  // the widget's change signals are the program's, not the user's
     bool m_modified = false; // the user changed the editor since it last showed the field
     bool m_pending = false;  // the field did not take the user's value yet
+    bool m_leaving = false;  // Exit is running, the owner's exit handler with it
+    std::optional<TValueKind> m_kind;
+    QVariant m_before;    // the field's value when the user's change began
+    QString m_beforeText; // the widget's text when the focus came, for an editor without a field
+    QPointer<QLabel> m_note;
 };
 
 // Binding and events, the same on every editor.
@@ -154,6 +178,12 @@ public:
     void SetDataField(const QString &field) { m_core.Link().SetDataField(field); }
     QString DataField() const { return m_core.Link().DataField(); }
     TField *Field() const { return m_core.Link().Field(); }
+    // The kind of value the editor takes (ValueChecks.h): checked when the editor is left.
+    void CheckValues(TValueKind kind) { m_core.SetValueKind(kind); }
+    // Runs what leaving the editor runs (store, check, OnExit), for an owner that closes while the
+    // editor still has the focus.
+    void LeaveEditor() { m_core.Exit(); }
+    QString Note() const { return m_core.Note(); }
 
 protected:
     TDBEditorBinding(QWidget *editor, std::function<void(TField *)> show, std::function<void(TField &)> store)

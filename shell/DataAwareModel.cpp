@@ -3,8 +3,10 @@
 
 #include "GuardedCall.h"
 #include "ImageList.h"
+#include "ValueChecks.h"
 
 #include "datastore/TADODataSet.h"
+#include "platform/UserDialogs.h"
 
 #include <QItemSelectionModel>
 
@@ -348,9 +350,33 @@ void TDataAwareModel::WriteCell(const QModelIndex &index, const QString &text)
     if (field == nullptr || RecNoOf(index) == 0)
         return;
     SetCurrentIndex(index);
+    const auto kind = m_kinds.constFind(field->FieldName().toUpper());
+    if (kind != m_kinds.constEnd()) {
+        std::optional<QString> refused = RefusedText(*kind, text);
+        if (!refused && *kind != TValueKind::Name && !text.trimmed().isEmpty()) {
+            m_dataSet->Edit();
+            field->SetText(text); // through the field's entry handler: the range is about the stored value
+            if (!field->IsNull())
+                refused = RefusedValue(*kind, field->AsFloat());
+            if (refused)
+                m_dataSet->Cancel();
+        }
+        if (refused) {
+            if (OnRefused)
+                OnRefused(*refused);
+            else
+                platform::ShowMessage(*refused);
+            return;
+        }
+    }
     m_dataSet->Edit();
     field->SetText(text);
     m_dataSet->Post();
+}
+
+void TDataAwareModel::SetValueKind(const QString &field, TValueKind kind)
+{
+    m_kinds.insert(field.toUpper(), kind);
 }
 
 void TDataAwareModel::SetAttachment(const QModelIndex &index, std::shared_ptr<void> attachment)

@@ -42,6 +42,8 @@
 #include <memory>
 #include <vector>
 
+enum class TValueKind;
+
 class QItemSelectionModel;
 class TADODataSet;
 class TDataSource;
@@ -98,6 +100,11 @@ public:
         return CellValue(RecNoOf(index), column);
     }
     QString CellText(const QModelIndex &index, int column) const { return CellText(RecNoOf(index), column); }
+    // A cell of that field typed by the user is checked as the kind of value (ValueChecks.h); a refused
+    // value is not stored (the row's change is cancelled) and its sentence goes to OnRefused, or to a
+    // plain message when none is set.
+    void SetValueKind(const QString &field, TValueKind kind);
+    std::function<void(const QString &sentence)> OnRefused;
     // Moves the data set to the row, puts the text into the column's field (its SetText) and posts. Throws
     // what the data set throws; a failed post leaves the data set in its edit state.
     void WriteCell(const QModelIndex &index, const QString &text);
@@ -147,6 +154,7 @@ private:
     int m_listener = -1;
     std::shared_ptr<TDataAwareModel *> m_self; // the data set's listener checks it: the model may go first
     QList<TDataAwareColumn> m_columns;
+    QHash<QString, TValueKind> m_kinds; // by upper-case field name
     QString m_keyField;
     QString m_parentField;
     const TImageList *m_images = nullptr;

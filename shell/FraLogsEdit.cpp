@@ -12,6 +12,7 @@
 #include "datastore/helpers/FixString.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
+#include "platform/TDateTime.h"
 #include "platform/UserDialogs.h"
 
 #include <QFileInfo>
@@ -198,6 +199,9 @@ void TfraLogs::AddDiveLog()
         const int log = m_data->AddDiveLog(name, m_data->AllDivesFolderId);
         if (log < 0)
             return;
+        // A dive the diver adds by hand starts now, not on the day count's day 0 (30.12.1899).
+        m_data->ExecQuery(QStringLiteral("UPDATE ITEMS SET STARTTIME = ? WHERE ITEMID = ?"),
+                          {TDateTime::Now().Val(), log});
         if (inFolder && m_data->AddDiveLog(name, log, folder, true) < 0)
             return;
         LogbookTree->SelectFocused(true);

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -108,6 +109,11 @@ TfrmMain::~TfrmMain()
         SelectedTypes.clear();
         SelectedLinkIds.clear();
         SelectedTitles.clear();
+        // The pages and panels go before the data module: while they are taken down their editors lose
+        // the focus and their handlers still reach the data sets.
+        const QList<QWidget *> children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (const QPointer<QWidget> &child : QList<QPointer<QWidget>>(children.begin(), children.end()))
+            delete child.data();
         DataModule.reset();
     });
     if (frmMain == this)

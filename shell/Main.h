@@ -13,6 +13,7 @@
 #include "Notifier.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QStringList>
 
 #include <array>
@@ -123,6 +124,10 @@ public:
     // Heights of the three left-column panels in a column of the given height: a folded panel is 20
     // pixels, the others share the rest equally (integer division).
     static std::array<int, 3> LeftFrameHeights(int columnHeight, const std::array<int, 3> &minimised);
+    // The window's place and size kept inside the screen's free area: no larger than it, moved onto it.
+    static QRect FitToArea(const QRect &wanted, const QRect &area);
+    // The bottom panel's height at the first start, for a window (or maximised free area) that high.
+    static int FirstBottomHeight(int windowHeight);
     // The narrowest the left column may be: the widest minimum of the panels it holds, so that none of
     // them is clipped. The splitter keeps to it, and a width read from the INI file is raised to it.
     int LeftColumnMinimum() const;
@@ -214,9 +219,9 @@ public:
     QAction *mnuSearch;
     QMenuBar *MainMenu2;
     QMenu *MenuItem1, *MenuItem3, *Actions1, *Tools1, *MenuItem4;
-    QAction *mnuLogIn, *mnuPrinterSetup, *Import1, *FileExitItem, *mnuSearch_new, *mnuLists, *FreeDiveHistory1,
-        *DownloadWizard1, *mnuSondrel, *mnuBackupDB, *mnuRestoreDB, *mnuSettings, *AbyssorHelp1, *mnuFAQ,
-        *VarvikDivingWorld1, *DiversAlertNetwork1, *HelpAboutItem;
+    QAction *mnuLogIn, *mnuPrinterSetup, *Import1, *FileExitItem, *mnuSearch_new, *mnuLists,
+        *FreeDiveHistory1, *DownloadWizard1, *mnuSondrel, *mnuBackupDB, *mnuRestoreDB, *mnuSettings,
+        *AbyssorHelp1, *mnuFAQ, *VarvikDivingWorld1, *DiversAlertNetwork1, *HelpAboutItem;
     std::array<QLabel *, 3> StatusPanels;
 
     // --- owned

@@ -164,6 +164,14 @@ void TfrmMain::BuildMenu()
     DiversAlertNetwork1 = item(MenuItem4, "DiversAlertNetwork1", QStringLiteral("Divers Alert Network..."),
                                &TfrmMain::DiversAlertNetwork1Click);
     separator(MenuItem4, "N3");
+    // The two web pages have no address unless the INI file names one ([Settings] FAQAddress and
+    // DivingWorldAddress): an item that would do nothing is not shown.
+    connect(MenuItem4, &QMenu::aboutToShow, this, [this] {
+        const TIniFile ini(platform::IniFilePath());
+        for (const auto &[action, key] :
+             {std::pair{mnuFAQ, "FAQAddress"}, {VarvikDivingWorld1, "DivingWorldAddress"}})
+            action->setVisible(!ini.ReadString(kSettings, QLatin1String(key), QString()).trimmed().isEmpty());
+    });
     HelpAboutItem =
         item(MenuItem4, "HelpAboutItem", QStringLiteral("&About Abyssor..."), &TfrmMain::HelpAboutItemClick);
 

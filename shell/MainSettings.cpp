@@ -2,11 +2,12 @@
 // first activation that restores the layout, and the close that writes it back to the INI file.
 #include "Main.h"
 
+#include "DataAwareEditors.h"
 #include "FraLogs.h"
 #include "GuardedCall.h"
 #include "Login.h"
-#include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9Data.h"
+#include "datastore/helpers/FixString.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace
 {
@@ -33,7 +36,29 @@ int ScreenWidth(const QWidget *window)
     return screen != nullptr ? screen->geometry().width() : 0;
 }
 
+QRect AvailableArea(const QWidget *window)
+{
+    const QScreen *screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
 } // namespace
+
+QRect TfrmMain::FitToArea(const QRect &wanted, const QRect &area)
+{
+    if (!area.isValid())
+        return wanted;
+    QRect fitted(wanted.topLeft(), wanted.size().boundedTo(area.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() + 1 - fitted.height()));
+    return fitted;
+}
+
+int TfrmMain::FirstBottomHeight(int windowHeight)
+{
+    // A little more than half: the pages hold more rows of fields than the chart needs of height.
+    return std::max(int(FoldedHeight), windowHeight * 11 / 20);
+}
 
 void TfrmMain::showEvent(QShowEvent *event)
 {
@@ -153,8 +178,20 @@ void TfrmMain::FormActivate()
         // The restored geometry is the one the window returns to from a maximised or minimised state. It
         // is the client area's, as the close writes it: the window frame is the desktop's to draw, and its
         // size is not known reliably before the window manager has framed the window.
+        // The first start (no stored size) never opens larger than the screen's free area, where a high
+        // scale makes the default size and the design minimum too large, and stands on it; a stored
+        // place and size are the diver's and stay as they were.
+        const QRect free = AvailableArea(this);
+        if (free.isValid())
+            setMinimumSize(minimumSize().boundedTo(free.size()));
+        const bool firstStart = !ini.ValueExists(kFormSize, QStringLiteral("Width")) &&
+                                !ini.ValueExists(kFormSize, QStringLiteral("Height"));
+        const QRect stored(left, top, width, height);
+        const QRect fitted =
+            firstStart ? FitToArea(QRect(stored.topLeft(), stored.size().expandedTo(minimumSize())), free)
+                       : stored;
         setWindowState(Qt::WindowNoState);
-        setGeometry(left, top, width, height);
+        setGeometry(fitted);
         if (state == 1)
             setWindowState(Qt::WindowMinimized);
         else if (state == 2)
@@ -163,8 +200,12 @@ void TfrmMain::FormActivate()
         // The column's default (and any older stored width) may be narrower than its panels need.
         SetPanelLeftWidth(
             std::max(LeftColumnMinimum(), ini.ReadInteger(kFormSize, QStringLiteral("PanelLeftWidth"), 150)));
-        SetPanelBottomHeight(
-            std::max(FoldedHeight, ini.ReadInteger(kFormSize, QStringLiteral("PanelBottomHeight"), 150)));
+        // At the first start the bottom page takes a share of the free area's height, so that the page
+        // and the chart above it both have room at any screen size and scale; later starts keep the
+        // height the diver left.
+        const int defaultBottom = firstStart ? FirstBottomHeight(fitted.height()) : 150;
+        SetPanelBottomHeight(std::max(
+            FoldedHeight, ini.ReadInteger(kFormSize, QStringLiteral("PanelBottomHeight"), defaultBottom)));
         // 3. The wizard runs modally from here, after the login and the logbook load of the first show.
         if (ini.ReadBool(QStringLiteral("DownloadWizard"), QStringLiteral("ShowWizardOnStartup"), true))
             DownloadWizard1Click(this);
@@ -174,7 +215,13 @@ void TfrmMain::FormActivate()
 void TfrmMain::FormClose()
 {
     GuardedCall("TfrmMain::FormClose -> ", [this] {
-        // 1. The window has no log details page whose pending edit would be posted.
+        // 1. Every page writes its pending edit while the data sets are open: the editor that has the
+        // focus (a menu took it without the editor being left) runs what leaving it runs, then the edited
+        // row of the tree's data set, on which the item pages stand, is posted.
+        if (auto *editor = dynamic_cast<TDBEditorBinding *>(focusWidget()))
+            editor->LeaveEditor();
+        if (DataModule)
+            DataModule->PostItems();
         // 2.
         TIniFile ini(platform::IniFilePath());
         const Qt::WindowStates state = windowState();

@@ -284,8 +284,7 @@ TfrmSearch::TfrmSearch(QWidget *owner) : QDialog(owner)
     for (int column = 0; column < static_cast<int>(std::size(SearchColumns)); ++column)
         gridItems->setColumnHidden(column, !SearchColumns[column].shown);
     // The icon column is as wide as its caption; the date column holds a whole date and time.
-    gridItems->setColumnWidth(colStateImage,
-                              gridItems->fontMetrics().horizontalAdvance(QStringLiteral("Icon")) + 16);
+    gridItems->setColumnWidth(colStateImage, gridItems->header()->sectionSizeHint(colStateImage));
     gridItems->setColumnWidth(colName, 180);
     gridItems->setColumnWidth(
         6, gridItems->fontMetrics().horizontalAdvance(platform::DateTimeToStr(TDateTime(

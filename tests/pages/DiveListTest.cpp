@@ -127,6 +127,15 @@ TEST_F(DiveListTest, AnEmptySourceHidesTheGridAndLeavesEverythingElseAsItWas)
     auto page = MakePage();
     LoadFolder(*page, folder);
     ASSERT_TRUE(page->Grid()->isVisible());
+    // No caption of the list is cut ("Icor" for "Icon").
+    for (int c = 0; c < page->Grid()->header()->count(); ++c) {
+        if (!page->Grid()->header()->isSectionHidden(c)) {
+            EXPECT_GE(page->Grid()->header()->sectionSize(c),
+                      page->Grid()->header()->fontMetrics().horizontalAdvance(
+                          page->Grid()->model()->headerData(c, Qt::Horizontal).toString()))
+                << page->Grid()->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+        }
+    }
     const QString query = m_data->GetDataSet(page->ListSlot())->CommandText();
     const int loads = m_loaded;
     const size_t selections = m_selected.size();

@@ -9,7 +9,9 @@
 #include "datastore/TADODataSet.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -245,6 +247,51 @@ TEST_F(EditListsTest, AClickedColumnSortsTheListAndASecondClickTurnsTheOrder)
                       QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
     EXPECT_EQ(Rows(window), (QStringList{QStringLiteral("windy"), QStringLiteral("Calm"),
                                          QStringLiteral("Breeze"), QStringLiteral("39 of me")}));
+}
+
+TEST_F(EditListsTest, EnterAddsAnEntryAndCommitsItsTextAndAnEmptiedNameIsRefused)
+{
+    const QString pdf = QStringLiteral(QZ_TEST_OUTPUT_DIR "/edit_lists_enter.pdf");
+    QFile::remove(pdf);
+    TfrmEditLists window;
+    window.SetPrintOutput(pdf); // a Print pressed by Enter would leave the file
+    window.SetDB(m_data.get());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTableView *view = window.Grid()->View();
+    view->setFocus();
+    auto count = [&](const QString &text) {
+        return logbook::CountRows(*m_data, QStringLiteral("Lists"),
+                                  QStringLiteral("UserId = ? AND Type = 201 AND Description = ?"),
+                                  {m_user.user, text});
+    };
+
+    QTest::keyClick(view, Qt::Key_Return);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, view) << "Enter opens the new entry's text";
+    QTest::keyClicks(editor, QStringLiteral("Sunny"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(count(QStringLiteral("Sunny")), 1) << Rows(window).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(QFile::exists(pdf)) << "Enter pressed Print";
+
+    const int row = Rows(window).indexOf(QStringLiteral("201 of me"));
+    ASSERT_GE(row, 0);
+    const QModelIndex name = view->model()->index(row, window.Grid()->ColumnIndex(QStringLiteral("colName")));
+    view->setCurrentIndex(name);
+    view->edit(name);
+    editor = QApplication::focusWidget();
+    ASSERT_NE(editor, view);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(count(QStringLiteral("201 of me")), 1);
+    EXPECT_EQ(window.StatusBar()->currentMessage(), QStringLiteral("A name cannot be empty."));
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 } // namespace

@@ -291,6 +291,16 @@ TEST_F(MainMenuTest, MenuHoldsItsItemsCaptionsShortcutsAndHiddenItems)
               "AbyssorHelp1:Abyssor Help[F1]\nN5:-\nmnuFAQ:&Varvik FAQ && Helpdesk...\n"
               "VarvikDivingWorld1:Varvik Diving World...\nDiversAlertNetwork1:Divers Alert Network...\nN3:-\n"
               "HelpAboutItem:&About Abyssor...");
+    // The two web pages without an address in the INI file are not shown when the menu opens.
+    emit window->MenuItem4->aboutToShow();
+    EXPECT_FALSE(window->mnuFAQ->isVisible());
+    EXPECT_FALSE(window->VarvikDivingWorld1->isVisible());
+    EXPECT_TRUE(window->DiversAlertNetwork1->isVisible());
+    Ini().WriteString(QStringLiteral("Settings"), QStringLiteral("FAQAddress"),
+                      QStringLiteral("http://127.0.0.1/faq"));
+    emit window->MenuItem4->aboutToShow();
+    EXPECT_TRUE(window->mnuFAQ->isVisible());
+    EXPECT_FALSE(window->VarvikDivingWorld1->isVisible());
     EXPECT_FALSE(window->mnuSendToDAN->icon().isNull());
     EXPECT_TRUE(window->mnuSearch->isCheckable());
     // The search item's check mark follows notifications 8 and 9.

@@ -7,8 +7,8 @@
 #include "FraLogs.h"
 #include "LogbookFixture.h"
 #include "VarvikSplitter.h"
-#include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9Data.h"
+#include "datastore/helpers/FixString.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTest>
@@ -143,8 +142,12 @@ TEST_F(MainWindowTest, WithoutSettingsTheFirstStartIsMaximisedWithTheDefaultLayo
     // The default 150 is raised to the logbook tree panel's minimum width.
     EXPECT_EQ(window->PanelLeftWidth(), 200);
     EXPECT_EQ(window->PanelLeft->width(), 200);
-    EXPECT_EQ(window->PanelBottomHeight(), 150);
-    EXPECT_EQ(window->panBottom->height(), 150);
+    // The bottom page takes its share of the screen's free height (FirstStartTest shows the rule at
+    // other screen sizes).
+    const int firstBottom = TfrmMain::FirstBottomHeight(window->normalGeometry().height());
+    EXPECT_GT(firstBottom, 150);
+    EXPECT_EQ(window->PanelBottomHeight(), firstBottom);
+    EXPECT_EQ(window->panBottom->height(), firstBottom);
     EXPECT_EQ(window->DataModule->CurrentUserId, user);
 
     // A maximised window keeps the stored restored geometry and writes its state and panels.

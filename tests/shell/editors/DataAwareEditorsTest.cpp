@@ -5,6 +5,7 @@
 #include "ButtonPageControl.h"
 #include "DataAwareGrid.h"
 #include "DataAwareModel.h"
+#include "ValueChecks.h"
 
 #include "datastore/TADOData.h"
 #include "datastore/TADODataSet.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -506,3 +508,147 @@ TEST(ButtonPageControlTest, ButtonsChooseThePageAndOnlyTheUsersChoiceTellsTheOwn
 }
 
 } // namespace
+
+// ----- plausible values: what an editor told its kind of value refuses when it is left
+
+struct CheckedEntry {
+    const char *name;
+    TValueKind kind;
+    const char *field;
+    const char *typed; // replaces the whole text; "" empties it
+    QVariant kept;     // the field's value after the editor was left
+    const char *note;  // the sentence beside the field; "" for none
+};
+
+void PrintTo(const CheckedEntry &entry, std::ostream *out)
+{
+    *out << entry.name << ": '" << entry.typed << "' into " << entry.field;
+}
+
+class CheckedEditorTest : public EditorsTest, public ::testing::WithParamInterface<CheckedEntry>
+{
+};
+
+constexpr const char *kLetters = "Please type a number here, without letters.";
+
+const CheckedEntry kCheckedEntries[] = {
+    {"DepthInRange", TValueKind::Depth, "DEPTH", "35.5", 35.5, ""},
+    {"DepthDeeperThanDivers", TValueKind::Depth, "DEPTH", "450", 10.5,
+     "A depth must be between 0 and 400 m."},
+    {"DepthAboveTheSurface", TValueKind::Depth, "DEPTH", "-3", 10.5, "A depth must be between 0 and 400 m."},
+    {"DepthWithALetter", TValueKind::Depth, "DEPTH", "1o", 10.5, kLetters},
+    {"DepthEmptied", TValueKind::Depth, "DEPTH", "", QVariant(), ""},
+    {"WaterTemperature", TValueKind::Temperature, "COUNT", "22", 22, ""},
+    {"BoilingWater", TValueKind::Temperature, "COUNT", "99999", 3,
+     "A temperature must be between -5 and 50 \u00B0C."},
+    {"IceWater", TValueKind::Temperature, "COUNT", "-5", -5, ""},
+    {"PressureInHectopascal", TValueKind::Pressure, "DEPTH", "232000", 232000.0, ""},
+    {"PressureBeyondCylinders", TValueKind::Pressure, "DEPTH", "450000", 10.5,
+     "A pressure must be between 0 and 400 bar."},
+    {"LeadNone", TValueKind::LeadWeight, "DEPTH", "0", 0.0, ""},
+    {"NameTyped", TValueKind::Name, "NAME", "Gamma", QStringLiteral("Gamma"), ""},
+    {"NameEmptied", TValueKind::Name, "NAME", "", QStringLiteral("Alpha"), "A name cannot be empty."},
+    {"NameOfBlanks", TValueKind::Name, "NAME", "   ", QStringLiteral("Alpha"), "A name cannot be empty."},
+};
+
+TEST_P(CheckedEditorTest, LeavingTheFieldStoresOnlyAPlausibleValueAndNotesWhyNot)
+{
+    const CheckedEntry &entry = GetParam();
+    auto *edit = Bound<TDBEdit>(QString::fromLatin1(entry.field));
+    edit->setObjectName(QStringLiteral("dxChecked"));
+    edit->CheckValues(entry.kind);
+    ShowForm();
+    Focus(edit);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromUtf8(entry.typed));
+    // A value that will be refused never stands in the field while it is typed.
+    if (*entry.note != 0) {
+        EXPECT_NE(Data().FieldByName(QString::fromLatin1(entry.field))->Value(), QVariant(entry.typed));
+    }
+    Leave();
+    TField *field = Data().FieldByName(QString::fromLatin1(entry.field));
+    if (entry.kept.isNull())
+        EXPECT_TRUE(field->IsNull());
+    else if (entry.kept.typeId() == QMetaType::Double)
+        EXPECT_DOUBLE_EQ(field->AsFloat(), entry.kept.toDouble());
+    else
+        EXPECT_EQ(field->Value().toString(), entry.kept.toString());
+    EXPECT_EQ(edit->Note(), QString::fromUtf8(entry.note));
+    if (*entry.note != 0) {
+        auto *note = m_form.findChild<QLabel *>(QStringLiteral("dxCheckedNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_GE(note->y(), edit->geometry().bottom()); // beside the field, not over it
+        EXPECT_EQ(edit->Text(), field->Text());          // the value kept shows again
+    }
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << m_dialogs.Messages().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, CheckedEditorTest, ::testing::ValuesIn(kCheckedEntries),
+                         [](const ::testing::TestParamInfo<CheckedEntry> &info) { return info.param.name; });
+
+TEST_F(EditorsTest, ANoteGoesWithTheNextPlausibleValueAndAnUnboundFieldGetsItsTextBack)
+{
+    auto *height = Add<TDBEdit>();
+    height->CheckValues(TValueKind::Height);
+    int exits = 0;
+    QString seenOnExit;
+    height->OnExit = [&](QObject *) {
+        ++exits;
+        seenOnExit = height->Text();
+    };
+    height->SetText(QStringLiteral("180"));
+    ShowForm();
+    Focus(height);
+    height->selectAll();
+    QTest::keyClicks(height, QStringLiteral("0"));
+    Leave();
+    // The owner's exit handler, which writes the text, sees the text from before.
+    EXPECT_EQ(seenOnExit, QStringLiteral("180"));
+    EXPECT_EQ(height->Note(), QStringLiteral("A height must be more than 0 and at most 1000."));
+    Focus(height);
+    height->selectAll();
+    QTest::keyClicks(height, QStringLiteral("175"));
+    Leave();
+    EXPECT_EQ(exits, 2);
+    EXPECT_EQ(seenOnExit, QStringLiteral("175"));
+    EXPECT_EQ(height->Note(), QString());
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty());
+}
+
+TEST(ValueRanges, EveryKindHasOneRowAndYearsEndNextYear)
+{
+    for (const TValueRange &range : ValueRanges()) {
+        EXPECT_EQ(&ValueRange(range.kind), &range) << range.what;
+        EXPECT_LE(range.low, range.kind == TValueKind::Year ? LatestYear() : range.high) << range.what;
+    }
+    EXPECT_EQ(RefusedValue(TValueKind::Year, LatestYear()), std::nullopt);
+    EXPECT_EQ(RefusedValue(TValueKind::Year, 1950), std::nullopt);
+    EXPECT_NE(RefusedValue(TValueKind::Year, 1949), std::nullopt);
+    EXPECT_EQ(RefusedValue(TValueKind::SampleDepth, -15.24),
+              std::optional<QString>(QStringLiteral("A sample depth cannot be above the surface.")));
+    EXPECT_EQ(RefusedText(TValueKind::Number, QStringLiteral("1,5")), std::nullopt);
+    EXPECT_EQ(TypedNumber(QStringLiteral("12.5")), std::optional<double>(12.5));
+}
+
+TEST_F(GridTest, ACellOutsideItsKindsRangeIsNotStoredAndSaysWhyOnce)
+{
+    m_grid->Model()->SetValueKind(QStringLiteral("DEPTH"), TValueKind::SampleDepth);
+    m_grid->Model()->SetValueKind(QStringLiteral("NAME"), TValueKind::Name);
+    QStringList refusals;
+    m_grid->Model()->OnRefused = [&](const QString &sentence) { refusals << sentence; };
+    const struct {
+        int column;
+        const char *typed;
+    } typedCells[] = {{1, "-50"}, {1, "4x"}, {0, ""}, {1, "12"}};
+    for (const auto &cell : typedCells)
+        m_grid->Model()->setData(m_grid->Model()->index(0, cell.column), QString::fromLatin1(cell.typed),
+                                 Qt::EditRole);
+    EXPECT_EQ(refusals,
+              QStringList({QStringLiteral("A sample depth cannot be above the surface."),
+                           QString::fromLatin1(kLetters), QStringLiteral("A name cannot be empty.")}));
+    EXPECT_DOUBLE_EQ(Stored(QStringLiteral("DEPTH")).toDouble(), 12);
+    EXPECT_EQ(Stored(QStringLiteral("NAME")).toString(), QStringLiteral("Alpha"));
+    EXPECT_TRUE(m_dialogs.Messages().isEmpty());
+}

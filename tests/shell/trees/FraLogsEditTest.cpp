@@ -4,12 +4,14 @@
 
 #include "platform/Clipboard.h"
 #include "platform/FileOpener.h"
+#include "platform/TDateTime.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+
 #include <optional>
 
 namespace
@@ -141,8 +143,16 @@ TEST_F(FraLogsEditTest, AddingADiveLogOnAFolderMakesTheLogUnderAllDivesAndAShort
         const int before = Count(QStringLiteral("TYPE = 33"));
         const int shortcutsBefore = Count(QStringLiteral("TYPE = 55 AND PARENT = ?"), {c.on});
         Select({c.on});
+        const TDateTime pressed = TDateTime::Now();
         m_panel->mnuAddDive->trigger();
         EXPECT_EQ(Count(QStringLiteral("TYPE = 33")), before + 1) << c.what;
+        // A dive added by hand starts when it was added, the log and its shortcut alike.
+        const double oneMinute = 1.0 / (24 * 60);
+        const QString added = QStringLiteral("TYPE IN (33, 55) AND NAME = 'New dive log'");
+        EXPECT_GE(Count(added), 1) << c.what;
+        EXPECT_EQ(Count(added + QStringLiteral(" AND ABS(STARTTIME - ?) < ?"), {pressed.Val(), oneMinute}),
+                  Count(added))
+            << c.what;
         const int log = logbook::CountRows(*m_db, QStringLiteral("ITEMS"),
                                            QStringLiteral("TYPE = 33 AND PARENT = ? AND NAME = ?"),
                                            {m_user.allDives, QStringLiteral("New dive log")});
