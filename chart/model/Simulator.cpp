@@ -79,35 +79,45 @@ int SimulatorMath::SaturatedAdd(int a, int b)
     return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
 }
 
-std::string SkippedSamplesText(const TSimulator &model)
+namespace
+{
+
+std::string SkippedText(int skipped, int skippedIntervals)
 {
     const auto part = [](int count, const char *what) {
         return std::to_string(count) +
                (count == 1 ? " sample without a valid " : " samples without a valid ") + what +
                (count == 1 ? " was" : " were") + " left out of the calculation";
     };
-    const int depths = model.SkippedSamples - model.SkippedIntervals;
+    const int depths = skipped - skippedIntervals;
     std::string text;
     if (depths > 0)
         text = part(depths, "depth");
-    if (model.SkippedIntervals > 0)
-        text += (text.empty() ? "" : "; ") + part(model.SkippedIntervals, "interval");
+    if (skippedIntervals > 0)
+        text += (text.empty() ? "" : "; ") + part(skippedIntervals, "interval");
     return text;
+}
+
+} // namespace
+
+std::string SkippedSamplesText(const TSimulator &model)
+{
+    return SkippedText(model.SkippedSamples, model.SkippedIntervals);
 }
 
 std::string SkippedSamplesText(const std::vector<double> &depthsFt, int interval)
 {
-    TSimulator model;
-    model.SimInit(3);
-    SimulatorSample sample;
-    sample.ModelType = 3;
-    model.InitTissues(sample);
-    for (double depth : depthsFt) {
-        sample.Depth = depth;
-        sample.Interval = interval;
-        model.ProcessSample(sample);
-    }
-    return SkippedSamplesText(model);
+    // Whether the step leaves a sample out depends on the sample alone, so the count needs no run of the
+    // model: the same test the step makes, counted as it counts.
+    int skipped = 0;
+    int skippedIntervals = 0;
+    for (double depth : depthsFt)
+        if (!TSimulator::SampleUsable(depth, interval)) {
+            ++skipped;
+            if (TSimulator::SampleUsable(depth, 0))
+                ++skippedIntervals;
+        }
+    return SkippedText(skipped, skippedIntervals);
 }
 
 bool TSimulator::SampleUsable(double depthFt, int interval)
