@@ -5,6 +5,7 @@
 // document built, saved and parsed with pugixml alone. After the runs it prints each ratio beside the
 // figure it should stay within.
 #include "LongDive.h"
+#include "PlainSqlite.h"
 #include "RatioReporter.h"
 #include "datastore/DiveLogXml.h"
 #include "datastore/TNembo9Data.h"
@@ -81,26 +82,6 @@ QByteArray Utf8(const QString &text)
     return text.toUtf8();
 }
 
-void BindText(sqlite3_stmt *st, int i, const QString &text)
-{
-    const QByteArray bytes = Utf8(text);
-    sqlite3_bind_text(st, i, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-}
-
-sqlite3_stmt *Prepare(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
-    return st;
-}
-
-void Run(sqlite3_stmt *st)
-{
-    sqlite3_step(st);
-    sqlite3_reset(st);
-}
-
 // The logbook file of a data module opened with plain SQLite, with the statements of a save and a load.
 class PlainLogbook
 {
@@ -114,7 +95,7 @@ public:
         // The header row: every column of ITEMS but its key.
         std::string columns, marks;
         sqlite3_stmt *info =
-            Prepare(m_db, "SELECT name FROM pragma_table_info('ITEMS') WHERE name <> 'ITEMID'");
+            PlainPrepare(m_db, "SELECT name FROM pragma_table_info('ITEMS') WHERE name <> 'ITEMID'");
         while (sqlite3_step(info) == SQLITE_ROW) {
             columns += (columns.empty() ? "" : ",") +
                        std::string(reinterpret_cast<const char *>(sqlite3_column_text(info, 0)));
@@ -122,18 +103,18 @@ public:
             ++m_headerColumns;
         }
         sqlite3_finalize(info);
-        m_header = Prepare(m_db, ("INSERT INTO ITEMS (" + columns + ") VALUES (" + marks + ")").c_str());
-        m_sample = Prepare(m_db, "INSERT INTO TRACKPOINTS (ALTITUDE, LOGID, SAMPLETIME, POINTTIME, NOTE, "
+        m_header = PlainPrepare(m_db, ("INSERT INTO ITEMS (" + columns + ") VALUES (" + marks + ")").c_str());
+        m_sample = PlainPrepare(m_db, "INSERT INTO TRACKPOINTS (ALTITUDE, LOGID, SAMPLETIME, POINTTIME, NOTE, "
                                  "D_CUSTOM2, D_CUSTOM1, D_CUSTOM3, TEMPERATURE) VALUES (?,?,?,?,?,?,?,?,?)");
-        m_bookmark = Prepare(m_db, "INSERT INTO Bookmarks (LogID, UserId, Sampletime, Type, Altitude, Name, "
+        m_bookmark = PlainPrepare(m_db, "INSERT INTO Bookmarks (LogID, UserId, Sampletime, Type, Altitude, Name, "
                                    "Oxygenmix) VALUES (?,?,?,?,?,?,?)");
-        m_cylinder = Prepare(m_db, "INSERT INTO GasChanges (UserId, LogID, Oxygenmix, AvgDepth, Divetime, "
+        m_cylinder = PlainPrepare(m_db, "INSERT INTO GasChanges (UserId, LogID, Oxygenmix, AvgDepth, Divetime, "
                                    "StartPressure, EndPressure, WorkPressure, CylinderSize, CylinderUnits, "
                                    "Notes) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
-        m_item = Prepare(m_db, "SELECT * FROM ITEMS WHERE ITEMID = ?");
-        m_gasChanges = Prepare(m_db, "SELECT altitude, sampletime, oxygenmix FROM Bookmarks WHERE LogID = ? "
+        m_item = PlainPrepare(m_db, "SELECT * FROM ITEMS WHERE ITEMID = ?");
+        m_gasChanges = PlainPrepare(m_db, "SELECT altitude, sampletime, oxygenmix FROM Bookmarks WHERE LogID = ? "
                                      "AND Type = 135 ORDER BY sampletime");
-        m_rows = Prepare(
+        m_rows = PlainPrepare(
             m_db,
             "SELECT SAMPLETIME, ALTITUDE, TEMPERATURE, D_CUSTOM2, D_CUSTOM3, D_CUSTOM1, POINTTIME, -1, '', "
             "-1 FROM TRACKPOINTS WHERE LOGID = ?1 UNION SELECT Sampletime, Altitude, 0, 0, 0, 0, 0, Type, "
@@ -157,22 +138,22 @@ public:
             sqlite3_bind_null(m_header, i);
         sqlite3_bind_int(m_header, 1, 1);         // USERID
         sqlite3_bind_int(m_header, 3, ikDiveLog); // TYPE
-        BindText(m_header, 5, dive.log.title);
+        PlainBindText(m_header, 5, dive.log.title);
         for (int i = 8; i <= m_headerColumns; ++i)
             sqlite3_bind_double(m_header, i, i);
-        Run(m_header);
+        PlainRun(m_header);
         const int logId = static_cast<int>(sqlite3_last_insert_rowid(m_db));
         for (const Nembo9Sample &s : dive.samples) {
             sqlite3_bind_double(m_sample, 1, s.depth);
             sqlite3_bind_int(m_sample, 2, logId);
             sqlite3_bind_int(m_sample, 3, s.sampleTime);
             sqlite3_bind_double(m_sample, 4, s.sampleTime / 86400.0);
-            BindText(m_sample, 5, s.note);
+            PlainBindText(m_sample, 5, s.note);
             sqlite3_bind_double(m_sample, 6, s.sacRate);
             sqlite3_bind_double(m_sample, 7, s.cylinderPressure);
             sqlite3_bind_double(m_sample, 8, s.tankPressure);
             sqlite3_bind_double(m_sample, 9, s.temperature);
-            Run(m_sample);
+            PlainRun(m_sample);
         }
         for (const Nembo9Bookmark &b : dive.bookmarks) {
             sqlite3_bind_int(m_bookmark, 1, logId);
@@ -180,9 +161,9 @@ public:
             sqlite3_bind_int(m_bookmark, 3, b.sampleTime);
             sqlite3_bind_int(m_bookmark, 4, b.type);
             sqlite3_bind_double(m_bookmark, 5, b.depth);
-            BindText(m_bookmark, 6, b.name);
+            PlainBindText(m_bookmark, 6, b.name);
             sqlite3_bind_int(m_bookmark, 7, b.oxygenMix);
-            Run(m_bookmark);
+            PlainRun(m_bookmark);
         }
         for (const QZCylinderInfo &c : dive.cylinders) {
             sqlite3_bind_int(m_cylinder, 1, 1);
@@ -195,8 +176,8 @@ public:
             sqlite3_bind_int(m_cylinder, 8, c.workPressure);
             sqlite3_bind_double(m_cylinder, 9, c.cylinderSize);
             sqlite3_bind_int(m_cylinder, 10, c.cylinderUnits ? 1 : 0);
-            BindText(m_cylinder, 11, c.notes);
-            Run(m_cylinder);
+            PlainBindText(m_cylinder, 11, c.notes);
+            PlainRun(m_cylinder);
         }
         sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
         return logId;

@@ -3,6 +3,7 @@
 // locations): 300 and 3,000 dives into a new logbook, so that the time per dive shows whether the import
 // stays linear, 300 dives into a logbook that holds 3,000 already, and the 3,000 dives' rows inserted with
 // plain SQLite.
+#include "PlainSqlite.h"
 #include "RatioReporter.h"
 
 #include "LogbookFixture.h"
@@ -250,26 +251,6 @@ BENCHMARK(Import300Into3000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ------------------------------------------------------------------------------------------ plain SQLite
 
-sqlite3_stmt *Prepare(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
-    return st;
-}
-
-void Step(sqlite3_stmt *st)
-{
-    sqlite3_step(st);
-    sqlite3_reset(st);
-}
-
-void BindText(sqlite3_stmt *st, int i, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    sqlite3_bind_text(st, i, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-}
-
 // The rows the import stores for the large set, written with plain SQLite in transactions of the same
 // size: per dive the header (every column of ITEMS), its samples, bookmarks, two gear links.
 void PlainSqlite3000(benchmark::State &state)
@@ -287,7 +268,7 @@ void PlainSqlite3000(benchmark::State &state)
         std::string columns, marks;
         int headerColumns = 0;
         sqlite3_stmt *info =
-            Prepare(db, "SELECT name FROM pragma_table_info('ITEMS') WHERE name <> 'ITEMID'");
+            PlainPrepare(db, "SELECT name FROM pragma_table_info('ITEMS') WHERE name <> 'ITEMID'");
         while (sqlite3_step(info) == SQLITE_ROW) {
             columns += (columns.empty() ? "" : ",") +
                        std::string(reinterpret_cast<const char *>(sqlite3_column_text(info, 0)));
@@ -298,13 +279,13 @@ void PlainSqlite3000(benchmark::State &state)
         state.ResumeTiming();
 
         sqlite3_stmt *header =
-            Prepare(db, ("INSERT INTO ITEMS (" + columns + ") VALUES (" + marks + ")").c_str());
-        sqlite3_stmt *link = Prepare(db, "INSERT INTO ITEMS (USERID, PARENT, TYPE, NAME) VALUES (?,?,21,?)");
+            PlainPrepare(db, ("INSERT INTO ITEMS (" + columns + ") VALUES (" + marks + ")").c_str());
+        sqlite3_stmt *link = PlainPrepare(db, "INSERT INTO ITEMS (USERID, PARENT, TYPE, NAME) VALUES (?,?,21,?)");
         sqlite3_stmt *sample =
-            Prepare(db, "INSERT INTO TRACKPOINTS (ALTITUDE, LOGID, SAMPLETIME, POINTTIME, "
+            PlainPrepare(db, "INSERT INTO TRACKPOINTS (ALTITUDE, LOGID, SAMPLETIME, POINTTIME, "
                         "D_CUSTOM2, D_CUSTOM1, D_CUSTOM3, TEMPERATURE) VALUES (?,?,?,?,?,?,?,0)");
         sqlite3_stmt *bookmark =
-            Prepare(db, "INSERT INTO Bookmarks (LogID, UserId, Sampletime, Type, Altitude, "
+            PlainPrepare(db, "INSERT INTO Bookmarks (LogID, UserId, Sampletime, Type, Altitude, "
                         "Name, Oxygenmix) VALUES (?,?,?,?,?,?,0)");
         const QString notes = QString(NotesLength, QLatin1Char('n'));
         for (int d = 0; d < LargeSet; ++d) {
@@ -314,9 +295,9 @@ void PlainSqlite3000(benchmark::State &state)
                 sqlite3_bind_double(header, i, i);
             sqlite3_bind_int(header, 1, user);
             sqlite3_bind_int(header, 3, ikDiveLog);
-            BindText(header, 5, QStringLiteral("%1. 01/01/2001").arg(d + 1));
-            BindText(header, 6, notes);
-            Step(header);
+            PlainBindText(header, 5, QStringLiteral("%1. 01/01/2001").arg(d + 1));
+            PlainBindText(header, 6, notes);
+            PlainRun(header);
             const int logId = static_cast<int>(sqlite3_last_insert_rowid(db));
             for (int k = 0; k < ProfileLines; ++k) {
                 sqlite3_bind_double(sample, 1, DepthFeet(d, k) * 0.3048);
@@ -326,7 +307,7 @@ void PlainSqlite3000(benchmark::State &state)
                 sqlite3_bind_double(sample, 5, 18.5);
                 sqlite3_bind_double(sample, 6, k * 40.0);
                 sqlite3_bind_double(sample, 7, 206850 - k * 4000.0);
-                Step(sample);
+                PlainRun(sample);
             }
             for (int b = 0; b < 3; ++b) {
                 sqlite3_bind_int(bookmark, 1, logId);
@@ -334,14 +315,14 @@ void PlainSqlite3000(benchmark::State &state)
                 sqlite3_bind_int(bookmark, 3, (b + 1) * 200);
                 sqlite3_bind_int(bookmark, 4, 124);
                 sqlite3_bind_double(bookmark, 5, 12);
-                BindText(bookmark, 6, QStringLiteral("Bookmark"));
-                Step(bookmark);
+                PlainBindText(bookmark, 6, QStringLiteral("Bookmark"));
+                PlainRun(bookmark);
             }
             for (int g = 0; g < 2; ++g) {
                 sqlite3_bind_int(link, 1, user);
                 sqlite3_bind_int(link, 2, logId);
-                BindText(link, 3, QStringLiteral("Gear %1").arg((d + g) % GearNames));
-                Step(link);
+                PlainBindText(link, 3, QStringLiteral("Gear %1").arg((d + g) % GearNames));
+                PlainRun(link);
             }
             if (d % TImport::DivesPerBatch == TImport::DivesPerBatch - 1 || d == LargeSet - 1)
                 sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
