@@ -300,9 +300,6 @@ public:
     // The display panel's width beside the chart.
     int DCDisplayWidth() const { return m_dcWidth; }
 
-    // The bookmark icons, drawn in code (16 x 16): 1 user mark, 2 ascent warning, 3 gas change,
-    // 4 deco or ceiling, 5 other warning, 6 low air, 7 and 8 the two remaining alarms.
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -9,6 +9,7 @@
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "shell/GuardedCall.h"
 
@@ -33,7 +34,6 @@ constexpr int kGasFree = 3;
 constexpr int kModelNembo9 = 14;
 constexpr int kModelNembo4 = 18;
 constexpr int kModelNameText = 14000;
-constexpr double kFeetPerMetre = 3.2808398950131231941; // the chart's depths into the model
 // Cylinders.Name holds at most this many characters.
 constexpr int kCylinderNameLength = 20;
 
@@ -393,15 +393,15 @@ void TfraLogDetails::ShowSkippedSamples(int logId)
         return;
     // The depths as the chart hands them to the model, each with the dive's sample interval; the shared
     // query slot is read at once.
-    const int interval = log->FieldByName(QStringLiteral("I_CUSTOM4"))->AsInteger();
     FSQL = QStringLiteral("SELECT ALTITUDE FROM TRACKPOINTS WHERE LOGID = ? ORDER BY SAMPLETIME");
     if (m_data->RefreshDataSet2(m_data->QuerySlot, FSQL, {logId}) <= 0)
         return;
     std::vector<double> depthsFt;
     TADODataSet *samples = m_data->GetDataSet(m_data->QuerySlot);
     for (samples->First(); !samples->Eof(); samples->Next())
-        depthsFt.push_back(samples->FieldByName(QStringLiteral("ALTITUDE"))->AsFloat() * kFeetPerMetre);
-    const QString text = QString::fromStdString(SkippedSamplesText(depthsFt, interval));
+        depthsFt.push_back(samples->FieldByName(QStringLiteral("ALTITUDE"))->AsFloat() *
+                           UnitFactors::FeetPerMetre);
+    const QString text = QString::fromStdString(SkippedSamplesText(depthsFt, FSampleInterval));
     if (text.isEmpty())
         return;
     lblModelStatus->setText(text);

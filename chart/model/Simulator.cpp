@@ -112,11 +112,7 @@ std::string SkippedSamplesText(const std::vector<double> &depthsFt, int interval
     int skipped = 0;
     int skippedIntervals = 0;
     for (double depth : depthsFt)
-        if (!TSimulator::SampleUsable(depth, interval)) {
-            ++skipped;
-            if (TSimulator::SampleUsable(depth, 0))
-                ++skippedIntervals;
-        }
+        TSimulator::CountSkip(depth, interval, skipped, skippedIntervals);
     return SkippedText(skipped, skippedIntervals);
 }
 
@@ -125,6 +121,16 @@ bool TSimulator::SampleUsable(double depthFt, int interval)
     // Above the surface, however far, is the surface (the step takes it as 0 ft).
     return std::isfinite(depthFt) && depthFt <= MaxSampleDepthFt && interval >= 0 &&
            interval <= MaxSampleInterval;
+}
+
+bool TSimulator::CountSkip(double depthFt, int interval, int &skipped, int &skippedIntervals)
+{
+    if (SampleUsable(depthFt, interval))
+        return false;
+    ++skipped;
+    if (SampleUsable(depthFt, 0))
+        ++skippedIntervals;
+    return true;
 }
 
 void TSimulator::SimInit(int modelType)

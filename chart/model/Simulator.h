@@ -151,6 +151,9 @@ public:
     static constexpr int MaxSampleInterval = 366 * 24 * 3600;
     // Whether the step takes a sample of this depth (ft) and interval (s).
     static bool SampleUsable(double depthFt, int interval);
+    // Counts a sample that the step leaves out (and, apart, one left out for its interval alone); true
+    // when it is left out.
+    static bool CountSkip(double depthFt, int interval, int &skipped, int &skippedIntervals);
 
     // Oxygen.
     int O2Percent = 0;

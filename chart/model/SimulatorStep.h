@@ -22,12 +22,8 @@ template <TSimulator::StepRules Rules, class Model> void TSimulator::StepSample(
     // rate and PO2 undefined conversions), and so would a negative interval's growing exponential; a
     // depth beyond any instrument's or an interval beyond a year is a broken record too: the sample is
     // left out, the model and the record as they were.
-    if (!SampleUsable(sample.Depth, sample.Interval)) {
-        ++SkippedSamples;
-        if (SampleUsable(sample.Depth, 0))
-            ++SkippedIntervals;
+    if (CountSkip(sample.Depth, sample.Interval, SkippedSamples, SkippedIntervals))
         return;
-    }
     // Above the surface, as an instrument's pressure offset can report, is the surface; the caller's
     // depth is given back unchanged.
     const double givenDepth = sample.Depth;

@@ -176,78 +176,76 @@ bool TfrmSimulator::LoadSimulation(const QString &fileName)
         return false;
     }
     try {
-        {
-            const auto each = [&](const char *tag,
-                                  const std::function<void(const SimulationFileElement &)> &read) {
-                for (const SimulationFileElement &e : *elements)
-                    if (e.tag == QLatin1String(tag))
-                        read(e);
-            };
-            bool headRead = false;
-            each("H", [&](const SimulationFileElement &h) {
-                if (headRead)
-                    return;
-                headRead = true;
-                m_plan->SetMaxDepth(MakeDouble(h.Attribute(QStringLiteral("maxdepth")), false));
-                m_plan->SetDiveTime(Whole(h, kDiveTime));
-                m_plan->SetBottomTime(Whole(h, kBottomTime));
-                m_plan->SetSacRate(MakeDouble(h.Attribute(QStringLiteral("sacrate")), false));
-                m_plan->SetDeepStop(Whole(h, kDeepStop));
-                m_plan->SetRGBM(Whole(h, kRGBM));
-                m_plan->SetPMode(Whole(h, kPMode));
-                m_plan->SetAMode(Whole(h, kAMode));
-                m_plan->SetSelPoint(Whole(h, kSelPoint));
-                SelectedPointIndex = m_plan->GetSelPoint();
-            });
-            // The points come in before the file's cylinders: their runs are those of a plan without
-            // cylinders, and the run at the end of the load replaces them.
-            each("S", [&](const SimulationFileElement &s) {
-                const bool listed = TextToBoolean(s.Attribute(QStringLiteral("h")));
-                const double depth = MakeDouble(s.Attribute(QStringLiteral("d")), false);
-                const int time = PlanTime(s.Attribute(QStringLiteral("t")));
-                m_plan->AddPlanPoint(time, depth, listed, QString());
-            });
-            for (int i = 1; i < 3; ++i) {
-                fraCylinders[i]->Reset();
-                fraCylinders[i]->chkActiveClick();
-            }
-            int number = 0;
-            each("C", [&](const SimulationFileElement &c) {
-                cylinder record;
-                record.size = Whole(c, kSize);
-                record.sizeunit = Whole(c, kSizeUnit);
-                record.o2 = Whole(c, kO2);
-                record.name = c.Attribute(QStringLiteral("name"));
-                record.po2 = MakeDouble(c.Attribute(QStringLiteral("po2")), false);
-                record.pressure = Whole(c, kPressure);
-                record.wpressure = Whole(c, kWPressure);
-                m_plan->AddCylinder(record);
-                if (number >= 3)
-                    return;
-                TfraCylinder &frame = *fraCylinders[number];
-                frame.size = record.size;
-                frame.sizeunit = record.sizeunit;
-                frame.o2percent = record.o2;
-                frame.name = record.name;
-                frame.po2limit = record.po2;
-                frame.pressure = record.pressure;
-                frame.wpressure = record.wpressure;
-                frame.SetFromCylinder(record);
-                if (number > 0) {
-                    frame.chkActive->setChecked(true);
-                    frame.chkActiveClick();
-                }
-                frame.Refresh();
-                ++number;
-            });
-            RebuildCylinderList();
-            each("G", [&](const SimulationFileElement &g) {
-                const double po2 = MakeDouble(g.Attribute(QStringLiteral("po2")), false);
-                const int o2 = Whole(g, kO2);
-                const int time = PlanTime(g.Attribute(QStringLiteral("t")));
-                m_plan->AddGasChange(time, o2, po2);
-            });
+        const auto each = [&](const char *tag,
+                              const std::function<void(const SimulationFileElement &)> &read) {
+            for (const SimulationFileElement &e : *elements)
+                if (e.tag == QLatin1String(tag))
+                    read(e);
+        };
+        bool headRead = false;
+        each("H", [&](const SimulationFileElement &h) {
+            if (headRead)
+                return;
+            headRead = true;
+            m_plan->SetMaxDepth(MakeDouble(h.Attribute(QStringLiteral("maxdepth")), false));
+            m_plan->SetDiveTime(Whole(h, kDiveTime));
+            m_plan->SetBottomTime(Whole(h, kBottomTime));
+            m_plan->SetSacRate(MakeDouble(h.Attribute(QStringLiteral("sacrate")), false));
+            m_plan->SetDeepStop(Whole(h, kDeepStop));
+            m_plan->SetRGBM(Whole(h, kRGBM));
+            m_plan->SetPMode(Whole(h, kPMode));
+            m_plan->SetAMode(Whole(h, kAMode));
+            m_plan->SetSelPoint(Whole(h, kSelPoint));
+            SelectedPointIndex = m_plan->GetSelPoint();
+        });
+        // The points come in before the file's cylinders: their runs are those of a plan without
+        // cylinders, and the run at the end of the load replaces them.
+        each("S", [&](const SimulationFileElement &s) {
+            const bool listed = TextToBoolean(s.Attribute(QStringLiteral("h")));
+            const double depth = MakeDouble(s.Attribute(QStringLiteral("d")), false);
+            const int time = PlanTime(s.Attribute(QStringLiteral("t")));
+            m_plan->AddPlanPoint(time, depth, listed, QString());
+        });
+        for (int i = 1; i < 3; ++i) {
+            fraCylinders[i]->Reset();
+            fraCylinders[i]->chkActiveClick();
         }
+        int number = 0;
+        each("C", [&](const SimulationFileElement &c) {
+            cylinder record;
+            record.size = Whole(c, kSize);
+            record.sizeunit = Whole(c, kSizeUnit);
+            record.o2 = Whole(c, kO2);
+            record.name = c.Attribute(QStringLiteral("name"));
+            record.po2 = MakeDouble(c.Attribute(QStringLiteral("po2")), false);
+            record.pressure = Whole(c, kPressure);
+            record.wpressure = Whole(c, kWPressure);
+            m_plan->AddCylinder(record);
+            if (number >= 3)
+                return;
+            TfraCylinder &frame = *fraCylinders[number];
+            frame.size = record.size;
+            frame.sizeunit = record.sizeunit;
+            frame.o2percent = record.o2;
+            frame.name = record.name;
+            frame.po2limit = record.po2;
+            frame.pressure = record.pressure;
+            frame.wpressure = record.wpressure;
+            frame.SetFromCylinder(record);
+            if (number > 0) {
+                frame.chkActive->setChecked(true);
+                frame.chkActiveClick();
+            }
+            frame.Refresh();
+            ++number;
+        });
+        RebuildCylinderList();
+        each("G", [&](const SimulationFileElement &g) {
+            const double po2 = MakeDouble(g.Attribute(QStringLiteral("po2")), false);
+            const int o2 = Whole(g, kO2);
+            const int time = PlanTime(g.Attribute(QStringLiteral("t")));
+            m_plan->AddGasChange(time, o2, po2);
+        });
     } catch (const Exception &error) {
         // What was read stays; the rest of the load does not run. The document becomes read-only so that
         // Save cannot put the part that was read over the whole file.
