@@ -243,6 +243,8 @@ public:
     int IgnoreLog(int logId, bool ignore);
     // The statement and parameters that set or clear the ignored mark of these logs and their shortcuts.
     static QString IgnoredMarkSql(int logCount);
+    // "?,?,?": the parameters of an IN list of count values.
+    static QString Placeholders(int count);
     QVariantList IgnoredMarkParams(bool ignore, const QVariantList &logIds) const;
     // After dive logs were deleted: the current user's old bookmark items whose dive is gone and his
     // shortcuts whose item is gone (also those whose link was never set). A shortcut may point at another

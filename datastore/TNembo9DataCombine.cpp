@@ -11,11 +11,6 @@ namespace
 // A surface interval is drawn for at most about this many seconds, however long it was.
 constexpr int SurfaceDrawLimit = 1000;
 
-QString Placeholders(int count)
-{
-    return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
-}
-
 } // namespace
 
 bool TNembo9Data::CombineLogs(const QList<int> &itemIds)

@@ -285,9 +285,14 @@ int TNembo9Data::ApplyDefaultLogNames(int logId, bool force)
 
 // The ignored mark goes on a log and on every shortcut of the user's that points to it in one statement,
 // so the tree never lists a shortcut whose log it leaves out (or the other way round).
+QString TNembo9Data::Placeholders(int count)
+{
+    return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
+}
+
 QString TNembo9Data::IgnoredMarkSql(int logCount)
 {
-    const QString ids = QStringList(logCount, QStringLiteral("?")).join(QLatin1Char(','));
+    const QString ids = Placeholders(logCount);
     return QStringLiteral("UPDATE ITEMS SET B_CUSTOM2 = ? WHERE USERID = ? AND TYPE IN (?, ?) AND "
                           "(ITEMID IN (%1) OR I_CUSTOM24 IN (%1))")
         .arg(ids);

@@ -5,6 +5,7 @@
 #include "ValueChecks.h"
 
 #include "datastore/TADODataSet.h"
+#include "platform/UserDialogs.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -222,7 +223,10 @@ void TDBEditorCore::Restore()
     try {
         m_link.Write([this](TField &field) { field.SetValue(m_before); });
     } catch (...) {
-        // The value from before was stored once: it is taken again.
+        // The value from before was stored once and is normally taken again; when it is not, the field
+        // keeps what the note refused, and that is said.
+        platform::ShowMessage(
+            QStringLiteral("The earlier value of %1 could not be put back.").arg(m_link.DataField()));
     }
 }
 

@@ -358,8 +358,11 @@ void TDataAwareModel::WriteCell(const QModelIndex &index, const QString &text)
             field->SetText(text); // through the field's entry handler: the range is about the stored value
             if (!field->IsNull())
                 refused = RefusedValue(*kind, field->AsFloat());
-            if (refused)
-                m_dataSet->Cancel();
+            if (!refused) {
+                m_dataSet->Post(); // the checked text is in the field already
+                return;
+            }
+            m_dataSet->Cancel();
         }
         if (refused) {
             if (OnRefused)

@@ -564,7 +564,8 @@ TEST_P(CheckedEditorTest, LeavingTheFieldStoresOnlyAPlausibleValueAndNotesWhyNot
     QTest::keyClicks(edit, QString::fromUtf8(entry.typed));
     // A value that will be refused never stands in the field while it is typed.
     if (*entry.note != 0) {
-        EXPECT_NE(Data().FieldByName(QString::fromLatin1(entry.field))->Value(), QVariant(entry.typed));
+        EXPECT_NE(Data().FieldByName(QString::fromLatin1(entry.field))->Value().toString(),
+                  QString::fromUtf8(entry.typed));
     }
     Leave();
     TField *field = Data().FieldByName(QString::fromLatin1(entry.field));
