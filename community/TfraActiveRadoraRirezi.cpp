@@ -9,7 +9,7 @@
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"
 #include "platform/WebBrowser.h"
-#include "shell/GuardedCall.h"
+#include "platform/widgets/GuardedCall.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -6,7 +6,7 @@
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
 #include "platform/UserDialogs.h"
-#include "shell/GuardedCall.h"
+#include "platform/widgets/GuardedCall.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"
+#include "platform/widgets/GuardedCall.h"
 #include "shell/FraTree.h"
-#include "shell/GuardedCall.h"
 
 #include <QAction>
 #include <QCursor>

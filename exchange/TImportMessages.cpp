@@ -3,7 +3,7 @@
 
 #include "QzExport.h"
 #include "TopSpeedFile.h"
-#include "download/LegacyBlockText.h"
+#include "legacy/client/LegacyBlockText.h"
 
 #include <QFile>
 #include <algorithm>

@@ -5,8 +5,8 @@
 
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
+#include "platform/widgets/GuardedCall.h"
 #include "shell/DBLookupCombo.h"
-#include "shell/GuardedCall.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

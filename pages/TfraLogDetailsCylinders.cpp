@@ -15,8 +15,8 @@
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/RegionalSettings.h"
 #include "platform/UserDialogs.h"
+#include "platform/widgets/GuardedCall.h"
 #include "shell/DBLookupCombo.h"
-#include "shell/GuardedCall.h"
 
 #include "Common/SDK/DiveComputer/SwToolkit.h"
 

@@ -7,9 +7,9 @@
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
 #include "platform/UserDialogs.h"
+#include "platform/widgets/GuardedCall.h"
 #include "shell/DataAwareGrid.h"
 #include "shell/FileExecuter.h"
-#include "shell/GuardedCall.h"
 #include "shell/ImageList.h"
 #include "shell/ImageViewer.h"
 

@@ -11,7 +11,7 @@
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
-#include "shell/GuardedCall.h"
+#include "platform/widgets/GuardedCall.h"
 
 #include "Common/SDK/DiveComputer/SwToolkit.h"
 

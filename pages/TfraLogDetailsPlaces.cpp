@@ -8,7 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"
-#include "shell/GuardedCall.h"
+#include "platform/widgets/GuardedCall.h"
 
 #include <QComboBox>
 #include <QLabel>

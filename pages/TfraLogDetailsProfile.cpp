@@ -15,8 +15,8 @@
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/RegionalSettings.h"
 #include "platform/UserDialogs.h"
+#include "platform/widgets/GuardedCall.h"
 #include "shell/DataAwareModel.h"
-#include "shell/GuardedCall.h"
 #include "shell/ValueChecks.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/helpers/ZyloMath.h"
-#include "shell/GuardedCall.h"
+#include "platform/widgets/GuardedCall.h"
 #include "shell/QZActionData.h"
 
 #include <QComboBox>

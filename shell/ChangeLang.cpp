@@ -3,7 +3,6 @@
 
 #include "Ask.h"
 #include "GuardedCall.h"
-#include "Main.h"
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/LanguageResources.h"
 #include "platform/LocaleStore.h"
@@ -23,6 +22,8 @@ void LogCurrentException(TfraChangeLang &frame, const char *prefix)
 }
 
 } // namespace
+
+QWidget *(*TfraChangeLang::ProgramWindow)() = nullptr;
 
 TfraChangeLang::TfraChangeLang(QWidget *owner) : QFrame(owner)
 {
@@ -121,8 +122,8 @@ void TfraChangeLang::cmbLangChange(QObject *)
             // 7.
             if (m_restartNeeded) {
                 if (frmAsk->YesNo(FixString(865), FixString(922)) == TfrmAsk::mrYes) {
-                    if (frmMain != nullptr)
-                        frmMain->close();
+                    if (QWidget *program = ProgramWindow != nullptr ? ProgramWindow() : nullptr)
+                        program->close();
                     else if (window() != this)
                         window()->close();
                 }

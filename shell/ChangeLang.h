@@ -44,6 +44,9 @@ public:
 
     TLangChangeEvent OnAfterLangChange;
     TLangChangeEvent OnBeforeLangChange;
+    // The program's main window, which a change that needs a restart closes (else the frame's own window);
+    // the main window's module fills it, since this library stands below the main window.
+    static QWidget *(*ProgramWindow)();
 
     QLabel *lblLangTitle;
     QComboBox *cmbLang;

@@ -9,10 +9,10 @@
 #include "GuardedCall.h"
 #include "WaitCursor.h"
 
+#include "NodeData.h"
 #include "datastore/Nembo9Log.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/ZyloMath.h"
-#include "download/NodeData.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -2,7 +2,7 @@
 #include "simulator/widgets/TfrmInfo.h"
 
 #include "platform/RegionalSettings.h"
-#include "shell/version/VersionInfo.h"
+#include "platform/version/VersionInfo.h"
 
 #include <QFile>
 #include <QFont>

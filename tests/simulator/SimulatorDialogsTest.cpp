@@ -2,7 +2,7 @@
 #include "simulator/widgets/SimulatorDialogs.h"
 #include "simulator/widgets/TfrmInfo.h"
 
-#include "shell/version/VersionInfo.h"
+#include "platform/version/VersionInfo.h"
 
 #include "datastore/helpers/FixString.h"
 #include "platform/ProgramFolders.h"

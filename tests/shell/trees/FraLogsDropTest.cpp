@@ -5,8 +5,8 @@
 #include "FraLogsFixture.h"
 
 #include "FraTree.h"
-#include "download/NodeData.h"
 #include "download/TfraNembo9.h"
+#include "shell/NodeData.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>

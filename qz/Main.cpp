@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include "Application.h"
+#include "ChangeLang.h"
 #include "FraLogs.h"
 #include "FunctorReceiver.h"
 #include "GuardedCall.h"
@@ -25,6 +26,9 @@
 
 TfrmMain *frmMain = nullptr;
 std::function<void(TfrmMain &)> TfrmMain::FrameInstaller;
+// The language frame closes the program through this window when a new language needs a restart.
+[[maybe_unused]] static const bool languageFrameClosesThisWindow =
+    (TfraChangeLang::ProgramWindow = [] { return static_cast<QWidget *>(frmMain); }, true);
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The dialogs of other parts of the program that the main window's menu commands open: the import and
 // export wizards, Send to DAN, the print choice and the report forms, the pick-list editor, the free-dive
-// history and the download wizard. They stand on the shell, so the program fills these operations when
-// the window is built (and tests fill them with doubles). A command whose operation is left empty has no
+// history and the download wizard. The program fills these operations when the window is built
+// (program/MainCommands), and tests fill them with doubles. A command whose operation is left empty has no
 // dialog in this program: its menu item stays disabled.
 #pragma once
 

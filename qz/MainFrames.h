@@ -2,9 +2,9 @@
 // log details, simulation, user, boat, gear, site, location and dive kit pages, the device panel and its
 // settings page, and the community panel with its account and travel report pages.
 //
-// Those frames live in the folders above the shell (they build on it), so the window reaches them through
-// these operations, which the program fills in when it creates the frames on the window's tab sheets
-// (and which tests fill with doubles). An operation left empty is a frame the window does not hold: the
+// The window reaches those frames through these operations, which the program fills in when it creates the
+// frames on the window's tab sheets (program/PageFrames), and which tests fill with doubles, so that the
+// window is tested without the frames. An operation left empty is a frame the window does not hold: the
 // window skips the call and goes on as if the frame had done nothing.
 #pragma once
 
