@@ -239,10 +239,13 @@ void TfrabUser::BuildPersonalTab()
     edit(&dxAddress1, left);
     edit(&dxZipCode, left);
     edit(&dxCity, left);
+    // Countries and states are the lists' proper names, which the exports write as they stand.
     Country = new QComboBox(TabSheet2);
+    Country->setProperty("showsData", true);
     Country->addItems(FCountries);
     AddRow(left, Country);
     State = new QComboBox(TabSheet2);
+    State->setProperty("showsData", true);
     State->addItems(FStates);
     AddRow(left, State);
     edit(&dxEmail, left);

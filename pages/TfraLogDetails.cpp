@@ -170,8 +170,10 @@ void TfraLogDetails::BuildDetailsTab()
     // The places are chosen from their lists only; a stored text that names no item is added to them.
     dxLocation = Named(new QComboBox, "dxLocation");
     dxSite = Named(new QComboBox, "dxSite");
-    for (QComboBox *place : {dxLocation, dxSite})
+    for (QComboBox *place : {dxLocation, dxSite}) {
         place->setMinimumWidth(150);
+        place->setProperty("showsData", true); // the user's places
+    }
     btnAddLocation = Named(new QPushButton(QStringLiteral("...")), "btnAddLocation");
     btnAddSite = Named(new QPushButton(QStringLiteral("...")), "btnAddSite");
     auto placeRow = [](QComboBox *combo, QPushButton *button) {
@@ -302,6 +304,7 @@ void TfraLogDetails::BuildAirTab()
     Label8 = Named(new QLabel, "Label8");
     dbcCylinder = Named(new TDBLookupCombo, "dbcCylinder");
     dbcCylinder->setMinimumWidth(150);
+    dbcCylinder->setProperty("showsData", true); // the user's cylinders
     dxCylSize = Named(new TDBEdit, "dxCylSize");
     dxCylUnit = Named(new TDBComboBox, "dxCylUnit");
     dxCylUnit->SetStyle(TDBComboBox::DropDownList);
@@ -351,7 +354,7 @@ void TfraLogDetails::BuildGearTab()
 {
     panGearUsed = Named(new QWidget(TabSheet1), "panGearUsed");
     panGearButtons = Named(new QWidget(TabSheet1), "panGearButtons");
-    panGearButtons->resize(60, 180);
+    panGearButtons->resize(60, 180); // as wide as its buttons' captions need, from retranslateUi on
     panGearAll = Named(new QWidget(TabSheet1), "panGearAll");
     auto list = [](QWidget *panel, const char *name, int columns) {
         auto *tree = Named(new QTreeWidget(panel), name);
@@ -382,7 +385,6 @@ void TfraLogDetails::BuildGearTab()
     btnNewKit = Named(new QPushButton, "btnNewKit");
     btnNew = Named(new QPushButton, "btnNew");
     for (QPushButton *button : {btnTo, btnFrom, btnNewKit, btnNew}) {
-        button->setMaximumWidth(58);
         button->setStyleSheet(QStringLiteral("padding: 2px 1px;"));
         buttons->addWidget(button);
     }

@@ -39,6 +39,10 @@ constexpr int kPicture = 26;
 constexpr int kVideo = 27;
 constexpr int kGearIcon = 5;
 constexpr int kKitIcon = 18;
+// The buttons between the gear lists: their least width, and the room beside a caption (the style sheet's
+// padding and the frame).
+constexpr int kGearButtonWidth = 58;
+constexpr int kGearButtonPadding = 8;
 // The catalogue's texts of the preview panel when it shows no picture.
 constexpr int kNoPreviewText = 12040;
 constexpr int kFileNotFoundText = 12045;
@@ -101,6 +105,16 @@ void TfraLogDetails::RetranslateGearTab()
     btnNew->setText(tr("New gear"));
     for (QPushButton *button : {btnNewKit, btnNew})
         button->setToolTip(tr("Create new gear"));
+    // The panel between the lists grows with a caption that is wider in the language in force.
+    int width = kGearButtonWidth;
+    for (QPushButton *button : {btnTo, btnFrom, btnNewKit, btnNew})
+        width =
+            std::max(width, button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) +
+                                kGearButtonPadding);
+    for (QPushButton *button : {btnTo, btnFrom, btnNewKit, btnNew})
+        button->setMaximumWidth(width);
+    panGearButtons->resize(width + 2, panGearButtons->height());
+    TabSheet1Resize(TabSheet1);
 
     SetAnnotationColumns();
     dxAnnotationList->setToolTip(tr("Double click item to open it on Windows default application!"));
