@@ -515,7 +515,7 @@ void TfrabUser::InitSettingsStuff()
 {
     GuardedCall("TfrabUser::InitSettingsStuff:", [&] {
         if (!FLoaded)
-            ShowUnitRowTexts(true);
+            AddUnitRowTexts();
         const FlagOn initializing(FInitializing);
         const std::pair<TfraKelvSettingsUnits *, int> current[] = {{altitudeSet, m_data->DepthUnit},
                                                                    {pressureSet, m_data->PressureUnit},
@@ -532,7 +532,19 @@ void TfrabUser::InitSettingsStuff()
     });
 }
 
-void TfrabUser::ShowUnitRowTexts(bool add)
+void TfrabUser::RenewUnitRows()
+{
+    QLayout *rows = grpUnits->layout();
+    for (TfraKelvSettingsUnits **row :
+         {&altitudeSet, &pressureSet, &temperatureSet, &cylsizeSet, &weightSet}) {
+        auto *fresh = new TfraKelvSettingsUnits(grpUnits);
+        delete rows->replaceWidget(*row, fresh);
+        delete *row;
+        *row = fresh;
+    }
+}
+
+void TfrabUser::AddUnitRowTexts()
 {
     struct Row {
         TfraKelvSettingsUnits *row;
@@ -546,13 +558,9 @@ void TfrabUser::ShowUnitRowTexts(bool add)
                         {weightSet, 845, {{0, 12334}, {1, 12335}}}};
     for (const Row &r : rows) {
         r.row->Nimi->setText(FixString(r.caption));
-        if (add)
-            r.row->SetCaptionWidth(110);
+        r.row->SetCaptionWidth(110);
         for (const auto &[code, text] : r.items)
-            if (add)
-                r.row->AddItem(FixString(text), code);
-            else if (QLabel *item = r.row->Item(code))
-                item->setText(FixString(text));
+            r.row->AddItem(FixString(text), code);
     }
 }
 
@@ -592,8 +600,11 @@ void TfrabUser::retranslateUi()
     SetRowCaption(this, txtPassword, tr("Password"));
     SetRowCaption(this, txtConfirm, tr("Re-enter password"));
     grpUnits->setTitle(tr(" Settings "));
-    if (FLoaded)
-        ShowUnitRowTexts(false);
+    if (FLoaded) {
+        RenewUnitRows();
+        AddUnitRowTexts();
+        InitSettingsStuff();
+    }
     grpDefaultCylinder->setTitle(tr("Default Cylinder"));
     SetRowCaption(this, dxCylSize, tr("Size"));
     SetRowCaption(this, dxCylUnit, tr("Units"));

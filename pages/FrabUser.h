@@ -178,8 +178,10 @@ protected:
 private:
     // Sets every text of the page (its own and the catalogue's) in the language in force.
     void retranslateUi();
-    // The unit rows' captions and items: added on the first load, their texts set again later.
-    void ShowUnitRowTexts(bool add);
+    // The unit rows' captions and items, added on the first load. A row fits its words into its fixed room
+    // as they are added, so a language change makes the rows again.
+    void AddUnitRowTexts();
+    void RenewUnitRows();
     // The unit beside the default work pressure, and beside height and weight once a user row was shown.
     void ShowPressureUnit();
     void ShowBodyUnits();

@@ -40,9 +40,9 @@ constexpr int kVideo = 27;
 constexpr int kGearIcon = 5;
 constexpr int kKitIcon = 18;
 // The buttons between the gear lists: their least width, and the room beside a caption (the style sheet's
-// padding and the frame).
+// pixel of padding and the frame's on either side).
 constexpr int kGearButtonWidth = 58;
-constexpr int kGearButtonPadding = 8;
+constexpr int kGearButtonPadding = 4;
 // The catalogue's texts of the preview panel when it shows no picture.
 constexpr int kNoPreviewText = 12040;
 constexpr int kFileNotFoundText = 12045;

@@ -9,6 +9,7 @@
 #include "TfraLogDetails.h"
 
 #include "shell/ButtonPageControl.h"
+#include "shell/SettingsUnits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -40,8 +42,8 @@ protected:
         for (int t = 0; t <= 1800; t += 60)
             logbook::AddSample(*m_data, m_dive, t, t < 900 ? t / 30.0 : (1800 - t) / 30.0, 200000 - t * 50);
         logbook::AddBookmark(*m_data, m_dive, m_user.user, 6, QStringLiteral("Turtle"), 600);
-        const int fins = logbook::AddItem(*m_data, kGear, QStringLiteral("Fins"), m_user.diveGear, m_user.user,
-                                          {{QStringLiteral("ICONID"), 5}});
+        const int fins = logbook::AddItem(*m_data, kGear, QStringLiteral("Fins"), m_user.diveGear,
+                                          m_user.user, {{QStringLiteral("ICONID"), 5}});
         logbook::AddItem(*m_data, kGear, QStringLiteral("Torch"), m_user.diveGear, m_user.user,
                          {{QStringLiteral("ICONID"), 5}});
         m_data->CopyGearAsNewDiveItem(fins, m_dive);
@@ -84,8 +86,8 @@ protected:
         window->resize(900, 600);
         m_cylinderEditor.SetDataSource(m_data->GetDataSetSource(m_data->CylinderSlot));
         page->SetCylinderEditor(&m_cylinderEditor);
-        EXPECT_TRUE(
-            m_data->LocateDataSetRecord(m_data->TreeSlot, QStringLiteral("ITEMID"), m_user.user, false, false));
+        EXPECT_TRUE(m_data->LocateDataSetRecord(m_data->TreeSlot, QStringLiteral("ITEMID"), m_user.user,
+                                                false, false));
         page->SetDB(m_data.get());
         window->show();
         return window;
@@ -100,7 +102,9 @@ protected:
             tabs->PageButton(i)->click();
             QApplication::processEvents();
             for (const QString &problem : pseudolang::Problems(window))
-                problems << tabs->Page(i)->objectName() + QStringLiteral(": ") + problem;
+                // The language frame on the user page is the shell's, walked by the shell's own test.
+                if (!problem.contains(QStringLiteral("/fraChangeLang/")))
+                    problems << tabs->Page(i)->objectName() + QStringLiteral(": ") + problem;
         }
         return problems;
     }
@@ -109,7 +113,8 @@ protected:
     static QStringList PopupProblems(TfrabUser &user, TfraLogDetails &details)
     {
         QStringList problems = pseudolang::MenuProblems(user.mnuCylinders);
-        details.dxdbGrid->setCurrentIndex(details.GridModel()->index(0, TfraLogDetails::colAnnotations));
+        details.dxdbGrid->setCurrentIndex(
+            details.dxdbGrid->model()->index(0, TfraLogDetails::colAnnotations));
         details.popBookmarkPopup();
         problems << pseudolang::MenuProblems(details.popBookmark);
         {
@@ -123,7 +128,10 @@ protected:
         problems << pseudolang::MenuProblems(details.popAnnotations);
         return problems;
     }
-    static std::string Lines(const QStringList &problems) { return problems.join(QLatin1Char('\n')).toStdString(); }
+    static std::string Lines(const QStringList &problems)
+    {
+        return problems.join(QLatin1Char('\n')).toStdString();
+    }
 
     TfrmEditCylinder m_cylinderEditor;
     int m_dive = -1;
@@ -137,7 +145,7 @@ TEST_F(WalkLogDetails, BothPagesOpenWhenTheLanguageChangesShowEveryTextMarkedAnd
     for (int i = 0; i < m_page->PageControlDiveInfo->PageCount(); ++i)
         m_page->PageControlDiveInfo->PageButton(i)->click();
     QApplication::processEvents();
-    ASSERT_GT(m_page->GridModel()->rowCount(), 0);
+    ASSERT_GT(m_page->dxdbGrid->model()->rowCount(), 0);
     ASSERT_GT(m_page->dxGearListIN->topLevelItemCount(), 0);
 
     pseudolang::SwitchTo(QStringLiteral("QZ"));
@@ -148,6 +156,19 @@ TEST_F(WalkLogDetails, BothPagesOpenWhenTheLanguageChangesShowEveryTextMarkedAnd
     const QStringList popupProblems = PopupProblems(*UserPage(user.get()), *m_page);
     EXPECT_TRUE(popupProblems.isEmpty()) << Lines(popupProblems);
     EXPECT_TRUE(m_dialogs.Messages().isEmpty()) << Messages();
+
+    // The unit rows made again in the new language still choose the unit.
+    TfrabUser *page = UserPage(user.get());
+    page->altitudeSet->NimiClick(page->altitudeSet->Item(1));
+    EXPECT_EQ(m_data->DepthUnit, 1);
+
+    // The unit rows and the gear buttons were laid out in English and took the longer texts since.
+    UserPage(user.get())->PageControl->PageButton(0)->click();
+    m_page->PageControlDiveInfo->SetActivePage(m_page->TabSheet1);
+    QApplication::processEvents();
+    EXPECT_TRUE(user->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/walk_user_page_switched.png")));
+    EXPECT_TRUE(
+        m_page->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/walk_log_details_gear_switched.png")));
 }
 
 TEST_F(WalkLogDetails, BothPagesBuiltAfterTheSwitchShowAFreeDiveInThePseudoLanguage)
