@@ -12,6 +12,7 @@
 #include "SacSmoothing.h"
 #include "datastore/MQZDataConverter.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
 #include "platform/RegionalSettings.h"
@@ -21,8 +22,8 @@
 
 namespace
 {
-constexpr double MetresPerFoot = 0.3048;
-constexpr double MillibarPerPsi = 68.95;
+using UnitFactors::MetresPerFoot;
+using UnitFactors::MillibarPerPsi;
 constexpr double HighestSac = 500;
 // A text of our own: how many dives of the run could not be stored.
 constexpr int DivesNotStoredText = 13282;

@@ -255,21 +255,9 @@ void TfrabNembo9::RefreshPorts()
         chkChangePInfoClick();
 
         TIniFile ini(platform::IniFilePath());
-        const int lastGoodPort = ini.ReadInteger(PortSection, QStringLiteral("LastGoodPort"), -1);
         const int delay = ini.ReadInteger(PortSection, QStringLiteral("COMPortDelay"), 40);
 
-        cmbPort->clear();
-        const std::vector<Varvik::Communication::PortInfo> ports = PortSettings::PresentPorts(ini);
-        int selected = -1;
-        for (const Varvik::Communication::PortInfo &port : ports) {
-            const QString name = QString::fromStdString(port.m_name);
-            if (IsBluetoothPort(name))
-                continue;
-            cmbPort->addItem(QStringLiteral("COM%1 %2").arg(port.m_portNumber).arg(name));
-            if (port.m_portNumber == lastGoodPort)
-                selected = cmbPort->count() - 1;
-        }
-        cmbPort->setCurrentIndex(selected);
+        FillPortList(cmbPort, ini, false);
         txtCOMDelay->setValue(delay);
         FRefreshing = false;
     } catch (...) {

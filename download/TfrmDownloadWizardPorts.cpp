@@ -6,7 +6,6 @@
 #include "WaitCursor.h"
 
 #include "Common/Communication/Serial/WIN32CommPort/PortInfo.h"
-#include "Common/Include/Communication/Serial/PortTable.h"
 #include "PortExists.h"
 #include "PortSettings.h"
 #include "datastore/helpers/CheckedFormat.h"
@@ -72,29 +71,11 @@ int TfrmDownloadWizard::PortNumberOf(const QString &entryText)
 void TfrmDownloadWizard::FillPortList()
 {
     TIniFile ini(platform::IniFilePath());
-    const int lastGoodPort = ini.ReadInteger(PortSection, QStringLiteral("LastGoodPort"), -1);
     const int lastLookedDevice = ini.ReadInteger(WizardSection, QStringLiteral("LastLookedDevice"), -1);
 
     {
         const QSignalBlocker quiet(cmbComPort);
-        cmbComPort->clear();
-        const std::vector<Varvik::Communication::PortInfo> ports = PortSettings::PresentPorts(ini);
-        int selected = -1;
-        for (const Varvik::Communication::PortInfo &port : ports) {
-            const QString name = QString::fromStdString(port.m_name);
-            if (IsBluetoothPort(name))
-                continue;
-            // The device path beside the name tells one adapter from another.
-            QString text = QStringLiteral("COM%1 %2").arg(port.m_portNumber).arg(name);
-            Varvik::Communication::PortEntry entry;
-            if (Varvik::Communication::PortTable::instance().find(port.m_portNumber, entry) &&
-                !name.contains(QString::fromStdString(entry.path)))
-                text += QStringLiteral(" (%1)").arg(QString::fromStdString(entry.path));
-            cmbComPort->addItem(text);
-            if (port.m_portNumber == lastGoodPort)
-                selected = cmbComPort->count() - 1;
-        }
-        cmbComPort->setCurrentIndex(selected);
+        ::FillPortList(cmbComPort, ini, true);
     }
     if (lastLookedDevice != -1 && cmbDCModel->currentIndex() < 0 && lastLookedDevice < cmbDCModel->count()) {
         const QSignalBlocker quiet(cmbDCModel);
