@@ -241,14 +241,21 @@ void ConvertSamples(const Varvik::DiveProfile &p, const ConversionInput &input, 
     log.sampleCount = static_cast<int>(dive.samples.size());
 }
 
+// A bookmark of the type at the time, at the depth the depth series has then.
+Nembo9Bookmark MarkAt(const Varvik::DiveProfile &p, int time, int type)
+{
+    Nembo9Bookmark bookmark;
+    bookmark.sampleTime = time;
+    bookmark.type = type;
+    bookmark.depth = p.depth.valueAt(static_cast<unsigned>(std::max(time, 0)));
+    return bookmark;
+}
+
 void AddHeadings(const Varvik::DiveProfile &p, const ConversionRules &rules, ConvertedDive &dive)
 {
     for (int b = 0; b < p.bookmarks.size() && Answering(rules); ++b) {
         const auto &mark = *p.bookmarks.get(b);
-        Nembo9Bookmark bookmark;
-        bookmark.sampleTime = mark.time;
-        bookmark.type = BookmarkType::Bookmark;
-        bookmark.depth = p.depth.valueAt(static_cast<unsigned>(std::max(mark.time, 0)));
+        Nembo9Bookmark bookmark = MarkAt(p, mark.time, BookmarkType::Bookmark);
         if (mark.heading >= 0 && mark.heading <= 1000)
             bookmark.name = FixString(12395) + QStringLiteral(": ") +
                             QString::number(static_cast<int>(mark.heading)) + QChar(0x00B0);
@@ -281,10 +288,7 @@ void AddAlarms(const Varvik::DiveProfile &p, const ConversionRules &rules, Conve
             continue;
         if ((alarm.value & Varvik::DiveProfile::AlarmEnds) != 0 || number == BelowFloorAlarm)
             continue;
-        Nembo9Bookmark bookmark;
-        bookmark.sampleTime = alarm.time;
-        bookmark.type = number;
-        bookmark.depth = p.depth.valueAt(static_cast<unsigned>(std::max(alarm.time, 0)));
+        Nembo9Bookmark bookmark = MarkAt(p, alarm.time, number);
         bookmark.name = AlarmNames::Name(number);
         dive.bookmarks.push_back(std::move(bookmark));
     }
@@ -294,10 +298,7 @@ void AddGasChanges(const Varvik::DiveProfile &p, const ConversionRules &rules, C
 {
     for (int g = 0; g < p.gases.size() && Answering(rules); ++g) {
         const auto &gas = *p.gases.get(g);
-        Nembo9Bookmark bookmark;
-        bookmark.sampleTime = gas.time;
-        bookmark.type = BookmarkType::GasChange;
-        bookmark.depth = p.depth.valueAt(static_cast<unsigned>(std::max(gas.time, 0)));
+        Nembo9Bookmark bookmark = MarkAt(p, gas.time, BookmarkType::GasChange);
         bookmark.oxygenMix = gas.value;
         bookmark.name =
             FixString(12345) + QStringLiteral(" ") + QString::number(gas.value) + QStringLiteral("%");

@@ -2,6 +2,7 @@
 // that puts it on its widget, run once when it is kept and again from the form's retranslateUi.
 //
 //     m_texts.Keep(label, [label] { label->setText(tr("Select COM-Port:")); });
+//     m_texts.Fixed(box, "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Reset max. depth to zero"));
 //     m_texts.Keep(lblCount, [this] { lblCount->setText(tr("%1 dives").arg(m_count)); }); // state text
 //     ...
 //     void X::retranslateUi() { m_texts.Apply(); }
@@ -10,9 +11,12 @@
 // form's state is kept by the function that sets it for the state.
 #pragma once
 
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -37,6 +41,19 @@ public:
     {
         Keep(label, [label, text] { label->setText(text()); });
         return label;
+    }
+    // A widget whose text is a fixed text of the translation context, marked where it is written with
+    // QT_TRANSLATE_NOOP(context, text): a label, button or action its text, a group box its title.
+    template <class Widget> Widget *Fixed(Widget *widget, const char *context, const char *source)
+    {
+        Keep(widget, [widget, context, source] {
+            const QString text = QCoreApplication::translate(context, source);
+            if constexpr (std::is_base_of_v<QGroupBox, Widget>)
+                widget->setTitle(text);
+            else
+                widget->setText(text);
+        });
+        return widget;
     }
     void Apply() const
     {

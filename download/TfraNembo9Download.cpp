@@ -185,7 +185,7 @@ int TfraNembo9::ConnectAndDownload(const QString &modelName)
     progress.hide();
     SetStatus(QString());
     {
-        auto window = std::make_shared<TfrmDevProgress>(this, FixString(13272), device.get());
+        auto window = std::make_shared<TfrmDevProgress>(this, 13272, device.get());
         window->exec();
     }
     const int status = device->getStatus();

@@ -17,6 +17,8 @@
 #include "platform/ClassLibraryErrors.h"
 #include "platform/RegionalSettings.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <optional>
 
@@ -111,6 +113,8 @@ QString AlarmName(int code)
 // One run of the import over one dump.
 class TDumpImport
 {
+    Q_DECLARE_TR_FUNCTIONS(TDumpImport)
+
 public:
     explicit TDumpImport(TfraNembo9 &panel) : m_panel(panel), m_db(*panel.FDataModule) {}
 
@@ -175,7 +179,7 @@ private:
     QString Field(int i) const
     {
         if (i >= m_fields.size())
-            throw EConvertError(QStringLiteral("Record %1 of line %2 has no field %3")
+            throw EConvertError(tr("Record %1 of line %2 has no field %3")
                                     .arg(m_fields.value(0))
                                     .arg(m_line + 1)
                                     .arg(i));
@@ -201,7 +205,7 @@ private:
         StoreDiveInHand();
         if (!m_haveDevice)
             throw EConvertError(
-                QStringLiteral("The dump has a dive before its device record (line %1)").arg(m_line + 1));
+                tr("The dump has a dive before its device record (line %1)").arg(m_line + 1));
         ++m_counter;
         m_dive.emplace();
         DiveInHand &dive = *m_dive;
@@ -340,7 +344,7 @@ private:
     {
         if (!m_dive)
             throw EConvertError(
-                QStringLiteral("The dump has a profile record before any dive (line %1)").arg(m_line + 1));
+                tr("The dump has a profile record before any dive (line %1)").arg(m_line + 1));
         return *m_dive;
     }
 

@@ -56,7 +56,7 @@ void TfrmDownloadWizard::ReadChosenDives()
         if (record != nullptr && record->Type == 33)
             chosen.push_back({record->ItemId, record->ImageIndex});
     if (chosen.empty()) {
-        platform::ShowMessage(QStringLiteral("No dive logs selected!"));
+        platform::ShowMessage(tr("No dive logs selected!"));
         return;
     }
 

@@ -108,7 +108,7 @@ bool TfrmDownloadWizard::IsDeviceFound() const
 
 void TfrmDownloadWizard::ShowDeviceNotFound()
 {
-    SetPageCaption(1, QStringLiteral(" - ") + FixString(550));
+    SetPageCaption(1, [] { return QStringLiteral(" - ") + FixString(550); });
     btnBack->setEnabled(false);
     platform::ShowMessage(FixString(550));
 }
@@ -118,7 +118,7 @@ void TfrmDownloadWizard::SearchDevice()
     StepGuard step(*this);
     TWaitCursor hourglass;
 
-    SetPageCaption(1, QStringLiteral(" - ") + FixString(685));
+    SetPageCaption(1, [] { return QStringLiteral(" - ") + FixString(685); });
     FDevice.reset(); // closes the port of an instrument found before
 
     const int port = PortNumberOf(cmbComPort->currentText());
@@ -151,7 +151,10 @@ void TfrmDownloadWizard::SearchDevice()
         return;
     }
 
-    lblDeviceFoundInPort->setText(FormatChecked(FDeviceFoundFormat, {FormatArg(FFoundPort)}));
+    const int foundPort = FFoundPort;
+    m_texts.Keep(lblDeviceFoundInPort, [this, foundPort] {
+        lblDeviceFoundInPort->setText(FormatChecked(FDeviceFoundFormat, {FormatArg(foundPort)}));
+    });
     SetPageCaption(1, QString());
     btnBack->setEnabled(true);
     Progress->show();
