@@ -210,6 +210,7 @@ void TfrabNembo9::BuildForm()
         auto *grid = new QGridLayout(gprPortNumber);
         cmbPort = new QComboBox(gprPortNumber);
         cmbPort->setObjectName(QStringLiteral("cmbPort"));
+        cmbPort->setProperty("showsData", true); // the ports present, with their devices' names
         cmbPort->setMinimumWidth(220);
         grid->addWidget(cmbPort, 0, 0, 1, 2);
         grid->addWidget(m_texts.Fixed(new QLabel(gprPortNumber), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "COM delay")), 1, 0);

@@ -267,6 +267,7 @@ void TfrmDownloadWizard::BuildForm()
         column->addWidget(m_texts.Label(NewLabel(QString(), content), [] { return tr("Select COM-Port:"); }));
         cmbComPort = new TDropDownComboBox(content);
         cmbComPort->setObjectName(QStringLiteral("cmbComPort"));
+        cmbComPort->setProperty("showsData", true); // the ports present, with their devices' names
         cmbComPort->OnDropDown = [this] {
             GuardedCall("TfrmDownloadWizard::cmbComPortDropDown -> ", [this] { cmbComPortDropDown(); });
         };
