@@ -23,7 +23,8 @@ inline CylinderData CylinderPassOf(const Nembo9Log &log)
     cylinder.Size = log.cylinderSize;
     cylinder.SizeUnits = log.cylinderUnits;
     cylinder.WorkPsi = log.cylinderWorkPressure * kPsiPerMillibar;
-    cylinder.WaterTempF = log.waterTempMaxDepth * UnitFactors::FahrenheitPerCelsius + UnitFactors::FahrenheitAtZeroCelsius;
+    cylinder.WaterTempF =
+        log.waterTempMaxDepth * UnitFactors::FahrenheitPerCelsius + UnitFactors::FahrenheitAtZeroCelsius;
     cylinder.AvgDepthFt = log.meanDepth * kCylinderFeetPerMetre;
     cylinder.DiveTimeSec = log.diveTime;
     cylinder.StartBar = log.cylinderStartPressure * 0.001;

@@ -273,8 +273,8 @@ void AddSurfaces(const Varvik::DiveProfile &p, const ConversionRules &rules, Con
         bookmark.sampleTime = state.time;
         bookmark.type = BookmarkType::Surface;
         bookmark.name = FixString(12372);
-        bookmark.depth = dive.log.modelCode == 18 && dive.log.gasMode == 3 ? FreeDiveSurfaceDepth
-                                                                           : SurfaceBookmarkDepth;
+        bookmark.depth =
+            dive.log.modelCode == 18 && dive.log.gasMode == 3 ? FreeDiveSurfaceDepth : SurfaceBookmarkDepth;
         dive.bookmarks.push_back(std::move(bookmark));
     }
 }

@@ -14,7 +14,8 @@
 
 void FillPortList(QComboBox *list, const TIniFile &ini, bool withDevicePath)
 {
-    const int lastGoodPort = ini.ReadInteger(QStringLiteral("Port Settings"), QStringLiteral("LastGoodPort"), -1);
+    const int lastGoodPort =
+        ini.ReadInteger(QStringLiteral("Port Settings"), QStringLiteral("LastGoodPort"), -1);
     list->clear();
     const std::vector<Varvik::Communication::PortInfo> ports = PortSettings::PresentPorts(ini);
     int selected = -1;

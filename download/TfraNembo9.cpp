@@ -6,13 +6,13 @@
 #include "TKVR.h"
 #include "TfrabNembo9.h"
 
+#include "AlarmNames.h"
 #include "Common/SDK/DiveComputer/DiveComputer.h"
 #include "FraTree.h"
 #include "GuardedCall.h"
 #include "Progress.h"
-#include "Simulator.h"
-#include "AlarmNames.h"
 #include "RetranslatedTexts.h"
+#include "Simulator.h"
 #include "datastore/helpers/FixString.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
@@ -95,7 +95,8 @@ QToolButton *SpeedButton(TRetranslatedTexts &texts, QWidget *parent, const char 
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoRaise(true);
-    texts.Keep(button, [button, hint] { button->setToolTip(QCoreApplication::translate("TfraNembo9", hint)); });
+    texts.Keep(button,
+               [button, hint] { button->setToolTip(QCoreApplication::translate("TfraNembo9", hint)); });
     return button;
 }
 
@@ -198,7 +199,8 @@ void TfraNembo9::BuildForm()
     lblTitle->setCursor(Qt::PointingHandCursor);
     auto *title = new QHBoxLayout(lblTitle);
     title->setContentsMargins(0, 0, 3, 0);
-    lblTitleText = m_texts.Fixed(new QLabel(lblTitle), "TfraNembo9", QT_TRANSLATE_NOOP("TfraNembo9", "  Dive computer"));
+    lblTitleText =
+        m_texts.Fixed(new QLabel(lblTitle), "TfraNembo9", QT_TRANSLATE_NOOP("TfraNembo9", "  Dive computer"));
     lblTitleText->setObjectName(QStringLiteral("lblTitleText"));
     QFont bold(QStringLiteral("Tahoma"));
     bold.setBold(true);
@@ -219,12 +221,16 @@ void TfraNembo9::BuildForm()
     auto *tools = new QHBoxLayout(Panel2);
     tools->setContentsMargins(2, 1, 4, 1);
     tools->setSpacing(2);
-    btnConnect = SpeedButton(m_texts, Panel2, "btnConnect", QT_TRANSLATE_NOOP("TfraNembo9", "Connect to dive computer and download logs"));
+    btnConnect = SpeedButton(m_texts, Panel2, "btnConnect",
+                             QT_TRANSLATE_NOOP("TfraNembo9", "Connect to dive computer and download logs"));
     btnConnect->setIcon(ConnectIcon());
-    btnConnectToDC = SpeedButton(m_texts, Panel2, "btnConnectToDC", QT_TRANSLATE_NOOP("TfraNembo9", "Search for device (testing)"));
-    btnDelete = SpeedButton(m_texts, Panel2, "btnDelete", QT_TRANSLATE_NOOP("TfraNembo9", "Delete selected item"));
+    btnConnectToDC = SpeedButton(m_texts, Panel2, "btnConnectToDC",
+                                 QT_TRANSLATE_NOOP("TfraNembo9", "Search for device (testing)"));
+    btnDelete =
+        SpeedButton(m_texts, Panel2, "btnDelete", QT_TRANSLATE_NOOP("TfraNembo9", "Delete selected item"));
     btnTestConnection =
-        SpeedButton(m_texts, Panel2, "btnTestConnection", QT_TRANSLATE_NOOP("TfraNembo9", "Check cable (remove device from cable first!)"));
+        SpeedButton(m_texts, Panel2, "btnTestConnection",
+                    QT_TRANSLATE_NOOP("TfraNembo9", "Check cable (remove device from cable first!)"));
     for (QToolButton *hidden : {btnConnectToDC, btnDelete, btnTestConnection})
         hidden->hide();
     cmbPort = new QComboBox(Panel2);
@@ -253,12 +259,17 @@ void TfraNembo9::BuildForm()
 
     popUpload = new QMenu(this);
     popUpload->setObjectName(QStringLiteral("popUpload"));
-    mnuUpload = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9", QT_TRANSLATE_NOOP("TfraNembo9", "Upload"));
+    mnuUpload = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                              QT_TRANSLATE_NOOP("TfraNembo9", "Upload"));
     mnuUpload->setVisible(false);
-    mnuIgnoreLog = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9", QT_TRANSLATE_NOOP("TfraNembo9", "Ignore log"));
-    mnuUnIgnoreLog = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9", QT_TRANSLATE_NOOP("TfraNembo9", "UnIgnore log"));
-    mnuReadHistory = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9", QT_TRANSLATE_NOOP("TfraNembo9", "Read history"));
-    mnuConnectNembo9 = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9", QT_TRANSLATE_NOOP("TfraNembo9", "Connect"));
+    mnuIgnoreLog = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                                 QT_TRANSLATE_NOOP("TfraNembo9", "Ignore log"));
+    mnuUnIgnoreLog = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                                   QT_TRANSLATE_NOOP("TfraNembo9", "UnIgnore log"));
+    mnuReadHistory = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                                   QT_TRANSLATE_NOOP("TfraNembo9", "Read history"));
+    mnuConnectNembo9 = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                                     QT_TRANSLATE_NOOP("TfraNembo9", "Connect"));
     mnuConnect = popUpload->addMenu(QString());
     m_texts.Keep(mnuConnect, [this] { mnuConnect->setTitle(tr("Connect")); });
     mnuTessane = mnuConnect->addAction(QString());
@@ -267,9 +278,12 @@ void TfraNembo9::BuildForm()
     mnuNembo3 = mnuConnect->addAction(QString());
     mnuCorvane = mnuConnect->addAction(QString());
     mnuBrontel = mnuConnect->addAction(QString());
-    mnuOther = m_texts.Fixed(mnuConnect->addAction(QString()), "TfraNembo9", QT_TRANSLATE_NOOP("TfraNembo9", "Other"));
-    mnuDeleteLogs = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9", QT_TRANSLATE_NOOP("TfraNembo9", "Delete dives from logbook"));
-    NumberingByDevice1 = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9", QT_TRANSLATE_NOOP("TfraNembo9", "Numbering By Device"));
+    mnuOther = m_texts.Fixed(mnuConnect->addAction(QString()), "TfraNembo9",
+                             QT_TRANSLATE_NOOP("TfraNembo9", "Other"));
+    mnuDeleteLogs = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                                  QT_TRANSLATE_NOOP("TfraNembo9", "Delete dives from logbook"));
+    NumberingByDevice1 = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                                       QT_TRANSLATE_NOOP("TfraNembo9", "Numbering By Device"));
     NumberingByDevice1->setCheckable(true);
     connect(popUpload, &QMenu::aboutToShow, this, [this] { popUploadPopup(popUpload); });
     const std::pair<QAction *, void (TfraNembo9::*)(QObject *)> handlers[] = {

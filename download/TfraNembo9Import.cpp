@@ -179,10 +179,8 @@ private:
     QString Field(int i) const
     {
         if (i >= m_fields.size())
-            throw EConvertError(tr("Record %1 of line %2 has no field %3")
-                                    .arg(m_fields.value(0))
-                                    .arg(m_line + 1)
-                                    .arg(i));
+            throw EConvertError(
+                tr("Record %1 of line %2 has no field %3").arg(m_fields.value(0)).arg(m_line + 1).arg(i));
         return m_fields[i];
     }
     double Number(int i) const { return MakeDouble(Field(i), true); }
@@ -204,8 +202,7 @@ private:
     {
         StoreDiveInHand();
         if (!m_haveDevice)
-            throw EConvertError(
-                tr("The dump has a dive before its device record (line %1)").arg(m_line + 1));
+            throw EConvertError(tr("The dump has a dive before its device record (line %1)").arg(m_line + 1));
         ++m_counter;
         m_dive.emplace();
         DiveInHand &dive = *m_dive;

@@ -91,7 +91,8 @@ void TfrabNembo9::BuildForm()
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
 
-    grpDeviceInfo = m_texts.Fixed(new QGroupBox(this), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Device info"));
+    grpDeviceInfo =
+        m_texts.Fixed(new QGroupBox(this), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Device info"));
     grpDeviceInfo->setObjectName(QStringLiteral("grpDeviceInfo"));
     {
         auto *grid = new QGridLayout(grpDeviceInfo);
@@ -108,13 +109,15 @@ void TfrabNembo9::BuildForm()
               std::pair{QT_TRANSLATE_NOOP("TfrabNembo9", "Serial number"), lblSerial},
               std::pair{QT_TRANSLATE_NOOP("TfrabNembo9", "Version"), lblVersion},
               std::pair{QT_TRANSLATE_NOOP("TfrabNembo9", "Personal info"), lblPersonalInfo}}) {
-            grid->addWidget(m_texts.Fixed(new QLabel(grpDeviceInfo), "TfrabNembo9", caption), row, 0, Qt::AlignTop);
+            grid->addWidget(m_texts.Fixed(new QLabel(grpDeviceInfo), "TfrabNembo9", caption), row, 0,
+                            Qt::AlignTop);
             grid->addWidget(value, row++, 1);
         }
         grid->setColumnStretch(1, 1);
     }
 
-    gprDiveHistory = m_texts.Fixed(new QGroupBox(this), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Dive history "));
+    gprDiveHistory =
+        m_texts.Fixed(new QGroupBox(this), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Dive history "));
     gprDiveHistory->setObjectName(QStringLiteral("gprDiveHistory"));
     {
         auto *grid = new QGridLayout(gprDiveHistory);
@@ -133,13 +136,19 @@ void TfrabNembo9::BuildForm()
         panFreedive->setObjectName(QStringLiteral("panFreedive"));
         auto *free = new QGridLayout(panFreedive);
         free->setContentsMargins(0, 4, 0, 0);
-        lblFreeHeading = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "<u>Free dive history</u>"));
+        lblFreeHeading = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9",
+                                       QT_TRANSLATE_NOOP("TfrabNembo9", "<u>Free dive history</u>"));
         free->addWidget(lblFreeHeading, 0, 0, 1, 2);
-        lblFreeMax = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Free max. depth"));
-        lblfreedives = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Free dive time"));
-        Label10 = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Total free dives:"));
-        Label9 = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Deepest dive"));
-        Label12 = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Longest dive"));
+        lblFreeMax = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9",
+                                   QT_TRANSLATE_NOOP("TfrabNembo9", "Free max. depth"));
+        lblfreedives = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9",
+                                     QT_TRANSLATE_NOOP("TfrabNembo9", "Free dive time"));
+        Label10 = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9",
+                                QT_TRANSLATE_NOOP("TfrabNembo9", "Total free dives:"));
+        Label9 = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9",
+                               QT_TRANSLATE_NOOP("TfrabNembo9", "Deepest dive"));
+        Label12 = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9",
+                                QT_TRANSLATE_NOOP("TfrabNembo9", "Longest dive"));
         txtFreeMax = ValueLabel(panFreedive, "txtFreeMax");
         txtFreeTime = ValueLabel(panFreedive, "txtFreeTime");
         txtFreeCount = ValueLabel(panFreedive, "txtFreeCount");
@@ -162,15 +171,24 @@ void TfrabNembo9::BuildForm()
     grpSettings->setObjectName(QStringLiteral("grpSettings"));
     {
         auto *box = new QVBoxLayout(grpSettings);
-        chkResetMaxDepth = CheckBox(m_texts, grpSettings, "chkResetMaxDepth", QT_TRANSLATE_NOOP("TfrabNembo9", "Reset max. depth to zero"));
-        chkResetFreeDive = CheckBox(m_texts, grpSettings, "chkResetFreeDive", QT_TRANSLATE_NOOP("TfrabNembo9", "Reset free dive depth to zero"));
-        chkResetDiveTime = CheckBox(m_texts, grpSettings, "chkResetDiveTime", QT_TRANSLATE_NOOP("TfrabNembo9", "Reset free dive max. dive time"));
-        chkResetFreeTotalDives = CheckBox(m_texts, grpSettings, "chkResetFreeTotalDives", QT_TRANSLATE_NOOP("TfrabNembo9", "Reset free dive totals"));
-        chkResetFreeDiveTime = CheckBox(m_texts, grpSettings, "chkResetFreeDiveTime", QT_TRANSLATE_NOOP("TfrabNembo9", "Reset free dive time"));
-        chkResetFreeDeepestdive = CheckBox(m_texts, grpSettings, "chkResetFreeDeepestdive", QT_TRANSLATE_NOOP("TfrabNembo9", "Reset deepest free dive"));
-        chkResetFreeLongestdive = CheckBox(m_texts, grpSettings, "chkResetFreeLongestdive", QT_TRANSLATE_NOOP("TfrabNembo9", "Reset longest free dive"));
-        chkChangeSampleRate = CheckBox(m_texts, grpSettings, "chkChangeSampleRate", QT_TRANSLATE_NOOP("TfrabNembo9", "Change sample rate:"));
-        chkChangePInfo = CheckBox(m_texts, grpSettings, "chkChangePInfo", QT_TRANSLATE_NOOP("TfrabNembo9", "Change personal information:"));
+        chkResetMaxDepth = CheckBox(m_texts, grpSettings, "chkResetMaxDepth",
+                                    QT_TRANSLATE_NOOP("TfrabNembo9", "Reset max. depth to zero"));
+        chkResetFreeDive = CheckBox(m_texts, grpSettings, "chkResetFreeDive",
+                                    QT_TRANSLATE_NOOP("TfrabNembo9", "Reset free dive depth to zero"));
+        chkResetDiveTime = CheckBox(m_texts, grpSettings, "chkResetDiveTime",
+                                    QT_TRANSLATE_NOOP("TfrabNembo9", "Reset free dive max. dive time"));
+        chkResetFreeTotalDives = CheckBox(m_texts, grpSettings, "chkResetFreeTotalDives",
+                                          QT_TRANSLATE_NOOP("TfrabNembo9", "Reset free dive totals"));
+        chkResetFreeDiveTime = CheckBox(m_texts, grpSettings, "chkResetFreeDiveTime",
+                                        QT_TRANSLATE_NOOP("TfrabNembo9", "Reset free dive time"));
+        chkResetFreeDeepestdive = CheckBox(m_texts, grpSettings, "chkResetFreeDeepestdive",
+                                           QT_TRANSLATE_NOOP("TfrabNembo9", "Reset deepest free dive"));
+        chkResetFreeLongestdive = CheckBox(m_texts, grpSettings, "chkResetFreeLongestdive",
+                                           QT_TRANSLATE_NOOP("TfrabNembo9", "Reset longest free dive"));
+        chkChangeSampleRate = CheckBox(m_texts, grpSettings, "chkChangeSampleRate",
+                                       QT_TRANSLATE_NOOP("TfrabNembo9", "Change sample rate:"));
+        chkChangePInfo = CheckBox(m_texts, grpSettings, "chkChangePInfo",
+                                  QT_TRANSLATE_NOOP("TfrabNembo9", "Change personal information:"));
         for (QCheckBox *check : {chkResetMaxDepth, chkResetFreeDive, chkResetDiveTime, chkResetFreeTotalDives,
                                  chkResetFreeDiveTime, chkResetFreeDeepestdive, chkResetFreeLongestdive})
             box->addWidget(check);
@@ -181,7 +199,8 @@ void TfrabNembo9::BuildForm()
         cmbSampleRate->addItems(
             {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("60")});
         cmbSampleRate->setEditText(QStringLiteral("10"));
-        lblsec = m_texts.Fixed(new QLabel(grpSettings), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "sec"));
+        lblsec =
+            m_texts.Fixed(new QLabel(grpSettings), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "sec"));
         rate->addWidget(chkChangeSampleRate);
         rate->addWidget(cmbSampleRate);
         rate->addWidget(lblsec);
@@ -192,7 +211,8 @@ void TfrabNembo9::BuildForm()
         txtPersonalInfo->setObjectName(QStringLiteral("txtPersonalInfo"));
         txtPersonalInfo->setMaxLength(30);
         box->addWidget(txtPersonalInfo);
-        btnUpdateNembo9 = m_texts.Fixed(new QPushButton(grpSettings), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Update settings"));
+        btnUpdateNembo9 = m_texts.Fixed(new QPushButton(grpSettings), "TfrabNembo9",
+                                        QT_TRANSLATE_NOOP("TfrabNembo9", "Update settings"));
         btnUpdateNembo9->setObjectName(QStringLiteral("btnUpdateNembo9"));
         btnUpdateNembo9->setEnabled(false);
         box->addWidget(btnUpdateNembo9, 0, Qt::AlignLeft);
@@ -204,7 +224,8 @@ void TfrabNembo9::BuildForm()
         });
     }
 
-    gprPortNumber = m_texts.Fixed(new QGroupBox(this), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Port number "));
+    gprPortNumber =
+        m_texts.Fixed(new QGroupBox(this), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Port number "));
     gprPortNumber->setObjectName(QStringLiteral("gprPortNumber"));
     {
         auto *grid = new QGridLayout(gprPortNumber);
@@ -213,7 +234,9 @@ void TfrabNembo9::BuildForm()
         cmbPort->setProperty("showsData", true); // the ports present, with their devices' names
         cmbPort->setMinimumWidth(220);
         grid->addWidget(cmbPort, 0, 0, 1, 2);
-        grid->addWidget(m_texts.Fixed(new QLabel(gprPortNumber), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "COM delay")), 1, 0);
+        grid->addWidget(m_texts.Fixed(new QLabel(gprPortNumber), "TfrabNembo9",
+                                      QT_TRANSLATE_NOOP("TfrabNembo9", "COM delay")),
+                        1, 0);
         txtCOMDelay = new QSpinBox(gprPortNumber);
         txtCOMDelay->setObjectName(QStringLiteral("txtCOMDelay"));
         txtCOMDelay->setRange(1, 50);

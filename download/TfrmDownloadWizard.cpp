@@ -257,7 +257,8 @@ void TfrmDownloadWizard::BuildForm()
             static_cast<QVBoxLayout *>(tb1->findChild<QWidget *>(QStringLiteral("content"))->layout());
         QWidget *content = column->parentWidget();
         column->addSpacing(16);
-        column->addWidget(m_texts.Label(NewLabel(QString(), content), [] { return tr("Select Dive computer model:"); }));
+        column->addWidget(
+            m_texts.Label(NewLabel(QString(), content), [] { return tr("Select Dive computer model:"); }));
         cmbDCModel = new TDropDownComboBox(content);
         cmbDCModel->setObjectName(QStringLiteral("cmbDCModel"));
         cmbDCModel->setMaxVisibleItems(16);
@@ -281,14 +282,16 @@ void TfrmDownloadWizard::BuildForm()
     }
 
     // Page 2: device information and the dive list.
-    tb2 = BuildPage(2, [this] { return FDeviceFoundFormat; }, &lblDeviceFoundInPort);
+    tb2 = BuildPage(
+        2, [this] { return FDeviceFoundFormat; }, &lblDeviceFoundInPort);
     lblDeviceFoundInPort->setObjectName(QStringLiteral("lblDeviceFoundInPort"));
     {
         QWidget *content = tb2->findChild<QWidget *>(QStringLiteral("content"));
         auto *column = static_cast<QVBoxLayout *>(content->layout());
         auto *row = new QHBoxLayout;
         auto *left = new QVBoxLayout;
-        left->addWidget(m_texts.Label(NewLabel(QString(), content), [] { return tr("Select Dive logs you want to\ntransfer to VJB:"); }));
+        left->addWidget(m_texts.Label(NewLabel(QString(), content),
+                                      [] { return tr("Select Dive logs you want to\ntransfer to VJB:"); }));
         panLogs = NewTreePanel(content, "panLogs");
         left->addWidget(panLogs, 1);
         cbSelectAllLogs = new QCheckBox(content);
@@ -331,7 +334,8 @@ void TfrmDownloadWizard::BuildForm()
             line->addWidget(txtSerial, 1);
             lines->addLayout(line);
         }
-        valueLine(info, lines, [] { return tr("- Version:"); }, txtVersion, "txtVersion");
+        valueLine(
+            info, lines, [] { return tr("- Version:"); }, txtVersion, "txtVersion");
         lines->addWidget(m_texts.Label(NewLabel(QString(), info), [] { return tr("- Personal info:"); }));
         txtPersonalInfo = NewLabel(QStringLiteral("---"), info);
         txtPersonalInfo->setObjectName(QStringLiteral("txtPersonalInfo"));
@@ -342,20 +346,29 @@ void TfrmDownloadWizard::BuildForm()
         lines->addWidget(txtPersonalInfo);
         lines->addSpacing(4);
         lines->addWidget(m_texts.Label(NewLabel(QString(), info, true), [] { return tr("History"); }));
-        valueLine(info, lines, [] { return tr("- Tot divetime:"); }, txtTotDiveTime, "txtTotDiveTime");
-        valueLine(info, lines, [] { return tr("- Max depth:"); }, txtMaxDepth, "txtMaxDepth");
-        valueLine(info, lines, [] { return tr("- Tot dives:"); }, txtTotDives, "txtTotDives");
+        valueLine(
+            info, lines, [] { return tr("- Tot divetime:"); }, txtTotDiveTime, "txtTotDiveTime");
+        valueLine(
+            info, lines, [] { return tr("- Max depth:"); }, txtMaxDepth, "txtMaxDepth");
+        valueLine(
+            info, lines, [] { return tr("- Tot dives:"); }, txtTotDives, "txtTotDives");
         panFreedive = new QFrame(info);
         panFreedive->setObjectName(QStringLiteral("panFreedive"));
         auto *free = new QVBoxLayout(panFreedive);
         free->setContentsMargins(0, 4, 0, 0);
         free->setSpacing(1);
-        free->addWidget(m_texts.Label(NewLabel(QString(), panFreedive, true), [] { return tr("Freedive History"); }));
-        valueLine(panFreedive, free, [] { return tr("Free max. depth:"); }, txtFreeMax, "txtFreeMax");
-        valueLine(panFreedive, free, [] { return tr("Free dive time:"); }, txtFreeTime, "txtFreeTime");
-        valueLine(panFreedive, free, [] { return tr("Total free dives:"); }, txtFreeCount, "txtFreeCount");
-        valueLine(panFreedive, free, [] { return tr("Deepest dive:"); }, txtDeepest, "txtDeepest");
-        valueLine(panFreedive, free, [] { return tr("Longest dive:"); }, txtLongest, "txtLongest");
+        free->addWidget(
+            m_texts.Label(NewLabel(QString(), panFreedive, true), [] { return tr("Freedive History"); }));
+        valueLine(
+            panFreedive, free, [] { return tr("Free max. depth:"); }, txtFreeMax, "txtFreeMax");
+        valueLine(
+            panFreedive, free, [] { return tr("Free dive time:"); }, txtFreeTime, "txtFreeTime");
+        valueLine(
+            panFreedive, free, [] { return tr("Total free dives:"); }, txtFreeCount, "txtFreeCount");
+        valueLine(
+            panFreedive, free, [] { return tr("Deepest dive:"); }, txtDeepest, "txtDeepest");
+        valueLine(
+            panFreedive, free, [] { return tr("Longest dive:"); }, txtLongest, "txtLongest");
         lines->addWidget(panFreedive);
         lines->addStretch(1);
         sbDeviceInfo->setWidget(info);
@@ -395,7 +408,8 @@ void TfrmDownloadWizard::BuildForm()
     {
         QWidget *content = tb4->findChild<QWidget *>(QStringLiteral("content"));
         auto *column = static_cast<QVBoxLayout *>(content->layout());
-        column->addWidget(m_texts.Label(NewLabel(QString(), content), [] { return tr("Select Dive location & site:"); }));
+        column->addWidget(
+            m_texts.Label(NewLabel(QString(), content), [] { return tr("Select Dive location & site:"); }));
         panLocations = NewTreePanel(content, "panLocations");
         column->addWidget(panLocations, 1);
         auto *buttons = new QHBoxLayout;
@@ -423,10 +437,12 @@ void TfrmDownloadWizard::BuildForm()
         QWidget *content = tb5->findChild<QWidget *>(QStringLiteral("content"));
         auto *column = static_cast<QVBoxLayout *>(content->layout());
         column->addSpacing(12);
-        lblSelectedDeviceFoundIn = m_texts.Label(NewLabel(QString(), content), [this] { return FDeviceOnPortFormat; });
+        lblSelectedDeviceFoundIn =
+            m_texts.Label(NewLabel(QString(), content), [this] { return FDeviceOnPortFormat; });
         lblSelectedDeviceFoundIn->setObjectName(QStringLiteral("lblSelectedDeviceFoundIn"));
         column->addWidget(lblSelectedDeviceFoundIn);
-        lblSelectedLogsCount = m_texts.Label(NewLabel(QString(), content, true), [this] { return FLogsCountFormat; });
+        lblSelectedLogsCount =
+            m_texts.Label(NewLabel(QString(), content, true), [this] { return FLogsCountFormat; });
         lblSelectedLogsCount->setObjectName(QStringLiteral("lblSelectedLogsCount"));
         column->addWidget(lblSelectedLogsCount);
         column->addSpacing(10);
@@ -442,7 +458,8 @@ void TfrmDownloadWizard::BuildForm()
         pair([] { return tr("Default location:"); }, lblSelectedLocationName, "lblSelectedLocationName");
         pair([] { return tr("Default site:"); }, lblSelectedSiteName, "lblSelectedSiteName");
         column->addStretch(1);
-        column->addWidget(m_texts.Label(NewLabel(QString(), content), [] { return tr("Press start to download"); }));
+        column->addWidget(
+            m_texts.Label(NewLabel(QString(), content), [] { return tr("Press start to download"); }));
     }
 
     // Page 6: the counts.
@@ -451,9 +468,11 @@ void TfrmDownloadWizard::BuildForm()
         QWidget *content = tb6->findChild<QWidget *>(QStringLiteral("content"));
         auto *column = static_cast<QVBoxLayout *>(content->layout());
         column->addSpacing(16);
-        lblDiveLogsDownloaded = m_texts.Label(NewLabel(QString(), content), [this] { return m_downloadedFormat; });
+        lblDiveLogsDownloaded =
+            m_texts.Label(NewLabel(QString(), content), [this] { return m_downloadedFormat; });
         lblDiveLogsDownloaded->setObjectName(QStringLiteral("lblDiveLogsDownloaded"));
-        lblDiveLogsAlreadyExists = m_texts.Label(NewLabel(QString(), content), [this] { return m_existsFormat; });
+        lblDiveLogsAlreadyExists =
+            m_texts.Label(NewLabel(QString(), content), [this] { return m_existsFormat; });
         lblDiveLogsAlreadyExists->setObjectName(QStringLiteral("lblDiveLogsAlreadyExists"));
         lblDiveLogsIgnored = m_texts.Label(NewLabel(QString(), content), [this] { return m_ignoredFormat; });
         lblDiveLogsIgnored->setObjectName(QStringLiteral("lblDiveLogsIgnored"));
@@ -563,9 +582,7 @@ void TfrmDownloadWizard::BuildForm()
 
 void TfrmDownloadWizard::FormCreate()
 {
-    GuardedCall("TfrmDownloadWizard::FormCreate -> ", [this] {
-        SetPageCaption(1, QString());
-    });
+    GuardedCall("TfrmDownloadWizard::FormCreate -> ", [this] { SetPageCaption(1, QString()); });
 }
 
 void TfrmDownloadWizard::FormShow()

@@ -67,7 +67,8 @@ bool TfrmDownloadWizard::FillDeviceInfo()
     auto deviceOnPort = [this, model, port] {
         return FormatChecked(FDeviceOnPortFormat, {FormatArg(FixString(14000 + model)), FormatArg(port)});
     };
-    m_texts.Keep(lblSelectedDeviceFoundIn, [this, deviceOnPort] { lblSelectedDeviceFoundIn->setText(deviceOnPort()); });
+    m_texts.Keep(lblSelectedDeviceFoundIn,
+                 [this, deviceOnPort] { lblSelectedDeviceFoundIn->setText(deviceOnPort()); });
     SetPageCaption(1, [deviceOnPort] { return QStringLiteral(" - ") + deviceOnPort(); });
 
     Varvik::DiveHistory history;

@@ -197,8 +197,8 @@ void TfrmDownloadWizard::mnuAddFolderClick()
     if (parent == nullptr)
         return;
     const int parentId = parent->ItemId;
-    const std::optional<QString> name = platform::Dialogs().InputText(
-        tr("Add new folder"), tr("Folder name"), FixString(235), false);
+    const std::optional<QString> name =
+        platform::Dialogs().InputText(tr("Add new folder"), tr("Folder name"), FixString(235), false);
     if (!name)
         return;
     const int id = FData->AddLogFolder(*name, parentId);
@@ -257,8 +257,9 @@ void TfrmDownloadWizard::ShowChosen(QLabel *label, bool chosen, const QString &n
 void TfrmDownloadWizard::PrepareSummary()
 {
     const int count = static_cast<int>(FDownloadedLogs.size());
-    m_texts.Keep(lblSelectedLogsCount,
-                 [this, count] { lblSelectedLogsCount->setText(FormatChecked(FLogsCountFormat, {FormatArg(count)})); });
+    m_texts.Keep(lblSelectedLogsCount, [this, count] {
+        lblSelectedLogsCount->setText(FormatChecked(FLogsCountFormat, {FormatArg(count)}));
+    });
     ShowChosen(lblSelectedShortcutTarget, false, QString());
     TTreeList *list = treeShortcuts->GetTreeList();
     const QModelIndex focused = list->currentIndex();
@@ -363,7 +364,8 @@ void TfrmDownloadWizard::SaveSelectedLogs()
     const int downloaded = m_downloaded;
     const int notRead = m_notReadCount;
     m_texts.Keep(lblDiveLogsDownloaded, [this, downloaded, chosen] {
-        lblDiveLogsDownloaded->setText(FormatChecked(m_downloadedFormat, {FormatArg(downloaded), FormatArg(chosen)}));
+        lblDiveLogsDownloaded->setText(
+            FormatChecked(m_downloadedFormat, {FormatArg(downloaded), FormatArg(chosen)}));
     });
     m_texts.Keep(lblDiveLogsNotRead, [this, notRead] {
         lblDiveLogsNotRead->setText(FormatChecked(m_notReadFormat, {FormatArg(notRead)}));
