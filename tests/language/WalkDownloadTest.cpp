@@ -5,6 +5,7 @@
 #include "PanelFixture.h"
 #include "PseudoLanguage.h"
 #include "TfrmDevProgress.h"
+#include "datastore/helpers/FixString.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -111,6 +112,9 @@ TEST_F(WalkDownload, ThePanelAndItsSettingsPageSwitchWithADownloadedInstrumentSh
     pseudolang::SwitchTo(QStringLiteral("QZ"));
     m_page->show();
     QCoreApplication::processEvents();
+    // The page shows the model under the catalogue's name in force, which its update compares with.
+    EXPECT_EQ(m_page->lblModel->text().toStdString(), FixString(14000 + 14).toStdString());
+    EXPECT_TRUE(m_page->lblModel->text().contains(QStringLiteral("«")));
     EXPECT_TRUE(m_page->grab().save(ShotPath(QStringLiteral("walk_settings_page_pseudo.png"))));
 }
 
