@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <algorithm>
 #include <memory>
 
 TAbout::TAbout(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
@@ -49,7 +48,7 @@ void TAbout::retranslateUi()
     lblNotice->adjustSize();
     btnClose->setText(tr("&Close"));
     // The design's width, or the text's where a language needs more.
-    btnClose->resize(std::max(81, btnClose->sizeHint().width()), btnClose->height());
+    btnClose->resize(ButtonWidthFor(btnClose, 81), btnClose->height());
 }
 
 void TAbout::changeEvent(QEvent *event)

@@ -2,6 +2,7 @@
 #include "Login.h"
 
 #include "DBLookupCombo.h"
+#include "FormPlacement.h"
 #include "GuardedCall.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
@@ -50,6 +51,10 @@ QPushButton *button(QWidget *page, const char *name, int left, int width)
     b->setAutoDefault(false);
     return b;
 }
+
+// The right end of the button row and the gap between two buttons, as the design places them.
+constexpr int rowEnd = 348;
+constexpr int buttonGap = 6;
 
 QFrame *bevel(QWidget *page, const char *name)
 {
@@ -125,6 +130,15 @@ void TfrmLogin::retranslateUi()
     lblNewPassword->setText(tr("Password"));
     btnCreate->setText(tr("Create &user"));
     btnCancel->setText(tr("&Cancel"));
+    // The buttons keep the design's places, right-aligned at the bevel's end, and grow where a language
+    // needs more room; "Create new user..." keeps its left edge.
+    btnNewUser->resize(ButtonWidthFor(btnNewUser, 112), btnNewUser->height());
+    for (const auto &[first, second] : {std::pair{btnLogin, btnCancelLogin}, {btnCreate, btnCancel}}) {
+        second->setGeometry(rowEnd - ButtonWidthFor(second, 75), second->y(), ButtonWidthFor(second, 75),
+                            second->height());
+        first->setGeometry(second->x() - buttonGap - ButtonWidthFor(first, 75), first->y(),
+                           ButtonWidthFor(first, 75), first->height());
+    }
 }
 
 void TfrmLogin::changeEvent(QEvent *event)

@@ -343,13 +343,15 @@ void TfrmSearch::retranslateUi()
     gridItems->setToolTip(tr("Double click to jump to wanted item"));
     btnClose->setText(tr("&Close"));
     ShowUnitAndGasModels();
-    // Every shown column is at least as wide as its caption.
+    // Every shown column is at least as wide as its caption; the icon column is just as wide.
     for (int column = 0; column < static_cast<int>(std::size(SearchColumns)); ++column) {
         FModel->SetColumnCaption(column,
                                  QCoreApplication::translate("TfrmSearch", SearchColumns[column].caption));
-        if (!gridItems->isColumnHidden(column))
-            gridItems->setColumnWidth(column, std::max(gridItems->columnWidth(column),
-                                                       gridItems->header()->sectionSizeHint(column)));
+        const int caption = gridItems->header()->sectionSizeHint(column);
+        if (column == colStateImage)
+            gridItems->setColumnWidth(column, caption);
+        else if (!gridItems->isColumnHidden(column))
+            gridItems->setColumnWidth(column, std::max(gridItems->columnWidth(column), caption));
     }
     // The summaries under the grid, once a search has given them.
     if (!FFooter->Text(colName).isEmpty())
