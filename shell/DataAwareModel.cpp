@@ -67,6 +67,14 @@ void TDataAwareModel::SetColumns(const QList<TDataAwareColumn> &columns)
     Rebuild();
 }
 
+void TDataAwareModel::SetColumnCaption(int section, const QString &caption)
+{
+    if (section < 0 || section >= m_columns.size() || m_columns[section].caption == caption)
+        return;
+    m_columns[section].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, section, section);
+}
+
 int TDataAwareModel::ColumnOf(const QString &field) const
 {
     for (int i = 0; i < m_columns.size(); ++i)
