@@ -68,8 +68,13 @@ public:
 
     // The background picture of a page (1, 2 or 3), 197 x 118, with the label areas left free.
     static QPixmap DrawBackground(int page);
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
+    bool m_pageShown = false; // a page was shown: its captions follow the page
     void SetCaption(QLabel *caption, const QString &text);
     void ShowOnly(TDisplayImage *image);
 };

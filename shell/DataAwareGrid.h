@@ -60,6 +60,8 @@ public:
     TDataSource *DataSource() const { return m_source; }
     TADODataSet *DataSet() const;
     void SetColumnVisible(const QString &name, bool visible);
+    // The header text of a column, for a language change; the rows stay.
+    void SetColumnCaption(const QString &name, const QString &caption);
     void SetColumnField(const QString &name, const QString &field);
     int ColumnIndex(const QString &name) const; // -1 for no such column
     QString ColumnFieldName(const QString &name) const;

@@ -28,6 +28,8 @@ template <class Dialog> Dialog &ProgramWide()
 
 // "&OK" and "&Cancel" at the right; Cancel closes with Cancel, OK is left to the dialog.
 QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel);
+// The row's texts in the language in force, from the dialog's retranslateUi.
+void RetranslateOkCancel(QPushButton *ok, QPushButton *cancel);
 
 // The class library's colour 8421631 (0x00BBGGRR): light red.
 inline constexpr unsigned kOutOfRangeColour = 8421631;

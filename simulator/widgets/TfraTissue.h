@@ -30,6 +30,10 @@ public:
 
     // The marks tip's text: the value of the BarSeries1 bar under the mouse, empty when none.
     QString TipText() const { return m_tipText; }
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     QString m_tipText;
