@@ -42,6 +42,13 @@ void RetranslateOkCancel(QPushButton *ok, QPushButton *cancel)
     cancel->setText(QCoreApplication::translate("DialogParts", "&Cancel"));
 }
 
+void FitHeaderCaptions(QTreeWidget *list)
+{
+    const QHeaderView *header = list->header();
+    for (int c = 0; c < list->columnCount(); ++c)
+        list->setColumnWidth(c, std::max(list->columnWidth(c), header->sectionSizeHint(c)));
+}
+
 QLabel *FieldNote(QWidget *parent)
 {
     auto *note = new QLabel(parent);
@@ -145,6 +152,7 @@ void TfrmSetCylinder::retranslateUi()
     m_o2Caption->setText(tr("O2%:"));
     m_po2Caption->setText(tr("PO2:"));
     lstCyl->setHeaderLabels({tr("Cylinder name"), tr("Cylinder size"), tr("Units"), tr("Pressure")});
+    FitHeaderCaptions(lstCyl);
     RetranslateOkCancel(btnOK, btnCancel);
 }
 

@@ -120,6 +120,7 @@ void TfrmOptions::retranslateUi()
     pages->setTabText(1, tr("&General"));
     pages->setTabText(2, tr("Language"));
     lstCyl->setHeaderLabels({tr("Cylinder name"), tr("Size "), tr("Units"), tr("Pressure")});
+    FitHeaderCaptions(lstCyl);
     // The rows show the units in the language they were read in; the file keeps its own names.
     const QString oldLitres = cmbUnits->itemText(0);
     const QString oldCubicFeet = cmbUnits->itemText(1);
@@ -418,6 +419,7 @@ void TfrmSelectDive::retranslateUi()
 {
     setWindowTitle(tr("Select Dive"));
     lstDives->setHeaderLabels({tr("Dive")});
+    FitHeaderCaptions(lstDives);
     RetranslateOkCancel(btnOK, btnCancel);
 }
 
