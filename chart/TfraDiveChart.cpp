@@ -314,6 +314,8 @@ void TfraDiveChart::BuildTop()
     cmbPlayerSpeed = new QComboBox(GroupBox1);
     cmbPlayerSpeed->setObjectName(QStringLiteral("cmbPlayerSpeed"));
     cmbPlayerSpeed->addItems({QString(), QString(), QString(), QString()});
+    // As wide as its choices in the language in force.
+    cmbPlayerSpeed->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmbPlayerSpeed->setCurrentIndex(0);
     // Play and Pause share one place: one of them shows at a time.
     btnPause->hide();

@@ -901,6 +901,7 @@ void TfraDiveChart::SetDisplayCaptions()
     if (dc.imgBG3->isVisibleTo(&dc))
         dc.lblBottomLeft->setText(dc.PressureCaption);
     dc.lblBottomLeft->adjustSize();
+    dc.FitCaptions();
 }
 
 void TfraDiveChart::SetEmptyChart()

@@ -52,7 +52,7 @@ QLabel *CaptionLabel(QWidget *parent, const char *name, int left, int top, const
     label->setObjectName(QLatin1String(name));
     QFont font(QStringLiteral("Small Fonts"));
     font.setBold(true);
-    font.setPixelSize(8);
+    font.setPixelSize(TfraDiveComputer::CaptionPixels);
     label->setFont(font);
     label->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
     label->setAttribute(Qt::WA_TranslucentBackground);
@@ -201,6 +201,24 @@ void TfraDiveComputer::SetCaption(QLabel *caption, const QString &text)
 {
     caption->setText(text);
     caption->adjustSize();
+    FitCaptions();
+}
+
+void TfraDiveComputer::FitCaptions()
+{
+    // The left captions end before the right column's (lblDepthFormat, Label3): a longer caption of
+    // another language is drawn smaller instead of over its neighbour.
+    for (QLabel *caption : {lblTopLeft, lblBottomLeft}) {
+        if (caption == nullptr)
+            continue;
+        const int room = RightColumn - 2 - caption->x();
+        QFont font = caption->font();
+        font.setPixelSize(CaptionPixels);
+        while (font.pixelSize() > 5 && QFontMetrics(font).horizontalAdvance(caption->text()) > room)
+            font.setPixelSize(font.pixelSize() - 1);
+        caption->setFont(font);
+        caption->adjustSize();
+    }
 }
 
 void TfraDiveComputer::ShowOnly(TDisplayImage *image)

@@ -162,8 +162,10 @@ void TfraSimuDetails::retranslateUi()
     GroupBoxAdjustments->setTitle(tr("Adjustments"));
     const std::pair<TfraKelvSettingsUnits *, int> rows[] = {
         {GasModelSet, 12230}, {altmodeSet, 12240}, {pmodeSet, 12250}, {RGBMSet, 12393}, {HPSet, 12392}};
-    for (const auto &[row, number] : rows)
+    for (const auto &[row, number] : rows) {
         row->Nimi->setText(FixString(number));
+        row->Nimi->adjustSize();
+    }
     const auto items = [](TfraKelvSettingsUnits *row, const QStringList &texts) {
         for (int i = 0; i < texts.size(); ++i)
             if (QLabel *item = row->Item(i)) {
@@ -244,7 +246,10 @@ void TfraSimuDetails::BuildDetailsTab()
     dbSimSampleRate->setProperty("showsData", true);
     for (QWidget *field : std::initializer_list<QWidget *>{dblblDiveNumber, dblblMaxDepth2, dblblDuration, dxDCModel,
                                                            dbSimSampleRate})
-        form->addRow(QString(), field);
+        form->addRow(new QLabel(GroupBox1), field);
+    // The labels show the simulation's figures as the data module writes them.
+    for (TDBLabel *figure : {dblblDiveNumber, dblblMaxDepth2, dblblDuration})
+        figure->setProperty("showsData", true);
     layout->addWidget(GroupBox1);
 
     GroupBoxAdjustments = new QGroupBox(TabSheet2);
@@ -283,16 +288,17 @@ void TfraSimuDetails::BuildCylinderTab()
     dxCylEndPres = new TDBEdit(TabSheet4);
     dxCylUnit = new TDBComboBox(TabSheet4);
     dxCylUnit->SetStyle(TDBComboBox::DropDownList);
+    dxCylUnit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     dxCylUnit->SetItems({FixString(12329), FixString(12328)}); // "cu ft", "liters"
     dxSACRate = new TDBEdit(TabSheet4);
     dxWaterTempMax = new TDBEdit(TabSheet4);
     auto *size = m_sizeRow = new QHBoxLayout;
     size->addWidget(dxCylSize, 1);
     size->addWidget(dxCylUnit);
-    form->addRow(QString(), size);
+    form->addRow(new QLabel(TabSheet4), size);
     for (QWidget *field : std::initializer_list<QWidget *>{dxCylWorkPres, dxCylStartPres, dxCylEndPres,
                                                            dxSACRate, dxWaterTempMax})
-        form->addRow(QString(), field);
+        form->addRow(new QLabel(TabSheet4), field);
     layout->addLayout(form);
     btnCalculate = new QPushButton(TabSheet4);
     btnCalculate->setObjectName(QStringLiteral("btnCalculate"));
@@ -313,6 +319,8 @@ void TfraSimuDetails::BuildProfileTab()
         dxSurfaceTime->fontMetrics().horizontalAdvance(QStringLiteral("000:00.000")) + 12);
     dblblMaxDepth = new TDBLabel(TabSheet5);
     dblblAvgDepth = new TDBLabel(TabSheet5);
+    for (TDBLabel *figure : {dblblMaxDepth, dblblAvgDepth})
+        figure->setProperty("showsData", true);
     for (QLabel *&label : m_profileCaptions)
         label = new QLabel(TabSheet5);
     top->addWidget(m_profileCaptions[0]);

@@ -211,6 +211,14 @@ void TfrmSimulator::retranslateUi()
     // The message line says what happened last, in the language it happened in: it starts empty again.
     lblMessage->clear();
 
+    // The cylinder frames widen to their texts (they are told after the window): the panel follows them.
+    int widestFrame = TfraCylinder::Width;
+    for (TfraCylinder *frame : fraCylinders) {
+        frame->retranslateUi();
+        widestFrame = std::max(widestFrame, frame->width());
+    }
+    panLeft->setMinimumWidth(MinimumLeftWidth + widestFrame - TfraCylinder::Width);
+
     // The dialog's choices are shown in the dive panel: the dialog first, then the panel.
     m_diveProperties->retranslateUi();
     RefreshDivePanel();

@@ -264,11 +264,12 @@ TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
         note = FieldNote(this);
         line->addWidget(note);
         line->addStretch(1);
-        form->addRow(QString(), line);
+        form->addRow(new QLabel(this), line);
     };
     txtSize = entry(QString(), 3);
     cmbUnits = new QComboBox(this);
     cmbUnits->addItems({QString(), QString()});
+    cmbUnits->setSizeAdjustPolicy(QComboBox::AdjustToContents); // as wide as the units' names
     row(txtSize, cmbUnits, noteSize);
     txtPressure = entry(QString(), 5);
     lblPressUnit = new QLabel(this);

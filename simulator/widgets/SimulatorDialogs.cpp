@@ -68,14 +68,14 @@ TfrmOptions::TfrmOptions(QWidget *owner) : QDialog(owner)
     txtPressure = new QLineEdit(cylinders);
     cmbUnits = new QComboBox(cylinders);
     cmbUnits->addItems({QString(), QString()});
-    form->addRow(QString(), txtName);
-    form->addRow(QString(), txtSize);
-    form->addRow(QString(), cmbUnits);
+    form->addRow(new QLabel(this), txtName);
+    form->addRow(new QLabel(this), txtSize);
+    form->addRow(new QLabel(this), cmbUnits);
     auto *pressure = m_pressureRow = new QHBoxLayout;
     pressure->addWidget(txtPressure);
     m_pressureUnit = new QLabel(cylinders);
     pressure->addWidget(m_pressureUnit);
-    form->addRow(QString(), pressure);
+    form->addRow(new QLabel(this), pressure);
     page->addLayout(form);
     auto *edit = new QHBoxLayout;
     btnADD = new QPushButton(cylinders);
@@ -269,7 +269,7 @@ TfrmDescent::TfrmDescent(QWidget *owner) : QDialog(owner)
         line->addWidget(unit);
         line->addWidget(note);
         line->addStretch(1);
-        form->addRow(QString(), line);
+        form->addRow(new QLabel(this), line);
         m_rowOf.insert(entry, line);
     };
     row(txtMaxDepth, QStringLiteral("30"), lblDepthUnit, noteMaxDepth);
@@ -340,12 +340,13 @@ TfrmDiveProperties::TfrmDiveProperties(QWidget *owner) : QDialog(owner)
     m_sacRow->addWidget(m_sacUnit);
     m_sacRow->addWidget(noteSACRate);
     m_sacRow->addStretch(1);
-    form->addRow(QString(), m_sacRow);
+    form->addRow(new QLabel(this), m_sacRow);
     const auto choice = [&](const QStringList &items) {
         auto *box = new QComboBox(this);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents); // as wide as the choices' texts
         box->addItems(items);
         box->setCurrentIndex(0);
-        form->addRow(QString(), box);
+        form->addRow(new QLabel(this), box);
         return box;
     };
     cmbDeepStops = choice({QString(), QString(), QString()});

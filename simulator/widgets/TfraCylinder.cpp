@@ -195,6 +195,13 @@ void TfraCylinder::Refresh()
                   width);
     prgSize->setMaximum(gasvolume);
     prgSize->setValue(gasvolume);
+    // The frame is as wide as its longest figure line, at least its design width.
+    int widest = Width;
+    for (const QLabel *label : {lblPressure, lblMOD, lblPO2, lblO2pct, lblSize2, lblVolumeGas})
+        widest = std::max(widest, label->geometry().right() + 4);
+    setFixedWidth(widest);
+    panTitle->setFixedWidth(widest);
+    panCylinder->setFixedWidth(widest);
 }
 
 void TfraCylinder::AddToPlan()

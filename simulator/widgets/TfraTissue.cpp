@@ -55,6 +55,7 @@ TfraTissue::TfraTissue(QWidget *owner) : QFrame(owner)
     BarSeries2 = MakeBars(chart_tissue, QString(), QColor(129, 184, 88)); // 5814401
 
     BarSeries1->ShowValueTips(m_tipText);
+    m_labelFont = bottom->labelFont();
     BarSeries1->Clear();
     BarSeries2->Clear();
     retranslateUi();
@@ -69,8 +70,14 @@ void TfraTissue::changeEvent(QEvent *event)
 
 void TfraTissue::retranslateUi()
 {
-    // The inner spaces push the two words to the ends of the axis.
-    chart_tissue->xAxis->setLabel(tr("FAST                            SLOW"));
+    // The inner spaces push the two words to the ends of the axis; a longer text of another language is
+    // drawn smaller instead of past the frame's edges.
+    const QString label = tr("FAST                            SLOW");
+    QFont font = m_labelFont;
+    while (font.pointSizeF() > 5 && QFontMetrics(font).horizontalAdvance(label) > Width - 8)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    chart_tissue->xAxis->setLabelFont(font);
+    chart_tissue->xAxis->setLabel(label);
     BarSeries1->SetTitle(tr("Tissue"));
     chart_tissue->replot();
 }

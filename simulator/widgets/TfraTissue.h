@@ -5,6 +5,7 @@
 
 #include "platform/SeriesChart.h"
 
+#include <QFont>
 #include <QFrame>
 #include <vector>
 
@@ -37,6 +38,7 @@ protected:
 
 private:
     QString m_tipText;
+    QFont m_labelFont; // the bottom axis title's font at its full size
 };
 
 } // namespace sondrel

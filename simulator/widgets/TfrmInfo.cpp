@@ -60,7 +60,6 @@ QString MemoryLoadText(const MemoryStatus &status)
 
 TfrmInfo::TfrmInfo(QWidget *owner) : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("Varvik Duzi Vizadader"));
     auto *layout = new QVBoxLayout(this);
     QFont bold = font();
     bold.setBold(true);
@@ -84,8 +83,8 @@ TfrmInfo::TfrmInfo(QWidget *owner) : QDialog(owner)
     FreeRes = new QLabel(this);
     for (QLabel *figure : {PhysMem, FreeRes})
         figure->setProperty("showsData", true);
-    form->addRow(QString(), PhysMem);
-    form->addRow(QString(), FreeRes);
+    form->addRow(new QLabel(this), PhysMem);
+    form->addRow(new QLabel(this), FreeRes);
     layout->addLayout(form);
     auto *row = new QHBoxLayout;
     row->addStretch();
@@ -105,6 +104,9 @@ void TfrmInfo::changeEvent(QEvent *event)
 
 void TfrmInfo::retranslateUi()
 {
+    // The product's name alone, but a window title: the language check asks it of the translation, which
+    // keeps it as it is.
+    setWindowTitle(tr("Varvik Duzi Vizadader"));
     m_warning->setText(tr("A dive planner for practice; never use it to plan a real dive."));
     const std::pair<QLabel *, QString> rows[] = {{PhysMem, tr("Physical Memory Available:")},
                                                  {FreeRes, tr("Memory in Use:")}};
