@@ -205,6 +205,8 @@ void TfraDiveChart::retranslateUi()
     const QString speeds[] = {tr("1 x"), tr("2 x"), tr("4 x"), tr("8 x")};
     for (int i = 0; i < cmbPlayerSpeed->count(); ++i)
         cmbPlayerSpeed->setItemText(i, speeds[i]);
+    // The combo box renews only its preferred width for new texts; its least width must follow too.
+    cmbPlayerSpeed->setMinimumWidth(cmbPlayerSpeed->sizeHint().width());
     mnuAddgaschange->setText(tr("Add gas change"));
     DeleteBookmark->setText(tr("Delete Bookmark"));
     ChartDiveLog->BottomAxis().SetTitle(tr("DIVE TIME"));

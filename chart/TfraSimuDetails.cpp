@@ -179,6 +179,8 @@ void TfraSimuDetails::retranslateUi()
     const QStringList units = {FixString(12329), FixString(12328)}; // "cu ft", "liters"
     for (int i = 0; i < std::min(dxCylUnit->count(), static_cast<int>(units.size())); ++i)
         dxCylUnit->setItemText(i, units[i]);
+    // The combo box renews only its preferred width for new texts; its least width must follow too.
+    dxCylUnit->setMinimumWidth(dxCylUnit->sizeHint().width());
 
     caption(m_cylinderForm, nullptr, m_sizeRow, tr("Size"));
     caption(m_cylinderForm, dxCylWorkPres, nullptr, tr("Work pressure"));

@@ -306,6 +306,8 @@ void TfrmEditCylinder::retranslateUi()
             caption->setText(captions[i]);
     cmbUnits->setItemText(0, tr("liters"));
     cmbUnits->setItemText(1, tr("cu ft"));
+    // The combo box renews only its preferred width for new texts; its least width must follow too.
+    cmbUnits->setMinimumWidth(cmbUnits->sizeHint().width());
     SetPressureUnit(m_psi);
     RetranslateOkCancel(btnOK, btnCancel);
 }

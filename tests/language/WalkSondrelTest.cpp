@@ -163,7 +163,10 @@ TEST_F(WalkSondrelTest, EveryDialogFollowsASwitchWhileOpen)
         const QStringList problems = pseudolang::Problems(dialog.get());
         EXPECT_TRUE(problems.isEmpty()) << c->name << ":\n" << Lines(problems).toStdString();
     }
-    ASSERT_TRUE(open[0].second->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/walk_sondrel_cylinders.png")));
+    for (const auto &[c, dialog] : open) {
+        const QString name = QString::fromLatin1(c->name).replace(QLatin1Char(' '), QLatin1Char('_'));
+        EXPECT_TRUE(dialog->grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/walk_sondrel_%1.png").arg(name)));
+    }
 }
 
 TEST_F(WalkSondrelTest, EveryDialogMadeAfterTheSwitch)
