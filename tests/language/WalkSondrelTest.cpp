@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -178,6 +179,21 @@ TEST_F(WalkSondrelTest, EveryDialogMadeAfterTheSwitch)
         const QStringList problems = pseudolang::Problems(dialog.get());
         EXPECT_TRUE(problems.isEmpty()) << c.name << ":\n" << Lines(problems).toStdString();
     }
+}
+
+TEST_F(WalkSondrelTest, TheCylinderListShowsItsUnitsTranslatedAndWritesThemAsTheFileNamesThem)
+{
+    sondrel::TfrmOptions options;
+    options.show(); // reads the list
+    pseudolang::SwitchTo(QStringLiteral("Sondrel"));
+    EXPECT_EQ(options.lstCyl->topLevelItem(0)->text(2), options.cmbUnits->itemText(0));
+    EXPECT_EQ(options.lstCyl->topLevelItem(1)->text(2), options.cmbUnits->itemText(1));
+    EXPECT_TRUE(options.cmbUnits->itemText(1).contains(QChar(0x00AB)));
+    ASSERT_TRUE(options.SaveCylinders(sondrel::ConfigWritePath()));
+    const std::vector<sondrel::ConfigCylinder> saved = sondrel::ReadConfigCylinders(sondrel::ConfigWritePath());
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].units, QStringLiteral("liters"));
+    EXPECT_EQ(saved[1].units, QStringLiteral("cu ft"));
 }
 
 } // namespace
