@@ -38,6 +38,21 @@ void TDBColumnList::SetColumns(const QList<TDBListColumn> &columns)
     }
 }
 
+void TDBColumnList::SetCaption(int column, const QString &caption)
+{
+    if (column < 0 || column >= ColumnCount())
+        return;
+    m_columns[column].caption = caption;
+    m_model->SetCaption(column, caption);
+}
+
+void TDBColumnList::FitCaptions()
+{
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (!m_columns.at(c).caption.isEmpty())
+            SetWidth(c, std::max(Width(c), CaptionWidth(c)));
+}
+
 int TDBColumnList::CaptionWidth(int column) const
 {
     const QHeaderView *head = header();

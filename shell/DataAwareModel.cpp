@@ -67,6 +67,14 @@ void TDataAwareModel::SetColumns(const QList<TDataAwareColumn> &columns)
     Rebuild();
 }
 
+void TDataAwareModel::SetCaption(int column, const QString &caption)
+{
+    if (column < 0 || column >= m_columns.size() || m_columns[column].caption == caption)
+        return;
+    m_columns[column].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 int TDataAwareModel::ColumnOf(const QString &field) const
 {
     for (int i = 0; i < m_columns.size(); ++i)

@@ -71,6 +71,8 @@ public:
     TADODataSet *DataSet() const { return m_dataSet; }
     void SetColumns(const QList<TDataAwareColumn> &columns);
     int ColumnOf(const QString &field) const; // case-insensitive; -1 when not a column
+    // A new header text for one column (a language change); the rows and the selection stay.
+    void SetCaption(int column, const QString &caption);
     void SetKeyField(const QString &field);
     void SetParentField(const QString &field); // empty: a flat list
     void SetStateImages(const TImageList *images, const QString &indexField);
