@@ -77,7 +77,7 @@ void TfraPicturePage::changeEvent(QEvent *event)
 QLabel *TfraPicturePage::PictureLabel()
 {
     // The path row is a layout; the label needs its buddy for the mnemonic.
-    m_pictureLabel = new QLabel(tr("&Picture"), this);
+    m_pictureLabel = new QLabel(this);
     m_pictureLabel->setBuddy(m_path);
     return m_pictureLabel;
 }
