@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TfrmChartEditor::TfrmChartEditor(platform::SeriesChart *chart, QWidget *owner)
@@ -68,10 +67,7 @@ TfrmChartEditor::TfrmChartEditor(platform::SeriesChart *chart, QWidget *owner)
     }
     layout->addWidget(m_axesBox);
 
-    // Buttons of our own: the standard buttons' texts are not in the program's translations.
-    auto *buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         Apply();
         accept();
@@ -97,8 +93,6 @@ void TfrmChartEditor::retranslateUi()
                       row.axis->label().isEmpty() ? tr("Axis") : row.axis->label());
     for (const AxisRow &row : m_axes)
         row.automatic->setText(tr("Automatic"));
-    m_ok->setText(tr("OK"));
-    m_cancel->setText(tr("Cancel"));
 }
 
 void TfrmChartEditor::changeEvent(QEvent *event)

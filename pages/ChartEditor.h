@@ -11,7 +11,6 @@ class QDoubleSpinBox;
 class QFormLayout;
 class QGroupBox;
 class QLabel;
-class QPushButton;
 class QCPAxis;
 
 namespace platform
@@ -52,6 +51,4 @@ private:
     QGroupBox *m_seriesBox;
     QGroupBox *m_axesBox;
     QFormLayout *m_axesForm;
-    QPushButton *m_ok;
-    QPushButton *m_cancel;
 };

@@ -2,12 +2,12 @@
 #include "DBColumnList.h"
 
 #include "DataAwareModel.h"
+#include "FormCaptions.h"
 #include "datastore/TADODataSet.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 
 #include <QHeaderView>
-#include <QStyle>
 
 #include <algorithm>
 #include <map>
@@ -55,9 +55,7 @@ void TDBColumnList::FitCaptions()
 
 int TDBColumnList::CaptionWidth(int column) const
 {
-    const QHeaderView *head = header();
-    const int margin = head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
-    return head->fontMetrics().horizontalAdvance(m_columns.at(column).caption) + 2 * margin + 4;
+    return HeaderCaptionWidth(header(), m_columns.at(column).caption);
 }
 
 void TDBColumnList::SetDataSource(TDataSource *source)

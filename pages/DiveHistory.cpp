@@ -1,6 +1,7 @@
 // The dive history window: the day list and the daily profile chart.
 #include "DiveHistory.h"
 
+#include "FormCaptions.h"
 #include "GuardedCall.h"
 #include "SectionStrip.h"
 #include "datastore/TNembo9Data.h"
@@ -23,12 +24,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 
 QPointer<TfrmDiveHistory> frmDiveHistory;
@@ -129,13 +128,7 @@ void TfrmDiveHistory::retranslateUi()
                                 tr("Dive time"), tr("Total dive time"), tr("Total dives"), tr("Avg. depth"),
                                 tr("Cumulative divetime"), QString(), QString(), QString()});
     // A column is at least as wide as its caption.
-    const QHeaderView *head = m_dayList->header();
-    const int margin = head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
-    for (int c = 0; c < colYear; ++c)
-        m_dayList->setColumnWidth(
-            c, std::max(m_dayList->columnWidth(c),
-                        head->fontMetrics().horizontalAdvance(m_dayList->headerItem()->text(c)) + 2 * margin +
-                            4));
+    FitHeaderCaptions(m_dayList->header());
     m_bands->SetBands({{QString(), {colDate}},
                        {tr("Longest dive"), {colLongestDepth, colLongestTime}},
                        {tr("Deepest dive"), {colDeepestDepth, colDeepestTime}},

@@ -5,6 +5,7 @@
 #include "DBColumnList.h"
 #include "DataAwareGrid.h"
 #include "DataAwareModel.h"
+#include "FormCaptions.h"
 #include "GridReport.h"
 #include "GuardedCall.h"
 #include "ValueChecks.h"
@@ -183,6 +184,7 @@ void TfrmEditLists::retranslateUi()
         hint->setText(Translated(kHint));
     for (const ListColumn &c : kColumns)
         m_grid->Model()->SetCaption(m_grid->ColumnIndex(QString::fromLatin1(c.name)), Translated(c.caption));
+    FitHeaderCaptions(m_grid->View()->horizontalHeader());
     for (int i = 0; i < m_subs.size(); ++i) {
         m_main->setTabText(i, Translated(kTabs[i].caption));
         for (int j = 0; j < m_subs[i]->count(); ++j)
@@ -254,6 +256,8 @@ void TfrmEditLists::ReLoad(int type)
             m_grid->SetColumnField(name, QString::fromLatin1(items ? c.itemsField : c.listsField));
             m_grid->SetColumnVisible(name, c.gearOnly ? type == kGear : name == QLatin1String("colName"));
         }
+        // The gear's columns come into sight here: none may cut its caption.
+        FitHeaderCaptions(m_grid->View()->horizontalHeader());
         const QString sql =
             items ? QStringLiteral("SELECT * FROM ITEMS WHERE TYPE = ? AND USERID = ? ORDER BY NAME")
                   : QStringLiteral("SELECT * FROM Lists WHERE Type = ? AND UserId = ? ORDER BY "
