@@ -308,6 +308,12 @@ void TfraDiveList::UpdateFooters()
     m_footer->SetCellText(colDuration, platform::FloatToStr(seconds), Qt::AlignRight);
     colMaxDepthDrawSummaryFooter();
     colDurationDrawSummaryFooter();
+    // No footer text is cut: its column grows to the text (the cell draws 4 px in from each side).
+    for (int column : {colMaxDepth, colDuration}) {
+        const int needed = m_footer->fontMetrics().horizontalAdvance(m_footer->CellText(column)) + 10;
+        if (m_grid->IsVisible(column) && m_grid->Width(column) < needed)
+            m_grid->SetWidth(column, needed);
+    }
 }
 
 void TfraDiveList::colMaxDepthDrawSummaryFooter()

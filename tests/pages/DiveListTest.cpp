@@ -781,6 +781,10 @@ TEST_F(DiveListTest, ALanguageChangeSetsEveryCaptionAgainAndKeepsTheRowsTheSortA
     EXPECT_EQ(page->Customizecolumns1()->text(), QStringLiteral("<Customize columns>"));
     EXPECT_EQ(page->Footer()->CellText(TfraDiveList::colMaxDepth), QStringLiteral("<Max: %1>").arg("30.0 m"))
         << "the footer's caption is made again with its value";
+    EXPECT_GE(
+        page->Grid()->Width(TfraDiveList::colMaxDepth),
+        page->Footer()->fontMetrics().horizontalAdvance(page->Footer()->CellText(TfraDiveList::colMaxDepth)))
+        << "the longer footer is not cut";
     EXPECT_EQ(page->StatisticText(QStringLiteral("Number of dives: ")), QStringLiteral("2"));
     // The list did not reload: the rows, their order, the selection, the column's place and the sort stay.
     EXPECT_EQ(Names(*page), names);
