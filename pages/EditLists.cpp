@@ -182,14 +182,19 @@ void TfrmEditLists::retranslateUi()
     m_close->setText(tr("&Close"));
     for (QLabel *hint : m_hints)
         hint->setText(Translated(kHint));
-    for (const ListColumn &c : kColumns)
-        m_grid->Model()->SetCaption(m_grid->ColumnIndex(QString::fromLatin1(c.name)), Translated(c.caption));
-    FitHeaderCaptions(m_grid->View()->horizontalHeader());
+    ShowColumnCaptions();
     for (int i = 0; i < m_subs.size(); ++i) {
         m_main->setTabText(i, Translated(kTabs[i].caption));
         for (int j = 0; j < m_subs[i]->count(); ++j)
             m_subs[i]->setTabText(j, Translated(kTabs[i].subTabs[j].caption));
     }
+}
+
+void TfrmEditLists::ShowColumnCaptions()
+{
+    for (const ListColumn &c : kColumns)
+        m_grid->Model()->SetCaption(m_grid->ColumnIndex(QString::fromLatin1(c.name)), Translated(c.caption));
+    FitHeaderCaptions(m_grid->View()->horizontalHeader());
 }
 
 void TfrmEditLists::changeEvent(QEvent *event)
@@ -257,7 +262,7 @@ void TfrmEditLists::ReLoad(int type)
             m_grid->SetColumnVisible(name, c.gearOnly ? type == kGear : name == QLatin1String("colName"));
         }
         // The gear's columns come into sight here: none may cut its caption.
-        FitHeaderCaptions(m_grid->View()->horizontalHeader());
+        ShowColumnCaptions();
         const QString sql =
             items ? QStringLiteral("SELECT * FROM ITEMS WHERE TYPE = ? AND USERID = ? ORDER BY NAME")
                   : QStringLiteral("SELECT * FROM Lists WHERE Type = ? AND UserId = ? ORDER BY "

@@ -55,6 +55,9 @@ protected:
 
 private:
     void retranslateUi();
+    // The columns' captions in the language in force, each as wide as its caption needs; again after
+    // every change of the columns' fields, which rebuilds the grid's columns.
+    void ShowColumnCaptions();
     void ActivateSubTab(QTabWidget *sub);
     void FollowCurrentRow();
     // A new row the diver left without typing anything is removed again; true when one was.

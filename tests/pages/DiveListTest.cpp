@@ -28,7 +28,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 
 namespace
 {
@@ -736,17 +735,6 @@ TEST_F(DiveListTest, CustomColumnsTakeTheirCaptionsFromTheSettings)
     EXPECT_EQ(page->Grid()->Model()->headerData(TfraDiveList::colCustom3, Qt::Horizontal).toString(),
               QStringLiteral("Lamp"));
 }
-
-// Wraps every text the program translates, so that a test sees which texts followed a language change.
-class WrappingTranslator : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char *, const char *source, const char *, int) const override
-    {
-        return QStringLiteral("<%1>").arg(QString::fromUtf8(source));
-    }
-};
 
 TEST_F(DiveListTest, ALanguageChangeSetsEveryCaptionAgainAndKeepsTheRowsTheSortAndTheSelection)
 {
