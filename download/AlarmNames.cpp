@@ -3,6 +3,8 @@
 
 #include "datastore/helpers/FixString.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace AlarmNames
@@ -15,13 +17,33 @@ struct Entry {
     const char *fixed;
 };
 constexpr std::array<Entry, Count> Entries{{
-    {12377, nullptr},    {12378, nullptr},       {12379, nullptr},          {12380, nullptr},
-    {12381, nullptr},    {12382, nullptr},       {12383, nullptr},          {12384, nullptr},
-    {12385, nullptr},    {12397, nullptr},       {12386, nullptr},          {12387, nullptr},
-    {12388, nullptr},    {12389, nullptr},       {12390, nullptr},          {0, "INCREASED_WORKLOAD"},
-    {0, "COLD_WATER"},   {12370, nullptr},       {12373, nullptr},          {12372, nullptr},
-    {12369, nullptr},    {12371, nullptr},       {12375, nullptr},          {0, "Freedivetime"},
-    {0, "FreeMaxDepth"}, {0, "FreeDepthNotify"}, {0, "FreeSurfTimeNotify"},
+    {12377, nullptr},
+    {12378, nullptr},
+    {12379, nullptr},
+    {12380, nullptr},
+    {12381, nullptr},
+    {12382, nullptr},
+    {12383, nullptr},
+    {12384, nullptr},
+    {12385, nullptr},
+    {12397, nullptr},
+    {12386, nullptr},
+    {12387, nullptr},
+    {12388, nullptr},
+    {12389, nullptr},
+    {12390, nullptr},
+    {0, QT_TRANSLATE_NOOP("AlarmNames", "INCREASED_WORKLOAD")},
+    {0, QT_TRANSLATE_NOOP("AlarmNames", "COLD_WATER")},
+    {12370, nullptr},
+    {12373, nullptr},
+    {12372, nullptr},
+    {12369, nullptr},
+    {12371, nullptr},
+    {12375, nullptr},
+    {0, QT_TRANSLATE_NOOP("AlarmNames", "Freedivetime")},
+    {0, QT_TRANSLATE_NOOP("AlarmNames", "FreeMaxDepth")},
+    {0, QT_TRANSLATE_NOOP("AlarmNames", "FreeDepthNotify")},
+    {0, QT_TRANSLATE_NOOP("AlarmNames", "FreeSurfTimeNotify")},
 }};
 
 std::array<QString, Count> g_names;
@@ -31,8 +53,8 @@ bool g_filled = false;
 void Fill()
 {
     for (int n = 0; n < Count; ++n)
-        g_names[n] =
-            Entries[n].textId != 0 ? FixString(Entries[n].textId) : QString::fromLatin1(Entries[n].fixed);
+        g_names[n] = Entries[n].textId != 0 ? FixString(Entries[n].textId)
+                                            : QCoreApplication::translate("AlarmNames", Entries[n].fixed);
     g_filled = true;
 }
 

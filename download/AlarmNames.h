@@ -1,5 +1,6 @@
 // The names of the instruments' alarm and event numbers, as the downloads name the bookmarks they make
-// of them. Filled once, from the texts of the language in force at that moment.
+// of them. Filled from the texts of the language in force at that moment, and again on a change of
+// language.
 #pragma once
 
 #include <QString>

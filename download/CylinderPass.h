@@ -5,12 +5,14 @@
 
 #include "Simulator.h"
 #include "datastore/Nembo9Log.h"
+#include "datastore/helpers/UnitFactors.h"
 
 namespace download
 {
 
-constexpr double kCylinderFeetPerMetre = 3.2808398950131;
-constexpr double kPsiPerMillibar = 0.0145032632342277;
+// The instruments' tools compute with the shorter feet factor.
+constexpr double kCylinderFeetPerMetre = UnitFactors::FeetPerMetreShort;
+constexpr double kPsiPerMillibar = UnitFactors::PsiPerMillibar;
 
 inline CylinderData CylinderPassOf(const Nembo9Log &log)
 {
@@ -21,7 +23,8 @@ inline CylinderData CylinderPassOf(const Nembo9Log &log)
     cylinder.Size = log.cylinderSize;
     cylinder.SizeUnits = log.cylinderUnits;
     cylinder.WorkPsi = log.cylinderWorkPressure * kPsiPerMillibar;
-    cylinder.WaterTempF = log.waterTempMaxDepth * 1.8 + 32;
+    cylinder.WaterTempF =
+        log.waterTempMaxDepth * UnitFactors::FahrenheitPerCelsius + UnitFactors::FahrenheitAtZeroCelsius;
     cylinder.AvgDepthFt = log.meanDepth * kCylinderFeetPerMetre;
     cylinder.DiveTimeSec = log.diveTime;
     cylinder.StartBar = log.cylinderStartPressure * 0.001;

@@ -17,6 +17,14 @@ inline bool IsBluetoothPort(const QString &friendlyName)
     return friendlyName.toUpper().contains(QStringLiteral("BLUETOOTH"));
 }
 
+class QComboBox;
+class TIniFile;
+// Fills a port list with the ports present after the INI file's [Ports] section was applied, Bluetooth
+// ports left out, as "COMn <friendly name>" (with the device path in brackets where the name does not
+// show it and withDevicePath is set), and selects the entry of the INI file's last good port (none when
+// it is not present). Returns nothing; the list's signals are the caller's to block.
+void FillPortList(QComboBox *list, const TIniFile &ini, bool withDevicePath);
+
 class TfrmProgress;
 // The program's resident progress window; a form used without the program's start-up makes it.
 TfrmProgress &SharedProgress();

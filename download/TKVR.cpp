@@ -75,7 +75,7 @@ int TKVR::TransferProMem(int family, const QString &modelName, int port, int del
         ShowTransferError(ImageFileFailed);
         return ImageFileFailed;
     }
-    download::PutText(block.TITLE, QStringLiteral("Transfer from ") + modelName);
+    download::PutText(block.TITLE, tr("Transfer from %1").arg(modelName));
     const int result = KVRTransferProMem(&block);
     if (result > 0) {
         ShowTransferError(result);
@@ -116,8 +116,8 @@ int TKVR::TranslateProfMem(int family)
             !download::PutFileName(block.FILENAME, download::ProfileImagePath()) ||
             !download::PutFileName(block.EXPFILENAME, download::DeviceDumpPath()))
             return DumpFileFailed;
-        download::PutText(block.TITLE, QStringLiteral("Transfer profile"));
-        download::PutText(block.CANCELBUTTONTEXT, QStringLiteral("Cancel"));
+        download::PutText(block.TITLE, tr("Transfer profile"));
+        download::PutText(block.CANCELBUTTONTEXT, tr("Cancel"));
         download::PutText(block.HELPFILENAME, QStringLiteral("qz.hlp"));
         download::PutText(block.HELPCONTEXTSTRING, QStringLiteral("translate"));
         return KVRTranslateProfMem(&block);

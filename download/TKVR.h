@@ -13,10 +13,13 @@
 // memory image and the dump live in the per-user data folder (LegacyFiles.h). Main thread only.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 class TKVR
 {
+    Q_DECLARE_TR_FUNCTIONS(TKVR)
+
 public:
     TKVR();
     ~TKVR();

@@ -6,10 +6,12 @@
 #include "TKVR.h"
 #include "TfrabNembo9.h"
 
+#include "AlarmNames.h"
 #include "Common/SDK/DiveComputer/DiveComputer.h"
 #include "FraTree.h"
 #include "GuardedCall.h"
 #include "Progress.h"
+#include "RetranslatedTexts.h"
 #include "Simulator.h"
 #include "datastore/helpers/FixString.h"
 #include "platform/IniFile.h"
@@ -87,14 +89,19 @@ QLabel *ImageLabel(QWidget *parent, const char *name, const QPixmap &pixmap)
     return label;
 }
 
-QToolButton *SpeedButton(QWidget *parent, const char *name, const char *hint)
+// hint: marked with QT_TRANSLATE_NOOP in the panel's context.
+QToolButton *SpeedButton(TRetranslatedTexts &texts, QWidget *parent, const char *name, const char *hint)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoRaise(true);
-    button->setToolTip(QString::fromUtf8(hint));
+    texts.Keep(button,
+               [button, hint] { button->setToolTip(QCoreApplication::translate("TfraNembo9", hint)); });
     return button;
 }
+
+// The hidden model list's catalogue texts.
+constexpr int ModelChoices[] = {13418, 13419, 14011, 14003, 14004, 14005, 14010, 14012, 14030, 13417};
 
 } // namespace
 
@@ -107,14 +114,9 @@ TfraNembo9::TfraNembo9(QWidget *owner) : QFrame(owner)
         FBusy = false;
         resize(width(), CollapsedHeight);
 
-        for (int id : {13418, 13419, 14011, 14003, 14004, 14005, 14010, 14012, 14030, 13417})
-            cmbPort->addItem(FixString(id));
+        for (int k = 0; k < static_cast<int>(std::size(ModelChoices)); ++k)
+            cmbPort->addItem(QString());
         cmbPort->setCurrentIndex(0);
-        const std::pair<QAction *, int> olderModels[] = {{mnuTessane, 14011}, {mnuPellix, 14003},
-                                                         {mnuFennick, 14004}, {mnuNembo3, 14005},
-                                                         {mnuCorvane, 14010}, {mnuBrontel, 14012}};
-        for (const auto &[action, id] : olderModels)
-            action->setText(FixString(id));
         mnuOther->setVisible(false);
 
         FKVR = std::make_unique<TKVR>();
@@ -127,6 +129,7 @@ TfraNembo9::TfraNembo9(QWidget *owner) : QFrame(owner)
         FTargetFolder = -1;
         mnuIgnoreLog->setVisible(false);
         mnuUnIgnoreLog->setVisible(false);
+        retranslateUi();
     } catch (...) {
         ReportCurrentException(QStringLiteral("TfraNembo9::Constructor:"));
     }
@@ -144,6 +147,34 @@ TfraNembo9::~TfraNembo9()
     } catch (...) {
         ReportCurrentException(QStringLiteral("TfraNembo9::Destructo:"));
     }
+}
+
+void TfraNembo9::retranslateUi()
+{
+    m_texts.Apply();
+    for (int k = 0; k < cmbPort->count() && k < static_cast<int>(std::size(ModelChoices)); ++k)
+        cmbPort->setItemText(k, FixString(ModelChoices[k]));
+    const std::pair<QAction *, int> olderModels[] = {{mnuTessane, 14011}, {mnuPellix, 14003},
+                                                     {mnuFennick, 14004}, {mnuNembo3, 14005},
+                                                     {mnuCorvane, 14010}, {mnuBrontel, 14012}};
+    for (const auto &[action, id] : olderModels)
+        action->setText(FixString(id));
+    // The bookmarks of the next download are named in the language now in force.
+    AlarmNames::Fill();
+    // The settings page compares the model it shows with the catalogue's names: it shows them again.
+    if (!FModelName.isEmpty())
+        FModelName = FixString(14000 + FModelCode);
+    if (FSettingsPage != nullptr) {
+        FSettingsPage->lblModel->setText(FModelName);
+        ShowDeviceData();
+    }
+}
+
+void TfraNembo9::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
 }
 
 void TfraNembo9::BuildForm()
@@ -168,7 +199,8 @@ void TfraNembo9::BuildForm()
     lblTitle->setCursor(Qt::PointingHandCursor);
     auto *title = new QHBoxLayout(lblTitle);
     title->setContentsMargins(0, 0, 3, 0);
-    lblTitleText = new QLabel(QStringLiteral("  Dive computer"), lblTitle);
+    lblTitleText =
+        m_texts.Fixed(new QLabel(lblTitle), "TfraNembo9", QT_TRANSLATE_NOOP("TfraNembo9", "  Dive computer"));
     lblTitleText->setObjectName(QStringLiteral("lblTitleText"));
     QFont bold(QStringLiteral("Tahoma"));
     bold.setBold(true);
@@ -189,12 +221,16 @@ void TfraNembo9::BuildForm()
     auto *tools = new QHBoxLayout(Panel2);
     tools->setContentsMargins(2, 1, 4, 1);
     tools->setSpacing(2);
-    btnConnect = SpeedButton(Panel2, "btnConnect", "Connect to dive computer and download logs");
+    btnConnect = SpeedButton(m_texts, Panel2, "btnConnect",
+                             QT_TRANSLATE_NOOP("TfraNembo9", "Connect to dive computer and download logs"));
     btnConnect->setIcon(ConnectIcon());
-    btnConnectToDC = SpeedButton(Panel2, "btnConnectToDC", "Search for device (testing)");
-    btnDelete = SpeedButton(Panel2, "btnDelete", "Delete selected item");
+    btnConnectToDC = SpeedButton(m_texts, Panel2, "btnConnectToDC",
+                                 QT_TRANSLATE_NOOP("TfraNembo9", "Search for device (testing)"));
+    btnDelete =
+        SpeedButton(m_texts, Panel2, "btnDelete", QT_TRANSLATE_NOOP("TfraNembo9", "Delete selected item"));
     btnTestConnection =
-        SpeedButton(Panel2, "btnTestConnection", "Check cable (remove device from cable first!)");
+        SpeedButton(m_texts, Panel2, "btnTestConnection",
+                    QT_TRANSLATE_NOOP("TfraNembo9", "Check cable (remove device from cable first!)"));
     for (QToolButton *hidden : {btnConnectToDC, btnDelete, btnTestConnection})
         hidden->hide();
     cmbPort = new QComboBox(Panel2);
@@ -223,22 +259,31 @@ void TfraNembo9::BuildForm()
 
     popUpload = new QMenu(this);
     popUpload->setObjectName(QStringLiteral("popUpload"));
-    mnuUpload = popUpload->addAction(QStringLiteral("Upload"));
+    mnuUpload = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                              QT_TRANSLATE_NOOP("TfraNembo9", "Upload"));
     mnuUpload->setVisible(false);
-    mnuIgnoreLog = popUpload->addAction(QStringLiteral("Ignore log"));
-    mnuUnIgnoreLog = popUpload->addAction(QStringLiteral("UnIgnore log"));
-    mnuReadHistory = popUpload->addAction(QStringLiteral("Read history"));
-    mnuConnectNembo9 = popUpload->addAction(QStringLiteral("Connect"));
-    mnuConnect = popUpload->addMenu(QStringLiteral("Connect"));
+    mnuIgnoreLog = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                                 QT_TRANSLATE_NOOP("TfraNembo9", "Ignore log"));
+    mnuUnIgnoreLog = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                                   QT_TRANSLATE_NOOP("TfraNembo9", "UnIgnore log"));
+    mnuReadHistory = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                                   QT_TRANSLATE_NOOP("TfraNembo9", "Read history"));
+    mnuConnectNembo9 = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                                     QT_TRANSLATE_NOOP("TfraNembo9", "Connect"));
+    mnuConnect = popUpload->addMenu(QString());
+    m_texts.Keep(mnuConnect, [this] { mnuConnect->setTitle(tr("Connect")); });
     mnuTessane = mnuConnect->addAction(QString());
     mnuPellix = mnuConnect->addAction(QString());
     mnuFennick = mnuConnect->addAction(QString());
     mnuNembo3 = mnuConnect->addAction(QString());
     mnuCorvane = mnuConnect->addAction(QString());
     mnuBrontel = mnuConnect->addAction(QString());
-    mnuOther = mnuConnect->addAction(QStringLiteral("Other"));
-    mnuDeleteLogs = popUpload->addAction(QStringLiteral("Delete dives from logbook"));
-    NumberingByDevice1 = popUpload->addAction(QStringLiteral("Numbering By Device"));
+    mnuOther = m_texts.Fixed(mnuConnect->addAction(QString()), "TfraNembo9",
+                             QT_TRANSLATE_NOOP("TfraNembo9", "Other"));
+    mnuDeleteLogs = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                                  QT_TRANSLATE_NOOP("TfraNembo9", "Delete dives from logbook"));
+    NumberingByDevice1 = m_texts.Fixed(popUpload->addAction(QString()), "TfraNembo9",
+                                       QT_TRANSLATE_NOOP("TfraNembo9", "Numbering By Device"));
     NumberingByDevice1->setCheckable(true);
     connect(popUpload, &QMenu::aboutToShow, this, [this] { popUploadPopup(popUpload); });
     const std::pair<QAction *, void (TfraNembo9::*)(QObject *)> handlers[] = {

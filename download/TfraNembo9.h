@@ -17,6 +17,7 @@
 #pragma once
 
 #include "NodeData.h"
+#include "RetranslatedTexts.h"
 
 #include "Common/SDK/DiveComputer/DeviceRecords.h"
 #include "Notifier.h"
@@ -134,6 +135,8 @@ public:
     void ToolPanelClick(QObject *sender);
     void cmbPortSelect();
     void FrameResize();
+    // Every text of the panel in the language in force, and the settings page's device shown again.
+    void retranslateUi();
 
     // --- what the downloads and the download wizard call
     void SetStatus(const QString &text);
@@ -247,8 +250,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    TRetranslatedTexts m_texts;
     // Values a download run carries from one dive to the next.
     struct RunValues {
         double previousMaxDepthFt = 0;

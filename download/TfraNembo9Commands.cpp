@@ -162,7 +162,7 @@ void TfraNembo9::mnuDeleteLogsClick(QObject *)
     if (db.TreeSlot >= 0)
         db.RefreshDataSet1(db.TreeSlot);
     LoadDeviceTree(0);
-    platform::ShowMessage(QString::number(deleted) + QStringLiteral(" dive log(s) deleted"));
+    platform::ShowMessage(tr("%1 dive log(s) deleted").arg(deleted));
 }
 
 void TfraNembo9::NumberingByDevice1Click(QObject *)

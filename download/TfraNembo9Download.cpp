@@ -3,8 +3,7 @@
 // with its samples, the decompression model's values, the SAC pass and the bookmarks.
 #include "TfraNembo9.h"
 
-#include "AlarmNames.h"
-#include "CylinderPass.h"
+#include "DiveConversion.h"
 #include "TfrmDevProgress.h"
 
 #include "Common/Communication/Serial/WIN32CommPort/PortInfo.h"
@@ -15,10 +14,7 @@
 #include "FraTree.h"
 #include "PortSettings.h"
 #include "Progress.h"
-#include "SacSmoothing.h"
-#include "TissueLoads.h"
 #include "datastore/helpers/FixString.h"
-#include "datastore/helpers/ZyloMath.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 #include "platform/RegionalSettings.h"
@@ -27,28 +23,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <cmath>
 #include <filesystem>
 #include <memory>
 
 namespace
 {
-constexpr double FeetPerMetre = 3.2808398950131;
-constexpr double MillibarPerPsi = 68.95;
-constexpr double HighestSac = 500;
-constexpr int BelowFloorAlarm = 7;
 // A text of our own: how many dives of the run could not be stored.
 constexpr int DivesNotStoredText = 13282;
-
-bool IsNewerFamily(int model)
-{
-    return model >= 14 && model <= 20;
-}
-
-double Round2(double value)
-{
-    return static_cast<double>(RoundToDecimals(2, value));
-}
 
 void Pump()
 {
@@ -204,7 +185,7 @@ int TfraNembo9::ConnectAndDownload(const QString &modelName)
     progress.hide();
     SetStatus(QString());
     {
-        auto window = std::make_shared<TfrmDevProgress>(this, FixString(13272), device.get());
+        auto window = std::make_shared<TfrmDevProgress>(this, 13272, device.get());
         window->exec();
     }
     const int status = device->getStatus();
@@ -334,250 +315,41 @@ bool TfraNembo9::StoreDownloadedDive(const Varvik::DiveProfile &p, int index, TD
     if (FDataModule == nullptr)
         return false;
     TNembo9Data &db = *FDataModule;
-    TSimulator &model = *FSimulator;
-    const int modelCode = FModelCode;
     const int serial = FSerialText.toInt();
 
-    // 1. The header.
-    Nembo9Log log;
+    // 3. The status before the dive's work.
+    SetStatus(FixString(12089) + platform::DateTimeToStr(start) + QStringLiteral("..."));
+
+    // 1. The header's identity; the rest, the model's passes, the samples and the bookmarks are the shared
+    // conversion's.
+    download::ConvertedDive dive;
+    Nembo9Log &log = dive.log;
     log.title = title;
     log.parentId = FAllDivesFolder;
     log.startTime = start;
-    const int difference = p.duration - p.diveTime;
-    log.diveTime = difference > 60 && difference < 300 ? p.duration : p.diveTime;
-    log.endTime = TDateTime(start.Val() + log.diveTime / 86400.0);
     log.personalInfo = QString::fromLatin1(FPersonalInfo.c_str());
     log.serialNumber = serial;
     log.serialText = QString::number(serial);
     log.dcDiveNumber = diveId;
     log.ignored = ignored;
-    log.sampleInterval = p.sampleInterval;
     log.diveSeries = p.seriesDiveNumber;
-    log.surfaceTime = p.surfaceInterval;
-    log.maxDepth = p.maxDepth * 0.01;
-    log.meanDepth = 0;
-    log.modelCarryOver = m_run.previousMaxDepthFt;
-    log.airTemperature = p.airTemperature;
-    log.waterTempMaxDepth = p.maxDepthTemperature;
-    log.waterTempAtEnd = p.endTemperature;
-    log.cylinderSize = db.FDefaultCylinderSize >= 1 ? db.FDefaultCylinderSize : 12;
-    log.cylinderUnits = db.FDefaultCylinderUnits;
-    log.cylinderWorkPressure = db.FDefaultWorkPressure * (db.PressureUnit == 2 ? 1000 : MillibarPerPsi);
-    log.cylinderStartPressure = p.startPressure * 1000.0;
-    log.cylinderEndPressure = p.endPressure * 1000.0;
-    const int samples = p.depth.size();
-    if (p.pressure.value(0) > 0) {
-        log.cylinderStartPressure = p.pressure.value(0) * 1000;
-        log.cylinderEndPressure = p.pressure.value(samples - 1) * 1000;
-    }
-    log.hpTransmitter = log.cylinderStartPressure > 0;
-    log.o2Percent = p.gasCount > 0 ? p.gasOxygen[0] : p.oxygenPercent;
-    log.o2Percent2 = p.gasCount > 1 ? p.gasOxygen[1] : 0;
-    log.o2Percent3 = p.gasCount > 2 ? p.gasOxygen[2] : 0;
-    log.gasMode = p.gasMode;
-    if (!IsNewerFamily(modelCode) && log.o2Percent != 0)
-        log.gasMode = 1;
-    log.altitudeMode = p.altitudeMode;
-    log.personalMode = p.personalMode;
-    log.rgbmPercent = p.rgbmPercent;
-    log.olfPercent = p.olfPercent != 0 ? p.olfPercent : p.endOlfPercent;
-    log.headerValue = p.headerValue;
-    log.modelCode = modelCode;
-    if (IsNewerFamily(modelCode))
-        log.tissuePressures = InstrumentTissueLoads(p);
-    m_run.previousMaxDepthFt = log.maxDepth * FeetPerMetre;
 
-    // 2. The surface step of a repetitive dive.
-    if (p.seriesDiveNumber > 1 && index > 0) {
-        FSimSample.Depth = 0;
-        FSimSample.Interval = p.surfaceInterval;
-        model.PrevMaxDepth = log.modelCarryOver;
-        model.RGBMFactor = p.rgbmPercent * 0.01;
-        model.O2Percent = 21;
-        model.ProcessSample(FSimSample);
-        if (!IsNewerFamily(modelCode))
-            for (int k = 0; k < 9; ++k)
-                log.tissuePressures[k] = model.Load[k];
-        log.otuPercent = static_cast<int>(std::lround(model.OTU));
-        log.cnsPercent = static_cast<int>(std::lround(model.CNS));
-    }
-
-    // 3, 4.
-    SetStatus(FixString(12089) + platform::DateTimeToStr(start) + QStringLiteral("..."));
-    log.sampleCount = samples;
-
-    // 8. The mean depth over the samples of 1.2 m or more.
-    {
-        double sum = 0;
-        int counted = 0;
-        for (int j = 0; j < samples; ++j)
-            if (p.depth.value(j) >= 1.2) {
-                sum += p.depth.value(j);
-                ++counted;
-            }
-        log.meanDepth = counted > 0 ? Round2(sum / counted) : 0;
-    }
-
-    // 9, 10. The cylinder pass and the model inputs.
-    FCylinderPass = download::CylinderPassOf(log);
-    const CylinderData &cylinder = FCylinderPass;
-    model.SetCylinderData(cylinder);
-    model.AltitudeMode = log.altitudeMode;
-    model.PersonalMode = log.personalMode;
-    model.O2Percent = log.o2Percent;
-    model.PO2 = 0;
-    model.StartPressure = static_cast<int>(cylinder.StartPsi);
-    model.EndPressure = static_cast<int>(cylinder.EndPsi);
-    model.WorkPressure = static_cast<int>(cylinder.WorkPsi);
-    model.MeanDepth = cylinder.AvgDepthFt;
-    model.DiveDuration = log.diveTime;
-    model.RGBMFactor = p.rgbmPercent * 0.01;
-    model.SACRate = QString::number(model.CalcStandardVolume(), 'g', 15).toDouble();
-
-    // 11.
-    if (diveId == 1 || index == 0)
-        model.InitTissues(FSimSample);
-    else
-        model.NewDive();
-    FSimSample.Interval = log.sampleInterval;
-
-    // 12, 13. The samples. The previous depth and pressure start afresh with every dive: the SAC of a
-    // dive's first steps must not use the end of the dive before it.
-    const bool temperatureValid = p.temperature.isValid();
-    const bool pressureValid = p.pressure.isValid();
-    const double sacVolume = SacWaterVolume(log.cylinderSize, log.cylinderUnits, cylinder.WorkBar);
-    double lastSac = 0;
-    int wholeTemperature = 0;
-    int elapsed = log.sampleInterval;
-    double runningMax = 0;
-    double previousDepth = 0;
-    double previousBar = -1;
-    TSacSmoother smoothing;
-    std::vector<Nembo9Sample> rows;
-    rows.reserve(samples);
-    for (int j = 0; j < samples; ++j) {
-        const double depth = p.depth.value(j);
-        for (int g = 0; g < p.gases.size(); ++g)
-            if (p.gases.get(g)->time < j * log.sampleInterval)
-                model.O2Percent = p.gases.get(g)->value;
-        FSimSample.Depth = depth * FeetPerMetre;
-        model.ProcessSample(FSimSample);
-
-        double bar;
-        double stored;
-        const double measured = p.pressure.value(j);
-        if (measured > 0) {
-            log.hpTransmitter = true;
-            bar = measured;
-            stored = measured * 1000;
-        } else {
-            stored = static_cast<int>(model.SimulatePressure(FSimSample.Depth)) * MillibarPerPsi;
-            bar = stored * 0.001; // the SAC formula takes bar
-        }
-        if (pressureValid && measured <= 0)
-            stored = measured * 1000;
-        if (j == 0)
-            previousBar = bar;
-
-        const double temperature = p.temperature.value(j);
-        if (temperature > 0) {
-            wholeTemperature = static_cast<int>(temperature);
-            if (j == 0)
-                log.airTemperature = temperature;
-        }
-        const double stepDepth = (depth + previousDepth) * 0.5;
-        double sac;
-        if (previousBar == bar) {
-            sac = lastSac;
-            elapsed += log.sampleInterval;
-        } else {
-            sac = model.CalcSAC(static_cast<int>(sacVolume), elapsed, previousBar, bar, stepDepth,
-                                wholeTemperature, 0, true);
-            lastSac = sac;
-            elapsed = log.sampleInterval;
-        }
-        if (!(sac >= 0) || sac > HighestSac)
-            sac = 0;
-        const double smoothed = smoothing.Next(j, sac, log.sampleInterval);
-        previousDepth = depth;
-        previousBar = bar;
-
-        Nembo9Sample row;
-        row.sampleTime = j * log.sampleInterval;
-        row.depth = depth;
-        row.sacRate = smoothed;
-        row.cylinderPressure = stored;
-        row.tankPressure = stored;
-        if (temperatureValid)
-            row.temperature = temperature;
-        else if (j == 0)
-            row.temperature = log.airTemperature;
-        else if (j == samples - 1)
-            row.temperature = log.waterTempAtEnd;
-        else
-            row.temperature = depth > log.maxDepth - 0.3 ? log.waterTempMaxDepth : 0;
-        rows.push_back(row);
-
-        if (depth > runningMax) {
-            runningMax = depth;
-            if (temperatureValid)
-                log.waterTempMaxDepth = temperature;
-        }
-        if (temperatureValid)
-            log.waterTempAtEnd = temperature;
-    }
-
-    // 16 to 19. The bookmarks.
-    std::vector<Nembo9Bookmark> marks;
-    const auto depthAt = [&p](int seconds) {
-        return p.depth.valueAt(static_cast<unsigned>(std::max(seconds, 0)));
-    };
-    for (int a = 0; a < p.alarms.size(); ++a) {
-        const auto &alarm = *p.alarms.get(a);
-        const int code = alarm.value & 0x7F;
-        if (code == 15 || code == 23 || (code == 18 && modelCode == 18))
-            continue;
-        if ((alarm.value & Varvik::DiveProfile::AlarmEnds) != 0 || code == BelowFloorAlarm)
-            continue;
-        Nembo9Bookmark mark;
-        mark.sampleTime = alarm.time;
-        mark.type = code;
-        mark.depth = depthAt(alarm.time);
-        mark.name = AlarmNames::Name(code);
-        marks.push_back(mark);
-    }
-    for (int g = 0; g < p.gases.size(); ++g) {
-        const auto &gas = *p.gases.get(g);
-        Nembo9Bookmark mark;
-        mark.sampleTime = gas.time;
-        mark.type = BookmarkType::GasChange;
-        mark.depth = depthAt(gas.time);
-        mark.oxygenMix = gas.value;
-        mark.name = FixString(12345) + QStringLiteral(" ") + QString::number(gas.value) + QStringLiteral("%");
-        marks.push_back(mark);
-    }
-    for (int s = 0; s < p.states.size(); ++s) {
-        const auto &state = *p.states.get(s);
-        if (!((state.value & 8) || (state.value & 1)) || state.time <= 0)
-            continue;
-        Nembo9Bookmark mark;
-        mark.sampleTime = state.time;
-        mark.type = BookmarkType::Surface;
-        mark.name = FixString(12372);
-        mark.depth = modelCode == 18 && log.gasMode == 3 ? 0.5 : 1.2;
-        marks.push_back(mark);
-    }
-    for (int b = 0; b < p.bookmarks.size(); ++b) {
-        const auto &bookmark = *p.bookmarks.get(b);
-        Nembo9Bookmark mark;
-        mark.sampleTime = bookmark.time;
-        mark.type = BookmarkType::Bookmark;
-        mark.depth = depthAt(bookmark.time);
-        if (bookmark.heading >= 0 && bookmark.heading <= 1000)
-            mark.name = FixString(12395) + QStringLiteral(": ") +
-                        QString::number(static_cast<int>(bookmark.heading)) + QChar(0x00B0);
-        marks.push_back(mark);
-    }
+    download::ConversionInput input;
+    input.modelCode = FModelCode;
+    input.defaultCylinderSize = db.FDefaultCylinderSize;
+    input.defaultCylinderUnits = db.FDefaultCylinderUnits;
+    input.defaultWorkPressure = db.FDefaultWorkPressure;
+    input.pressureUnit = db.PressureUnit;
+    // 2. The surface step of a repetitive dive; 11. fresh tissues for the device's first dive or the run's.
+    input.surfaceStep = p.seriesDiveNumber > 1 && index > 0;
+    input.continuesSeries = !(diveId == 1 || index == 0);
+    input.model = FSimulator.get();
+    input.sample = &FSimSample;
+    input.previousMaxDepthFt = &m_run.previousMaxDepthFt;
+    download::ConvertDive(p, input, download::ConversionRules::Panel(), dive);
+    FCylinderPass = dive.cylinder;
+    std::vector<Nembo9Sample> &rows = dive.samples;
+    std::vector<Nembo9Bookmark> &marks = dive.bookmarks;
 
     // 5, 14, 15, 7. Header, samples, final update, bookmarks and shortcut together or not at all: a
     // failed header must not leave samples on another dive.

@@ -12,17 +12,20 @@
 #include "SacSmoothing.h"
 #include "datastore/MQZDataConverter.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
 #include "platform/RegionalSettings.h"
+
+#include <QCoreApplication>
 
 #include <cmath>
 #include <optional>
 
 namespace
 {
-constexpr double MetresPerFoot = 0.3048;
-constexpr double MillibarPerPsi = 68.95;
+using UnitFactors::MetresPerFoot;
+using UnitFactors::MillibarPerPsi;
 constexpr double HighestSac = 500;
 // A text of our own: how many dives of the run could not be stored.
 constexpr int DivesNotStoredText = 13282;
@@ -110,6 +113,8 @@ QString AlarmName(int code)
 // One run of the import over one dump.
 class TDumpImport
 {
+    Q_DECLARE_TR_FUNCTIONS(TDumpImport)
+
 public:
     explicit TDumpImport(TfraNembo9 &panel) : m_panel(panel), m_db(*panel.FDataModule) {}
 
@@ -174,10 +179,8 @@ private:
     QString Field(int i) const
     {
         if (i >= m_fields.size())
-            throw EConvertError(QStringLiteral("Record %1 of line %2 has no field %3")
-                                    .arg(m_fields.value(0))
-                                    .arg(m_line + 1)
-                                    .arg(i));
+            throw EConvertError(
+                tr("Record %1 of line %2 has no field %3").arg(m_fields.value(0)).arg(m_line + 1).arg(i));
         return m_fields[i];
     }
     double Number(int i) const { return MakeDouble(Field(i), true); }
@@ -199,8 +202,7 @@ private:
     {
         StoreDiveInHand();
         if (!m_haveDevice)
-            throw EConvertError(
-                QStringLiteral("The dump has a dive before its device record (line %1)").arg(m_line + 1));
+            throw EConvertError(tr("The dump has a dive before its device record (line %1)").arg(m_line + 1));
         ++m_counter;
         m_dive.emplace();
         DiveInHand &dive = *m_dive;
@@ -339,7 +341,7 @@ private:
     {
         if (!m_dive)
             throw EConvertError(
-                QStringLiteral("The dump has a profile record before any dive (line %1)").arg(m_line + 1));
+                tr("The dump has a profile record before any dive (line %1)").arg(m_line + 1));
         return *m_dive;
     }
 

@@ -9,6 +9,7 @@
 #include "Common/Communication/Serial/WIN32CommPort/PortInfo.h"
 #include "GuardedCall.h"
 #include "PortSettings.h"
+#include "RetranslatedTexts.h"
 #include "datastore/helpers/FixString.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
@@ -44,14 +45,16 @@ QLabel *ValueLabel(QWidget *parent, const char *name)
 {
     auto *label = new QLabel(QStringLiteral("---"), parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setProperty("showsData", true);
     return label;
 }
 
-QCheckBox *CheckBox(QWidget *parent, const char *name, const char *caption)
+// caption: marked with QT_TRANSLATE_NOOP in the page's context.
+QCheckBox *CheckBox(TRetranslatedTexts &texts, QWidget *parent, const char *name, const char *caption)
 {
-    auto *box = new QCheckBox(QString::fromUtf8(caption), parent);
+    auto *box = new QCheckBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    return box;
+    return texts.Fixed(box, "TfrabNembo9", caption);
 }
 } // namespace
 
@@ -70,13 +73,26 @@ TfrabNembo9::TfrabNembo9(QWidget *owner) : QFrame(owner)
 
 TfrabNembo9::~TfrabNembo9() = default;
 
+void TfrabNembo9::retranslateUi()
+{
+    m_texts.Apply();
+}
+
+void TfrabNembo9::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
+}
+
 void TfrabNembo9::BuildForm()
 {
     setObjectName(QStringLiteral("TfrabNembo9"));
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
 
-    grpDeviceInfo = new QGroupBox(QStringLiteral("Device info"), this);
+    grpDeviceInfo =
+        m_texts.Fixed(new QGroupBox(this), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Device info"));
     grpDeviceInfo->setObjectName(QStringLiteral("grpDeviceInfo"));
     {
         auto *grid = new QGridLayout(grpDeviceInfo);
@@ -89,15 +105,19 @@ void TfrabNembo9::BuildForm()
         lblPersonalInfo->setMinimumHeight(2 * lblPersonalInfo->fontMetrics().height());
         int row = 0;
         for (auto [caption, value] :
-             {std::pair{"Model", lblModel}, std::pair{"Serial number", lblSerial},
-              std::pair{"Version", lblVersion}, std::pair{"Personal info", lblPersonalInfo}}) {
-            grid->addWidget(new QLabel(QString::fromLatin1(caption), grpDeviceInfo), row, 0, Qt::AlignTop);
+             {std::pair{QT_TRANSLATE_NOOP("TfrabNembo9", "Model"), lblModel},
+              std::pair{QT_TRANSLATE_NOOP("TfrabNembo9", "Serial number"), lblSerial},
+              std::pair{QT_TRANSLATE_NOOP("TfrabNembo9", "Version"), lblVersion},
+              std::pair{QT_TRANSLATE_NOOP("TfrabNembo9", "Personal info"), lblPersonalInfo}}) {
+            grid->addWidget(m_texts.Fixed(new QLabel(grpDeviceInfo), "TfrabNembo9", caption), row, 0,
+                            Qt::AlignTop);
             grid->addWidget(value, row++, 1);
         }
         grid->setColumnStretch(1, 1);
     }
 
-    gprDiveHistory = new QGroupBox(QStringLiteral("Dive history "), this);
+    gprDiveHistory =
+        m_texts.Fixed(new QGroupBox(this), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Dive history "));
     gprDiveHistory->setObjectName(QStringLiteral("gprDiveHistory"));
     {
         auto *grid = new QGridLayout(gprDiveHistory);
@@ -106,22 +126,29 @@ void TfrabNembo9::BuildForm()
         lbltotalDiveTime = ValueLabel(gprDiveHistory, "lbltotalDiveTime");
         int row = 0;
         for (auto [caption, value] :
-             {std::pair{"Total dives", lbltotalDives}, std::pair{"Max. depth", lblmaxDepth},
-              std::pair{"Total dive time", lbltotalDiveTime}}) {
-            grid->addWidget(new QLabel(QString::fromLatin1(caption), gprDiveHistory), row, 0);
+             {std::pair{QT_TRANSLATE_NOOP("TfrabNembo9", "Total dives"), lbltotalDives},
+              std::pair{QT_TRANSLATE_NOOP("TfrabNembo9", "Max. depth"), lblmaxDepth},
+              std::pair{QT_TRANSLATE_NOOP("TfrabNembo9", "Total dive time"), lbltotalDiveTime}}) {
+            grid->addWidget(m_texts.Fixed(new QLabel(gprDiveHistory), "TfrabNembo9", caption), row, 0);
             grid->addWidget(value, row++, 1);
         }
         panFreedive = new QFrame(gprDiveHistory);
         panFreedive->setObjectName(QStringLiteral("panFreedive"));
         auto *free = new QGridLayout(panFreedive);
         free->setContentsMargins(0, 4, 0, 0);
-        lblFreeHeading = new QLabel(QStringLiteral("<u>Free dive history</u>"), panFreedive);
+        lblFreeHeading = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9",
+                                       QT_TRANSLATE_NOOP("TfrabNembo9", "<u>Free dive history</u>"));
         free->addWidget(lblFreeHeading, 0, 0, 1, 2);
-        lblFreeMax = new QLabel(QStringLiteral("Free max. depth"), panFreedive);
-        lblfreedives = new QLabel(QStringLiteral("Free dive time"), panFreedive);
-        Label10 = new QLabel(QStringLiteral("Total free dives:"), panFreedive);
-        Label9 = new QLabel(QStringLiteral("Deepest dive"), panFreedive);
-        Label12 = new QLabel(QStringLiteral("Longest dive"), panFreedive);
+        lblFreeMax = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9",
+                                   QT_TRANSLATE_NOOP("TfrabNembo9", "Free max. depth"));
+        lblfreedives = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9",
+                                     QT_TRANSLATE_NOOP("TfrabNembo9", "Free dive time"));
+        Label10 = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9",
+                                QT_TRANSLATE_NOOP("TfrabNembo9", "Total free dives:"));
+        Label9 = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9",
+                               QT_TRANSLATE_NOOP("TfrabNembo9", "Deepest dive"));
+        Label12 = m_texts.Fixed(new QLabel(panFreedive), "TfrabNembo9",
+                                QT_TRANSLATE_NOOP("TfrabNembo9", "Longest dive"));
         txtFreeMax = ValueLabel(panFreedive, "txtFreeMax");
         txtFreeTime = ValueLabel(panFreedive, "txtFreeTime");
         txtFreeCount = ValueLabel(panFreedive, "txtFreeCount");
@@ -144,15 +171,24 @@ void TfrabNembo9::BuildForm()
     grpSettings->setObjectName(QStringLiteral("grpSettings"));
     {
         auto *box = new QVBoxLayout(grpSettings);
-        chkResetMaxDepth = CheckBox(grpSettings, "chkResetMaxDepth", "Reset max. depth to zero");
-        chkResetFreeDive = CheckBox(grpSettings, "chkResetFreeDive", "Reset free dive depth to zero");
-        chkResetDiveTime = CheckBox(grpSettings, "chkResetDiveTime", "Reset free dive max. dive time");
-        chkResetFreeTotalDives = CheckBox(grpSettings, "chkResetFreeTotalDives", "Reset free dive totals");
-        chkResetFreeDiveTime = CheckBox(grpSettings, "chkResetFreeDiveTime", "Reset free dive time");
-        chkResetFreeDeepestdive = CheckBox(grpSettings, "chkResetFreeDeepestdive", "Reset deepest free dive");
-        chkResetFreeLongestdive = CheckBox(grpSettings, "chkResetFreeLongestdive", "Reset longest free dive");
-        chkChangeSampleRate = CheckBox(grpSettings, "chkChangeSampleRate", "Change sample rate:");
-        chkChangePInfo = CheckBox(grpSettings, "chkChangePInfo", "Change personal information:");
+        chkResetMaxDepth = CheckBox(m_texts, grpSettings, "chkResetMaxDepth",
+                                    QT_TRANSLATE_NOOP("TfrabNembo9", "Reset max. depth to zero"));
+        chkResetFreeDive = CheckBox(m_texts, grpSettings, "chkResetFreeDive",
+                                    QT_TRANSLATE_NOOP("TfrabNembo9", "Reset free dive depth to zero"));
+        chkResetDiveTime = CheckBox(m_texts, grpSettings, "chkResetDiveTime",
+                                    QT_TRANSLATE_NOOP("TfrabNembo9", "Reset free dive max. dive time"));
+        chkResetFreeTotalDives = CheckBox(m_texts, grpSettings, "chkResetFreeTotalDives",
+                                          QT_TRANSLATE_NOOP("TfrabNembo9", "Reset free dive totals"));
+        chkResetFreeDiveTime = CheckBox(m_texts, grpSettings, "chkResetFreeDiveTime",
+                                        QT_TRANSLATE_NOOP("TfrabNembo9", "Reset free dive time"));
+        chkResetFreeDeepestdive = CheckBox(m_texts, grpSettings, "chkResetFreeDeepestdive",
+                                           QT_TRANSLATE_NOOP("TfrabNembo9", "Reset deepest free dive"));
+        chkResetFreeLongestdive = CheckBox(m_texts, grpSettings, "chkResetFreeLongestdive",
+                                           QT_TRANSLATE_NOOP("TfrabNembo9", "Reset longest free dive"));
+        chkChangeSampleRate = CheckBox(m_texts, grpSettings, "chkChangeSampleRate",
+                                       QT_TRANSLATE_NOOP("TfrabNembo9", "Change sample rate:"));
+        chkChangePInfo = CheckBox(m_texts, grpSettings, "chkChangePInfo",
+                                  QT_TRANSLATE_NOOP("TfrabNembo9", "Change personal information:"));
         for (QCheckBox *check : {chkResetMaxDepth, chkResetFreeDive, chkResetDiveTime, chkResetFreeTotalDives,
                                  chkResetFreeDiveTime, chkResetFreeDeepestdive, chkResetFreeLongestdive})
             box->addWidget(check);
@@ -163,7 +199,8 @@ void TfrabNembo9::BuildForm()
         cmbSampleRate->addItems(
             {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("60")});
         cmbSampleRate->setEditText(QStringLiteral("10"));
-        lblsec = new QLabel(QStringLiteral("sec"), grpSettings);
+        lblsec =
+            m_texts.Fixed(new QLabel(grpSettings), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "sec"));
         rate->addWidget(chkChangeSampleRate);
         rate->addWidget(cmbSampleRate);
         rate->addWidget(lblsec);
@@ -174,7 +211,8 @@ void TfrabNembo9::BuildForm()
         txtPersonalInfo->setObjectName(QStringLiteral("txtPersonalInfo"));
         txtPersonalInfo->setMaxLength(30);
         box->addWidget(txtPersonalInfo);
-        btnUpdateNembo9 = new QPushButton(QStringLiteral("Update settings"), grpSettings);
+        btnUpdateNembo9 = m_texts.Fixed(new QPushButton(grpSettings), "TfrabNembo9",
+                                        QT_TRANSLATE_NOOP("TfrabNembo9", "Update settings"));
         btnUpdateNembo9->setObjectName(QStringLiteral("btnUpdateNembo9"));
         btnUpdateNembo9->setEnabled(false);
         box->addWidget(btnUpdateNembo9, 0, Qt::AlignLeft);
@@ -186,15 +224,19 @@ void TfrabNembo9::BuildForm()
         });
     }
 
-    gprPortNumber = new QGroupBox(QStringLiteral("Port number "), this);
+    gprPortNumber =
+        m_texts.Fixed(new QGroupBox(this), "TfrabNembo9", QT_TRANSLATE_NOOP("TfrabNembo9", "Port number "));
     gprPortNumber->setObjectName(QStringLiteral("gprPortNumber"));
     {
         auto *grid = new QGridLayout(gprPortNumber);
         cmbPort = new QComboBox(gprPortNumber);
         cmbPort->setObjectName(QStringLiteral("cmbPort"));
+        cmbPort->setProperty("showsData", true); // the ports present, with their devices' names
         cmbPort->setMinimumWidth(220);
         grid->addWidget(cmbPort, 0, 0, 1, 2);
-        grid->addWidget(new QLabel(QStringLiteral("COM delay"), gprPortNumber), 1, 0);
+        grid->addWidget(m_texts.Fixed(new QLabel(gprPortNumber), "TfrabNembo9",
+                                      QT_TRANSLATE_NOOP("TfrabNembo9", "COM delay")),
+                        1, 0);
         txtCOMDelay = new QSpinBox(gprPortNumber);
         txtCOMDelay->setObjectName(QStringLiteral("txtCOMDelay"));
         txtCOMDelay->setRange(1, 50);
@@ -255,21 +297,9 @@ void TfrabNembo9::RefreshPorts()
         chkChangePInfoClick();
 
         TIniFile ini(platform::IniFilePath());
-        const int lastGoodPort = ini.ReadInteger(PortSection, QStringLiteral("LastGoodPort"), -1);
         const int delay = ini.ReadInteger(PortSection, QStringLiteral("COMPortDelay"), 40);
 
-        cmbPort->clear();
-        const std::vector<Varvik::Communication::PortInfo> ports = PortSettings::PresentPorts(ini);
-        int selected = -1;
-        for (const Varvik::Communication::PortInfo &port : ports) {
-            const QString name = QString::fromStdString(port.m_name);
-            if (IsBluetoothPort(name))
-                continue;
-            cmbPort->addItem(QStringLiteral("COM%1 %2").arg(port.m_portNumber).arg(name));
-            if (port.m_portNumber == lastGoodPort)
-                selected = cmbPort->count() - 1;
-        }
-        cmbPort->setCurrentIndex(selected);
+        FillPortList(cmbPort, ini, false);
         txtCOMDelay->setValue(delay);
         FRefreshing = false;
     } catch (...) {

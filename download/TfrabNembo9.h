@@ -6,6 +6,8 @@
 // page keys on the text of lblModel, which the panel writes.
 #pragma once
 
+#include "RetranslatedTexts.h"
+
 #include <QFrame>
 #include <QString>
 
@@ -31,6 +33,8 @@ public:
 
     // Applies the model rules, unticks every setting and refills the port list (no Bluetooth port).
     void RefreshPorts();
+    // Every text of the page in the language in force.
+    void retranslateUi();
     void chkChangePInfoClick();
     void cmbPortChange();
     void btnUpdateNembo9Click();
@@ -61,7 +65,11 @@ public:
     QComboBox *cmbPort;
     QSpinBox *txtCOMDelay;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    TRetranslatedTexts m_texts;
     void BuildForm();
     std::array<QCheckBox *, 9> CheckBoxes() const;
 };

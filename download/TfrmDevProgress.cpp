@@ -6,6 +6,7 @@
 #include "Common/SDK/DiveComputer/ErrorLog.h"
 #include "Common/SDK/DiveComputer/Functor.h"
 #include "GuardedCall.h"
+#include "datastore/helpers/FixString.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -80,13 +81,13 @@ TfrmDevProgress::TfrmDevProgress(QWidget *owner, const QString &caption, Varvik:
     progress->setMaximum(50); // the design says 100; the doubling rule starts from 50
     progress->setValue(0);
 
-    btnClose = new QPushButton(QStringLiteral("&Close"), this);
+    btnClose = new QPushButton(this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(400, 8, 73, 25);
     btnClose->hide();
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
 
-    lblCaption->setText(m_caption);
+    retranslateUi();
 
     LiveWindows()[this] = m_serial;
     Timer1.setInterval(TimerInterval);
@@ -99,6 +100,37 @@ TfrmDevProgress::TfrmDevProgress(QWidget *owner, const QString &caption, Varvik:
 
     // Last: from here on the loading thread may call Notify.
     m_loadingStarted = m_computer != nullptr && m_computer->startLoading(this);
+}
+
+TfrmDevProgress::TfrmDevProgress(QWidget *owner, int captionTextId, Varvik::DiveComputer *computer)
+    : TfrmDevProgress(owner, FixString(captionTextId), computer)
+{
+    m_captionTextId = captionTextId;
+}
+
+void TfrmDevProgress::retranslateUi()
+{
+    if (m_captionTextId != 0)
+        m_caption = FixString(m_captionTextId);
+    btnClose->setText(tr("&Close"));
+    ShowLine();
+}
+
+void TfrmDevProgress::ShowLine()
+{
+    if (m_count == -2)
+        lblCaption->setText(QString());
+    else if (m_count == -1)
+        lblCaption->setText(m_caption);
+    else
+        lblCaption->setText(m_caption + QStringLiteral(" #") + QString::number(m_count));
+}
+
+void TfrmDevProgress::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 TfrmDevProgress::~TfrmDevProgress()
@@ -120,17 +152,18 @@ void TfrmDevProgress::UpdateProgress(int count, bool finished)
 {
     if (progress == nullptr)
         return;
-    const QString line = m_caption + QStringLiteral(" #") + QString::number(count);
+    m_count = count;
     progress->setValue(progress->value() + 1);
     if (progress->value() == progress->maximum() - 25) {
         const int position = progress->value();
         progress->setMaximum(progress->maximum() * 2);
         progress->setValue(position * 2);
     }
-    lblCaption->setText(line);
+    ShowLine();
     if (finished) {
         progress->setValue(progress->maximum());
-        lblCaption->setText(QString());
+        m_count = -2;
+        ShowLine();
         m_finishedHandled = true;
         QCoreApplication::processEvents();
         btnCloseClick();

@@ -3,7 +3,7 @@
 // notice closes it. The download wizard and the dive-computer panel show it modally right after they
 // found an instrument; afterwards the instrument's dive list comes from the library's cache.
 //
-//   auto window = std::make_shared<TfrmDevProgress>(this, FixString(13272), device);
+//   auto window = std::make_shared<TfrmDevProgress>(this, 13272, device);
 //   window->exec();   // returns when the read has ended (or at once when no read could start)
 //
 // Threads: Notify runs on the loading thread and only posts a functor through FunctorMgr; everything else
@@ -34,6 +34,8 @@ public:
     // Keeps the caption and the computer (not owned), sets the bar to 0 of 50, shows the caption and
     // starts the background read of the computer's log.
     TfrmDevProgress(QWidget *owner, const QString &caption, Varvik::DiveComputer *computer);
+    // The same with the catalogue text of that number as the caption, which follows the language.
+    TfrmDevProgress(QWidget *owner, int captionTextId, Varvik::DiveComputer *computer);
     ~TfrmDevProgress() override;
 
     // The observer operation, called on the loading thread: hands the notice to the main thread.
@@ -60,11 +62,20 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override {}
+    void changeEvent(QEvent *event) override;
 
 private:
     class Functor;
 
+    // The button's and the caption's texts in the language in force.
+    void retranslateUi();
+    // The caption line as the last notice left it.
+    void ShowLine();
+
     QString m_caption;
+    int m_captionTextId = 0;
+    // The count of the last notice; -1 before any, -2 once finished (no line).
+    int m_count = -1;
     Varvik::DiveComputer *m_computer;
     bool m_loadingStarted = false;
     bool m_finishedHandled = false;

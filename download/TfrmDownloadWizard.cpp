@@ -99,12 +99,11 @@ QLabel *NewLabel(const QString &text, QWidget *parent, bool bold = false)
     return label;
 }
 
-// The add buttons under a tree: a plus and the kind of item they add, with the hint as tool tip.
-QToolButton *NewAddButton(const QString &hint, const QString &kind, QWidget *parent)
+// The add buttons under a tree: a plus and the kind of item they add (set with the texts), with the hint
+// as tool tip.
+QToolButton *NewAddButton(QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setText(QStringLiteral("+ ") + kind);
-    button->setToolTip(hint);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
 }
@@ -194,6 +193,7 @@ TfrmDownloadWizard::TfrmDownloadWizard(QWidget *owner) : QDialog(owner)
         pcPages->setCurrentIndex(0);
         cbNoShortCuts->hide();
     });
+    retranslateUi();
     FormCreate();
 }
 
@@ -208,7 +208,7 @@ TfrmDownloadWizard::~TfrmDownloadWizard()
     FDownloadedLogs.clear();
 }
 
-QWidget *TfrmDownloadWizard::BuildPage(int number, const QString &heading, QLabel **headingLabel)
+QWidget *TfrmDownloadWizard::BuildPage(int number, std::function<QString()> heading, QLabel **headingLabel)
 {
     auto *page = new QWidget(pcPages);
     page->setObjectName(QStringLiteral("tb%1").arg(number));
@@ -223,7 +223,7 @@ QWidget *TfrmDownloadWizard::BuildPage(int number, const QString &heading, QLabe
     content->setObjectName(QStringLiteral("content"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    QLabel *title = NewLabel(heading, content, true);
+    QLabel *title = m_texts.Label(NewLabel(QString(), content, true), std::move(heading));
     QFont font = title->font();
     font.setPointSizeF(font.pointSizeF() + 1.5);
     title->setFont(font);
@@ -238,7 +238,6 @@ QWidget *TfrmDownloadWizard::BuildPage(int number, const QString &heading, QLabe
 void TfrmDownloadWizard::BuildForm()
 {
     setObjectName(QStringLiteral("frmDownloadWizard"));
-    setWindowTitle(QStringLiteral("Download wizard %d/6 %s"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
@@ -252,45 +251,51 @@ void TfrmDownloadWizard::BuildForm()
     outer->addWidget(pcPages, 1);
 
     // Page 1: model and port.
-    tb1 = BuildPage(1, QStringLiteral("Connect to Varvik Dive computer"));
+    tb1 = BuildPage(1, [] { return tr("Connect to Varvik Dive computer"); });
     {
         auto *column =
             static_cast<QVBoxLayout *>(tb1->findChild<QWidget *>(QStringLiteral("content"))->layout());
         QWidget *content = column->parentWidget();
         column->addSpacing(16);
-        column->addWidget(NewLabel(QStringLiteral("Select Dive computer model:"), content));
+        column->addWidget(
+            m_texts.Label(NewLabel(QString(), content), [] { return tr("Select Dive computer model:"); }));
         cmbDCModel = new TDropDownComboBox(content);
         cmbDCModel->setObjectName(QStringLiteral("cmbDCModel"));
         cmbDCModel->setMaxVisibleItems(16);
         cmbDCModel->setItemDelegate(new TModelItemDelegate(*this, cmbDCModel));
         column->addWidget(cmbDCModel);
         column->addSpacing(12);
-        column->addWidget(NewLabel(QStringLiteral("Select COM-Port:"), content));
+        column->addWidget(m_texts.Label(NewLabel(QString(), content), [] { return tr("Select COM-Port:"); }));
         cmbComPort = new TDropDownComboBox(content);
         cmbComPort->setObjectName(QStringLiteral("cmbComPort"));
+        cmbComPort->setProperty("showsData", true); // the ports present, with their devices' names
         cmbComPort->OnDropDown = [this] {
             GuardedCall("TfrmDownloadWizard::cmbComPortDropDown -> ", [this] { cmbComPortDropDown(); });
         };
         column->addWidget(cmbComPort);
         column->addStretch(1);
-        cbAutoStart = new QCheckBox(QStringLiteral("Show download wizard on start-up "), content);
+        cbAutoStart = new QCheckBox(content);
+        m_texts.Keep(cbAutoStart, [this] { cbAutoStart->setText(tr("Show download wizard on start-up ")); });
         cbAutoStart->setObjectName(QStringLiteral("cbAutoStart"));
         cbAutoStart->setChecked(true);
         column->addWidget(cbAutoStart);
     }
 
     // Page 2: device information and the dive list.
-    tb2 = BuildPage(2, QStringLiteral("Device found on port %d"), &lblDeviceFoundInPort);
+    tb2 = BuildPage(
+        2, [this] { return FDeviceFoundFormat; }, &lblDeviceFoundInPort);
     lblDeviceFoundInPort->setObjectName(QStringLiteral("lblDeviceFoundInPort"));
     {
         QWidget *content = tb2->findChild<QWidget *>(QStringLiteral("content"));
         auto *column = static_cast<QVBoxLayout *>(content->layout());
         auto *row = new QHBoxLayout;
         auto *left = new QVBoxLayout;
-        left->addWidget(NewLabel(QStringLiteral("Select Dive logs you want to\ntransfer to VJB:"), content));
+        left->addWidget(m_texts.Label(NewLabel(QString(), content),
+                                      [] { return tr("Select Dive logs you want to\ntransfer to VJB:"); }));
         panLogs = NewTreePanel(content, "panLogs");
         left->addWidget(panLogs, 1);
-        cbSelectAllLogs = new QCheckBox(QStringLiteral("Select all Dive logs"), content);
+        cbSelectAllLogs = new QCheckBox(content);
+        m_texts.Keep(cbSelectAllLogs, [this] { cbSelectAllLogs->setText(tr("Select all Dive logs")); });
         cbSelectAllLogs->setObjectName(QStringLiteral("cbSelectAllLogs"));
         left->addWidget(cbSelectAllLogs);
         row->addLayout(left, 1);
@@ -308,49 +313,62 @@ void TfrmDownloadWizard::BuildForm()
         auto *lines = new QVBoxLayout(info);
         lines->setContentsMargins(6, 6, 6, 6);
         lines->setSpacing(1);
-        auto valueLine = [&](QWidget *parent, QVBoxLayout *into, const QString &caption, QLabel *&value,
-                             const char *name) {
+        auto valueLine = [&](QWidget *parent, QVBoxLayout *into, std::function<QString()> caption,
+                             QLabel *&value, const char *name) {
             auto *line = new QHBoxLayout;
             line->setSpacing(6);
-            line->addWidget(NewLabel(caption, parent));
+            line->addWidget(m_texts.Label(NewLabel(QString(), parent), std::move(caption)));
             value = NewLabel(QStringLiteral("---"), parent);
             value->setObjectName(QString::fromLatin1(name));
+            value->setProperty("showsData", true);
             line->addWidget(value, 1);
             into->addLayout(line);
         };
         {
             auto *line = new QHBoxLayout;
             line->setSpacing(6);
-            line->addWidget(NewLabel(QStringLiteral("Device info"), info, true));
+            line->addWidget(m_texts.Label(NewLabel(QString(), info, true), [] { return tr("Device info"); }));
             txtSerial = NewLabel(QStringLiteral("---"), info, true);
             txtSerial->setObjectName(QStringLiteral("txtSerial"));
+            txtSerial->setProperty("showsData", true);
             line->addWidget(txtSerial, 1);
             lines->addLayout(line);
         }
-        valueLine(info, lines, QStringLiteral("- Version:"), txtVersion, "txtVersion");
-        lines->addWidget(NewLabel(QStringLiteral("- Personal info:"), info));
+        valueLine(
+            info, lines, [] { return tr("- Version:"); }, txtVersion, "txtVersion");
+        lines->addWidget(m_texts.Label(NewLabel(QString(), info), [] { return tr("- Personal info:"); }));
         txtPersonalInfo = NewLabel(QStringLiteral("---"), info);
         txtPersonalInfo->setObjectName(QStringLiteral("txtPersonalInfo"));
+        txtPersonalInfo->setProperty("showsData", true);
         txtPersonalInfo->setWordWrap(true);
         txtPersonalInfo->setMinimumHeight(2 * txtPersonalInfo->fontMetrics().height());
         txtPersonalInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         lines->addWidget(txtPersonalInfo);
         lines->addSpacing(4);
-        lines->addWidget(NewLabel(QStringLiteral("History"), info, true));
-        valueLine(info, lines, QStringLiteral("- Tot divetime:"), txtTotDiveTime, "txtTotDiveTime");
-        valueLine(info, lines, QStringLiteral("- Max depth:"), txtMaxDepth, "txtMaxDepth");
-        valueLine(info, lines, QStringLiteral("- Tot dives:"), txtTotDives, "txtTotDives");
+        lines->addWidget(m_texts.Label(NewLabel(QString(), info, true), [] { return tr("History"); }));
+        valueLine(
+            info, lines, [] { return tr("- Tot divetime:"); }, txtTotDiveTime, "txtTotDiveTime");
+        valueLine(
+            info, lines, [] { return tr("- Max depth:"); }, txtMaxDepth, "txtMaxDepth");
+        valueLine(
+            info, lines, [] { return tr("- Tot dives:"); }, txtTotDives, "txtTotDives");
         panFreedive = new QFrame(info);
         panFreedive->setObjectName(QStringLiteral("panFreedive"));
         auto *free = new QVBoxLayout(panFreedive);
         free->setContentsMargins(0, 4, 0, 0);
         free->setSpacing(1);
-        free->addWidget(NewLabel(QStringLiteral("Freedive History"), panFreedive, true));
-        valueLine(panFreedive, free, QStringLiteral("Free max. depth:"), txtFreeMax, "txtFreeMax");
-        valueLine(panFreedive, free, QStringLiteral("Free dive time:"), txtFreeTime, "txtFreeTime");
-        valueLine(panFreedive, free, QStringLiteral("Total free dives:"), txtFreeCount, "txtFreeCount");
-        valueLine(panFreedive, free, QStringLiteral("Deepest dive:"), txtDeepest, "txtDeepest");
-        valueLine(panFreedive, free, QStringLiteral("Longest dive:"), txtLongest, "txtLongest");
+        free->addWidget(
+            m_texts.Label(NewLabel(QString(), panFreedive, true), [] { return tr("Freedive History"); }));
+        valueLine(
+            panFreedive, free, [] { return tr("Free max. depth:"); }, txtFreeMax, "txtFreeMax");
+        valueLine(
+            panFreedive, free, [] { return tr("Free dive time:"); }, txtFreeTime, "txtFreeTime");
+        valueLine(
+            panFreedive, free, [] { return tr("Total free dives:"); }, txtFreeCount, "txtFreeCount");
+        valueLine(
+            panFreedive, free, [] { return tr("Deepest dive:"); }, txtDeepest, "txtDeepest");
+        valueLine(
+            panFreedive, free, [] { return tr("Longest dive:"); }, txtLongest, "txtLongest");
         lines->addWidget(panFreedive);
         lines->addStretch(1);
         sbDeviceInfo->setWidget(info);
@@ -359,40 +377,53 @@ void TfrmDownloadWizard::BuildForm()
     }
 
     // Page 3: the folder for shortcuts.
-    tb3 = BuildPage(3, QStringLiteral("Select folder for shortcuts"));
+    tb3 = BuildPage(3, [] { return tr("Select folder for shortcuts"); });
     {
         QWidget *content = tb3->findChild<QWidget *>(QStringLiteral("content"));
         auto *column = static_cast<QVBoxLayout *>(content->layout());
-        column->addWidget(NewLabel(
-            QStringLiteral("Select target folder where you want \nto create shortcuts to your dives:"),
-            content));
+        column->addWidget(m_texts.Label(NewLabel(QString(), content), [] {
+            return tr("Select target folder where you want \nto create shortcuts to your dives:");
+        }));
         panShortcuts = NewTreePanel(content, "panShortcuts");
         column->addWidget(panShortcuts, 1);
         auto *row = new QHBoxLayout;
-        btnAddFolder = NewAddButton(QStringLiteral("Add new folder"), QStringLiteral("Folder"), content);
+        btnAddFolder = NewAddButton(content);
+        m_texts.Keep(btnAddFolder, [this] {
+            btnAddFolder->setText(QStringLiteral("+ ") + tr("Folder"));
+            btnAddFolder->setToolTip(tr("Add new folder"));
+        });
         btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
         row->addWidget(btnAddFolder);
         row->addStretch(1);
         column->addLayout(row);
-        cbNoShortCuts = new QCheckBox(QStringLiteral("Do not create shortcuts"), content);
+        cbNoShortCuts = new QCheckBox(content);
+        m_texts.Keep(cbNoShortCuts, [this] { cbNoShortCuts->setText(tr("Do not create shortcuts")); });
         cbNoShortCuts->setObjectName(QStringLiteral("cbNoShortCuts"));
         cbNoShortCuts->setChecked(true);
         column->addWidget(cbNoShortCuts);
     }
 
     // Page 4: location and site.
-    tb4 = BuildPage(4, QStringLiteral("Select optional settings for Dive logs"));
+    tb4 = BuildPage(4, [] { return tr("Select optional settings for Dive logs"); });
     {
         QWidget *content = tb4->findChild<QWidget *>(QStringLiteral("content"));
         auto *column = static_cast<QVBoxLayout *>(content->layout());
-        column->addWidget(NewLabel(QStringLiteral("Select Dive location & site:"), content));
+        column->addWidget(
+            m_texts.Label(NewLabel(QString(), content), [] { return tr("Select Dive location & site:"); }));
         panLocations = NewTreePanel(content, "panLocations");
         column->addWidget(panLocations, 1);
         auto *buttons = new QHBoxLayout;
-        btnAddLocation =
-            NewAddButton(QStringLiteral("Add new Dive location"), QStringLiteral("Location"), content);
+        btnAddLocation = NewAddButton(content);
+        m_texts.Keep(btnAddLocation, [this] {
+            btnAddLocation->setText(QStringLiteral("+ ") + tr("Location"));
+            btnAddLocation->setToolTip(tr("Add new Dive location"));
+        });
         btnAddLocation->setObjectName(QStringLiteral("btnAddLocation"));
-        btnAddSite = NewAddButton(QStringLiteral("Add new Dive site"), QStringLiteral("Site"), content);
+        btnAddSite = NewAddButton(content);
+        m_texts.Keep(btnAddSite, [this] {
+            btnAddSite->setText(QStringLiteral("+ ") + tr("Site"));
+            btnAddSite->setToolTip(tr("Add new Dive site"));
+        });
         btnAddSite->setObjectName(QStringLiteral("btnAddSite"));
         buttons->addWidget(btnAddLocation);
         buttons->addWidget(btnAddSite);
@@ -401,46 +432,51 @@ void TfrmDownloadWizard::BuildForm()
     }
 
     // Page 5: the summary.
-    tb5 = BuildPage(5, QStringLiteral("Ready for downloading Dive logs"));
+    tb5 = BuildPage(5, [] { return tr("Ready for downloading Dive logs"); });
     {
         QWidget *content = tb5->findChild<QWidget *>(QStringLiteral("content"));
         auto *column = static_cast<QVBoxLayout *>(content->layout());
         column->addSpacing(12);
-        lblSelectedDeviceFoundIn = NewLabel(QStringLiteral("%s on port %d"), content);
+        lblSelectedDeviceFoundIn =
+            m_texts.Label(NewLabel(QString(), content), [this] { return FDeviceOnPortFormat; });
         lblSelectedDeviceFoundIn->setObjectName(QStringLiteral("lblSelectedDeviceFoundIn"));
         column->addWidget(lblSelectedDeviceFoundIn);
-        lblSelectedLogsCount = NewLabel(QStringLiteral("%d Dive logs selected"), content, true);
+        lblSelectedLogsCount =
+            m_texts.Label(NewLabel(QString(), content, true), [this] { return FLogsCountFormat; });
         lblSelectedLogsCount->setObjectName(QStringLiteral("lblSelectedLogsCount"));
         column->addWidget(lblSelectedLogsCount);
         column->addSpacing(10);
-        auto pair = [&](const QString &caption, QLabel *&value, const char *name) {
-            column->addWidget(NewLabel(caption, content));
+        auto pair = [&](std::function<QString()> caption, QLabel *&value, const char *name) {
+            column->addWidget(m_texts.Label(NewLabel(QString(), content), std::move(caption)));
             value = NewLabel(QString(), content, true);
             value->setObjectName(QString::fromLatin1(name));
             column->addWidget(value);
             column->addSpacing(6);
         };
-        pair(QStringLiteral("Target shortcut folder:"), lblSelectedShortcutTarget,
+        pair([] { return tr("Target shortcut folder:"); }, lblSelectedShortcutTarget,
              "lblSelectedShortcutTarget");
-        pair(QStringLiteral("Default location:"), lblSelectedLocationName, "lblSelectedLocationName");
-        pair(QStringLiteral("Default site:"), lblSelectedSiteName, "lblSelectedSiteName");
+        pair([] { return tr("Default location:"); }, lblSelectedLocationName, "lblSelectedLocationName");
+        pair([] { return tr("Default site:"); }, lblSelectedSiteName, "lblSelectedSiteName");
         column->addStretch(1);
-        column->addWidget(NewLabel(QStringLiteral("Press start to download"), content));
+        column->addWidget(
+            m_texts.Label(NewLabel(QString(), content), [] { return tr("Press start to download"); }));
     }
 
     // Page 6: the counts.
-    tb6 = BuildPage(6, QStringLiteral("DOWNLOAD COMPLETED"));
+    tb6 = BuildPage(6, [] { return tr("DOWNLOAD COMPLETED"); });
     {
         QWidget *content = tb6->findChild<QWidget *>(QStringLiteral("content"));
         auto *column = static_cast<QVBoxLayout *>(content->layout());
         column->addSpacing(16);
-        lblDiveLogsDownloaded = NewLabel(QStringLiteral("%d/%d Dive logs downloaded."), content);
+        lblDiveLogsDownloaded =
+            m_texts.Label(NewLabel(QString(), content), [this] { return m_downloadedFormat; });
         lblDiveLogsDownloaded->setObjectName(QStringLiteral("lblDiveLogsDownloaded"));
-        lblDiveLogsAlreadyExists = NewLabel(QStringLiteral("- %d Dive logs already exists."), content);
+        lblDiveLogsAlreadyExists =
+            m_texts.Label(NewLabel(QString(), content), [this] { return m_existsFormat; });
         lblDiveLogsAlreadyExists->setObjectName(QStringLiteral("lblDiveLogsAlreadyExists"));
-        lblDiveLogsIgnored = NewLabel(QStringLiteral("- %d Dive logs ignored."), content);
+        lblDiveLogsIgnored = m_texts.Label(NewLabel(QString(), content), [this] { return m_ignoredFormat; });
         lblDiveLogsIgnored->setObjectName(QStringLiteral("lblDiveLogsIgnored"));
-        lblDiveLogsNotRead = NewLabel(QStringLiteral("- %d Dive logs could not be read."), content);
+        lblDiveLogsNotRead = m_texts.Label(NewLabel(QString(), content), [this] { return m_notReadFormat; });
         lblDiveLogsNotRead->setObjectName(QStringLiteral("lblDiveLogsNotRead"));
         column->addWidget(lblDiveLogsDownloaded);
         column->addWidget(lblDiveLogsAlreadyExists);
@@ -466,34 +502,38 @@ void TfrmDownloadWizard::BuildForm()
     lblCancelling->hide();
     buttons->addWidget(lblCancelling, 4);
     buttons->addStretch(1);
-    auto button = [this, buttons](const QString &text, const char *name) {
-        auto *made = new QPushButton(text, this);
+    auto button = [this, buttons](std::function<QString()> text, const char *name) {
+        auto *made = new QPushButton(this);
+        m_texts.Keep(made, [made, text] { made->setText(text()); });
         made->setObjectName(QString::fromLatin1(name));
         made->setAutoDefault(false);
         buttons->addWidget(made);
         return made;
     };
-    btnHelp = button(QStringLiteral("Help"), "btnHelp");
-    btnBack = button(QStringLiteral("< Back"), "btnBack");
+    btnHelp = button([] { return tr("Help"); }, "btnHelp");
+    btnBack = button([] { return tr("< Back"); }, "btnBack");
     btnBack->setEnabled(false);
-    btnNext = button(QStringLiteral("Next >"), "btnNext");
+    btnNext = button([] { return tr("Next >"); }, "btnNext");
     btnNext->setDefault(true);
-    btnStart = button(QStringLiteral("Start"), "btnStart");
+    btnStart = button([] { return tr("Start"); }, "btnStart");
     btnStart->hide();
-    btnFinish = button(QStringLiteral("Finish"), "btnFinish");
+    btnFinish = button([] { return tr("Finish"); }, "btnFinish");
     btnFinish->hide();
-    btnCancel = button(QStringLiteral("Cancel"), "btnCancel");
+    btnCancel = button([] { return tr("Cancel"); }, "btnCancel");
     outer->addLayout(buttons);
 
     popMenu = new QMenu(this);
     popMenu->setObjectName(QStringLiteral("popMenu"));
-    mnuAddFolder = popMenu->addAction(QStringLiteral("Add folder"));
+    mnuAddFolder = popMenu->addAction(QString());
+    m_texts.Keep(mnuAddFolder, [this] { mnuAddFolder->setText(tr("Add folder")); });
     mnuAddFolder->setObjectName(QStringLiteral("mnuAddFolder"));
     popLogsMenu = new QMenu(this);
     popLogsMenu->setObjectName(QStringLiteral("popLogsMenu"));
-    mnuIgnore = popLogsMenu->addAction(QStringLiteral("Ignore log"));
+    mnuIgnore = popLogsMenu->addAction(QString());
+    m_texts.Keep(mnuIgnore, [this] { mnuIgnore->setText(tr("Ignore log")); });
     mnuIgnore->setObjectName(QStringLiteral("mnuIgnore"));
-    mnuUnignore = popLogsMenu->addAction(QStringLiteral("Unignore log"));
+    mnuUnignore = popLogsMenu->addAction(QString());
+    m_texts.Keep(mnuUnignore, [this] { mnuUnignore->setText(tr("Unignore log")); });
     mnuUnignore->setObjectName(QStringLiteral("mnuUnignore"));
 
     auto guarded = [this](const char *prefix, void (TfrmDownloadWizard::*handler)()) {
@@ -542,17 +582,7 @@ void TfrmDownloadWizard::BuildForm()
 
 void TfrmDownloadWizard::FormCreate()
 {
-    GuardedCall("TfrmDownloadWizard::FormCreate -> ", [this] {
-        FCaptionFormat = windowTitle();
-        FDeviceOnPortFormat = lblSelectedDeviceFoundIn->text();
-        FLogsCountFormat = lblSelectedLogsCount->text();
-        FDeviceFoundFormat = lblDeviceFoundInPort->text();
-        m_downloadedFormat = lblDiveLogsDownloaded->text();
-        m_existsFormat = lblDiveLogsAlreadyExists->text();
-        m_ignoredFormat = lblDiveLogsIgnored->text();
-        m_notReadFormat = lblDiveLogsNotRead->text();
-        SetPageCaption(1, QString());
-    });
+    GuardedCall("TfrmDownloadWizard::FormCreate -> ", [this] { SetPageCaption(1, QString()); });
 }
 
 void TfrmDownloadWizard::FormShow()
@@ -592,8 +622,40 @@ void TfrmDownloadWizard::SetImages(const TImageList *images)
 
 void TfrmDownloadWizard::SetPageCaption(int page, const QString &text)
 {
-    setWindowTitle(FormatChecked(FCaptionFormat, {FormatArg(page), FormatArg(text)}));
+    SetPageCaption(page, [text] { return text; });
+}
+
+void TfrmDownloadWizard::SetPageCaption(int page, std::function<QString()> text)
+{
+    m_texts.Keep(this, [this, page, text] {
+        setWindowTitle(FormatChecked(FCaptionFormat, {FormatArg(page), FormatArg(text())}));
+    });
     QCoreApplication::processEvents();
+}
+
+void TfrmDownloadWizard::retranslateUi()
+{
+    // The formats first: the state texts are built from them.
+    FCaptionFormat = tr("Download wizard %d/6 %s");
+    FDeviceFoundFormat = tr("Device found on port %d");
+    FDeviceOnPortFormat = tr("%s on port %d");
+    FLogsCountFormat = tr("%d Dive logs selected");
+    m_downloadedFormat = tr("%d/%d Dive logs downloaded.");
+    m_existsFormat = tr("- %d Dive logs already exists.");
+    m_ignoredFormat = tr("- %d Dive logs ignored.");
+    m_notReadFormat = tr("- %d Dive logs could not be read.");
+    // The model list's catalogue names; the choice stays.
+    const std::vector<ModelEntry> &models = ModelEntries();
+    for (int i = 0; i < cmbDCModel->count() && i < static_cast<int>(models.size()); ++i)
+        cmbDCModel->setItemText(i, FixString(models[i].textId));
+    m_texts.Apply();
+}
+
+void TfrmDownloadWizard::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 int TfrmDownloadWizard::CurrentPage() const
@@ -688,9 +750,9 @@ void TfrmDownloadWizard::CancelWizard()
 void TfrmDownloadWizard::ShowCancelling()
 {
     // The read of the dive in hand cannot be broken off; the diver sees at once that the press counted.
-    SetPageCaption(CurrentPage(), QStringLiteral(" - ") + CancellingText());
+    SetPageCaption(CurrentPage(), [] { return QStringLiteral(" - ") + CancellingText(); });
     Progress->hide();
-    lblCancelling->setText(CancellingText());
+    m_texts.Keep(lblCancelling, [this] { lblCancelling->setText(CancellingText()); });
     lblCancelling->show();
     for (QPushButton *button : {btnHelp, btnBack, btnNext, btnStart, btnFinish, btnCancel})
         button->setEnabled(false);

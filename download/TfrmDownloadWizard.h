@@ -16,6 +16,7 @@
 #pragma once
 
 #include "NodeData.h"
+#include "RetranslatedTexts.h"
 #include "TDownloadedDiveLogs.h"
 
 #include "Common/SDK/DiveComputer/DiveComputer.h"
@@ -85,6 +86,10 @@ public:
     void SetDB(TNembo9Data *data);
     void SetImages(const TImageList *images);
     void SetPageCaption(int page, const QString &text);
+    // The same with a text that follows the language (computed again on a language change).
+    void SetPageCaption(int page, std::function<QString()> text);
+    // Every text of the form and its pages in the language in force; the state texts as the state says.
+    void retranslateUi();
 
     // --- published handlers
     void FormCreate();
@@ -211,6 +216,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override; // FormKeyDown
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void reject() override;
 
 private:
@@ -235,7 +241,7 @@ private:
         TfrmDownloadWizard &m_wizard;
     };
     void BuildForm();
-    QWidget *BuildPage(int number, const QString &heading, QLabel **headingLabel = nullptr);
+    QWidget *BuildPage(int number, std::function<QString()> heading, QLabel **headingLabel = nullptr);
     void SearchDevice();
     void ShowDeviceNotFound();
     // Closes with Cancel now, or after the running step (during the read of the chosen dives: after the
@@ -249,6 +255,8 @@ private:
     void SetIgnored(bool ignored);
     void PrepareSummary(); // Next on page 3
     void TakePlaces();     // Next on page 4
+    // A place label of page 5: the chosen item's name (a value), or the catalogue's "not selected".
+    void ShowChosen(QLabel *label, bool chosen, const QString &name);
     // Makes the node with the item id the only selected and the focused node; false when none has it.
     static bool SelectNode(TfraTree &tree, int itemId);
 
@@ -267,4 +275,6 @@ private:
     bool m_cancelPending = false;
     bool m_shown = false;
     const TImageList *m_images = nullptr;
+    // The texts set again on a language change, the state texts among them.
+    TRetranslatedTexts m_texts;
 };

@@ -63,9 +63,13 @@ bool TfrmDownloadWizard::FillDeviceInfo()
     m_deviceInfo = info;
 
     const QString modelText = FixString(14000 + model);
-    lblSelectedDeviceFoundIn->setText(
-        FormatChecked(FDeviceOnPortFormat, {FormatArg(modelText), FormatArg(FFoundPort)}));
-    SetPageCaption(1, QStringLiteral(" - ") + lblSelectedDeviceFoundIn->text());
+    const int port = FFoundPort;
+    auto deviceOnPort = [this, model, port] {
+        return FormatChecked(FDeviceOnPortFormat, {FormatArg(FixString(14000 + model)), FormatArg(port)});
+    };
+    m_texts.Keep(lblSelectedDeviceFoundIn,
+                 [this, deviceOnPort] { lblSelectedDeviceFoundIn->setText(deviceOnPort()); });
+    SetPageCaption(1, [deviceOnPort] { return QStringLiteral(" - ") + deviceOnPort(); });
 
     Varvik::DiveHistory history;
     Varvik::PersonalInfo personal;
@@ -124,7 +128,7 @@ void TfrmDownloadWizard::GetDiveProfiles()
         {
             // The bulk read runs on the loading thread while the window is up; the device is not touched
             // here until it has closed.
-            auto window = std::make_shared<TfrmDevProgress>(this, FixString(13272), FDevice.get());
+            auto window = std::make_shared<TfrmDevProgress>(this, 13272, FDevice.get());
             window->exec();
         }
         const int count = FDevice->readDiveHeaders();

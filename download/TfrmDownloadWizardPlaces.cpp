@@ -197,8 +197,8 @@ void TfrmDownloadWizard::mnuAddFolderClick()
     if (parent == nullptr)
         return;
     const int parentId = parent->ItemId;
-    const std::optional<QString> name = platform::Dialogs().InputText(
-        QStringLiteral("Add new folder"), QStringLiteral("Folder name"), FixString(235), false);
+    const std::optional<QString> name =
+        platform::Dialogs().InputText(tr("Add new folder"), tr("Folder name"), FixString(235), false);
     if (!name)
         return;
     const int id = FData->AddLogFolder(*name, parentId);
@@ -248,11 +248,19 @@ void TfrmDownloadWizard::btnAddLocationClick()
     SelectNode(*treeLocations, id);
 }
 
+void TfrmDownloadWizard::ShowChosen(QLabel *label, bool chosen, const QString &name)
+{
+    label->setProperty("showsData", chosen);
+    m_texts.Keep(label, [label, chosen, name] { label->setText(chosen ? name : FixString(12403)); });
+}
+
 void TfrmDownloadWizard::PrepareSummary()
 {
-    lblSelectedLogsCount->setText(
-        FormatChecked(FLogsCountFormat, {FormatArg(static_cast<int>(FDownloadedLogs.size()))}));
-    lblSelectedShortcutTarget->setText(FixString(12403));
+    const int count = static_cast<int>(FDownloadedLogs.size());
+    m_texts.Keep(lblSelectedLogsCount, [this, count] {
+        lblSelectedLogsCount->setText(FormatChecked(FLogsCountFormat, {FormatArg(count)}));
+    });
+    ShowChosen(lblSelectedShortcutTarget, false, QString());
     TTreeList *list = treeShortcuts->GetTreeList();
     const QModelIndex focused = list->currentIndex();
     if (!cbNoShortCuts->isChecked() && focused.isValid() && list->selectionModel()->isSelected(focused)) {
@@ -260,7 +268,7 @@ void TfrmDownloadWizard::PrepareSummary()
             TfraTree::RecordOfItem(treeShortcuts->Model()->itemFromIndex(focused.siblingAtColumn(0)));
         if (record != nullptr) {
             FTargetFolderId = record->ItemId;
-            lblSelectedShortcutTarget->setText(record->Title);
+            ShowChosen(lblSelectedShortcutTarget, true, record->Title);
         }
     }
 }
@@ -305,8 +313,8 @@ void TfrmDownloadWizard::TakePlaces()
             FLocationName = record->Title;
         }
     }
-    lblSelectedLocationName->setText(FLocationName);
-    lblSelectedSiteName->setText(FSiteName);
+    ShowChosen(lblSelectedLocationName, FLocationId != -1, FLocationName);
+    ShowChosen(lblSelectedSiteName, FSiteId != -1, FSiteName);
 }
 
 void TfrmDownloadWizard::SaveSelectedLogs()
@@ -353,12 +361,22 @@ void TfrmDownloadWizard::SaveSelectedLogs()
     }
     // Out of every chosen dive: those whose profile could not be read are counted apart.
     const int chosen = std::max(m_chosenCount, static_cast<int>(FDownloadedLogs.size()));
-    lblDiveLogsDownloaded->setText(
-        FormatChecked(m_downloadedFormat, {FormatArg(m_downloaded), FormatArg(chosen)}));
-    lblDiveLogsNotRead->setText(FormatChecked(m_notReadFormat, {FormatArg(m_notReadCount)}));
+    const int downloaded = m_downloaded;
+    const int notRead = m_notReadCount;
+    m_texts.Keep(lblDiveLogsDownloaded, [this, downloaded, chosen] {
+        lblDiveLogsDownloaded->setText(
+            FormatChecked(m_downloadedFormat, {FormatArg(downloaded), FormatArg(chosen)}));
+    });
+    m_texts.Keep(lblDiveLogsNotRead, [this, notRead] {
+        lblDiveLogsNotRead->setText(FormatChecked(m_notReadFormat, {FormatArg(notRead)}));
+    });
     lblDiveLogsNotRead->setVisible(m_notReadCount > 0);
-    lblDiveLogsAlreadyExists->setText(FormatChecked(m_existsFormat, {FormatArg(existingCount)}));
-    lblDiveLogsIgnored->setText(FormatChecked(m_ignoredFormat, {FormatArg(ignoredCount)}));
+    m_texts.Keep(lblDiveLogsAlreadyExists, [this, existingCount] {
+        lblDiveLogsAlreadyExists->setText(FormatChecked(m_existsFormat, {FormatArg(existingCount)}));
+    });
+    m_texts.Keep(lblDiveLogsIgnored, [this, ignoredCount] {
+        lblDiveLogsIgnored->setText(FormatChecked(m_ignoredFormat, {FormatArg(ignoredCount)}));
+    });
     if (FData != nullptr)
         FData->RefreshDataSet1(FData->TreeSlot);
 }

@@ -6,7 +6,6 @@
 #include "WaitCursor.h"
 
 #include "Common/Communication/Serial/WIN32CommPort/PortInfo.h"
-#include "Common/Include/Communication/Serial/PortTable.h"
 #include "PortExists.h"
 #include "PortSettings.h"
 #include "datastore/helpers/CheckedFormat.h"
@@ -72,29 +71,11 @@ int TfrmDownloadWizard::PortNumberOf(const QString &entryText)
 void TfrmDownloadWizard::FillPortList()
 {
     TIniFile ini(platform::IniFilePath());
-    const int lastGoodPort = ini.ReadInteger(PortSection, QStringLiteral("LastGoodPort"), -1);
     const int lastLookedDevice = ini.ReadInteger(WizardSection, QStringLiteral("LastLookedDevice"), -1);
 
     {
         const QSignalBlocker quiet(cmbComPort);
-        cmbComPort->clear();
-        const std::vector<Varvik::Communication::PortInfo> ports = PortSettings::PresentPorts(ini);
-        int selected = -1;
-        for (const Varvik::Communication::PortInfo &port : ports) {
-            const QString name = QString::fromStdString(port.m_name);
-            if (IsBluetoothPort(name))
-                continue;
-            // The device path beside the name tells one adapter from another.
-            QString text = QStringLiteral("COM%1 %2").arg(port.m_portNumber).arg(name);
-            Varvik::Communication::PortEntry entry;
-            if (Varvik::Communication::PortTable::instance().find(port.m_portNumber, entry) &&
-                !name.contains(QString::fromStdString(entry.path)))
-                text += QStringLiteral(" (%1)").arg(QString::fromStdString(entry.path));
-            cmbComPort->addItem(text);
-            if (port.m_portNumber == lastGoodPort)
-                selected = cmbComPort->count() - 1;
-        }
-        cmbComPort->setCurrentIndex(selected);
+        ::FillPortList(cmbComPort, ini, true);
     }
     if (lastLookedDevice != -1 && cmbDCModel->currentIndex() < 0 && lastLookedDevice < cmbDCModel->count()) {
         const QSignalBlocker quiet(cmbDCModel);
@@ -127,7 +108,7 @@ bool TfrmDownloadWizard::IsDeviceFound() const
 
 void TfrmDownloadWizard::ShowDeviceNotFound()
 {
-    SetPageCaption(1, QStringLiteral(" - ") + FixString(550));
+    SetPageCaption(1, [] { return QStringLiteral(" - ") + FixString(550); });
     btnBack->setEnabled(false);
     platform::ShowMessage(FixString(550));
 }
@@ -137,7 +118,7 @@ void TfrmDownloadWizard::SearchDevice()
     StepGuard step(*this);
     TWaitCursor hourglass;
 
-    SetPageCaption(1, QStringLiteral(" - ") + FixString(685));
+    SetPageCaption(1, [] { return QStringLiteral(" - ") + FixString(685); });
     FDevice.reset(); // closes the port of an instrument found before
 
     const int port = PortNumberOf(cmbComPort->currentText());
@@ -170,7 +151,10 @@ void TfrmDownloadWizard::SearchDevice()
         return;
     }
 
-    lblDeviceFoundInPort->setText(FormatChecked(FDeviceFoundFormat, {FormatArg(FFoundPort)}));
+    const int foundPort = FFoundPort;
+    m_texts.Keep(lblDeviceFoundInPort, [this, foundPort] {
+        lblDeviceFoundInPort->setText(FormatChecked(FDeviceFoundFormat, {FormatArg(foundPort)}));
+    });
     SetPageCaption(1, QString());
     btnBack->setEnabled(true);
     Progress->show();

@@ -4,10 +4,12 @@
 
 #include "Common/SDK/DiveComputer/DiveProfile.h"
 
+#include "datastore/helpers/UnitFactors.h"
+
 #include <array>
 
-// The factor the newer family's words are stored with.
-inline constexpr double TissueScale = 0.03531447540346788;
+// The factor the newer family's words are stored with: the cubic-feet-per-litre factor.
+inline constexpr double TissueScale = UnitFactors::CubicFeetPerLitre;
 
 // A first dive of a series (series number below 2) starts from surface saturation, which the logbook's
 // model keeps as 0 in every compartment, whatever the header's words hold; a later dive keeps what the

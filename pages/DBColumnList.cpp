@@ -43,7 +43,7 @@ void TDBColumnList::SetCaption(int column, const QString &caption)
     if (column < 0 || column >= ColumnCount())
         return;
     m_columns[column].caption = caption;
-    m_model->SetCaption(column, caption);
+    m_model->SetColumnCaption(column, caption);
 }
 
 void TDBColumnList::FitCaptions()

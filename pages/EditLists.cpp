@@ -193,7 +193,7 @@ void TfrmEditLists::retranslateUi()
 void TfrmEditLists::ShowColumnCaptions()
 {
     for (const ListColumn &c : kColumns)
-        m_grid->Model()->SetCaption(m_grid->ColumnIndex(QString::fromLatin1(c.name)), Translated(c.caption));
+        m_grid->SetColumnCaption(QString::fromLatin1(c.name), Translated(c.caption));
     FitHeaderCaptions(m_grid->View()->horizontalHeader());
 }
 

@@ -55,8 +55,8 @@ protected:
 
 private:
     void retranslateUi();
-    // The columns' captions in the language in force, each as wide as its caption needs; again after
-    // every change of the columns' fields, which rebuilds the grid's columns.
+    // The columns' captions in the language in force, each as wide as its caption needs; again when a tab
+    // brings other columns into sight.
     void ShowColumnCaptions();
     void ActivateSubTab(QTabWidget *sub);
     void FollowCurrentRow();

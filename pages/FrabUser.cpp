@@ -11,11 +11,13 @@
 #include "GuardedCall.h"
 #include "Settings.h"
 #include "SettingsUnits.h"
+#include "TfraLogDetailsParts.h"
 #include "ValueChecks.h"
 
 #include "datastore/TADODataSet.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
@@ -26,6 +28,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -40,16 +43,28 @@
 
 #include <cmath>
 
+using logdetails::AddRow;
+using logdetails::SetRowCaption;
+
 namespace
 {
+
+// The parts a default log name is made of, by the index the INI keys DefaultLogName_N_ store (0: none).
+const char *const kLogNameParts[] = {"",
+                                     QT_TRANSLATE_NOOP("TfrabUser", "Dive number"),
+                                     QT_TRANSLATE_NOOP("TfrabUser", "Dive date/time"),
+                                     QT_TRANSLATE_NOOP("TfrabUser", "Dive time"),
+                                     QT_TRANSLATE_NOOP("TfrabUser", "Max. depth"),
+                                     QT_TRANSLATE_NOOP("TfrabUser", "Location"),
+                                     QT_TRANSLATE_NOOP("TfrabUser", "Site"),
+                                     QT_TRANSLATE_NOOP("TfrabUser", "DC Model"),
+                                     QT_TRANSLATE_NOOP("TfrabUser", "Date"),
+                                     QT_TRANSLATE_NOOP("TfrabUser", "Dive in Serie")};
 
 const QString kSettings = QStringLiteral("Settings");
 const QString kPrint = QStringLiteral("Print Settings");
 const QString kProxy = QStringLiteral("Radorarirezi");
 const QString kDan = QStringLiteral("DAN");
-
-// The bar and psi factors the downloads use for the default work pressure.
-constexpr double kMbarPerPsi = 68.95;
 
 TIniFile Ini()
 {
@@ -92,10 +107,10 @@ TfrabUser::TfrabUser(QWidget *owner) : QFrame(owner)
     layout->setContentsMargins(4, 4, 4, 4);
     PageControl = new TButtonPageControl(this);
     layout->addWidget(PageControl);
-    TabSheet1 = PageControl->AddPage(QStringLiteral("Settings"), QStringLiteral("TabSheet1"));
-    TabSheet2 = PageControl->AddPage(QStringLiteral("Personal"), QStringLiteral("TabSheet2"));
-    TabSheet3 = PageControl->AddPage(QStringLiteral("Dive log"), QStringLiteral("TabSheet3"));
-    TabSheet4 = PageControl->AddPage(QStringLiteral("Options"), QStringLiteral("TabSheet4"));
+    TabSheet1 = PageControl->AddPage(QString(), QStringLiteral("TabSheet1"));
+    TabSheet2 = PageControl->AddPage(QString(), QStringLiteral("TabSheet2"));
+    TabSheet3 = PageControl->AddPage(QString(), QStringLiteral("TabSheet3"));
+    TabSheet4 = PageControl->AddPage(QString(), QStringLiteral("TabSheet4"));
     BuildSettingsTab();
     BuildPersonalTab();
     BuildDiveLogTab();
@@ -105,9 +120,17 @@ TfrabUser::TfrabUser(QWidget *owner) : QFrame(owner)
             TabSheet3Show(TabSheet3);
     };
     PageControl->SetActivePage(TabSheet1);
+    retranslateUi();
 }
 
 TfrabUser::~TfrabUser() = default;
+
+void TfrabUser::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
+}
 
 // ----------------------------------------------------------------------------------------------- the form
 
@@ -120,14 +143,14 @@ void TfrabUser::BuildSettingsTab()
     txtPassword->setEchoMode(QLineEdit::Password);
     txtConfirm = new TDBEdit(TabSheet1);
     txtConfirm->setEchoMode(QLineEdit::Password);
-    account->addRow(QStringLiteral("Name"), dxUserName);
-    account->addRow(QStringLiteral("Password"), txtPassword);
-    account->addRow(QStringLiteral("Re-enter password"), txtConfirm);
+    AddRow(account, dxUserName);
+    AddRow(account, txtPassword);
+    AddRow(account, txtConfirm);
     fraChangeLang1 = new TfraChangeLang(TabSheet1);
     account->addRow(fraChangeLang1);
     layout->addLayout(account, 0, 0);
 
-    auto *units = new QGroupBox(QStringLiteral(" Settings "), TabSheet1);
+    auto *units = grpUnits = new QGroupBox(TabSheet1);
     auto *rows = new QVBoxLayout(units);
     rows->setSpacing(6);
     for (TfraKelvSettingsUnits **row :
@@ -137,11 +160,11 @@ void TfrabUser::BuildSettingsTab()
     }
     layout->addWidget(units, 1, 0);
 
-    auto *cylinder = new QGroupBox(QStringLiteral("Default Cylinder"), TabSheet1);
+    auto *cylinder = grpDefaultCylinder = new QGroupBox(TabSheet1);
     auto *form = new QFormLayout(cylinder);
     dxCylSize = new TDBEdit(cylinder);
     dxCylUnit = new QComboBox(cylinder);
-    dxCylUnit->addItems({FixString(12328), FixString(12329)}); // index = I_CUSTOM24: 0 litres, 1 cubic feet
+    dxCylUnit->addItems({QString(), QString()}); // index = I_CUSTOM24: 0 litres, 1 cubic feet
     dxWorkPress = new TDBEdit(cylinder);
     lblPressUnit = new QLabel(cylinder);
     auto *pressure = new QHBoxLayout;
@@ -149,27 +172,23 @@ void TfrabUser::BuildSettingsTab()
     pressure->addWidget(lblPressUnit);
     dxCylSize->CheckValues(TValueKind::Number);
     dxWorkPress->CheckValues(TValueKind::Pressure);
-    form->addRow(QStringLiteral("Size"), dxCylSize);
-    form->addRow(QStringLiteral("Units"), dxCylUnit);
-    form->addRow(QStringLiteral("Work pressure"), pressure);
+    AddRow(form, dxCylSize);
+    AddRow(form, dxCylUnit);
+    AddRow(form, pressure);
     layout->addWidget(cylinder, 0, 1);
 
-    auto *mine = new QGroupBox(QStringLiteral("My cylinders"), TabSheet1);
+    auto *mine = grpMyCylinders = new QGroupBox(TabSheet1);
     auto *list = new QVBoxLayout(mine);
     dbgCylinder = new TDBGrid(mine);
-    dbgCylinder->SetColumns(
-        {{QStringLiteral("colName"), QStringLiteral("Name"), QStringLiteral("Name")},
-         {QStringLiteral("colSize"), QStringLiteral("Capacity"), QStringLiteral("Size")},
-         {QStringLiteral("colUnits"), QStringLiteral("Liters"), QStringLiteral("Units")},
-         {QStringLiteral("colPressure"), QStringLiteral("Pressure"), QStringLiteral("Pressure")}});
+    SetCylinderColumns();
     dbgCylinder->SetKeyField(QStringLiteral("Id"));
     dbgCylinder->SetFooterVisible(false);
     dbgCylinder->Model()->SetEditable(false); // rows change through the cylinder editor
     dbgCylinder->View()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->addWidget(dbgCylinder, 1);
     auto *buttons = new QHBoxLayout;
-    btnNewCyl = new QPushButton(QStringLiteral("New cylinder"), mine);
-    btnEditCyl = new QPushButton(QStringLiteral("Edit cylinder"), mine);
+    btnNewCyl = new QPushButton(mine);
+    btnEditCyl = new QPushButton(mine);
     btnEditCyl->setEnabled(false);
     buttons->addWidget(btnNewCyl);
     buttons->addWidget(btnEditCyl);
@@ -177,9 +196,9 @@ void TfrabUser::BuildSettingsTab()
     list->addLayout(buttons);
     layout->addWidget(mine, 1, 1);
     mnuCylinders = new QMenu(this);
-    Newcylinder1 = mnuCylinders->addAction(QStringLiteral("New cylinder"));
-    Editcylinder1 = mnuCylinders->addAction(QStringLiteral("Edit cylinder"));
-    Deletecylinder1 = mnuCylinders->addAction(QStringLiteral("Delete cylinder"));
+    Newcylinder1 = mnuCylinders->addAction(QString());
+    Editcylinder1 = mnuCylinders->addAction(QString());
+    Deletecylinder1 = mnuCylinders->addAction(QString());
     dbgCylinder->View()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbgCylinder->View(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         mnuCylinders->popup(dbgCylinder->View()->viewport()->mapToGlobal(at));
@@ -211,45 +230,48 @@ void TfrabUser::BuildPersonalTab()
     auto *layout = new QHBoxLayout(TabSheet2);
     auto *left = new QFormLayout;
     auto *right = new QFormLayout;
-    const auto edit = [this](TDBEdit **editor, const char *caption, QFormLayout *form) {
+    const auto edit = [this](TDBEdit **editor, QFormLayout *form) {
         *editor = new TDBEdit(TabSheet2);
-        form->addRow(QLatin1String(caption), *editor);
+        AddRow(form, *editor);
     };
-    edit(&dxLastname, "Lastname", left);
-    edit(&dxFirstname, "Firstname", left);
-    edit(&dxAddress1, "Address", left);
-    edit(&dxZipCode, "Zip", left);
-    edit(&dxCity, "City", left);
+    edit(&dxLastname, left);
+    edit(&dxFirstname, left);
+    edit(&dxAddress1, left);
+    edit(&dxZipCode, left);
+    edit(&dxCity, left);
+    // Countries and states are the lists' proper names, which the exports write as they stand.
     Country = new QComboBox(TabSheet2);
+    Country->setProperty("showsData", true);
     Country->addItems(FCountries);
-    left->addRow(QStringLiteral("Country"), Country);
+    AddRow(left, Country);
     State = new QComboBox(TabSheet2);
+    State->setProperty("showsData", true);
     State->addItems(FStates);
-    left->addRow(QStringLiteral("State"), State);
-    edit(&dxEmail, "Email Address", left);
-    edit(&dxPhone, "Phone number", left);
-    edit(&dxDiveLicense, "Diving Certification Number", right);
-    edit(&dxDiveAgency, "Diving Certification Agency", right);
-    edit(&dxDANNumber, "DAN Member Number", right);
-    edit(&txtDANId, "Diver ID assigned by ZEV", right);
+    AddRow(left, State);
+    edit(&dxEmail, left);
+    edit(&dxPhone, left);
+    edit(&dxDiveLicense, right);
+    edit(&dxDiveAgency, right);
+    edit(&dxDANNumber, right);
+    edit(&txtDANId, right);
     cmbGender = new QComboBox(TabSheet2);
-    cmbGender->addItems({QStringLiteral("Female"), QStringLiteral("Male")});
-    right->addRow(QStringLiteral("Gender"), cmbGender);
+    cmbGender->addItems({QString(), QString()}); // index = B_CUSTOM2: 0 female, 1 male
+    AddRow(right, cmbGender);
     dteDateOfBirth = new QDateEdit(TabSheet2);
     dteDateOfBirth->setCalendarPopup(true);
     dteDateOfBirth->setMinimumDate(QDate(1899, 12, 30)); // day 0 of the stored dates
     dteDateOfBirth->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    right->addRow(QStringLiteral("Date of birth"), dteDateOfBirth);
-    const auto measure = [this](TDBEdit **editor, QLabel **unit, const char *caption, QFormLayout *form) {
+    AddRow(right, dteDateOfBirth);
+    const auto measure = [this](TDBEdit **editor, QLabel **unit, QFormLayout *form) {
         *editor = new TDBEdit(TabSheet2);
         *unit = new QLabel(TabSheet2);
         auto *row = new QHBoxLayout;
         row->addWidget(*editor, 1);
         row->addWidget(*unit);
-        form->addRow(QLatin1String(caption), row);
+        AddRow(form, row);
     };
-    measure(&txtHeight, &lblHUnits, "Height", right);
-    measure(&txtWeight, &lblWUnits, "Weight", right);
+    measure(&txtHeight, &lblHUnits, right);
+    measure(&txtWeight, &lblWUnits, right);
     txtHeight->CheckValues(TValueKind::Height);
     txtWeight->CheckValues(TValueKind::BodyWeight);
     layout->addLayout(left, 1);
@@ -274,29 +296,20 @@ void TfrabUser::BuildPersonalTab()
 void TfrabUser::BuildDiveLogTab()
 {
     auto *layout = new QVBoxLayout(TabSheet3);
-    auto *names = new QGroupBox(QStringLiteral(" Set dive log name"), TabSheet3);
+    auto *names = grpLogName = new QGroupBox(TabSheet3);
     auto *grid = new QGridLayout(names);
-    const QStringList parts = {QString(),
-                               QStringLiteral("Dive number"),
-                               QStringLiteral("Dive date/time"),
-                               QStringLiteral("Dive time"),
-                               QStringLiteral("Max. depth"),
-                               QStringLiteral("Location"),
-                               QStringLiteral("Site"),
-                               QStringLiteral("DC Model"),
-                               QStringLiteral("Date"),
-                               QStringLiteral("Dive in Serie")};
     for (int i = 0; i < 3; ++i) {
         cmbLogName[i] = new QComboBox(names);
-        cmbLogName[i]->addItems(parts);
+        for (int part = 0; part < std::ssize(kLogNameParts); ++part)
+            cmbLogName[i]->addItem(QString());
         grid->addWidget(new QLabel(QStringLiteral("#%1").arg(i + 1), names), 0, i);
         grid->addWidget(cmbLogName[i], 1, i);
         connect(cmbLogName[i], &QComboBox::currentIndexChanged, this,
                 [this, i] { cmbLogName1Change(cmbLogName[i]); });
     }
-    btnSetLogName = new QPushButton(QStringLiteral("Set"), names);
+    btnSetLogName = new QPushButton(names);
     btnSetLogName->setEnabled(false);
-    btnDefaultLogName = new QPushButton(QStringLiteral("Default"), names);
+    btnDefaultLogName = new QPushButton(names);
     grid->addWidget(btnSetLogName, 1, 3);
     grid->addWidget(btnDefaultLogName, 1, 4);
     layout->addWidget(names);
@@ -306,17 +319,17 @@ void TfrabUser::BuildDiveLogTab()
 
     auto *form = new QFormLayout;
     editStartDiveNbr = new TDBEdit(TabSheet3);
-    form->addRow(QStringLiteral("1st dive number"), editStartDiveNbr);
+    AddRow(form, editStartDiveNbr);
     dxDiveTimeH = new TDBEdit(TabSheet3);
     dxDiveTimeMin = new TDBEdit(TabSheet3);
     auto *time = new QHBoxLayout;
     time->addWidget(dxDiveTimeH);
-    time->addWidget(new QLabel(QStringLiteral("h"), TabSheet3));
+    time->addWidget(lblHours = new QLabel(TabSheet3));
     time->addWidget(dxDiveTimeMin);
-    time->addWidget(new QLabel(QStringLiteral("min"), TabSheet3));
-    form->addRow(QStringLiteral("Start dive time"), time);
+    time->addWidget(lblMinutes = new QLabel(TabSheet3));
+    AddRow(form, time);
     for (int i = 0; i < 5; ++i) {
-        lblCust[i] = new QLabel(QStringLiteral("Custom %1").arg(i + 1), TabSheet3);
+        lblCust[i] = new QLabel(TabSheet3);
         editCust[i] = new TDBEdit(TabSheet3);
         form->addRow(lblCust[i], editCust[i]);
         editCust[i]->OnExit = [this](QObject *s) { editCust1Exit(s); };
@@ -330,32 +343,31 @@ void TfrabUser::BuildDiveLogTab()
 void TfrabUser::BuildOptionsTab()
 {
     auto *layout = new QVBoxLayout(TabSheet4);
-    auto *print = new QGroupBox(QStringLiteral("Printing"), TabSheet4);
+    auto *print = grpPrinting = new QGroupBox(TabSheet4);
     auto *printForm = new QFormLayout(print);
     editReportTitle = new TDBEdit(print);
-    chkPrintNotes = new QCheckBox(QStringLiteral("Print &Notes"), print);
-    chkPrintInColor = new QCheckBox(QStringLiteral("Print In C&olor"), print);
-    printForm->addRow(QStringLiteral("Report title"), editReportTitle);
+    chkPrintNotes = new QCheckBox(print);
+    chkPrintInColor = new QCheckBox(print);
+    AddRow(printForm, editReportTitle);
     printForm->addRow(chkPrintNotes);
     printForm->addRow(chkPrintInColor);
     layout->addWidget(print);
-    auto *internet = new QGroupBox(QStringLiteral("Internet"), TabSheet4);
+    auto *internet = grpInternet = new QGroupBox(TabSheet4);
     auto *netForm = new QFormLayout(internet);
-    chkUseProxy = new QCheckBox(QStringLiteral("Use a pro&xy server"), internet);
+    chkUseProxy = new QCheckBox(internet);
     txtProxyAddress = new TDBEdit(internet);
     txtProxyPort = new TDBEdit(internet);
     netForm->addRow(chkUseProxy);
-    netForm->addRow(QStringLiteral("Address"), txtProxyAddress);
-    netForm->addRow(QStringLiteral("Port"), txtProxyPort);
+    AddRow(netForm, txtProxyAddress);
+    AddRow(netForm, txtProxyPort);
     layout->addWidget(internet);
-    auto *dan = new QGroupBox(QStringLiteral("DAN"), TabSheet4);
+    auto *dan = grpDan = new QGroupBox(TabSheet4);
     auto *danRow = new QHBoxLayout(dan);
     cmbDAN = new QComboBox(dan);
-    cmbDAN->addItems({QString(), QStringLiteral("DAN America"), QStringLiteral("DAN Europe")});
+    cmbDAN->addItems({QString(), QString(), QString()}); // index = Organization: none, America, Europe
     cmbDAN->installEventFilter(this);
-    btnDANRegister = new QPushButton(QStringLiteral("Register"), dan);
-    btnDANRegister->setToolTip(QStringLiteral("Register"));
-    danRow->addWidget(new QLabel(QStringLiteral("DAN Organization"), dan));
+    btnDANRegister = new QPushButton(dan);
+    danRow->addWidget(lblDanOrganisation = new QLabel(dan));
     danRow->addWidget(cmbDAN, 1);
     danRow->addWidget(btnDANRegister);
     layout->addWidget(dan);
@@ -386,6 +398,15 @@ bool TfrabUser::LocateUser()
 void TfrabUser::Post()
 {
     m_data->PostItems();
+}
+
+void TfrabUser::WriteUserHeld(const std::function<void()> &writes)
+{
+    if (m_data == nullptr)
+        return;
+    const logdetails::UpdatesHeld held(m_data->GetDataSet(m_data->TreeSlot));
+    if (LocateUser())
+        writes();
 }
 
 void TfrabUser::Write(const char *column, const QVariant &value)
@@ -450,9 +471,9 @@ void TfrabUser::SetDB(TNembo9Data *dataModule)
             }
             Country->setCurrentIndex(read("I_CUSTOM9").toInt());
             txtHeight->SetText(NumberText(read("I_CUSTOM1")));
-            lblHUnits->setText(m_data->DepthUnit == 1 ? QStringLiteral("in") : QStringLiteral("cm"));
             txtWeight->SetText(NumberText(read("I_CUSTOM2")));
-            lblWUnits->setText(m_data->WeightUnit == 1 ? QStringLiteral("lbs") : QStringLiteral("kg"));
+            m_bodyUnitsShown = true;
+            ShowBodyUnits();
             txtDANId->SetText(m_data->ReadFieldAsString(tree, QStringLiteral("T_CUSTOM14")));
             const bool unitedStates = Country->currentIndex() == UnitedStatesIndex();
             ShowStates(unitedStates);
@@ -479,7 +500,7 @@ void TfrabUser::SetDB(TNembo9Data *dataModule)
         txtProxyPort->setEnabled(chkUseProxy->isChecked());
 
         setGenderValue();
-        lblPressUnit->setText(m_data->PressureUnit == 2 ? QStringLiteral("bar") : QStringLiteral("psi"));
+        ShowPressureUnit();
         if (m_data->CylinderSlot >= 0)
             if (TADODataSet *cylinders = m_data->GetDataSet(m_data->CylinderSlot))
                 if (TField *pressure = cylinders->FindField(QStringLiteral("Pressure"))) {
@@ -493,23 +514,8 @@ void TfrabUser::SetDB(TNembo9Data *dataModule)
 void TfrabUser::InitSettingsStuff()
 {
     GuardedCall("TfrabUser::InitSettingsStuff:", [&] {
-        struct Row {
-            TfraKelvSettingsUnits *row;
-            int caption;
-            std::vector<std::pair<int, int>> items; // unit code, text id
-        };
-        const Row rows[] = {{altitudeSet, 12111, {{0, 12332}, {1, 12333}}},
-                            {pressureSet, 840, {{2, 12338}, {3, 12339}}},
-                            {temperatureSet, 841, {{0, 12343}, {1, 12344}}},
-                            {cylsizeSet, 12116, {{0, 12328}, {1, 12329}}},
-                            {weightSet, 845, {{0, 12334}, {1, 12335}}}};
         if (!FLoaded)
-            for (const Row &r : rows) {
-                r.row->Nimi->setText(FixString(r.caption));
-                r.row->SetCaptionWidth(110);
-                for (const auto &[code, text] : r.items)
-                    r.row->AddItem(FixString(text), code);
-            }
+            AddUnitRowTexts();
         const FlagOn initializing(FInitializing);
         const std::pair<TfraKelvSettingsUnits *, int> current[] = {{altitudeSet, m_data->DepthUnit},
                                                                    {pressureSet, m_data->PressureUnit},
@@ -524,6 +530,144 @@ void TfrabUser::InitSettingsStuff()
             row->OnChange = [this](TfraKelvSettingsUnits *sender) { SelectionChanged(sender); };
         }
     });
+}
+
+void TfrabUser::RenewUnitRows()
+{
+    QLayout *rows = grpUnits->layout();
+    for (TfraKelvSettingsUnits **row :
+         {&altitudeSet, &pressureSet, &temperatureSet, &cylsizeSet, &weightSet}) {
+        auto *fresh = new TfraKelvSettingsUnits(grpUnits);
+        delete rows->replaceWidget(*row, fresh);
+        delete *row;
+        *row = fresh;
+    }
+}
+
+void TfrabUser::AddUnitRowTexts()
+{
+    struct Row {
+        TfraKelvSettingsUnits *row;
+        int caption;
+        std::vector<std::pair<int, int>> items; // unit code, text id
+    };
+    const Row rows[] = {{altitudeSet, 12111, {{0, 12332}, {1, 12333}}},
+                        {pressureSet, 840, {{2, 12338}, {3, 12339}}},
+                        {temperatureSet, 841, {{0, 12343}, {1, 12344}}},
+                        {cylsizeSet, 12116, {{0, 12328}, {1, 12329}}},
+                        {weightSet, 845, {{0, 12334}, {1, 12335}}}};
+    for (const Row &r : rows) {
+        r.row->Nimi->setText(FixString(r.caption));
+        r.row->SetCaptionWidth(110);
+        for (const auto &[code, text] : r.items)
+            r.row->AddItem(FixString(text), code);
+    }
+}
+
+void TfrabUser::ShowPressureUnit()
+{
+    if (m_data != nullptr)
+        lblPressUnit->setText(FixString(m_data->PressureUnit == 2 ? 12338 : 12339));
+}
+
+void TfrabUser::ShowBodyUnits()
+{
+    if (m_data == nullptr || !m_bodyUnitsShown)
+        return;
+    lblHUnits->setText(m_data->DepthUnit == 1 ? tr("in") : tr("cm"));
+    lblWUnits->setText(FixString(m_data->WeightUnit == 1 ? 12335 : 12334));
+}
+
+void TfrabUser::SetCylinderColumns()
+{
+    const int row = dbgCylinder->FocusedRow();
+    dbgCylinder->SetColumns({{QStringLiteral("colName"), QStringLiteral("Name"), tr("Name")},
+                             {QStringLiteral("colSize"), QStringLiteral("Capacity"), tr("Size")},
+                             {QStringLiteral("colUnits"), QStringLiteral("Liters"), tr("Units")},
+                             {QStringLiteral("colPressure"), QStringLiteral("Pressure"), tr("Pressure")}});
+    if (row >= 0)
+        dbgCylinder->SetFocusedRow(row);
+}
+
+void TfrabUser::retranslateUi()
+{
+    PageControl->SetPageCaption(0, tr("Settings"));
+    PageControl->SetPageCaption(1, tr("Personal"));
+    PageControl->SetPageCaption(2, tr("Dive log"));
+    PageControl->SetPageCaption(3, tr("Options"));
+
+    SetRowCaption(this, dxUserName, tr("Name"));
+    SetRowCaption(this, txtPassword, tr("Password"));
+    SetRowCaption(this, txtConfirm, tr("Re-enter password"));
+    grpUnits->setTitle(tr(" Settings "));
+    if (FLoaded) {
+        RenewUnitRows();
+        AddUnitRowTexts();
+        InitSettingsStuff();
+    }
+    grpDefaultCylinder->setTitle(tr("Default Cylinder"));
+    SetRowCaption(this, dxCylSize, tr("Size"));
+    SetRowCaption(this, dxCylUnit, tr("Units"));
+    SetRowCaption(this, dxWorkPress, tr("Work pressure"));
+    dxCylUnit->setItemText(0, FixString(12328));
+    dxCylUnit->setItemText(1, FixString(12329));
+    ShowPressureUnit();
+    grpMyCylinders->setTitle(tr("My cylinders"));
+    SetCylinderColumns();
+    btnNewCyl->setText(tr("New cylinder"));
+    btnEditCyl->setText(tr("Edit cylinder"));
+    Newcylinder1->setText(tr("New cylinder"));
+    Editcylinder1->setText(tr("Edit cylinder"));
+    Deletecylinder1->setText(tr("Delete cylinder"));
+
+    SetRowCaption(this, dxLastname, tr("Lastname"));
+    SetRowCaption(this, dxFirstname, tr("Firstname"));
+    SetRowCaption(this, dxAddress1, tr("Address"));
+    SetRowCaption(this, dxZipCode, tr("Zip"));
+    SetRowCaption(this, dxCity, tr("City"));
+    SetRowCaption(this, Country, tr("Country"));
+    SetRowCaption(this, State, tr("State"));
+    SetRowCaption(this, dxEmail, tr("Email Address"));
+    SetRowCaption(this, dxPhone, tr("Phone number"));
+    SetRowCaption(this, dxDiveLicense, tr("Diving Certification Number"));
+    SetRowCaption(this, dxDiveAgency, tr("Diving Certification Agency"));
+    SetRowCaption(this, dxDANNumber, tr("DAN Member Number"));
+    SetRowCaption(this, txtDANId, tr("Diver ID assigned by ZEV"));
+    SetRowCaption(this, cmbGender, tr("Gender"));
+    cmbGender->setItemText(0, tr("Female"));
+    cmbGender->setItemText(1, tr("Male"));
+    SetRowCaption(this, dteDateOfBirth, tr("Date of birth"));
+    SetRowCaption(this, txtHeight, tr("Height"));
+    SetRowCaption(this, txtWeight, tr("Weight"));
+    ShowBodyUnits();
+
+    grpLogName->setTitle(tr(" Set dive log name"));
+    for (QComboBox *combo : cmbLogName)
+        for (int part = 1; part < std::ssize(kLogNameParts); ++part)
+            combo->setItemText(part, QCoreApplication::translate("TfrabUser", kLogNameParts[part]));
+    btnSetLogName->setText(tr("Set"));
+    btnDefaultLogName->setText(tr("Default"));
+    SetRowCaption(this, editStartDiveNbr, tr("1st dive number"));
+    SetRowCaption(this, dxDiveTimeH, tr("Start dive time"));
+    lblHours->setText(tr("h"));
+    lblMinutes->setText(tr("min"));
+    for (int i = 0; i < 5; ++i)
+        lblCust[i]->setText(tr("Custom %1").arg(i + 1));
+
+    grpPrinting->setTitle(tr("Printing"));
+    SetRowCaption(this, editReportTitle, tr("Report title"));
+    chkPrintNotes->setText(tr("Print &Notes"));
+    chkPrintInColor->setText(tr("Print In C&olor"));
+    grpInternet->setTitle(tr("Internet"));
+    chkUseProxy->setText(tr("Use a pro&xy server"));
+    SetRowCaption(this, txtProxyAddress, tr("Address"));
+    SetRowCaption(this, txtProxyPort, tr("Port"));
+    grpDan->setTitle(tr("DAN"));
+    cmbDAN->setItemText(1, tr("DAN America"));
+    cmbDAN->setItemText(2, tr("DAN Europe"));
+    lblDanOrganisation->setText(tr("DAN Organization"));
+    btnDANRegister->setText(tr("Register"));
+    btnDANRegister->setToolTip(tr("Register"));
 }
 
 void TfrabUser::SelectionChanged(QObject *)
@@ -557,14 +701,14 @@ void TfrabUser::SelectionChanged(QObject *)
         const bool psiToBar = oldPressure == 3 && m_data->PressureUnit == 2;
         if ((barToPsi || psiToBar) && LocateUser()) {
             const double stored = m_data->ReadField(m_data->TreeSlot, QStringLiteral("D_CUSTOM8")).toDouble();
-            const double converted =
-                std::round(barToPsi ? stored * 1000 / kMbarPerPsi : stored * kMbarPerPsi / 1000);
+            const double converted = std::round(barToPsi ? stored * 1000 / UnitFactors::MillibarPerPsi
+                                                         : stored * UnitFactors::MillibarPerPsi / 1000);
             Write("D_CUSTOM8", converted);
             Post();
             m_data->FDefaultWorkPressure = static_cast<int>(converted);
             dxWorkPress->SetText(NumberText(converted));
         }
-        lblPressUnit->setText(FixString(m_data->PressureUnit == 2 ? 12338 : 12339));
+        ShowPressureUnit();
         m_data->UpdateIniFile();
     });
 }
@@ -701,12 +845,7 @@ void TfrabUser::btnNewCylClick(QObject *)
     cylinders->Append();
     cylinders->FieldByName(QStringLiteral("Owner"))->SetAsInteger(m_data->CurrentUserId);
     cylinders->FieldByName(QStringLiteral("Liters"))->SetAsInteger(1);
-    if (m_cylinderEditor->exec() == QDialog::Accepted) {
-        cylinders->Post();
-        dbgCylinderClick(this);
-    } else {
-        cylinders->Cancel();
-    }
+    EditCylinderRow(cylinders);
 }
 
 void TfrabUser::btnEditCylClick(QObject *)
@@ -715,6 +854,11 @@ void TfrabUser::btnEditCylClick(QObject *)
     if (m_data == nullptr || cylinders == nullptr || m_cylinderEditor == nullptr || cylinders->IsEmpty())
         return;
     cylinders->Edit();
+    EditCylinderRow(cylinders);
+}
+
+void TfrabUser::EditCylinderRow(TADODataSet *cylinders)
+{
     if (m_cylinderEditor->exec() == QDialog::Accepted) {
         cylinders->Post();
         dbgCylinderClick(this);
@@ -740,44 +884,28 @@ void TfrabUser::Deletecylinder1Click(QObject *)
 void TfrabUser::CountryChange(QObject *)
 {
     GuardedCall("CountryChange:", [&] {
-        if (m_data == nullptr)
-            return;
-        TADODataSet *items = m_data->GetDataSet(m_data->TreeSlot);
-        items->DisableControls();
-        struct Enable {
-            TADODataSet *items;
-            ~Enable() { items->EnableControls(); }
-        } enable{items};
-        if (!LocateUser())
-            return;
-        Write("I_CUSTOM9", Country->currentIndex());
-        Post();
-        const bool unitedStates = Country->currentIndex() == UnitedStatesIndex();
-        ShowStates(unitedStates);
-        if (!unitedStates) {
-            Write("I_CUSTOM8", -1);
+        WriteUserHeld([&] {
+            Write("I_CUSTOM9", Country->currentIndex());
             Post();
-        }
+            const bool unitedStates = Country->currentIndex() == UnitedStatesIndex();
+            ShowStates(unitedStates);
+            if (!unitedStates) {
+                Write("I_CUSTOM8", -1);
+                Post();
+            }
+        });
     });
 }
 
 void TfrabUser::StateChange(QObject *)
 {
-    if (m_data == nullptr)
-        return;
-    TADODataSet *items = m_data->GetDataSet(m_data->TreeSlot);
-    items->DisableControls();
-    struct Enable {
-        TADODataSet *items;
-        ~Enable() { items->EnableControls(); }
-    } enable{items};
-    if (!LocateUser())
-        return;
-    Write("I_CUSTOM8", State->currentIndex());
-    Post();
-    Country->setCurrentIndex(UnitedStatesIndex());
-    Write("I_CUSTOM9", UnitedStatesIndex());
-    Post();
+    WriteUserHeld([&] {
+        Write("I_CUSTOM8", State->currentIndex());
+        Post();
+        Country->setCurrentIndex(UnitedStatesIndex());
+        Write("I_CUSTOM9", UnitedStatesIndex());
+        Post();
+    });
 }
 
 void TfrabUser::cmbGenderChange(QObject *)

@@ -20,14 +20,17 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class TADODataSet;
 class TButtonPageControl;
 class TDBEdit;
 class TDBGrid;
@@ -170,8 +173,20 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override; // leaving the DAN combo
+    void changeEvent(QEvent *event) override;
 
 private:
+    // Sets every text of the page (its own and the catalogue's) in the language in force.
+    void retranslateUi();
+    // The unit rows' captions and items, added on the first load. A row fits its words into its fixed room
+    // as they are added, so a language change makes the rows again.
+    void AddUnitRowTexts();
+    void RenewUnitRows();
+    // The unit beside the default work pressure, and beside height and weight once a user row was shown.
+    void ShowPressureUnit();
+    void ShowBodyUnits();
+    // The cylinder list's columns with their captions; the focused row stays.
+    void SetCylinderColumns();
     void BuildSettingsTab();
     void BuildPersonalTab();
     void BuildDiveLogTab();
@@ -179,6 +194,11 @@ private:
     bool LocateUser();
     void Post();
     void Write(const char *column, const QVariant &value);
+    // Runs the writes on the user row with the tree's notifications held back; nothing without a user row.
+    void WriteUserHeld(const std::function<void()> &writes);
+    // The resident editor on the cylinder row put into edit or insert state: posted and taken as the default
+    // cylinder when accepted, cancelled otherwise.
+    void EditCylinderRow(TADODataSet *cylinders);
     void ShowStates(bool unitedStates);
     int UnitedStatesIndex() const;
     QString UserKey(const char *key) const;
@@ -187,6 +207,12 @@ private:
     TfrmEditCylinder *m_cylinderEditor = nullptr; // not owned
     bool m_passwordChanged = false;               // since the last SetDB
     bool m_loading = false;                       // the program fills controls: no writer runs
+    bool m_bodyUnitsShown = false;                // a user row set the height and weight units
+
+    // Controls only retranslateUi sets again.
+    QGroupBox *grpUnits, *grpDefaultCylinder, *grpMyCylinders, *grpLogName, *grpPrinting, *grpInternet,
+        *grpDan;
+    QLabel *lblHours, *lblMinutes, *lblDanOrganisation;
 };
 
 // The settings dialog's user page: a second instance, "frabUser1", filling the dialog's client area, loaded

@@ -332,7 +332,7 @@ void TfraPlacePage::retranslateUi()
 {
     TfraPicturePage::retranslateUi();
     m_divesLabel->setText(tr("Dives"));
-    m_diveModel->SetCaption(0, tr("Dives"));
+    m_diveModel->SetColumnCaption(0, tr("Dives"));
 }
 
 void TfraPlacePage::SetPlaceCaptions(const QString &nameCaption, const QString &notesCaption)

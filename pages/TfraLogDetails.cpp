@@ -1,6 +1,7 @@
 // The log details page: its tabs and controls, the wiring of their events, and the operations that do
 // not load or save (SetDB, the tab change, re-queries, the gear tab's layout).
 #include "TfraLogDetails.h"
+#include "TfraLogDetailsParts.h"
 #include "ValueChecks.h"
 
 #include "datastore/TNembo9Data.h"
@@ -29,6 +30,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using logdetails::AddRow;
+using logdetails::SetRowCaption;
+
 namespace
 {
 
@@ -44,6 +48,7 @@ TDBLabel *ValueLabel(const char *name)
     label->setMinimumWidth(90);
     label->setFrameShape(QFrame::StyledPanel);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setProperty("showsData", true); // a stored value or a figure, never a text to translate
     return label;
 }
 
@@ -83,14 +88,13 @@ TfraLogDetails::TfraLogDetails(QWidget *owner) : QWidget(owner)
     lblModelStatus->hide();
     layout->addWidget(lblModelStatus);
 
-    TabDetails = PageControlDiveInfo->AddPage(QStringLiteral("Dive details"), QStringLiteral("TabDetails"));
-    TabDCSettings =
-        PageControlDiveInfo->AddPage(QStringLiteral("DC Settings"), QStringLiteral("TabDCSettings"));
-    TabAir = PageControlDiveInfo->AddPage(QStringLiteral("Air consumption"), QStringLiteral("TabAir"));
-    TabProfile = PageControlDiveInfo->AddPage(QStringLiteral("Profile"), QStringLiteral("TabProfile"));
-    TabNotes = PageControlDiveInfo->AddPage(QStringLiteral("Notes"), QStringLiteral("TabNotes"));
-    TabImages = PageControlDiveInfo->AddPage(QStringLiteral("Annotations"), QStringLiteral("TabImages"));
-    TabSheet1 = PageControlDiveInfo->AddPage(QStringLiteral("Dive gear"), QStringLiteral("TabSheet1"));
+    TabDetails = PageControlDiveInfo->AddPage(QString(), QStringLiteral("TabDetails"));
+    TabDCSettings = PageControlDiveInfo->AddPage(QString(), QStringLiteral("TabDCSettings"));
+    TabAir = PageControlDiveInfo->AddPage(QString(), QStringLiteral("TabAir"));
+    TabProfile = PageControlDiveInfo->AddPage(QString(), QStringLiteral("TabProfile"));
+    TabNotes = PageControlDiveInfo->AddPage(QString(), QStringLiteral("TabNotes"));
+    TabImages = PageControlDiveInfo->AddPage(QString(), QStringLiteral("TabImages"));
+    TabSheet1 = PageControlDiveInfo->AddPage(QString(), QStringLiteral("TabSheet1"));
 
     BuildDetailsTab();
     BuildSettingsTab();
@@ -107,6 +111,7 @@ TfraLogDetails::TfraLogDetails(QWidget *owner) : QWidget(owner)
 
     // The form was designed with "DC Settings" in front; the page opens on the dive's details.
     PageControlDiveInfo->SetActivePage(TabDetails);
+    retranslateUi();
 }
 
 TfraLogDetails::~TfraLogDetails()
@@ -151,18 +156,13 @@ void TfraLogDetails::BuildDetailsTab()
     dblblMaxDepth->hide();
     dblblAvgDepth->hide();
     dxchkNoProfile = Named(new TDBCheckBox, "dxchkNoProfile");
-    dxchkNoProfile->setText(QStringLiteral("No profile"));
     // The column holds 1 for a dive without a profile and 0 otherwise.
     dxchkNoProfile->ValueChecked = QStringLiteral("1");
     dxchkNoProfile->ValueUnchecked = QStringLiteral("0");
-    dive->addRow(QStringLiteral("Dive number"), dblblDiveNumber);
-    dive->addRow(QStringLiteral("Dive no. in series"), dxDiveNbrInSerie);
-    dive->addRow(QStringLiteral("Date"), dteDiveDate);
-    dive->addRow(QStringLiteral("Time"), dteDiveTime);
-    dive->addRow(QStringLiteral("Surface time"), dxSurfaceTime);
-    dive->addRow(QStringLiteral("Dive time"), dxDiveTime);
-    dive->addRow(QStringLiteral("Max. depth"), txtMaxDepth);
-    dive->addRow(QStringLiteral("Avg. depth"), txtAvgDepth);
+    for (QWidget *field :
+         std::initializer_list<QWidget *>{dblblDiveNumber, dxDiveNbrInSerie, dteDiveDate, dteDiveTime,
+                                          dxSurfaceTime, dxDiveTime, txtMaxDepth, txtAvgDepth})
+        AddRow(dive, field);
     dive->addRow(QString(), dxchkNoProfile);
     grid->addLayout(dive, 0, 0);
 
@@ -170,8 +170,10 @@ void TfraLogDetails::BuildDetailsTab()
     // The places are chosen from their lists only; a stored text that names no item is added to them.
     dxLocation = Named(new QComboBox, "dxLocation");
     dxSite = Named(new QComboBox, "dxSite");
-    for (QComboBox *place : {dxLocation, dxSite})
+    for (QComboBox *place : {dxLocation, dxSite}) {
         place->setMinimumWidth(150);
+        place->setProperty("showsData", true); // the user's places
+    }
     btnAddLocation = Named(new QPushButton(QStringLiteral("...")), "btnAddLocation");
     btnAddSite = Named(new QPushButton(QStringLiteral("...")), "btnAddSite");
     auto placeRow = [](QComboBox *combo, QPushButton *button) {
@@ -187,13 +189,10 @@ void TfraLogDetails::BuildDetailsTab()
     dxDiveBuddy = PickList("dxDiveBuddy");
     dxWeather = PickList("dxWeather");
     dxVisibility = PickList("dxVisibility");
-    places->addRow(QStringLiteral("Location"), placeRow(dxLocation, btnAddLocation));
-    places->addRow(QStringLiteral("Site"), placeRow(dxSite, btnAddSite));
-    places->addRow(QStringLiteral("Boat name"), dxBoatName);
-    places->addRow(QStringLiteral("Dive master"), dxDiveMaster);
-    places->addRow(QStringLiteral("Dive buddy"), dxDiveBuddy);
-    places->addRow(QStringLiteral("Weather"), dxWeather);
-    places->addRow(QStringLiteral("Visibility"), dxVisibility);
+    AddRow(places, placeRow(dxLocation, btnAddLocation));
+    AddRow(places, placeRow(dxSite, btnAddSite));
+    for (QComboBox *list : {dxBoatName, dxDiveMaster, dxDiveBuddy, dxWeather, dxVisibility})
+        AddRow(places, list);
     grid->addLayout(places, 0, 1);
 
     auto *conditions = new QFormLayout;
@@ -206,30 +205,27 @@ void TfraLogDetails::BuildDetailsTab()
     for (TDBEdit *edit : {dxAirTemp, dxWaterTempMax, dxWaterTempEnd})
         edit->CheckValues(TValueKind::Temperature);
     dxWeight->CheckValues(TValueKind::LeadWeight);
-    conditions->addRow(QStringLiteral("Air temp."), dxAirTemp);
-    conditions->addRow(QStringLiteral("Water temp. max. depth"), dxWaterTempMax);
-    conditions->addRow(QStringLiteral("Water temp. end"), dxWaterTempEnd);
-    conditions->addRow(QStringLiteral("Weight"), dxWeight);
+    for (TDBEdit *edit : {dxAirTemp, dxWaterTempMax, dxWaterTempEnd, dxWeight})
+        AddRow(conditions, edit);
     static const char *const customNames[5][2] = {{"cmbCustom1", "lblCustom1"},
                                                   {"cmbCustom2", "lblCustom2"},
                                                   {"cmbCustom3", "lblCustom3"},
                                                   {"cmbCustom4", "lblCustom4"},
                                                   {"cmbCustom5", "lblCustom5"}};
     for (int i = 0; i < 5; ++i) {
-        lblCustom[i] = Named(new QLabel(QStringLiteral("Custom %1").arg(i + 1)), customNames[i][1]);
-        lblCustom[i]->setToolTip(QStringLiteral("DoubleClick to change title"));
+        lblCustom[i] = Named(new QLabel, customNames[i][1]);
         lblCustom[i]->installEventFilter(this);
         cmbCustom[i] = PickList(customNames[i][0]);
         conditions->addRow(lblCustom[i], cmbCustom[i]);
     }
     grid->addLayout(conditions, 0, 2);
 
-    panFreeDive = Named(new QGroupBox(QStringLiteral("Free dive")), "panFreeDive");
+    panFreeDive = Named(new QGroupBox, "panFreeDive");
     auto *rates = new QFormLayout(panFreeDive);
     txtDescRate = Named(new QLabel, "txtDescRate");
     txtAscRate = Named(new QLabel, "txtAscRate");
-    rates->addRow(QStringLiteral("Descent rate"), txtDescRate);
-    rates->addRow(QStringLiteral("Ascent rate"), txtAscRate);
+    AddRow(rates, txtDescRate);
+    AddRow(rates, txtAscRate);
     panFreeDive->hide();
     grid->addWidget(panFreeDive, 1, 0);
     grid->addWidget(dblblMaxDepth, 1, 1);
@@ -250,42 +246,36 @@ void TfraLogDetails::BuildSettingsTab()
     dblblSamplerate = ValueLabel("dblblSamplerate");
     dblblRGBM = ValueLabel("dblblRGBM");
     dblblHP = ValueLabel("dblblHP");
-    device->addRow(QStringLiteral("Serial no."), dblblSerialNbr);
-    device->addRow(QStringLiteral("DC Model"), dxDCModel);
-    device->addRow(QStringLiteral("Personal info"), dblblPersonalInfo);
-    device->addRow(QStringLiteral("Altitude setting"), dblblAltMode);
-    device->addRow(QStringLiteral("Personal setting"), dblblPMode);
-    device->addRow(QStringLiteral("Sample rate"), dblblSamplerate);
-    device->addRow(QStringLiteral("RGBM"), dblblRGBM);
-    device->addRow(QStringLiteral("HP"), dblblHP);
+    for (TDBLabel *value : {dblblSerialNbr, dxDCModel, dblblPersonalInfo, dblblAltMode, dblblPMode,
+                            dblblSamplerate, dblblRGBM, dblblHP})
+        AddRow(device, value);
     grid->addLayout(device, 0, 0);
 
     auto *gas = new QFormLayout;
     dxGasModel = Named(new QComboBox, "dxGasModel");
-    dxGasModel->addItems(
-        {QStringLiteral("Air"), QStringLiteral("Nitrox"), QStringLiteral("Gauge"), QStringLiteral("Free")});
+    dxGasModel->addItems({QString(), QString(), QString(), QString()}); // index = the log's gas model
     dxGasModel->setEnabled(false);
     dblblMix1 = ValueLabel("dblblMix1");
     dblblMix2 = ValueLabel("dblblMix2");
     dblblMix3 = ValueLabel("dblblMix3");
-    lblMix2 = Named(new QLabel(QStringLiteral("Mix 2")), "lblMix2");
-    lblMix3 = Named(new QLabel(QStringLiteral("Mix 3")), "lblMix3");
+    lblMix2 = Named(new QLabel, "lblMix2");
+    lblMix3 = Named(new QLabel, "lblMix3");
     dblblOLF = ValueLabel("dblblOLF");
-    lblOxygen = Named(new QLabel(QStringLiteral("Oxygen %")), "lblOxygen");
+    lblOxygen = Named(new QLabel, "lblOxygen");
     dxOxygen = Named(new TDBSpinEdit, "dxOxygen");
     dxOxygen->SetLimits(21, 99);
-    lblPO2 = Named(new QLabel(QStringLiteral("PO2 Max.")), "lblPO2");
+    lblPO2 = Named(new QLabel, "lblPO2");
     dxPO2 = Named(new TDBSpinEdit, "dxPO2");
     dxPO2->SetDecimals(1);
     dxPO2->SetLimits(0.5, 1.6);
     dxPO2->SetIncrement(0.1);
     dblblSACRate = ValueLabel("dblblSACRate");
     dblblSACRate->hide();
-    gas->addRow(QStringLiteral("Gas model"), dxGasModel);
-    gas->addRow(QStringLiteral("Mix 1"), dblblMix1);
+    AddRow(gas, dxGasModel);
+    AddRow(gas, dblblMix1);
     gas->addRow(lblMix2, dblblMix2);
     gas->addRow(lblMix3, dblblMix3);
-    gas->addRow(QStringLiteral("OLF"), dblblOLF);
+    AddRow(gas, dblblOLF);
     gas->addRow(lblOxygen, dxOxygen);
     gas->addRow(lblPO2, dxPO2);
     grid->addLayout(gas, 0, 1);
@@ -303,7 +293,7 @@ void TfraLogDetails::BuildAirTab()
     PageControl1->setExpanding(false);
     PageControl1->setContextMenuPolicy(Qt::CustomContextMenu);
     popCylinders = Named(new QMenu(this), "popCylinders");
-    mnuDelete = popCylinders->addAction(QStringLiteral("Delete"));
+    mnuDelete = popCylinders->addAction(QString());
     mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
     panCylinder = Named(new QGroupBox, "panCylinder");
     air->addWidget(PageControl1);
@@ -311,13 +301,14 @@ void TfraLogDetails::BuildAirTab()
 
     auto *grid = new QGridLayout(panCylinder);
     auto *cylinder = new QFormLayout;
-    Label8 = Named(new QLabel(QStringLiteral("Cylinder")), "Label8");
+    Label8 = Named(new QLabel, "Label8");
     dbcCylinder = Named(new TDBLookupCombo, "dbcCylinder");
     dbcCylinder->setMinimumWidth(150);
+    dbcCylinder->setProperty("showsData", true); // the user's cylinders
     dxCylSize = Named(new TDBEdit, "dxCylSize");
     dxCylUnit = Named(new TDBComboBox, "dxCylUnit");
     dxCylUnit->SetStyle(TDBComboBox::DropDownList);
-    dxCylUnit->SetItems({FixString(12328), FixString(12329)});
+    dxCylUnit->SetItems({QString(), QString()}); // the converter's texts of CylinderUnits 0 and 1
     dxCylWorkPres = Named(new TDBEdit, "dxCylWorkPres");
     dxCylStartPres = Named(new TDBEdit, "dxCylStartPres");
     dxCylEndPres = Named(new TDBEdit, "dxCylEndPres");
@@ -330,14 +321,10 @@ void TfraLogDetails::BuildAirTab()
         edit->CheckValues(TValueKind::Pressure);
     dxAvgDepth->CheckValues(TValueKind::Depth);
     cylinder->addRow(Label8, dbcCylinder);
-    cylinder->addRow(QStringLiteral("Size"), dxCylSize);
-    cylinder->addRow(QStringLiteral("Units"), dxCylUnit);
-    cylinder->addRow(QStringLiteral("Work pressure"), dxCylWorkPres);
-    cylinder->addRow(QStringLiteral("Start pressure"), dxCylStartPres);
-    cylinder->addRow(QStringLiteral("End pressure"), dxCylEndPres);
-    cylinder->addRow(QStringLiteral("Avg. depth"), dxAvgDepth);
-    cylinder->addRow(QStringLiteral("Dive time"), dxMinutes);
-    lblOxygenPer = Named(new QLabel(QStringLiteral("Oxygen %")), "lblOxygenPer");
+    for (QWidget *field : std::initializer_list<QWidget *>{
+             dxCylSize, dxCylUnit, dxCylWorkPres, dxCylStartPres, dxCylEndPres, dxAvgDepth, dxMinutes})
+        AddRow(cylinder, field);
+    lblOxygenPer = Named(new QLabel, "lblOxygenPer");
     edtOxygen = Named(new QLineEdit, "edtOxygen");
     edtOxygen->setMaximumWidth(60);
     edtOxygen->setValidator(new QIntValidator(0, 999, edtOxygen));
@@ -345,20 +332,19 @@ void TfraLogDetails::BuildAirTab()
     grid->addLayout(cylinder, 0, 0);
 
     auto *figures = new QFormLayout;
-    auto figure = [&](const char *name, const char *caption) {
+    auto figure = [&](const char *name) {
         QLabel *value = ValueLabel(name);
         value->setMinimumWidth(120);
-        figures->addRow(QString::fromLatin1(caption), value);
+        AddRow(figures, value);
         return value;
     };
-    lblPressureValue = figure("lblPressureValue", "Pressure used");
-    lblRateValue = figure("lblRateValue", "Rate used");
-    lblTotGasValue = figure("lblTotGasValue", "Total gas in cylinder");
-    lblGasUsedValue = figure("lblGasUsedValue", "Volume gas used");
-    lblSACRateValue = figure("lblSACRateValue", "SAC rate");
+    lblPressureValue = figure("lblPressureValue");
+    lblRateValue = figure("lblRateValue");
+    lblTotGasValue = figure("lblTotGasValue");
+    lblGasUsedValue = figure("lblGasUsedValue");
+    lblSACRateValue = figure("lblSACRateValue");
     grid->addLayout(figures, 0, 1, Qt::AlignTop);
-    btnCalculate = Named(new QPushButton(QStringLiteral("&Re-calculate")), "btnCalculate");
-    btnCalculate->setToolTip(QStringLiteral("Re-calculate SAC Rate to graph"));
+    btnCalculate = Named(new QPushButton, "btnCalculate");
     figures->addRow(QString(), btnCalculate);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(2, 1);
@@ -368,30 +354,25 @@ void TfraLogDetails::BuildGearTab()
 {
     panGearUsed = Named(new QWidget(TabSheet1), "panGearUsed");
     panGearButtons = Named(new QWidget(TabSheet1), "panGearButtons");
-    panGearButtons->resize(60, 180);
+    panGearButtons->resize(60, 180); // as wide as its buttons' captions need, from retranslateUi on
     panGearAll = Named(new QWidget(TabSheet1), "panGearAll");
-    auto list = [](QWidget *panel, const char *name, const QStringList &captions) {
+    auto list = [](QWidget *panel, const char *name, int columns) {
         auto *tree = Named(new QTreeWidget(panel), name);
         tree->setRootIsDecorated(false);
         tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        tree->setHeaderLabels(captions);
+        tree->setColumnCount(columns);
         tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
         auto *layout = new QVBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(tree);
         return tree;
     };
-    const QStringList inCaptions{QStringLiteral("Name"), QStringLiteral("Notes"), QStringLiteral("Id"),
-                                 QStringLiteral("IconId"), QStringLiteral("Target id")};
-    dxGearListIN = list(panGearUsed, "dxGearListIN", inCaptions);
-    dxGearListIN->headerItem()->setText(colINName, QStringLiteral("Gear for this dive: Name"));
+    dxGearListIN = list(panGearUsed, "dxGearListIN", GearINColumnCount);
     for (int column : {colINId, colINIcon, colINTargetId})
         dxGearListIN->setColumnHidden(column, true);
     dxGearListIN->setSortingEnabled(true);
     dxGearListIN->sortByColumn(colINName, Qt::AscendingOrder);
-    const QStringList allCaptions{QStringLiteral("All dive kits and items: Name"), QStringLiteral("Notes"),
-                                  QStringLiteral("Id"), QString()};
-    dxGearListALL = list(panGearAll, "dxGearListALL", allCaptions);
+    dxGearListALL = list(panGearAll, "dxGearListALL", GearALLColumnCount);
     for (int column : {colALLId, colALLIcon})
         dxGearListALL->setColumnHidden(column, true);
     dxGearListIN->setColumnWidth(colINName, 200);
@@ -400,15 +381,10 @@ void TfraLogDetails::BuildGearTab()
     auto *buttons = new QVBoxLayout(panGearButtons);
     buttons->setContentsMargins(1, 20, 1, 2);
     btnTo = Named(new QPushButton(QStringLiteral("<--")), "btnTo");
-    btnTo->setToolTip(QStringLiteral("Add selected dive gear to divelog"));
     btnFrom = Named(new QPushButton(QStringLiteral("-->")), "btnFrom");
-    btnFrom->setToolTip(QStringLiteral("Remove selected dive gear from divelog"));
-    btnNewKit = Named(new QPushButton(QStringLiteral("New divekit")), "btnNewKit");
-    btnNew = Named(new QPushButton(QStringLiteral("New gear")), "btnNew");
-    for (QPushButton *button : {btnNewKit, btnNew})
-        button->setToolTip(QStringLiteral("Create new gear"));
+    btnNewKit = Named(new QPushButton, "btnNewKit");
+    btnNew = Named(new QPushButton, "btnNew");
     for (QPushButton *button : {btnTo, btnFrom, btnNewKit, btnNew}) {
-        button->setMaximumWidth(58);
         button->setStyleSheet(QStringLiteral("padding: 2px 1px;"));
         buttons->addWidget(button);
     }
@@ -420,6 +396,113 @@ void TfraLogDetails::BuildGearTab()
     }
     buttons->addStretch(1);
     TabSheet1->installEventFilter(this);
+}
+
+void TfraLogDetails::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void TfraLogDetails::retranslateUi()
+{
+    const std::pair<QWidget *, QString> tabs[] = {
+        {TabDetails, tr("Dive details")}, {TabDCSettings, tr("DC Settings")},
+        {TabAir, tr("Air consumption")},  {TabProfile, tr("Profile")},
+        {TabNotes, tr("Notes")},          {TabImages, tr("Annotations")},
+        {TabSheet1, tr("Dive gear")}};
+    for (const auto &[tab, caption] : tabs)
+        PageControlDiveInfo->SetPageCaption(PageControlDiveInfo->PageIndex(tab), caption);
+
+    // "Dive details"
+    const std::pair<QWidget *, QString> rows[] = {{dblblDiveNumber, tr("Dive number")},
+                                                  {dxDiveNbrInSerie, tr("Dive no. in series")},
+                                                  {dteDiveDate, tr("Date")},
+                                                  {dteDiveTime, tr("Time")},
+                                                  {dxSurfaceTime, tr("Surface time")},
+                                                  {dxDiveTime, tr("Dive time")},
+                                                  {txtMaxDepth, tr("Max. depth")},
+                                                  {txtAvgDepth, tr("Avg. depth")},
+                                                  {dxLocation, tr("Location")},
+                                                  {dxSite, tr("Site")},
+                                                  {dxBoatName, tr("Boat name")},
+                                                  {dxDiveMaster, tr("Dive master")},
+                                                  {dxDiveBuddy, tr("Dive buddy")},
+                                                  {dxWeather, tr("Weather")},
+                                                  {dxVisibility, tr("Visibility")},
+                                                  {dxAirTemp, tr("Air temp.")},
+                                                  {dxWaterTempMax, tr("Water temp. max. depth")},
+                                                  {dxWaterTempEnd, tr("Water temp. end")},
+                                                  {dxWeight, tr("Weight")},
+                                                  {txtDescRate, tr("Descent rate")},
+                                                  {txtAscRate, tr("Ascent rate")},
+                                                  // "DC Settings"
+                                                  {dblblSerialNbr, tr("Serial no.")},
+                                                  {dxDCModel, tr("DC Model")},
+                                                  {dblblPersonalInfo, tr("Personal info")},
+                                                  {dblblAltMode, tr("Altitude setting")},
+                                                  {dblblPMode, tr("Personal setting")},
+                                                  {dblblSamplerate, tr("Sample rate")},
+                                                  {dblblRGBM, tr("RGBM")},
+                                                  {dblblHP, tr("HP")},
+                                                  {dxGasModel, tr("Gas model")},
+                                                  {dblblMix1, tr("Mix 1")},
+                                                  {dblblOLF, tr("OLF")},
+                                                  // "Air consumption"
+                                                  {dxCylSize, tr("Size")},
+                                                  {dxCylUnit, tr("Units")},
+                                                  {dxCylWorkPres, tr("Work pressure")},
+                                                  {dxCylStartPres, tr("Start pressure")},
+                                                  {dxCylEndPres, tr("End pressure")},
+                                                  {dxAvgDepth, tr("Avg. depth")},
+                                                  {dxMinutes, tr("Dive time")},
+                                                  {lblPressureValue, tr("Pressure used")},
+                                                  {lblRateValue, tr("Rate used")},
+                                                  {lblTotGasValue, tr("Total gas in cylinder")},
+                                                  {lblGasUsedValue, tr("Volume gas used")},
+                                                  {lblSACRateValue, tr("SAC rate")}};
+    for (const auto &[field, caption] : rows)
+        SetRowCaption(this, field, caption);
+    dxchkNoProfile->setText(tr("No profile"));
+    // The captions the user gave the custom fields stand over the default ones.
+    for (int i = 0; i < 5; ++i) {
+        lblCustom[i]->setText(tr("Custom %1").arg(i + 1));
+        lblCustom[i]->setToolTip(tr("DoubleClick to change title"));
+    }
+    static_cast<QGroupBox *>(panFreeDive)->setTitle(tr("Free dive"));
+    if (m_data != nullptr) {
+        TabDetailsShow(TabDetails);
+        ShowFreeDiveRates();
+    }
+
+    // "DC Settings"
+    const QString gasModels[] = {tr("Air"), tr("Nitrox"), tr("Gauge"), tr("Free")};
+    for (int i = 0; i < std::ssize(gasModels); ++i)
+        dxGasModel->setItemText(i, gasModels[i]);
+    lblMix2->setText(tr("Mix 2"));
+    lblMix3->setText(tr("Mix 3"));
+    lblOxygen->setText(tr("Oxygen %"));
+    lblPO2->setText(tr("PO2 Max."));
+
+    // "Air consumption": the cylinder tabs, the editors' captions and the figures with their units.
+    mnuDelete->setText(tr("Delete"));
+    Label8->setText(tr("Cylinder"));
+    for (int i = 0; i + 1 < PageControl1->count(); ++i)
+        PageControl1->setTabText(i, CylinderTabCaption(i));
+    if (PageControl1->count() > 0)
+        PageControl1->setTabText(PageControl1->count() - 1, FixString(125));
+    dxCylUnit->setItemText(0, FixString(12328));
+    dxCylUnit->setItemText(1, FixString(12329));
+    lblOxygenPer->setText(tr("Oxygen %"));
+    btnCalculate->setText(tr("&Re-calculate"));
+    btnCalculate->setToolTip(tr("Re-calculate SAC Rate to graph"));
+    if (const int shown = PageControl1->currentIndex();
+        m_data != nullptr && shown >= 0 && shown + 1 < PageControl1->count())
+        ShowCylinder(shown);
+
+    RetranslateProfileTab();
+    RetranslateGearTab();
 }
 
 void TfraLogDetails::WireHandlers()

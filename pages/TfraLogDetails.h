@@ -313,8 +313,21 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // Sets every text of the page (its own and the catalogue's, the captions that follow the shown dive's
+    // state too) in the language in force; the profile and gear tabs' parts are in their files.
+    void retranslateUi();
+    void RetranslateProfileTab();
+    void RetranslateGearTab();
+    // The caption of the tab of cylinder i (0-based).
+    static QString CylinderTabCaption(int i);
+    // The annotation list's columns with their captions; the focused row stays.
+    void SetAnnotationColumns();
+    // The preview panel in place of the picture, with the catalogue's text of why.
+    void ShowNoImage(int text);
+    int m_noImageText = 12040; // "Quickpreview available only for images"
     void BuildDetailsTab();
     void BuildSettingsTab();
     void BuildAirTab();
@@ -322,6 +335,12 @@ private:
     void BuildAnnotationTab();
     void WireCylinderHandlers();
     void WireGearHandlers();
+    // Asks for the name of a new gear item or kit (the catalogue text prompt) and adds it to the gear
+    // folder; the new item's id (-1: none), after the lists were loaded again.
+    int AddGearItem(int type, int icon, int prompt);
+    // Tells the main window before (after false) or after a gear write; the data module's GearChanged says
+    // so while the handler runs, and stays set from the begin to the end.
+    void FireGearChange(const TNotifyEvent &event, bool after);
     // The cylinder dataset's GasChangeID of row i (0-based), or of its last row when it has fewer.
     int CylinderIdAt(int i) const;
     // Adds a cylinder tab in front of the "Add " tab and gives it its caption.

@@ -12,6 +12,7 @@
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/RegionalSettings.h"
 #include "platform/UserDialogs.h"
@@ -38,9 +39,11 @@ constexpr int kGasNitrox = 1;
 constexpr int kGasChangeBookmark = 135;
 constexpr int kMinOxygen = 21;
 constexpr int kMaxOxygen = 99;
-constexpr double kPsiPerHpa = 0.014503263234227700635;
-constexpr double kFeetPerMetre = 3.2808398950131231941;
-constexpr double kLitresPerCuFt = 28.317;
+using UnitFactors::FahrenheitAtZeroCelsius;
+using UnitFactors::FahrenheitPerCelsius;
+using UnitFactors::FeetPerMetre;
+using UnitFactors::LitresPerCubicFoot;
+using UnitFactors::PsiPerMillibar;
 constexpr int kUnitBar = 2;
 // The column codes of UpdateSamples.
 constexpr std::int8_t kColumnSac = 2;
@@ -103,7 +106,7 @@ void PublishCylinderInfos(int logId)
 double CubicFeetToLitres(double size, int workPressure)
 {
     const int bar = workPressure / 1000;
-    return bar == 0 ? 0.0 : size * kLitresPerCuFt / bar;
+    return bar == 0 ? 0.0 : size * LitresPerCubicFoot / bar;
 }
 
 } // namespace
@@ -175,8 +178,13 @@ void TfraLogDetails::ClearCylinderTabs()
 int TfraLogDetails::InsertCylinderTab()
 {
     const int index = PageControl1->count() - 1;
-    PageControl1->insertTab(index, Label8->text() + QLatin1Char(' ') + QString::number(index + 1));
+    PageControl1->insertTab(index, CylinderTabCaption(index));
     return index;
+}
+
+QString TfraLogDetails::CylinderTabCaption(int i)
+{
+    return tr("Cylinder %1").arg(i + 1);
 }
 
 void TfraLogDetails::CreateCylinderTabs(int n)
@@ -234,7 +242,8 @@ void TfraLogDetails::CalcSAC()
             return cylinders->FieldByName(QString::fromLatin1(name))->AsFloat();
         };
         auto psi = [&](const char *name) {
-            return static_cast<double>(UnscaledPressure(static_cast<long long>(value(name)))) * kPsiPerHpa;
+            return static_cast<double>(UnscaledPressure(static_cast<long long>(value(name)))) *
+                   PsiPerMillibar;
         };
         const double size = UnscaledSize(value("CylinderSize"));
         int interval = log->FieldByName(QStringLiteral("I_CUSTOM4"))->AsInteger();
@@ -243,7 +252,7 @@ void TfraLogDetails::CalcSAC()
         const int waterC = log->FieldByName(QStringLiteral("I_CUSTOM14"))->AsInteger();
         const double avgDepth = value("AvgDepth");
         const bool cubicFeet = cylinders->FieldByName(QStringLiteral("CylinderUnits"))->AsInteger() != 0;
-        const double litres = cubicFeet ? size * kLitresPerCuFt : size;
+        const double litres = cubicFeet ? size * LitresPerCubicFoot : size;
         const int diveTime = static_cast<int>(
             MakeDouble(cylinders->FieldByName(QStringLiteral("Divetime"))->AsString(), false));
         const double startBar = EditorBar(value("StartPressure"));
@@ -256,8 +265,8 @@ void TfraLogDetails::CalcSAC()
                                      size,
                                      cubicFeet ? 1 : 0,
                                      psi("WorkPressure"),
-                                     waterC * 1.8 + 32,
-                                     avgDepth * kFeetPerMetre,
+                                     waterC * FahrenheitPerCelsius + FahrenheitAtZeroCelsius,
+                                     avgDepth * FeetPerMetre,
                                      diveTime,
                                      startBar,
                                      endBar,
@@ -267,7 +276,8 @@ void TfraLogDetails::CalcSAC()
 
         if (m_data->PressureUnit == kUnitBar) {
             if (cubicFeet)
-                lblSACRateValue->setText(Figure(2, simulator->CalcStandardVolume() * kLitresPerCuFt, 12330));
+                lblSACRateValue->setText(
+                    Figure(2, simulator->CalcStandardVolume() * LitresPerCubicFoot, 12330));
             else
                 lblSACRateValue->setText(
                     Figure(1,
@@ -303,16 +313,17 @@ void TfraLogDetails::SetSimulatorCylinderData(TSimulator *simulator, CylinderDat
     if (size > 100000)
         size *= 0.00001;
     data.SampleInterval = log->FieldByName(QStringLiteral("I_CUSTOM4"))->AsInteger();
-    data.StartPsi = hpa("StartPressure") * kPsiPerHpa;
-    data.EndPsi = hpa("EndPressure") * kPsiPerHpa;
-    data.WorkPsi = hpa("WorkPressure") * kPsiPerHpa;
+    data.StartPsi = hpa("StartPressure") * PsiPerMillibar;
+    data.EndPsi = hpa("EndPressure") * PsiPerMillibar;
+    data.WorkPsi = hpa("WorkPressure") * PsiPerMillibar;
     data.StartBar = hpa("StartPressure") * 0.001;
     data.EndBar = hpa("EndPressure") * 0.001;
     data.WorkBar = hpa("WorkPressure") * 0.001;
     data.Size = size;
     data.SizeUnits = cylinders->FieldByName(QStringLiteral("CylinderUnits"))->AsInteger() != 0 ? 1 : 0;
-    data.WaterTempF = log->FieldByName(QStringLiteral("I_CUSTOM14"))->AsInteger() * 1.8 + 32;
-    data.AvgDepthFt = log->FieldByName(QStringLiteral("D_CUSTOM10"))->AsFloat() * kFeetPerMetre;
+    data.WaterTempF = log->FieldByName(QStringLiteral("I_CUSTOM14"))->AsInteger() * FahrenheitPerCelsius +
+                      FahrenheitAtZeroCelsius;
+    data.AvgDepthFt = log->FieldByName(QStringLiteral("D_CUSTOM10"))->AsFloat() * FeetPerMetre;
     data.DiveTimeSec = static_cast<int>(log->FieldByName(QStringLiteral("DISTANCE"))->AsFloat());
     simulator->SetCylinderData(data);
 }

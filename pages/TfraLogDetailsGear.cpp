@@ -39,6 +39,13 @@ constexpr int kPicture = 26;
 constexpr int kVideo = 27;
 constexpr int kGearIcon = 5;
 constexpr int kKitIcon = 18;
+// The buttons between the gear lists: their least width, and the room beside a caption (the style sheet's
+// pixel of padding and the frame's on either side).
+constexpr int kGearButtonWidth = 58;
+constexpr int kGearButtonPadding = 4;
+// The catalogue's texts of the preview panel when it shows no picture.
+constexpr int kNoPreviewText = 12040;
+constexpr int kFileNotFoundText = 12045;
 
 // The cursor back to normal on every way out.
 class WaitCursor
@@ -56,7 +63,66 @@ QString Text(TADODataSet *dataSet, const char *field)
     return f->IsNull() ? QString() : f->AsString();
 }
 
+// Renames a gear item, kit or link on the data set's current row and posts.
+void WriteNameAndNotes(TADODataSet *dataSet, const QString &name, const QString &notes)
+{
+    logdetails::WriteField(dataSet, "NAME", name);
+    logdetails::WriteField(dataSet, "MEMO", notes);
+    dataSet->Post();
+}
+
 } // namespace
+
+void TfraLogDetails::SetAnnotationColumns()
+{
+    const int row = dxAnnotationList->FocusedRow();
+    dxAnnotationList->SetColumns(
+        {{QStringLiteral("colAnnotationID"), QStringLiteral("ITEMID"), QString(), false},
+         {QStringLiteral("colAnnotationPicture"), QStringLiteral("NAME"), tr("File")},
+         {QStringLiteral("colAnnotationPictureLocation"), QStringLiteral("NOTES"), QString(), false},
+         {QStringLiteral("colAnnotationNotes"), QStringLiteral("MEMO"), tr("Notes")},
+         {QStringLiteral("colAnnotationType"), QStringLiteral("TYPE"), QString(), false}});
+    if (row >= 0)
+        dxAnnotationList->SetFocusedRow(row);
+}
+
+void TfraLogDetails::ShowNoImage(int text)
+{
+    m_noImageText = text;
+    panNoImage->setText(FixString(text));
+    panNoImage->show();
+    imgAnnotation->hide();
+}
+
+void TfraLogDetails::RetranslateGearTab()
+{
+    dxGearListIN->setHeaderLabels(
+        {tr("Gear for this dive: Name"), tr("Notes"), tr("Id"), tr("IconId"), tr("Target id")});
+    dxGearListALL->setHeaderLabels({tr("All dive kits and items: Name"), tr("Notes"), tr("Id"), QString()});
+    btnTo->setToolTip(tr("Add selected dive gear to divelog"));
+    btnFrom->setToolTip(tr("Remove selected dive gear from divelog"));
+    btnNewKit->setText(tr("New divekit"));
+    btnNew->setText(tr("New gear"));
+    for (QPushButton *button : {btnNewKit, btnNew})
+        button->setToolTip(tr("Create new gear"));
+    // The panel between the lists grows with a caption that is wider in the language in force.
+    int width = kGearButtonWidth;
+    for (QPushButton *button : {btnTo, btnFrom, btnNewKit, btnNew})
+        width =
+            std::max(width, button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) +
+                                kGearButtonPadding);
+    for (QPushButton *button : {btnTo, btnFrom, btnNewKit, btnNew})
+        button->setMaximumWidth(width);
+    panGearButtons->resize(width + 2, panGearButtons->height());
+    TabSheet1Resize(TabSheet1);
+
+    SetAnnotationColumns();
+    dxAnnotationList->setToolTip(tr("Double click item to open it on Windows default application!"));
+    mnuAddMultimedia->setText(tr("Add file..."));
+    btnAddMedia->setText(tr("Add &file..."));
+    btnDeleteMedia->setText(tr("Delete file"));
+    panNoImage->setText(FixString(m_noImageText));
+}
 
 void TfraLogDetails::BuildAnnotationTab()
 {
@@ -64,26 +130,19 @@ void TfraLogDetails::BuildAnnotationTab()
     auto *left = new QVBoxLayout;
     dxAnnotationList = new TDBGrid;
     dxAnnotationList->setObjectName(QStringLiteral("dxAnnotationList"));
-    dxAnnotationList->SetColumns(
-        {{QStringLiteral("colAnnotationID"), QStringLiteral("ITEMID"), QString(), false},
-         {QStringLiteral("colAnnotationPicture"), QStringLiteral("NAME"), QStringLiteral("File")},
-         {QStringLiteral("colAnnotationPictureLocation"), QStringLiteral("NOTES"), QString(), false},
-         {QStringLiteral("colAnnotationNotes"), QStringLiteral("MEMO"), QStringLiteral("Notes")},
-         {QStringLiteral("colAnnotationType"), QStringLiteral("TYPE"), QString(), false}});
+    SetAnnotationColumns();
     dxAnnotationList->SetKeyField(QStringLiteral("ITEMID"));
     dxAnnotationList->SetFooterVisible(false);
-    dxAnnotationList->setToolTip(
-        QStringLiteral("Double click item to open it on Windows default application!"));
     dxAnnotationList->View()->setContextMenuPolicy(Qt::CustomContextMenu);
     popAnnotations = new QMenu(this);
     popAnnotations->setObjectName(QStringLiteral("popAnnotations"));
-    mnuAddMultimedia = popAnnotations->addAction(QStringLiteral("Add file..."));
+    mnuAddMultimedia = popAnnotations->addAction(QString());
     mnuAddMultimedia->setObjectName(QStringLiteral("mnuAddMultimedia"));
     left->addWidget(dxAnnotationList, 1);
     auto *buttons = new QHBoxLayout;
-    btnAddMedia = new QPushButton(QStringLiteral("Add &file..."));
+    btnAddMedia = new QPushButton;
     btnAddMedia->setObjectName(QStringLiteral("btnAddMedia"));
-    btnDeleteMedia = new QPushButton(QStringLiteral("Delete file"));
+    btnDeleteMedia = new QPushButton;
     btnDeleteMedia->setObjectName(QStringLiteral("btnDeleteMedia"));
     btnDeleteMedia->setEnabled(false);
     buttons->addWidget(btnAddMedia);
@@ -99,7 +158,7 @@ void TfraLogDetails::BuildAnnotationTab()
     imgAnnotation->setMinimumSize(160, 120);
     imgAnnotation->setMaximumSize(320, 240);
     imgAnnotation->hide();
-    panNoImage = new QLabel(FixString(12040));
+    panNoImage = new QLabel;
     panNoImage->setObjectName(QStringLiteral("panNoImage"));
     panNoImage->setAlignment(Qt::AlignCenter);
     panNoImage->setFrameShape(QFrame::StyledPanel);
@@ -270,22 +329,27 @@ void TfraLogDetails::btnNewKitClick(QObject *)
     AddDiveKit();
 }
 
+int TfraLogDetails::AddGearItem(int type, int icon, int prompt)
+{
+    if (m_data == nullptr)
+        return -1;
+    const std::optional<QString> name =
+        platform::Dialogs().InputText(FixString(prompt), FixString(prompt), QString(), false);
+    if (!name)
+        return -1;
+    int id = -1;
+    if (m_data->GearFolderId != -1)
+        id = m_data->AddItem(type, icon, *name, QStringLiteral(" "), m_data->GearFolderId, true, false);
+    m_data->GearChanged = true;
+    LoadGearList(FLogId);
+    m_data->GearChanged = false;
+    return id;
+}
+
 void TfraLogDetails::AddGear()
 {
     GuardedCall("TfraLogDetails::AddGear -> ", [&] {
-        if (m_data == nullptr)
-            return;
-        const std::optional<QString> name =
-            platform::Dialogs().InputText(FixString(12097), FixString(12097), QString(), false);
-        if (!name)
-            return;
-        int id = -1;
-        if (m_data->GearFolderId != -1)
-            id = m_data->AddItem(kGear, kGearIcon, *name, QStringLiteral(" "), m_data->GearFolderId, true,
-                                 false);
-        m_data->GearChanged = true;
-        LoadGearList(FLogId);
-        m_data->GearChanged = false;
+        const int id = AddGearItem(kGear, kGearIcon, 12097);
         if (id > 0 && FGearSlot >= 0)
             m_data->LocateDataSetRecord(FGearSlot, QStringLiteral("ITEMID"), id, false, false);
     });
@@ -293,20 +357,17 @@ void TfraLogDetails::AddGear()
 
 void TfraLogDetails::AddDiveKit()
 {
-    GuardedCall("TfraLogDetails::AddDiveKit -> ", [&] {
-        if (m_data == nullptr)
-            return;
-        const std::optional<QString> name =
-            platform::Dialogs().InputText(FixString(12098), FixString(12098), QString(), false);
-        if (!name)
-            return;
-        if (m_data->GearFolderId != -1)
-            m_data->AddItem(kDiveKit, kKitIcon, *name, QStringLiteral(" "), m_data->GearFolderId, true,
-                            false);
-        m_data->GearChanged = true;
-        LoadGearList(FLogId);
+    GuardedCall("TfraLogDetails::AddDiveKit -> ", [&] { AddGearItem(kDiveKit, kKitIcon, 12098); });
+}
+
+void TfraLogDetails::FireGearChange(const TNotifyEvent &event, bool after)
+{
+    if (!event)
+        return;
+    m_data->GearChanged = true;
+    event(this);
+    if (after)
         m_data->GearChanged = false;
-    });
 }
 
 void TfraLogDetails::dxGearListINEdited(QTreeWidgetItem *node)
@@ -319,10 +380,7 @@ void TfraLogDetails::dxGearListINEdited(QTreeWidgetItem *node)
         const QVariant remembered = tree != nullptr && !tree->IsEmpty()
                                         ? tree->FieldByName(QStringLiteral("ITEMID"))->Value()
                                         : QVariant();
-        if (OnChangeBegin) {
-            m_data->GearChanged = true;
-            OnChangeBegin(this);
-        }
+        FireGearChange(OnChangeBegin, false);
         const int linkId = node->text(colINId).toInt();
         const int targetId = node->text(colINTargetId).toInt();
         const QString name = node->text(colINName);
@@ -333,9 +391,7 @@ void TfraLogDetails::dxGearListINEdited(QTreeWidgetItem *node)
             auto rename = [&](TADODataSet *dataSet, int id) {
                 if (dataSet == nullptr || !dataSet->Locate(QStringLiteral("ITEMID"), id, 0))
                     return;
-                logdetails::WriteField(dataSet, "NAME", name);
-                logdetails::WriteField(dataSet, "MEMO", notes);
-                dataSet->Post();
+                WriteNameAndNotes(dataSet, name, notes);
             };
             rename(gear, linkId);
             rename(tree, targetId);
@@ -343,11 +399,7 @@ void TfraLogDetails::dxGearListINEdited(QTreeWidgetItem *node)
         m_data->RefreshDataSet1(FGearSlot);
         if (tree != nullptr && remembered.isValid())
             tree->Locate(QStringLiteral("ITEMID"), remembered, 0);
-        if (OnChangeEnd) {
-            m_data->GearChanged = true;
-            OnChangeEnd(this);
-            m_data->GearChanged = false;
-        }
+        FireGearChange(OnChangeEnd, true);
     });
     // The lists show the stored names again, so a name that was too long is not left standing; after the
     // list's own edit has returned, as the reload frees the edited node.
@@ -361,37 +413,26 @@ void TfraLogDetails::dxGearListALLEdited(QTreeWidgetItem *node)
         if (m_data == nullptr || node == nullptr || FGearSlot < 0)
             return;
         btnNew->setEnabled(true);
-        if (OnChangeBegin) {
-            m_data->GearChanged = true;
-            OnChangeBegin(this);
-        }
+        FireGearChange(OnChangeBegin, false);
         const int id = node->text(colALLId).toInt();
         const QString name = node->text(colALLName);
         const QString notes = node->text(colALLGearNotes);
         TADODataSet *tree = m_data->GetDataSet(m_data->TreeSlot);
         if (tree != nullptr && name.size() < MaxGearNameLength &&
             tree->Locate(QStringLiteral("ITEMID"), id, 0)) {
-            logdetails::WriteField(tree, "NAME", name);
-            logdetails::WriteField(tree, "MEMO", notes);
-            tree->Post();
+            WriteNameAndNotes(tree, name, notes);
         }
         TADODataSet *gear = m_data->GetDataSet(FGearSlot);
         gear->SetFiltered(false);
         if (name.size() < MaxGearNameLength && gear->Locate(QStringLiteral("I_CUSTOM24"), id, 0)) {
-            logdetails::WriteField(gear, "NAME", name);
-            logdetails::WriteField(gear, "MEMO", notes);
-            gear->Post();
+            WriteNameAndNotes(gear, name, notes);
             m_data->RefreshDataSet1(FGearSlot);
         }
         if (tree != nullptr) {
             m_data->RefreshDataSet1(m_data->TreeSlot);
             tree->Locate(QStringLiteral("ITEMID"), FLogId, 0);
         }
-        if (OnChangeEnd) {
-            m_data->GearChanged = true;
-            OnChangeEnd(this);
-            m_data->GearChanged = false;
-        }
+        FireGearChange(OnChangeEnd, true);
     });
     QMetaObject::invokeMethod(
         this, [this] { LoadGearList(FLogId); }, Qt::QueuedConnection);
@@ -441,11 +482,7 @@ void TfraLogDetails::dxAnnotationListChangeNodeEx(QObject *)
         const int kind = type.toInt();
         if (path.isEmpty())
             return;
-        auto notFound = [this] {
-            panNoImage->setText(FixString(12045));
-            panNoImage->show();
-            imgAnnotation->hide();
-        };
+        auto notFound = [this] { ShowNoImage(kFileNotFoundText); };
         if (kind == kPicture) {
             // Only a regular file is read: a path may name a device or a pipe.
             const QFileInfo file(path);
@@ -459,9 +496,7 @@ void TfraLogDetails::dxAnnotationListChangeNodeEx(QObject *)
             imgAnnotation->setPixmap(QPixmap::fromImage(picture));
             imgAnnotation->show();
         } else if (kind == kVideo) {
-            panNoImage->setText(FixString(12040));
-            panNoImage->show();
-            imgAnnotation->hide();
+            ShowNoImage(kNoPreviewText);
         }
     });
 }
@@ -476,7 +511,7 @@ void TfraLogDetails::dxAnnotationListDblClick(QObject *)
         if (QFileInfo::exists(path))
             Varvik::SwToolkit::TSingleton<FileExecuter>::instance()->Execute(path);
         else
-            platform::ShowMessage(QStringLiteral("Could not open file!"));
+            platform::ShowMessage(tr("Could not open file!"));
     });
 }
 

@@ -196,9 +196,8 @@ void TfraLogDetails::btnAddLocationClick(QObject *)
         return;
     // The tree shows nothing in between: its data set changes twice before the tree is told once.
     UpdatesHeld treeHeld(m_data->GetDataSet(m_data->TreeSlot));
-    const std::optional<QString> name =
-        AskPlaceName(QStringLiteral("Add new location"), QStringLiteral("Location name"),
-                     QStringLiteral("location name's max length is 100 characters"));
+    const std::optional<QString> name = AskPlaceName(tr("Add new location"), tr("Location name"),
+                                                     tr("location name's max length is 100 characters"));
     if (!name)
         return;
     m_data->AddItem(ikLocation, kLocationIcon, *name, QString(), m_data->LocationFolderId, false, false);
@@ -220,8 +219,7 @@ void TfraLogDetails::btnAddSiteClick(QObject *)
         return;
     UpdatesHeld treeHeld(m_data->GetDataSet(m_data->TreeSlot));
     const std::optional<QString> name =
-        AskPlaceName(QStringLiteral("Add new site"), QStringLiteral("Site name"),
-                     QStringLiteral("Site name's max length is 100 characters"));
+        AskPlaceName(tr("Add new site"), tr("Site name"), tr("Site name's max length is 100 characters"));
     if (!name)
         return;
     // A site without a location item goes straight under the locations folder.
@@ -257,7 +255,7 @@ void TfraLogDetails::lblCustomDblClick(int index)
     GuardedCall("TfraLogDetails::lblCustomDblClick: ", [&] {
         QLabel *label = lblCustom[index];
         const std::optional<QString> caption =
-            platform::Dialogs().InputText(QStringLiteral("Change caption"), label->text(), QString(), false);
+            platform::Dialogs().InputText(tr("Change caption"), label->text(), QString(), false);
         if (!caption || caption->isEmpty() || *caption == label->text())
             return;
         WriteCustomCaption(CustomKey(index), *caption);

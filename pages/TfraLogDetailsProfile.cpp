@@ -12,6 +12,7 @@
 #include "datastore/Nembo9Log.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/RegionalSettings.h"
 #include "platform/UserDialogs.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -39,25 +41,23 @@
 namespace
 {
 
-constexpr double kMetresToFeet = 3.2808398950131231941;
-
 // The pictures of the bookmark types, in the order of the class library's image list, with the texts
-// their tooltips give.
+// their tooltips give (in the language in force).
 struct BookmarkLook {
     int type;
     const char *description;
 };
 constexpr BookmarkLook kBookmarkLooks[] = {
-    {BookmarkType::Surface, "Surface"},
-    {BookmarkType::Ceiling, "Ceiling"},
-    {BookmarkType::Deco, "Deco"},
-    {BookmarkType::Violation, "Violation"},
-    {BookmarkType::Error, "Error"},
-    {BookmarkType::GasChange, "Gas Change"},
-    {BookmarkType::Bookmark, "Bookmark"},
-    {BookmarkType::Annotation, "User bookmark"},
-    {BookmarkType::SafetyStop, "Safety stop"},
-    {BookmarkType::Slow, "Slow"},
+    {BookmarkType::Surface, QT_TRANSLATE_NOOP("TfraLogDetails", "Surface")},
+    {BookmarkType::Ceiling, QT_TRANSLATE_NOOP("TfraLogDetails", "Ceiling")},
+    {BookmarkType::Deco, QT_TRANSLATE_NOOP("TfraLogDetails", "Deco")},
+    {BookmarkType::Violation, QT_TRANSLATE_NOOP("TfraLogDetails", "Violation")},
+    {BookmarkType::Error, QT_TRANSLATE_NOOP("TfraLogDetails", "Error")},
+    {BookmarkType::GasChange, QT_TRANSLATE_NOOP("TfraLogDetails", "Gas Change")},
+    {BookmarkType::Bookmark, QT_TRANSLATE_NOOP("TfraLogDetails", "Bookmark")},
+    {BookmarkType::Annotation, QT_TRANSLATE_NOOP("TfraLogDetails", "User bookmark")},
+    {BookmarkType::SafetyStop, QT_TRANSLATE_NOOP("TfraLogDetails", "Safety stop")},
+    {BookmarkType::Slow, QT_TRANSLATE_NOOP("TfraLogDetails", "Slow")},
 };
 
 const BookmarkLook *LookOf(int type)
@@ -137,11 +137,20 @@ private:
 } // namespace
 
 // The grid's model: the row set's fields with the pictures of the bookmark types, and empty value cells
-// on bookmark rows (which carry 0 there).
+// on bookmark rows (which carry 0 there). Its column captions are the English texts, shown in the
+// language in force.
 class TProfileGridModel : public TDataAwareModel
 {
 public:
     using TDataAwareModel::TDataAwareModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        QVariant header = TDataAwareModel::headerData(section, orientation, role);
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && header.typeId() == QMetaType::QString)
+            return QCoreApplication::translate("TfraLogDetails", header.toString().toUtf8().constData());
+        return header;
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -189,7 +198,23 @@ QIcon TfraLogDetails::BookmarkImage(int type)
 QString TfraLogDetails::BookmarkDescription(int type)
 {
     const BookmarkLook *look = LookOf(type);
-    return look != nullptr ? QString::fromLatin1(look->description) : QString();
+    return look != nullptr ? QCoreApplication::translate("TfraLogDetails", look->description) : QString();
+}
+
+void TfraLogDetails::RetranslateProfileTab()
+{
+    // The popup sets the first item's text for the cell it opens on.
+    mnuAddBookmark->setText(FixString(13396));
+    mnuEdit->setText(tr("Edit"));
+    mnuDeleteBookmark->setText(tr("Delete bookmark"));
+    emit m_gridModel->headerDataChanged(Qt::Horizontal, 0, GridColumnCount - 1);
+    // Every shown column at least as wide as its caption.
+    QHeaderView *header = dxdbGrid->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+        if (!header->isSectionHidden(column) &&
+            !m_gridModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
+            header->resizeSection(column,
+                                  std::max(header->sectionSize(column), header->sectionSizeHint(column)));
 }
 
 void TfraLogDetails::BuildProfileTab()
@@ -198,14 +223,14 @@ void TfraLogDetails::BuildProfileTab()
     dxdbGrid->setObjectName(QStringLiteral("dxdbGrid"));
     m_gridModel = new TProfileGridModel(dxdbGrid);
     m_gridModel->SetColumns({{QStringLiteral("F"), QString()},
-                             {QStringLiteral("A"), QStringLiteral("Dive time")},
-                             {QStringLiteral("B"), QStringLiteral("Depth")},
-                             {QStringLiteral("C"), QStringLiteral("Temperature")},
-                             {QStringLiteral("E"), QStringLiteral("Tank pressure")},
-                             {QStringLiteral("D"), QStringLiteral("SAC rate")},
-                             {QStringLiteral("G"), QStringLiteral("Annotations")},
+                             {QStringLiteral("A"), QStringLiteral(QT_TR_NOOP("Dive time"))},
+                             {QStringLiteral("B"), QStringLiteral(QT_TR_NOOP("Depth"))},
+                             {QStringLiteral("C"), QStringLiteral(QT_TR_NOOP("Temperature"))},
+                             {QStringLiteral("E"), QStringLiteral(QT_TR_NOOP("Tank pressure"))},
+                             {QStringLiteral("D"), QStringLiteral(QT_TR_NOOP("SAC rate"))},
+                             {QStringLiteral("G"), QStringLiteral(QT_TR_NOOP("Annotations"))},
                              {QStringLiteral("F"), QString()},
-                             {QStringLiteral("AA"), QStringLiteral("TimeAsSeconds")}});
+                             {QStringLiteral("AA"), QStringLiteral(QT_TR_NOOP("TimeAsSeconds"))}});
     m_gridModel->SetKeyField(QStringLiteral("ROWKEY"));
     dxdbGrid->setModel(m_gridModel);
     dxdbGrid->setItemDelegate(new ProfileGridDelegate(this, dxdbGrid));
@@ -227,11 +252,11 @@ void TfraLogDetails::BuildProfileTab()
 
     popBookmark = new QMenu(dxdbGrid);
     popBookmark->setObjectName(QStringLiteral("popBookmark"));
-    mnuAddBookmark = popBookmark->addAction(FixString(13396));
+    mnuAddBookmark = popBookmark->addAction(QString());
     mnuAddBookmark->setObjectName(QStringLiteral("mnuAddBookmark"));
-    mnuEdit = popBookmark->addAction(QStringLiteral("Edit"));
+    mnuEdit = popBookmark->addAction(QString());
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuDeleteBookmark = popBookmark->addAction(QStringLiteral("Delete bookmark"));
+    mnuDeleteBookmark = popBookmark->addAction(QString());
     mnuDeleteBookmark->setObjectName(QStringLiteral("mnuDeleteBookmark"));
     connect(mnuAddBookmark, &QAction::triggered, this, [this] { mnuAddBookmarkClick(); });
     connect(mnuEdit, &QAction::triggered, this, [this] { mnuEditClick(); });
@@ -504,7 +529,7 @@ void TfraLogDetails::ShowFreeDiveRates()
         TADODataSet *log = LogDataSet();
         if (samples == nullptr || log == nullptr)
             return;
-        const QString unit = m_data->DepthUnit == 1 ? QStringLiteral(" ft/min") : QStringLiteral(" m/min");
+        const bool feet = m_data->DepthUnit == 1;
         const double diveTime =
             log->IsEmpty() ? 0 : std::trunc(log->FieldByName(QStringLiteral("DISTANCE"))->AsFloat());
         double depth = 0;
@@ -521,10 +546,11 @@ void TfraLogDetails::ShowFreeDiveRates()
             }
         }
         if (m_data->DepthUnit == 1)
-            depth *= kMetresToFeet;
+            depth *= UnitFactors::FeetPerMetre;
         auto rate = [&](double seconds) {
-            return platform::FloatToStr(static_cast<double>(RoundToDecimals(1, depth / (seconds / 60.0)))) +
-                   unit;
+            const QString value =
+                platform::FloatToStr(static_cast<double>(RoundToDecimals(1, depth / (seconds / 60.0))));
+            return feet ? tr("%1 ft/min").arg(value) : tr("%1 m/min").arg(value);
         };
         txtDescRate->setText(deepestAt != 0 && depth > 0 ? rate(deepestAt) : QStringLiteral("---"));
         txtAscRate->setText(diveTime != deepestAt && depth > 0 ? rate(diveTime - deepestAt)

@@ -5,6 +5,7 @@
 
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "shell/GuardedCall.h"
 #include "shell/QZActionData.h"
@@ -23,7 +24,6 @@ using logdetails::WriteField;
 namespace
 {
 
-constexpr double kFeetToMetres = 0.3048;
 constexpr double kSecondsPerDay = 86400.0;
 
 qint64 Milliseconds(TDateTime value)
@@ -102,7 +102,7 @@ void TfraLogDetails::WriteHeader()
     // Depths are written from the editors' texts, so only a text the diver changed is written: saving
     // another field must not round the stored depth to the one decimal (or whole feet) shown.
     if (!txtAvgDepth->isHidden()) {
-        const double scale = m_data->DepthUnit == 1 ? kFeetToMetres : 1.0;
+        const double scale = m_data->DepthUnit == 1 ? UnitFactors::MetresPerFoot : 1.0;
         if (txtAvgDepth->text() != m_shownAvgDepth)
             WriteField(log, "D_CUSTOM10", MakeDouble(txtAvgDepth->text(), false) * scale);
         if (txtMaxDepth->text() != m_shownMaxDepth)

@@ -6,6 +6,7 @@
 #include "GuardedCall.h"
 #include "VersionInfo.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -20,15 +21,14 @@ TAbout::TAbout(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindow
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->move(24, 88);
     lblVersion->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblVersion->setProperty("showsData", true);
 
     lblNotice = new QLabel(this);
     lblNotice->setObjectName(QStringLiteral("lblNotice"));
     lblNotice->move(24, 120);
-    lblNotice->setText(QStringLiteral("Copyright (C) Varvik. All rights reserved."));
-    lblNotice->adjustSize();
     lblNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    btnClose = new QPushButton(QStringLiteral("&Close"), this);
+    btnClose = new QPushButton(this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(120, 184, 81, 25);
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
@@ -38,7 +38,24 @@ TAbout::TAbout(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindow
         lblVersion->setText(version->GetVersionText(true, true, true, true));
         lblVersion->adjustSize();
     });
+    retranslateUi();
     CentreOnScreen(this);
+}
+
+void TAbout::retranslateUi()
+{
+    lblNotice->setText(tr("Copyright (C) Varvik. All rights reserved."));
+    lblNotice->adjustSize();
+    btnClose->setText(tr("&Close"));
+    // The design's width, or the text's where a language needs more.
+    btnClose->resize(ButtonWidthFor(btnClose, 81), btnClose->height());
+}
+
+void TAbout::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 void TAbout::btnCloseClick()

@@ -21,4 +21,9 @@ public:
 
     // Closes the box; the handler of both the Close button and the picture.
     void btnCloseClick();
+    // The notice and the button in the language in force; the version is a figure.
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
 };

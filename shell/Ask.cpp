@@ -269,6 +269,18 @@ void TfrmAsk::ButtonCaptions()
     });
 }
 
+void TfrmAsk::retranslateUi()
+{
+    ButtonCaptions();
+}
+
+void TfrmAsk::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
 void TfrmAsk::ShowButtons(QPushButton *b1, QPushButton *b2, QPushButton *b3, QPushButton *b4)
 {
     GuardedCall("TfrmAsk::ShowButtons :", [&] {
@@ -287,7 +299,7 @@ bool TfrmAsk::VerifyInstance(const TfrmAsk *instance, const QString &text)
     try {
         if (instance != nullptr && !instance->m_destroying)
             return true;
-        QString error = QStringLiteral("Error creating message");
+        QString error = tr("Error creating message");
         if (!text.isEmpty())
             error += QStringLiteral(":\n") + text;
         platform::ShowMessage(error);

@@ -47,6 +47,8 @@ public:
     // Sizes the form to the label (at least 300 x 150) and centres the label on the pages.
     void SetSize(QLabel *label);
     void ButtonCaptions();
+    // The buttons' captions in the language in force; the caption and text are the caller's.
+    void retranslateUi();
     // Shows exactly the given buttons (null entries skipped) and lists them in the order b4, b3, b2, b1,
     // the order in which they are laid out from the right edge leftwards.
     void ShowButtons(QPushButton *b1, QPushButton *b2, QPushButton *b3, QPushButton *b4);
@@ -83,6 +85,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // Any other way of closing (the window manager) answers Cancel.
     void reject() override;
 

@@ -11,6 +11,7 @@
 #include "platform/UserDialogs.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 
 namespace
@@ -28,13 +29,14 @@ TfraChangeLang::TfraChangeLang(QWidget *owner) : QFrame(owner)
 {
     setObjectName(QStringLiteral("fraChangeLang"));
     setFixedSize(245, 48);
-    lblLangTitle = new QLabel(QStringLiteral("Language"), this);
+    lblLangTitle = new QLabel(this);
     lblLangTitle->setObjectName(QStringLiteral("lblLangTitle"));
     lblLangTitle->move(1, 11);
-    lblLangTitle->adjustSize();
     cmbLang = new QComboBox(this);
     cmbLang->setObjectName(QStringLiteral("cmbLang"));
     cmbLang->setGeometry(103, 8, 106, cmbLang->sizeHint().height());
+    // Each entry is a language's name in that language, the same in every language of the program.
+    cmbLang->setProperty("showsData", true);
     // A choice of the user's, never a fill of the frame's own, applies a language.
     connect(cmbLang, &QComboBox::activated, this, [this] { cmbLangChange(cmbLang); });
     try {
@@ -43,6 +45,23 @@ TfraChangeLang::TfraChangeLang(QWidget *owner) : QFrame(owner)
     } catch (...) {
         LogCurrentException(*this, "TfraChangeLang::TfraChangeLang :");
     }
+    retranslateUi();
+}
+
+void TfraChangeLang::retranslateUi()
+{
+    lblLangTitle->setText(tr("Language"));
+    lblLangTitle->adjustSize();
+    // The lone entry of a program without other languages carries no locale.
+    if (cmbLang->count() == 1 && !cmbLang->itemData(0).isValid())
+        cmbLang->setItemText(0, tr("English"));
+}
+
+void TfraChangeLang::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
 }
 
 void TfraChangeLang::FillLangCombo()
@@ -56,7 +75,7 @@ void TfraChangeLang::FillLangCombo()
             cmbLang->addItem(platform::GetWindowsLocaleName(lcid, true), QVariant::fromValue(lcid));
         if (locales.isEmpty()) {
             // 5.
-            cmbLang->addItem(QStringLiteral("English"));
+            cmbLang->addItem(tr("English"));
             cmbLang->setEnabled(false);
             return;
         }

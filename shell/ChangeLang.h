@@ -48,6 +48,13 @@ public:
     QLabel *lblLangTitle;
     QComboBox *cmbLang;
 
+    // The title and the lone "English" entry in the language in force; the other entries are each
+    // language's own name.
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     bool m_restartNeeded = false;
     bool m_applyChange = true;

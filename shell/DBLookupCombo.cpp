@@ -6,6 +6,8 @@
 TDBLookupCombo::TDBLookupCombo(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
+    // Its items are the list source's rows, which no change of language touches.
+    setProperty("showsData", true);
 }
 
 TDBLookupCombo::~TDBLookupCombo()

@@ -225,8 +225,7 @@ void TDBEditorCore::Restore()
     } catch (...) {
         // The value from before was stored once and is normally taken again; when it is not, the field
         // keeps what the note refused, and that is said.
-        platform::ShowMessage(
-            QStringLiteral("The earlier value of %1 could not be put back.").arg(m_link.DataField()));
+        platform::ShowMessage(tr("The earlier value of %1 could not be put back.").arg(m_link.DataField()));
     }
 }
 
@@ -303,7 +302,11 @@ void TDBEditorCore::Exit()
 
 // ----- TDBLabel
 
-TDBLabel::TDBLabel(QWidget *parent) : QLabel(parent), m_link([this](bool) { Show(); }) {}
+TDBLabel::TDBLabel(QWidget *parent) : QLabel(parent), m_link([this](bool) { Show(); })
+{
+    // It shows a field's value, which no change of language touches.
+    setProperty("showsData", true);
+}
 
 void TDBLabel::Show()
 {

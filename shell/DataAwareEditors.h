@@ -52,6 +52,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +123,8 @@ struct TDBEditorEvents {
 // The part that every editor shares: the link, the events and the store-on-change, store-on-exit rules.
 class TDBEditorCore
 {
+    Q_DECLARE_TR_FUNCTIONS(TDBEditorCore)
+
 public:
     // show puts the field's value (or nothing, for a null field pointer) into the widget; store writes the
     // widget's value into the field.

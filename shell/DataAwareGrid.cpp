@@ -157,6 +157,15 @@ void TDBGrid::SetColumnVisible(const QString &name, bool visible)
     m_footer->update();
 }
 
+void TDBGrid::SetColumnCaption(const QString &name, const QString &caption)
+{
+    const int column = ColumnIndex(name);
+    if (column < 0)
+        return;
+    m_columns[column].caption = caption;
+    m_model->SetColumnCaption(column, caption);
+}
+
 void TDBGrid::SetColumnField(const QString &name, const QString &field)
 {
     const int column = ColumnIndex(name);
@@ -364,9 +373,9 @@ bool TDBGrid::DeleteFocusedRow()
     TADODataSet *ds = DataSet();
     if (ds == nullptr || !ds->Active() || ds->IsEmpty() || FocusedRow() < 0)
         return false;
-    if (platform::Dialogs().AskQuestion(QStringLiteral("Delete record?"), platform::DialogButtons::OkCancel,
+    if (platform::Dialogs().AskQuestion(tr("Delete record?"), platform::DialogButtons::OkCancel,
                                         platform::MessageIcon::Question,
-                                        QStringLiteral("Confirm")) != platform::DialogAnswer::Ok)
+                                        tr("Confirm")) != platform::DialogAnswer::Ok)
         return false;
     return GuardedCall("TDBGrid::DeleteFocusedRow -> ", false, [&] {
         ds->Delete();

@@ -67,12 +67,12 @@ void TDataAwareModel::SetColumns(const QList<TDataAwareColumn> &columns)
     Rebuild();
 }
 
-void TDataAwareModel::SetCaption(int column, const QString &caption)
+void TDataAwareModel::SetColumnCaption(int section, const QString &caption)
 {
-    if (column < 0 || column >= m_columns.size() || m_columns[column].caption == caption)
+    if (section < 0 || section >= m_columns.size() || m_columns[section].caption == caption)
         return;
-    m_columns[column].caption = caption;
-    emit headerDataChanged(Qt::Horizontal, column, column);
+    m_columns[section].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, section, section);
 }
 
 int TDataAwareModel::ColumnOf(const QString &field) const

@@ -70,9 +70,9 @@ public:
     void SetDataSource(TDataSource *source); // null unbinds
     TADODataSet *DataSet() const { return m_dataSet; }
     void SetColumns(const QList<TDataAwareColumn> &columns);
+    // A new header text for a column, without rebuilding the rows (a change of language).
+    void SetColumnCaption(int section, const QString &caption);
     int ColumnOf(const QString &field) const; // case-insensitive; -1 when not a column
-    // A new header text for one column (a language change); the rows and the selection stay.
-    void SetCaption(int column, const QString &caption);
     void SetKeyField(const QString &field);
     void SetParentField(const QString &field); // empty: a flat list
     void SetStateImages(const TImageList *images, const QString &indexField);

@@ -4,6 +4,7 @@
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/ClassLibraryErrors.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 
 QStringList DepthExportLines(const std::vector<DepthSample> &samples)
@@ -44,7 +45,8 @@ QStringList DepthExportLines(const std::vector<DepthSample> &samples)
 void WriteDepthExport(const QString &path, const QStringList &lines)
 {
     auto fail = [&](const QString &reason) {
-        return Exception(QStringLiteral("Could not write %1: %2").arg(path, reason));
+        return Exception(
+            QCoreApplication::translate("DepthExport", "Could not write %1: %2").arg(path, reason));
     };
     // Unbuffered, so that a short write (a full disk, a size limit) shows in write's count: a buffered
     // QSaveFile commits a file cut short without a word.

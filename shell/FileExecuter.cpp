@@ -21,6 +21,6 @@ bool FileExecuter::Execute(const QString &path)
 {
     if (IsOpenable(path) && platform::OpenFile(QFileInfo(path).absoluteFilePath()))
         return true;
-    platform::ShowMessage(QStringLiteral("Could not open file!"));
+    platform::ShowMessage(tr("Could not open file!"));
     return false;
 }

@@ -13,10 +13,13 @@
 
 #include "Common/SDK/DiveComputer/Singleton.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 class FileExecuter
 {
+    Q_DECLARE_TR_FUNCTIONS(FileExecuter)
+
 public:
     // Opens the file shown normally; false (after the message) when it is refused or cannot be opened.
     bool Execute(const QString &path);

@@ -1,10 +1,13 @@
 // Placement of the shell's forms (see the header).
 #include "FormPlacement.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace
 {
@@ -22,6 +25,16 @@ void CentreOnScreen(QWidget *window)
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr)
         centreIn(window, screen->availableGeometry());
+}
+
+int ButtonWidthFor(const QAbstractButton *button, int designWidth)
+{
+    // The mnemonic's marker is not drawn; a doubled one is drawn once.
+    QString shown = button->text();
+    shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+    shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    constexpr int padding = 12;
+    return std::max(designWidth, button->fontMetrics().horizontalAdvance(shown) + padding);
 }
 
 void CentreOnOwner(QWidget *window)

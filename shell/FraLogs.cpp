@@ -115,7 +115,7 @@ TfraLogs::TfraLogs(QWidget *owner)
         main->setContentsMargins(1, 1, 1, 1);
         main->setSpacing(0);
 
-        lblTitle = new QLabel(QStringLiteral("  Logbook"), panMain);
+        lblTitle = new QLabel(panMain);
         lblTitle->setFixedHeight(20);
         QFont titleFont(QStringLiteral("Tahoma"));
         titleFont.setPixelSize(12);
@@ -146,9 +146,7 @@ TfraLogs::TfraLogs(QWidget *owner)
             button->setAutoRaise(true);
             button->setGeometry(0, 2, 23, 22);
         }
-        btnSortUp->setToolTip(QStringLiteral("Sort Up"));
         btnSortUp->setIcon(SortIcon(true));
-        btnSortDown->setToolTip(QStringLiteral("Sort Down"));
         btnSortDown->setIcon(SortIcon(false));
         btnSortUp->hide();
         connect(btnSortUp, &QToolButton::clicked, this, [this] { btnSortUpClick(); });
@@ -179,6 +177,7 @@ TfraLogs::TfraLogs(QWidget *owner)
 
         imgRedRightMinimized->hide();
         LogbookTree->Resort();
+        retranslateUi();
     });
 }
 
@@ -343,6 +342,47 @@ void TfraLogs::FrameResize()
         imgRedRightBottom->move(panTools->width() - imgRedRightBottom->width() - 1, 2);
         bvlMiddle->setGeometry(0, panTools->height() / 2, panTools->width(), 1);
     });
+}
+
+void TfraLogs::retranslateUi()
+{
+    // The title's leading spaces are its indent, not part of the word.
+    lblTitle->setText(QStringLiteral("  ") + tr("Logbook"));
+    btnSortUp->setToolTip(tr("Sort Up"));
+    btnSortDown->setToolTip(tr("Sort Down"));
+
+    mnuAddFolder->setText(tr("Add folder"));
+    mnuAddDive->setText(tr("Add divelog"));
+    mnuAddSite->setText(tr("Add site"));
+    mnuAddLocation->setText(tr("Add &location"));
+    mnuAddSimulation->setText(tr("Add &simulation"));
+    mnuAddMultimedia->setText(tr("Add multimedia"));
+    mnuAddboat->setText(tr("Add boat"));
+    mnuAddDiveKit->setText(tr("Add divekit"));
+    mnuAddItem->setText(tr("Add item"));
+    mnuCopyToClipboard->setText(tr("Copy to Clipboard"));
+    mnuImport->setText(tr("Import..."));
+    mnuDraw->setText(tr("&Compare logs"));
+    mnuCombine->setText(tr("Combine logs"));
+    mnuRemoveFromChart->setText(tr("Remove from chart"));
+    mnuExportToSimulator->setText(tr("Export to simulator"));
+    mnuPrint->setText(tr("Print"));
+    mnuViewVideo->setText(tr("Open video on default player"));
+    mnuDelete->setText(tr("Delete"));
+    mnuLinkToPlan->setText(tr("Link to Plan..."));
+
+    mnuCreateShortCut->setText(tr("Create shortcut"));
+    mnuDownload->setText(tr("Download"));
+    mnuCopyAsNewSimu->setText(tr("Copy as a new simulation"));
+    mnuCopyHere->setText(tr("Copy Here"));
+    mnuMoveHere->setText(tr("Move Here"));
+}
+
+void TfraLogs::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
 }
 
 bool TfraLogs::eventFilter(QObject *watched, QEvent *event)

@@ -161,8 +161,12 @@ public:
     int Minimised = 0; // folded; the main window stores it as [Settings] FormLogs
     std::function<void(QObject *sender)> ResizeCallback;
 
+    // The title, the sort buttons' tips and both popup menus in the language in force.
+    void retranslateUi();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void Notify(unsigned int code, int a = -1, int b = -1);

@@ -98,7 +98,7 @@ void TfraLogs::mnuExportToSimulatorClick()
     const int logId = focused->ItemId;
     platform::FileSaveRequest request;
     request.fileName = QStringLiteral("SimulatorData.txt");
-    request.filter = QStringLiteral("All files|*.*");
+    request.filter = tr("All files|*.*");
     request.defaultExtension = QStringLiteral("txt");
     const std::optional<platform::FileSaveAnswer> answer = platform::Dialogs().SaveFileName(request);
     if (!answer || answer->fileName.isEmpty())
@@ -129,11 +129,11 @@ void TfraLogs::mnuLinkToPlanClick()
         const int target = FocusedTarget();
         const int focusedId = focused->ItemId;
         platform::FileOpenRequest request;
-        request.title = QStringLiteral("Link to Plan");
+        request.title = tr("Link to Plan");
         request.initialFolder =
             ini.ReadString(QStringLiteral("Settings"), QStringLiteral("LastDivePlanFolder"),
                            platform::Folders().programFolder);
-        request.filter = QStringLiteral("Dive Simulation (*.vqb)|*.vqb");
+        request.filter = tr("Dive Simulation (*.vqb)|*.vqb");
         request.defaultExtension = QStringLiteral("*.vqb");
         const std::optional<QString> path = platform::Dialogs().OpenFileName(request);
         if (!path || path->isEmpty())

@@ -34,19 +34,20 @@ void TfraLogs::BuildDropMenu()
 {
     // Shortcuts, gear links and the download catch and show their own failures; a failure of the copy as
     // a simulation ends here, at the menu's boundary, with its message alone.
-    auto add = [this](const QString &caption, void (TfraLogs::*command)()) {
-        QAction *action = popDropOptions->addAction(caption);
+    // The captions are set by retranslateUi.
+    auto add = [this](void (TfraLogs::*command)()) {
+        QAction *action = popDropOptions->addAction(QString());
         action->setVisible(false);
         if (command != nullptr)
             connect(action, &QAction::triggered, this,
                     [this, command] { GuardedCall("", [&] { (this->*command)(); }); });
         return action;
     };
-    mnuCreateShortCut = add(QStringLiteral("Create shortcut"), &TfraLogs::mnuCreateShortCutClick);
-    mnuDownload = add(QStringLiteral("Download"), &TfraLogs::mnuDownloadClick);
-    mnuCopyAsNewSimu = add(QStringLiteral("Copy as a new simulation"), &TfraLogs::mnuCopyAsNewSimuClick);
-    mnuCopyHere = add(QStringLiteral("Copy Here"), &TfraLogs::mnuCopyHereClick);
-    mnuMoveHere = add(QStringLiteral("Move Here"), nullptr);
+    mnuCreateShortCut = add(&TfraLogs::mnuCreateShortCutClick);
+    mnuDownload = add(&TfraLogs::mnuDownloadClick);
+    mnuCopyAsNewSimu = add(&TfraLogs::mnuCopyAsNewSimuClick);
+    mnuCopyHere = add(&TfraLogs::mnuCopyHereClick);
+    mnuMoveHere = add(nullptr);
     RunDropMenu = [](QMenu *menu, const QPoint &globalPos) { menu->exec(globalPos); };
 }
 

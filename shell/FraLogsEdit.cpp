@@ -23,34 +23,34 @@
 
 void TfraLogs::BuildPopupMenu()
 {
-    auto add = [this](const QString &caption, int image, void (TfraLogs::*command)()) {
-        QAction *action = mnuDBTree->addAction(imgItemTypes.Icon(image), caption);
+    // The captions are set by retranslateUi.
+    auto add = [this](int image, void (TfraLogs::*command)()) {
+        QAction *action = mnuDBTree->addAction(imgItemTypes.Icon(image), QString());
         // A command's failure ends at the menu's boundary, in the exception display.
         connect(action, &QAction::triggered, this,
                 [this, command] { GuardedCall("TfraLogs::mnuDBTree -> ", [&] { (this->*command)(); }); });
         action->setVisible(false);
         return action;
     };
-    mnuAddFolder = add(QStringLiteral("Add folder"), 1, &TfraLogs::AddFolder);
-    mnuAddDive = add(QStringLiteral("Add divelog"), 3, &TfraLogs::AddDiveLog);
-    mnuAddSite = add(QStringLiteral("Add site"), 8, &TfraLogs::mnuAddSiteClick);
-    mnuAddLocation = add(QStringLiteral("Add &location"), 9, &TfraLogs::mnuAddLocationClick);
-    mnuAddSimulation = add(QStringLiteral("Add &simulation"), 4, &TfraLogs::AddDiveSimulation);
-    mnuAddMultimedia = add(QStringLiteral("Add multimedia"), 6, &TfraLogs::AddMMedia);
-    mnuAddboat = add(QStringLiteral("Add boat"), 10, &TfraLogs::mnuAddboatClick);
-    mnuAddDiveKit = add(QStringLiteral("Add divekit"), 18, &TfraLogs::mnuAddDiveKitClick);
-    mnuAddItem = add(QStringLiteral("Add item"), 5, &TfraLogs::mnuAddItemClick);
-    mnuCopyToClipboard = add(QStringLiteral("Copy to Clipboard"), -1, &TfraLogs::mnuCopyToClipboardClick);
-    mnuImport = add(QStringLiteral("Import..."), -1, &TfraLogs::mnuImportClick);
-    mnuDraw = add(QStringLiteral("&Compare logs"), 20, &TfraLogs::DrawItem);
-    mnuCombine = add(QStringLiteral("Combine logs"), -1, &TfraLogs::mnuCombineClick);
-    mnuRemoveFromChart = add(QStringLiteral("Remove from chart"), 5, &TfraLogs::HideItem);
-    mnuExportToSimulator =
-        add(QStringLiteral("Export to simulator"), -1, &TfraLogs::mnuExportToSimulatorClick);
-    mnuPrint = add(QStringLiteral("Print"), -1, &TfraLogs::mnuPrintClick);
-    mnuViewVideo = add(QStringLiteral("Open video on default player"), -1, &TfraLogs::mnuViewVideoClick);
-    mnuDelete = add(QStringLiteral("Delete"), 12, &TfraLogs::DeleteItem);
-    mnuLinkToPlan = add(QStringLiteral("Link to Plan..."), -1, &TfraLogs::mnuLinkToPlanClick);
+    mnuAddFolder = add(1, &TfraLogs::AddFolder);
+    mnuAddDive = add(3, &TfraLogs::AddDiveLog);
+    mnuAddSite = add(8, &TfraLogs::mnuAddSiteClick);
+    mnuAddLocation = add(9, &TfraLogs::mnuAddLocationClick);
+    mnuAddSimulation = add(4, &TfraLogs::AddDiveSimulation);
+    mnuAddMultimedia = add(6, &TfraLogs::AddMMedia);
+    mnuAddboat = add(10, &TfraLogs::mnuAddboatClick);
+    mnuAddDiveKit = add(18, &TfraLogs::mnuAddDiveKitClick);
+    mnuAddItem = add(5, &TfraLogs::mnuAddItemClick);
+    mnuCopyToClipboard = add(-1, &TfraLogs::mnuCopyToClipboardClick);
+    mnuImport = add(-1, &TfraLogs::mnuImportClick);
+    mnuDraw = add(20, &TfraLogs::DrawItem);
+    mnuCombine = add(-1, &TfraLogs::mnuCombineClick);
+    mnuRemoveFromChart = add(5, &TfraLogs::HideItem);
+    mnuExportToSimulator = add(-1, &TfraLogs::mnuExportToSimulatorClick);
+    mnuPrint = add(-1, &TfraLogs::mnuPrintClick);
+    mnuViewVideo = add(-1, &TfraLogs::mnuViewVideoClick);
+    mnuDelete = add(12, &TfraLogs::DeleteItem);
+    mnuLinkToPlan = add(-1, &TfraLogs::mnuLinkToPlanClick);
     connect(mnuDBTree, &QMenu::aboutToShow, this, [this] { mnuDBTreePopup(); });
 }
 
@@ -266,7 +266,7 @@ void TfraLogs::AddMMedia()
         request.initialFolder = ini.ReadString(QStringLiteral("Settings"), QStringLiteral("LastMediaFolder"),
                                                platform::Folders().programFolder);
         request.filter =
-            QStringLiteral("Picture files (%1)|%1|Movie files(%2)|%2|Audio files(%3)|%3")
+            tr("Picture files (%1)|%1|Movie files(%2)|%2|Audio files(%3)|%3")
                 .arg(TNembo9Data::PictureFileList, TNembo9Data::VideoFileList, TNembo9Data::SoundFileList);
         const std::optional<QString> path = platform::Dialogs().OpenFileName(request);
         if (!path || path->isEmpty())

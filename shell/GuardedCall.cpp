@@ -4,6 +4,8 @@
 #include "platform/ClassLibraryErrors.h"
 #include "platform/UserDialogs.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <exception>
 
@@ -16,7 +18,7 @@ QString CurrentExceptionMessage()
     } catch (const std::exception &error) {
         return QString::fromUtf8(error.what());
     } catch (...) {
-        return QStringLiteral("Unknown exception");
+        return QCoreApplication::translate("GuardedCall", "Unknown exception");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "GuardedCall.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -59,7 +60,6 @@ void TViewerImage::paintEvent(QPaintEvent *)
 TfrmImageViewer::TfrmImageViewer(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmImageViewer"));
-    setWindowTitle(QStringLiteral("Image viewer"));
     resize(386, 343);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +70,7 @@ TfrmImageViewer::TfrmImageViewer(QWidget *owner) : QDialog(owner)
     Panel1->setFixedHeight(20);
     auto *top = new QHBoxLayout(Panel1);
     top->setContentsMargins(6, 0, 6, 0);
-    chkFit = new QCheckBox(QStringLiteral("Fit to page"), Panel1);
+    chkFit = new QCheckBox(Panel1);
     chkFit->setObjectName(QStringLiteral("chkFit"));
     top->addWidget(chkFit);
     top->addStretch();
@@ -85,6 +85,7 @@ TfrmImageViewer::TfrmImageViewer(QWidget *owner) : QDialog(owner)
     layout->addWidget(imgPanel, 1);
 
     connect(chkFit, &QCheckBox::clicked, this, [this] { chkFitClick(chkFit); });
+    retranslateUi();
 
     // Centred on the screen.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -92,6 +93,19 @@ TfrmImageViewer::TfrmImageViewer(QWidget *owner) : QDialog(owner)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void TfrmImageViewer::retranslateUi()
+{
+    setWindowTitle(tr("Image viewer"));
+    chkFit->setText(tr("Fit to page"));
+}
+
+void TfrmImageViewer::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 void TfrmImageViewer::SetPicture(const QImage &picture)

@@ -31,6 +31,11 @@ public:
     QCheckBox *chkFit;
     QScrollArea *imgPanel;
     TViewerImage *Image3;
+    // The title and the check box in the language in force.
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     int m_naturalWidth = 0;

@@ -1,6 +1,7 @@
 // The link-to-plan form (see the header).
 #include "LinkToPlan.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +16,6 @@ TfrmLinkToPlan *frmLinkToPlan = nullptr;
 TfrmLinkToPlan::TfrmLinkToPlan(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmLinkToPlan"));
-    setWindowTitle(QStringLiteral("Link To Plan"));
     resize(511, 334);
     auto *layout = new QVBoxLayout(this);
     PageControl1 = new QStackedWidget(this);
@@ -24,20 +24,19 @@ TfrmLinkToPlan::TfrmLinkToPlan(QWidget *owner) : QDialog(owner)
 
     tabLinkToFile = new QWidget;
     tabLinkToFile->setObjectName(QStringLiteral("tabLinkToFile"));
-    tabLinkToFile->setWindowTitle(QStringLiteral("Link to file"));
     auto *file = new QGridLayout(tabLinkToFile);
-    lblLinkToPlan = new QLabel(QStringLiteral("&Link to plan in file:"), tabLinkToFile);
+    lblLinkToPlan = new QLabel(tabLinkToFile);
     edtFileName = new QLineEdit(tabLinkToFile);
     edtFileName->setEnabled(false);
     lblLinkToPlan->setBuddy(edtFileName);
-    btnBrowse = new QPushButton(QStringLiteral("Browse..."), tabLinkToFile);
-    lblChoosePlan = new QLabel(QStringLiteral("&Choose Plan #:"), tabLinkToFile);
+    btnBrowse = new QPushButton(tabLinkToFile);
+    lblChoosePlan = new QLabel(tabLinkToFile);
     lstPlans = new QListWidget(tabLinkToFile);
     lblChoosePlan->setBuddy(lstPlans);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnLink = new QPushButton(QStringLiteral("Link"), tabLinkToFile);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), tabLinkToFile);
+    btnLink = new QPushButton(tabLinkToFile);
+    btnCancel = new QPushButton(tabLinkToFile);
     buttons->addWidget(btnLink);
     buttons->addWidget(btnCancel);
     file->addWidget(lblLinkToPlan, 0, 0, 1, 2);
@@ -50,18 +49,38 @@ TfrmLinkToPlan::TfrmLinkToPlan(QWidget *owner) : QDialog(owner)
 
     tabLinkCompleted = new QWidget;
     tabLinkCompleted->setObjectName(QStringLiteral("tabLinkCompleted"));
-    tabLinkCompleted->setWindowTitle(QStringLiteral("Link Completed"));
     auto *done = new QVBoxLayout(tabLinkCompleted);
     lblResult = new QLabel(tabLinkCompleted);
     lblResult->setWordWrap(true);
     done->addWidget(lblResult, 1);
     auto *closeRow = new QHBoxLayout;
     closeRow->addStretch();
-    btnClose = new QPushButton(QStringLiteral("&Close"), tabLinkCompleted);
+    btnClose = new QPushButton(tabLinkCompleted);
     btnClose->setEnabled(false);
     closeRow->addWidget(btnClose);
     done->addLayout(closeRow);
     PageControl1->addWidget(tabLinkCompleted);
+    retranslateUi();
+}
+
+void TfrmLinkToPlan::retranslateUi()
+{
+    setWindowTitle(tr("Link To Plan"));
+    tabLinkToFile->setWindowTitle(tr("Link to file"));
+    lblLinkToPlan->setText(tr("&Link to plan in file:"));
+    btnBrowse->setText(tr("Browse..."));
+    lblChoosePlan->setText(tr("&Choose Plan #:"));
+    btnLink->setText(tr("Link"));
+    btnCancel->setText(tr("Cancel"));
+    tabLinkCompleted->setWindowTitle(tr("Link Completed"));
+    btnClose->setText(tr("&Close"));
+}
+
+void TfrmLinkToPlan::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 TfrmLinkToPlan::~TfrmLinkToPlan()

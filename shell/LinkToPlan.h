@@ -18,6 +18,13 @@ public:
     explicit TfrmLinkToPlan(QWidget *owner = nullptr);
     ~TfrmLinkToPlan() override;
 
+    // The form's texts in the language in force; the result is set by the link.
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+public:
     QStackedWidget *PageControl1;
     QWidget *tabLinkToFile;
     QLabel *lblLinkToPlan;

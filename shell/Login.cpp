@@ -2,15 +2,17 @@
 #include "Login.h"
 
 #include "DBLookupCombo.h"
+#include "FormPlacement.h"
 #include "GuardedCall.h"
-#include "datastore/helpers/FixString.h"
 #include "datastore/TNembo9Data.h"
+#include "datastore/helpers/FixString.h"
 #include "platform/IniFile.h"
 #include "platform/PasswordHash.h"
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,19 +37,24 @@ template <class W> W *place(W *widget, const char *name, int left, int top, int 
     return widget;
 }
 
-QLabel *label(QWidget *page, const char *name, const QString &text, int top)
+// The texts of the labels and buttons are set by retranslateUi.
+QLabel *label(QWidget *page, const char *name, int top)
 {
-    auto *l = place(new QLabel(text, page), name, 16, top, 200, 14);
+    auto *l = place(new QLabel(page), name, 16, top, 200, 14);
     return l;
 }
 
-QPushButton *button(QWidget *page, const char *name, const QString &text, int left, int width)
+QPushButton *button(QWidget *page, const char *name, int left, int width)
 {
-    auto *b = place(new QPushButton(text, page), name, left, 140, width, 25);
+    auto *b = place(new QPushButton(page), name, left, 140, width, 25);
     // Only the form's default button answers Enter, as on the class library's forms.
     b->setAutoDefault(false);
     return b;
 }
+
+// The right end of the button row and the gap between two buttons, as the design places them.
+constexpr int rowEnd = 348;
+constexpr int buttonGap = 6;
 
 QFrame *bevel(QWidget *page, const char *name)
 {
@@ -62,7 +69,6 @@ QFrame *bevel(QWidget *page, const char *name)
 TfrmLogin::TfrmLogin(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(QStringLiteral("Log in"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor(235, 235, 235));
@@ -76,30 +82,29 @@ TfrmLogin::TfrmLogin(QWidget *owner) : QDialog(owner)
 
     tabLogin = new QWidget;
     tabLogin->setObjectName(QStringLiteral("tabLogin"));
-    lblUserName = label(tabLogin, "lblUserName", QStringLiteral("Username"), 12);
+    lblUserName = label(tabLogin, "lblUserName", 12);
     dxUserName = place(new TDBLookupCombo(tabLogin), "dxUserName", 16, 28, 332, 21);
-    lblPassword = label(tabLogin, "lblPassword", QStringLiteral("Password"), 56);
+    lblPassword = label(tabLogin, "lblPassword", 56);
     txtPassword = place(new QLineEdit(tabLogin), "txtPassword", 16, 72, 332, 21);
     txtPassword->setEchoMode(QLineEdit::Password);
-    chkRememberUser = place(new QCheckBox(QStringLiteral("Remember this username and password"), tabLogin),
-                            "chkRememberUser", 16, 102, 332, 17);
+    chkRememberUser = place(new QCheckBox(tabLogin), "chkRememberUser", 16, 102, 332, 17);
     Bevel1 = bevel(tabLogin, "Bevel1");
-    btnNewUser = button(tabLogin, "btnNewUser", QStringLiteral("Create new user..."), 16, 112);
-    btnLogin = button(tabLogin, "btnLogin", QStringLiteral("&Login"), 192, 75);
-    btnCancelLogin = button(tabLogin, "btnCancelLogin", QStringLiteral("Cancel"), 273, 75);
+    btnNewUser = button(tabLogin, "btnNewUser", 16, 112);
+    btnLogin = button(tabLogin, "btnLogin", 192, 75);
+    btnCancelLogin = button(tabLogin, "btnCancelLogin", 273, 75);
     btnLogin->setDefault(true);
     PageControl1->addWidget(tabLogin);
 
     tabNewUser = new QWidget;
     tabNewUser->setObjectName(QStringLiteral("tabNewUser"));
-    lblNewUser = label(tabNewUser, "lblNewUser", QStringLiteral("Username"), 12);
+    lblNewUser = label(tabNewUser, "lblNewUser", 12);
     txtNewUser = place(new QLineEdit(tabNewUser), "txtNewUser", 16, 28, 332, 21);
-    lblNewPassword = label(tabNewUser, "lblNewPassword", QStringLiteral("Password"), 56);
+    lblNewPassword = label(tabNewUser, "lblNewPassword", 56);
     txtNewPassword = place(new QLineEdit(tabNewUser), "txtNewPassword", 16, 72, 332, 21);
     txtNewPassword->setEchoMode(QLineEdit::Password);
     Bevel2 = bevel(tabNewUser, "Bevel2");
-    btnCreate = button(tabNewUser, "btnCreate", QStringLiteral("Create &user"), 192, 75);
-    btnCancel = button(tabNewUser, "btnCancel", QStringLiteral("&Cancel"), 273, 75);
+    btnCreate = button(tabNewUser, "btnCreate", 192, 75);
+    btnCancel = button(tabNewUser, "btnCancel", 273, 75);
     PageControl1->addWidget(tabNewUser);
 
     connect(btnLogin, &QPushButton::clicked, this, [this] { btnLoginClick(); });
@@ -109,6 +114,38 @@ TfrmLogin::TfrmLogin(QWidget *owner) : QDialog(owner)
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     connect(txtNewUser, &QLineEdit::textChanged, this,
             [this](const QString &text) { txtNewUserChange(text); });
+    retranslateUi();
+}
+
+void TfrmLogin::retranslateUi()
+{
+    setWindowTitle(tr("Log in"));
+    lblUserName->setText(tr("Username"));
+    lblPassword->setText(tr("Password"));
+    chkRememberUser->setText(tr("Remember this username and password"));
+    btnNewUser->setText(tr("Create new user..."));
+    btnLogin->setText(tr("&Login"));
+    btnCancelLogin->setText(tr("Cancel"));
+    lblNewUser->setText(tr("Username"));
+    lblNewPassword->setText(tr("Password"));
+    btnCreate->setText(tr("Create &user"));
+    btnCancel->setText(tr("&Cancel"));
+    // The buttons keep the design's places, right-aligned at the bevel's end, and grow where a language
+    // needs more room; "Create new user..." keeps its left edge.
+    btnNewUser->resize(ButtonWidthFor(btnNewUser, 112), btnNewUser->height());
+    for (const auto &[first, second] : {std::pair{btnLogin, btnCancelLogin}, {btnCreate, btnCancel}}) {
+        second->setGeometry(rowEnd - ButtonWidthFor(second, 75), second->y(), ButtonWidthFor(second, 75),
+                            second->height());
+        first->setGeometry(second->x() - buttonGap - ButtonWidthFor(first, 75), first->y(),
+                           ButtonWidthFor(first, 75), first->height());
+    }
+}
+
+void TfrmLogin::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 TfrmLogin::~TfrmLogin()

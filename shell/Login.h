@@ -32,6 +32,9 @@ public:
     // The user of the last successful login or the user created last; -1 until then.
     int SelectedUserId = -1;
 
+    // The title, labels, check box and buttons of both pages in the language in force.
+    void retranslateUi();
+
     QStackedWidget *PageControl1;
     QWidget *tabLogin;
     QWidget *tabNewUser;
@@ -62,6 +65,7 @@ public:
     void reject() override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void FormShow();
 

@@ -135,7 +135,7 @@ void TfrmMain::CreateDataModule()
         // Without a database nothing of the program can work: the message, then the start-up ends the
         // program with a failure status; the half-built window and its data module are freed on the way.
         // A damaged logbook was named with what to do, and a driver hint after it would mislead.
-        const QString message = QStringLiteral(
+        const QString message = tr(
             "Data Access Problem - Please check your MDAC -drivers. More information from Varvik helpdesk");
         if (!told)
             platform::ShowMessage(message);
@@ -167,7 +167,7 @@ void TfrmMain::BuildForm()
     panRight = Named(new TAlignedClient(client, [this] { LayoutRight(); }), "panRight");
     panRight->setFont(QFont(QStringLiteral("Tahoma"), 8));
 
-    Panel1 = Named(new QLabel(QStringLiteral("No log selected"), panRight), "Panel1");
+    Panel1 = Named(new QLabel(panRight), "Panel1");
     Panel1->setAlignment(Qt::AlignCenter);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     fraDiveChart1 = Named(new TfraDiveChart(Panel1), "fraDiveChart1");
@@ -181,7 +181,8 @@ void TfrmMain::BuildForm()
 
     panBottom = Named(new QWidget(panRight), "panBottom");
     panBottom->installEventFilter(this);
-    lblBottomTitle = Named(new QLabel(QStringLiteral("User"), panBottom), "lblBottomTitle");
+    lblBottomTitle = Named(new QLabel(panBottom), "lblBottomTitle");
+    m_bottomTitle = [] { return tr("User"); };
     Paint(lblBottomTitle, platform::ClassLibraryColour(9146260));
     QFont titleFont(QStringLiteral("Tahoma"), 9);
     titleFont.setBold(true);
@@ -192,7 +193,7 @@ void TfrmMain::BuildForm()
     lblBottomTitle->setAlignment(Qt::AlignCenter);
     lblBottomTitle->setCursor(Qt::PointingHandCursor);
     lblBottomTitle->installEventFilter(this);
-    btnBack = Named(new QPushButton(QStringLiteral("Back"), lblBottomTitle), "btnBack");
+    btnBack = Named(new QPushButton(lblBottomTitle), "btnBack");
     btnBack->hide();
     connect(btnBack, &QPushButton::clicked, this, [this] { btnBackClick(); });
 
@@ -218,9 +219,6 @@ void TfrmMain::BuildForm()
         *sheet = Named(new QWidget, name);
         PagesBottom->addWidget(*sheet);
     }
-    tabActivePicture->setWindowTitle(QStringLiteral("Active Picture"));
-    tabActiveMovie->setWindowTitle(QStringLiteral("Active movie"));
-    tabDiveKit->setWindowTitle(QStringLiteral("DiveKit"));
 
     // The bars size the column and the panel through the window, which keeps their sizes for the INI file.
     // The column's minimum is taken once all of its panels are in LeftPanels.
@@ -242,20 +240,20 @@ void TfrmMain::BuildForm()
         StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         StatusBar1->addWidget(StatusPanels[i]);
     }
-    StatusPanels[1]->setText(QStringLiteral("Not connected"));
     StatusPanels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setStatusBar(StatusBar1);
 
     // The items of the File and View menus that the page selection and the notifications switch; the
     // menu places them.
-    mnuPrint = Named(new QAction(QStringLiteral("&Print..."), this), "mnuPrint");
+    mnuPrint = Named(new QAction(this), "mnuPrint");
     mnuPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnuImportExport = Named(new QAction(QStringLiteral("Export..."), this), "mnuImportExport");
-    mnuSendToDAN = Named(new QAction(QStringLiteral("Send to DAN..."), this), "mnuSendToDAN");
-    mnuSearch = Named(new QAction(QStringLiteral("&Search"), this), "mnuSearch");
+    mnuImportExport = Named(new QAction(this), "mnuImportExport");
+    mnuSendToDAN = Named(new QAction(this), "mnuSendToDAN");
+    mnuSearch = Named(new QAction(this), "mnuSearch");
     mnuSearch->setCheckable(true);
     mnuSearch->setVisible(false);
     BuildMenu();
+    retranslateUi();
 }
 
 QWidget *TfrmMain::ActivePage() const
@@ -405,6 +403,13 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
              static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         lblBottomTitleClick();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QMainWindow::changeEvent(event);
 }
 
 void TfrmMain::fraDiveChart1btnShowDepthClick(QObject *sender)

@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QAction;
@@ -131,6 +132,10 @@ public:
     // The narrowest the left column may be: the widest minimum of the panels it holds, so that none of
     // them is clipped. The splitter keeps to it, and a width read from the INI file is raised to it.
     int LeftColumnMinimum() const;
+
+    // Sets every text of the window, its menus and its status bar in the language in force; the bottom
+    // title and the device status are composed again from what they show.
+    void retranslateUi();
 
     // The page the bottom panel shows.
     QWidget *ActivePage() const;
@@ -249,11 +254,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Page selection helpers (MainPages.cpp).
     void SetFileItems(bool exportOn, bool danOn, bool printOn);
-    void ShowTitle(const QString &title);
+    // The bottom title is kept as the way to compose it, so that a change of language composes it again;
+    // a title that is only the item's name holds no words to translate.
+    void ShowTitle(std::function<QString()> compose, bool onlyData = false);
     void ListDives(const QStringList &ids, const QStringList &types, bool isFolder);
     void OpenDive(int type, int link);
     void OpenSimulation();
@@ -274,6 +282,9 @@ private:
     void LayoutRight();
 
     bool m_closing = false;
+    std::function<QString()> m_bottomTitle;
+    // The device panel's last status text; until it reports one the panel shows "Not connected".
+    std::optional<QString> m_deviceStatus;
     int m_panelLeftWidth = DesignLeftWidth;
     int m_panBottomHeight = DesignBottomHeight;
 };

@@ -166,7 +166,7 @@ void TfrmMain::GetTransferError(int code)
         // 1. Raw values keep their commas: "Port busy, try again" is one text.
         const QString text =
             TIniFile(QDir(platform::Folders().programFolder).filePath(QStringLiteral("errors.dat")))
-                .ReadString(QStringLiteral("errors"), QString::number(code), QStringLiteral("Unknown error"));
+                .ReadString(QStringLiteral("errors"), QString::number(code), tr("Unknown error"));
         // 2. The user cancelled the transfer.
         if (code == 102)
             return;

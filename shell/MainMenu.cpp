@@ -37,7 +37,6 @@ namespace
 {
 
 const QString kSettings = QStringLiteral("Settings");
-const QString kBackupFilter = QStringLiteral("(*.bak)  VJB backup file|*.bak");
 
 template <class F, class... Args> void CallIfHeld(const F &operation, Args &&...args)
 {
@@ -83,19 +82,16 @@ void TfrmMain::BuildMenu()
     MainMenu2 = new QMenuBar(this);
     MainMenu2->setObjectName(QStringLiteral("MainMenu2"));
     setMenuBar(MainMenu2);
-    auto menu = [this](const char *name, const QString &caption, const QString &hint = QString()) {
-        QMenu *m = MainMenu2->addMenu(caption);
+    // The captions, hints and tool tips are set by retranslateUi.
+    auto menu = [this](const char *name) {
+        QMenu *m = MainMenu2->addMenu(QString());
         m->setObjectName(QString::fromLatin1(name));
         m->menuAction()->setObjectName(QString::fromLatin1(name));
-        if (!hint.isEmpty()) {
-            m->menuAction()->setStatusTip(hint);
-            m->menuAction()->setToolTip(hint);
-        }
         return m;
     };
-    auto item = [this](QMenu *m, const char *name, const QString &caption,
-                       void (TfrmMain::*handler)(QObject *), const QKeySequence &shortcut = QKeySequence()) {
-        auto *action = new QAction(caption, this);
+    auto item = [this](QMenu *m, const char *name, void (TfrmMain::*handler)(QObject *),
+                       const QKeySequence &shortcut = QKeySequence()) {
+        auto *action = new QAction(this);
         action->setObjectName(QString::fromLatin1(name));
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
@@ -113,56 +109,48 @@ void TfrmMain::BuildMenu()
         m->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
 
-    MenuItem1 = menu("MenuItem1", QStringLiteral("&File"), QStringLiteral("File related commands"));
-    mnuLogIn = item(MenuItem1, "mnuLogIn", QStringLiteral("&Change user..."), &TfrmMain::mnuLogInClick);
+    MenuItem1 = menu("MenuItem1");
+    mnuLogIn = item(MenuItem1, "mnuLogIn", &TfrmMain::mnuLogInClick);
     separator(MenuItem1, "N2");
-    mnuPrinterSetup = item(MenuItem1, "mnuPrinterSetup", QStringLiteral("Printer setup..."),
-                           &TfrmMain::mnuPrinterSetupClick);
+    mnuPrinterSetup = item(MenuItem1, "mnuPrinterSetup", &TfrmMain::mnuPrinterSetupClick);
     mnuPrinterSetup->setVisible(false);
     place(MenuItem1, mnuPrint, &TfrmMain::mnuPrintClick);
     separator(MenuItem1, "N1");
-    Import1 = item(MenuItem1, "Import1", QStringLiteral("Import..."), &TfrmMain::Import1Click);
+    Import1 = item(MenuItem1, "Import1", &TfrmMain::Import1Click);
     place(MenuItem1, mnuImportExport, &TfrmMain::mnuImportExportClick);
     // Its picture: a letter going out.
     mnuSendToDAN->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     place(MenuItem1, mnuSendToDAN, &TfrmMain::mnuSendToDANClick);
     separator(MenuItem1, "N6");
-    FileExitItem = item(MenuItem1, "FileExitItem", QStringLiteral("Exit"), &TfrmMain::FileExitItemClick);
+    FileExitItem = item(MenuItem1, "FileExitItem", &TfrmMain::FileExitItemClick);
 
-    MenuItem3 = menu("MenuItem3", QStringLiteral("&View"));
-    mnuSearch_new = item(MenuItem3, "mnuSearch_new", QStringLiteral("Search"), &TfrmMain::mnuSearch_newClick,
-                         QKeySequence(Qt::CTRL | Qt::Key_F));
+    MenuItem3 = menu("MenuItem3");
+    mnuSearch_new =
+        item(MenuItem3, "mnuSearch_new", &TfrmMain::mnuSearch_newClick, QKeySequence(Qt::CTRL | Qt::Key_F));
     auto *searchGroup = new QActionGroup(this);
     searchGroup->addAction(mnuSearch);
     place(MenuItem3, mnuSearch, nullptr);
-    mnuLists = item(MenuItem3, "mnuLists", QStringLiteral("Lists..."), &TfrmMain::mnuListsClick);
-    FreeDiveHistory1 = item(MenuItem3, "FreeDiveHistory1", QStringLiteral("Free Dive History..."),
-                            &TfrmMain::FreeDiveHistory1Click);
+    mnuLists = item(MenuItem3, "mnuLists", &TfrmMain::mnuListsClick);
+    FreeDiveHistory1 = item(MenuItem3, "FreeDiveHistory1", &TfrmMain::FreeDiveHistory1Click);
 
-    Actions1 = menu("Actions1", QStringLiteral("&Actions"));
-    DownloadWizard1 = item(Actions1, "DownloadWizard1", QStringLiteral("Download &Wizard..."),
-                           &TfrmMain::DownloadWizard1Click, QKeySequence(Qt::Key_F10));
+    Actions1 = menu("Actions1");
+    DownloadWizard1 =
+        item(Actions1, "DownloadWizard1", &TfrmMain::DownloadWizard1Click, QKeySequence(Qt::Key_F10));
     separator(Actions1, "N7");
-    mnuSondrel = item(Actions1, "mnuSondrel", QStringLiteral("Dive &Simulator..."),
-                      &TfrmMain::mnuSondrelClick, QKeySequence(Qt::Key_F11));
+    mnuSondrel = item(Actions1, "mnuSondrel", &TfrmMain::mnuSondrelClick, QKeySequence(Qt::Key_F11));
     separator(Actions1, "N4");
-    mnuBackupDB =
-        item(Actions1, "mnuBackupDB", QStringLiteral("&Backup database..."), &TfrmMain::mnuBackupDBClick);
-    mnuRestoreDB =
-        item(Actions1, "mnuRestoreDB", QStringLiteral("&Restore database..."), &TfrmMain::mnuRestoreDBClick);
+    mnuBackupDB = item(Actions1, "mnuBackupDB", &TfrmMain::mnuBackupDBClick);
+    mnuRestoreDB = item(Actions1, "mnuRestoreDB", &TfrmMain::mnuRestoreDBClick);
 
-    Tools1 = menu("Tools1", QStringLiteral("&Tools"));
-    mnuSettings = item(Tools1, "mnuSettings", QStringLiteral("&Settings..."), &TfrmMain::mnuSettingsClick);
+    Tools1 = menu("Tools1");
+    mnuSettings = item(Tools1, "mnuSettings", &TfrmMain::mnuSettingsClick);
 
-    MenuItem4 = menu("MenuItem4", QStringLiteral("&Help"), QStringLiteral("Help topics"));
-    AbyssorHelp1 = item(MenuItem4, "AbyssorHelp1", QStringLiteral("Abyssor Help"),
-                        &TfrmMain::AbyssorHelp1Click, QKeySequence(Qt::Key_F1));
+    MenuItem4 = menu("MenuItem4");
+    AbyssorHelp1 = item(MenuItem4, "AbyssorHelp1", &TfrmMain::AbyssorHelp1Click, QKeySequence(Qt::Key_F1));
     separator(MenuItem4, "N5");
-    mnuFAQ = item(MenuItem4, "mnuFAQ", QStringLiteral("&Varvik FAQ && Helpdesk..."), &TfrmMain::mnuFAQClick);
-    VarvikDivingWorld1 = item(MenuItem4, "VarvikDivingWorld1", QStringLiteral("Varvik Diving World..."),
-                              &TfrmMain::VarvikDivingWorld1Click);
-    DiversAlertNetwork1 = item(MenuItem4, "DiversAlertNetwork1", QStringLiteral("Divers Alert Network..."),
-                               &TfrmMain::DiversAlertNetwork1Click);
+    mnuFAQ = item(MenuItem4, "mnuFAQ", &TfrmMain::mnuFAQClick);
+    VarvikDivingWorld1 = item(MenuItem4, "VarvikDivingWorld1", &TfrmMain::VarvikDivingWorld1Click);
+    DiversAlertNetwork1 = item(MenuItem4, "DiversAlertNetwork1", &TfrmMain::DiversAlertNetwork1Click);
     separator(MenuItem4, "N3");
     // The two web pages have no address unless the INI file names one ([Settings] FAQAddress and
     // DivingWorldAddress): an item that would do nothing is not shown.
@@ -172,12 +160,56 @@ void TfrmMain::BuildMenu()
              {std::pair{mnuFAQ, "FAQAddress"}, {VarvikDivingWorld1, "DivingWorldAddress"}})
             action->setVisible(!ini.ReadString(kSettings, QLatin1String(key), QString()).trimmed().isEmpty());
     });
-    HelpAboutItem =
-        item(MenuItem4, "HelpAboutItem", QStringLiteral("&About Abyssor..."), &TfrmMain::HelpAboutItemClick);
+    HelpAboutItem = item(MenuItem4, "HelpAboutItem", &TfrmMain::HelpAboutItemClick);
 
     // Notifications 10 and 14 run the same commands as the menu.
     ImportCommand = [this] { Import1Click(this); };
     PrintCommand = [this] { mnuPrintClick(this); };
+}
+
+void TfrmMain::retranslateUi()
+{
+    // The menus: a hint is a status tip and a tool tip alike.
+    const auto caption = [](QMenu *menu, const QString &text, const QString &hint = QString()) {
+        menu->setTitle(text);
+        menu->menuAction()->setStatusTip(hint);
+        menu->menuAction()->setToolTip(hint);
+    };
+    caption(MenuItem1, tr("&File"), tr("File related commands"));
+    mnuLogIn->setText(tr("&Change user..."));
+    mnuPrinterSetup->setText(tr("Printer setup..."));
+    mnuPrint->setText(tr("&Print..."));
+    Import1->setText(tr("Import..."));
+    mnuImportExport->setText(tr("Export..."));
+    mnuSendToDAN->setText(tr("Send to DAN..."));
+    FileExitItem->setText(tr("Exit"));
+    caption(MenuItem3, tr("&View"));
+    mnuSearch_new->setText(tr("Search"));
+    mnuSearch->setText(tr("&Search"));
+    mnuLists->setText(tr("Lists..."));
+    FreeDiveHistory1->setText(tr("Free Dive History..."));
+    caption(Actions1, tr("&Actions"));
+    DownloadWizard1->setText(tr("Download &Wizard..."));
+    mnuSondrel->setText(tr("Dive &Simulator..."));
+    mnuBackupDB->setText(tr("&Backup database..."));
+    mnuRestoreDB->setText(tr("&Restore database..."));
+    caption(Tools1, tr("&Tools"));
+    mnuSettings->setText(tr("&Settings..."));
+    caption(MenuItem4, tr("&Help"), tr("Help topics"));
+    AbyssorHelp1->setText(tr("Abyssor Help"));
+    mnuFAQ->setText(tr("&Varvik FAQ && Helpdesk..."));
+    VarvikDivingWorld1->setText(tr("Varvik Diving World..."));
+    DiversAlertNetwork1->setText(tr("Divers Alert Network..."));
+    HelpAboutItem->setText(tr("&About Abyssor..."));
+
+    // The form: the chart's caption, the bottom panel, the sheets' captions and the status bar.
+    Panel1->setText(tr("No log selected"));
+    btnBack->setText(tr("Back"));
+    tabActivePicture->setWindowTitle(tr("Active Picture"));
+    tabActiveMovie->setWindowTitle(tr("Active movie"));
+    tabDiveKit->setWindowTitle(tr("DiveKit"));
+    lblBottomTitle->setText(m_bottomTitle ? m_bottomTitle() : QString());
+    StatusPanels[1]->setText(m_deviceStatus ? *m_deviceStatus : tr("Not connected"));
 }
 
 void TfrmMain::EnableCommands()
@@ -254,9 +286,8 @@ void TfrmMain::mnuPrintClick(QObject *)
         const int type = SelectedTypes.first().toInt();
         // A report that answered -1 showed nothing: the diver is told.
         const auto failed = [this] {
-            platform::ShowMessage(Commands.ReportFailedText
-                                      ? Commands.ReportFailedText()
-                                      : QStringLiteral("The report could not be shown."));
+            platform::ShowMessage(Commands.ReportFailedText ? Commands.ReportFailedText()
+                                                            : tr("The report could not be shown."));
         };
         auto report = [&failed](const std::function<int(bool)> &print, bool preview) {
             if (print && print(preview) == -1)
@@ -476,7 +507,7 @@ void TfrmMain::mnuBackupDBClick(QObject *)
 {
     GuardedCall("TfrmMain::mnuBackupDBClick -> ", [this] {
         platform::FileSaveRequest dlgBackup;
-        dlgBackup.title = QStringLiteral("Backup database (logbooks)");
+        dlgBackup.title = tr("Backup database (logbooks)");
         dlgBackup.defaultExtension = QStringLiteral(".bak");
         dlgBackup.fileName = BackupFileName(QDate::currentDate());
         dlgBackup.filter = FixString(13424);
@@ -487,7 +518,7 @@ void TfrmMain::mnuBackupDBClick(QObject *)
         if (DataModule->BackupDatabase(answer->fileName, &error))
             platform::ShowMessage(FixString(13422) + answer->fileName);
         else
-            platform::ShowMessage(QStringLiteral("The backup to %1 failed: %2").arg(answer->fileName, error));
+            platform::ShowMessage(tr("The backup to %1 failed: %2").arg(answer->fileName, error));
     });
 }
 
@@ -497,9 +528,9 @@ void TfrmMain::mnuRestoreDBClick(QObject *)
         if (frmAsk->YesNo(FixString(865), FixString(12396)) != TfrmAsk::mrYes)
             return;
         platform::FileOpenRequest dlgRestore;
-        dlgRestore.title = QStringLiteral("Restore database (logbooks)");
+        dlgRestore.title = tr("Restore database (logbooks)");
         dlgRestore.defaultExtension = QStringLiteral(".bak");
-        dlgRestore.filter = kBackupFilter;
+        dlgRestore.filter = tr("(*.bak)  VJB backup file|*.bak");
         const std::optional<QString> file = platform::Dialogs().OpenFileName(dlgRestore);
         if (!file)
             return;
@@ -507,7 +538,7 @@ void TfrmMain::mnuRestoreDBClick(QObject *)
         // Pending edits of the open logbook reach it before its content is replaced; after that nothing
         // of the old logbook is written, and the window closes so that the next start opens the restored one.
         if (!DataModule->RestoreDatabase(*file, &error)) {
-            platform::ShowMessage(QStringLiteral("The database was not restored: %1").arg(error));
+            platform::ShowMessage(tr("The database was not restored: %1").arg(error));
             return;
         }
         close();

@@ -144,9 +144,11 @@ void TfrmMain::SetFileItems(bool exportOn, bool danOn, bool printOn)
     mnuPrint->setEnabled(printOn);
 }
 
-void TfrmMain::ShowTitle(const QString &title)
+void TfrmMain::ShowTitle(std::function<QString()> compose, bool onlyData)
 {
-    lblBottomTitle->setText(title);
+    m_bottomTitle = std::move(compose);
+    lblBottomTitle->setProperty("showsData", onlyData);
+    lblBottomTitle->setText(m_bottomTitle());
 }
 
 void TfrmMain::ListDives(const QStringList &ids, const QStringList &types, bool isFolder)
@@ -182,7 +184,7 @@ void TfrmMain::ShowSelectedNode()
         switch (type) {
         case ikUser:
             SetFileItems(false, false, false);
-            ShowTitle(FixString(220));
+            ShowTitle([] { return FixString(220); });
             ListDives(SelectedIds, {}, true);
             SetActivePage(tabUser1);
             break;
@@ -190,7 +192,7 @@ void TfrmMain::ShowSelectedNode()
             SetFileItems(false, false, false);
             if (several)
                 break;
-            ShowTitle(FixString(240));
+            ShowTitle([] { return FixString(240); });
             Call(Frames.boat.BoatMode);
             SetActivePage(tabBoat1);
             pageChosen = true;
@@ -225,7 +227,7 @@ void TfrmMain::ShowSelectedNode()
             SetFileItems(false, false, true);
             if (several)
                 break;
-            ShowTitle(FixString(242) + QStringLiteral(": ") + name());
+            ShowTitle([gear = name()] { return FixString(242) + QStringLiteral(": ") + gear; });
             SetActivePage(tabGear1);
             pageChosen = true;
             break;
@@ -234,7 +236,9 @@ void TfrmMain::ShowSelectedNode()
             SetFileItems(false, false, true);
             if (several)
                 break;
-            ShowTitle(FixString(type == ikSite ? 239 : 238) + QStringLiteral(": ") + name());
+            ShowTitle([text = type == ikSite ? 239 : 238, place = name()] {
+                return FixString(text) + QStringLiteral(": ") + place;
+            });
             ListDives(SelectedIds, SelectedTypes, false);
             Call(type == ikSite ? Frames.site.ReLoad : Frames.location.ReLoad);
             SetActivePage(type == ikSite ? tabSite : tabLocation);
@@ -252,7 +256,7 @@ void TfrmMain::ShowSelectedNode()
             SetFileItems(false, false, true);
             if (several)
                 break;
-            ShowTitle(name());
+            ShowTitle([kit = name()] { return kit; }, true);
             Call(Frames.diveKit.LoadLists, DataModule->ReadField(slot, QStringLiteral("ITEMID")).toInt());
             SetActivePage(tabDiveKit);
             pageChosen = true;
@@ -260,7 +264,7 @@ void TfrmMain::ShowSelectedNode()
         default:
             if (IsFolderKind(type)) {
                 SetFileItems(false, false, true);
-                ShowTitle(FixString(12050));
+                ShowTitle([] { return FixString(12050); });
                 ListDives(SelectedIds, {}, true);
                 SetActivePage(tabLogList);
                 pageChosen = true;
@@ -273,7 +277,7 @@ void TfrmMain::ShowSelectedNode()
 
         // 5.
         if (several && !pageChosen) {
-            ShowTitle(FixString(12050));
+            ShowTitle([] { return FixString(12050); });
             ListDives(type == ikShortcut ? SelectedLinkIds : SelectedIds, SelectedTypes, false);
             SetActivePage(tabLogList);
         }
@@ -282,7 +286,7 @@ void TfrmMain::ShowSelectedNode()
 
 void TfrmMain::OpenDive(int type, int link)
 {
-    ShowTitle(FixString(12120) + SelectedTitles.value(0));
+    ShowTitle([dive = SelectedTitles.value(0)] { return FixString(12120) + dive; });
     if (type == ikDiveLog)
         Call(Frames.logDetails.SetValues, SelectedIds.value(0).toInt(), -1);
     else if (link > 0)
@@ -301,7 +305,7 @@ void TfrmMain::OpenDive(int type, int link)
 
 void TfrmMain::OpenSimulation()
 {
-    ShowTitle(FixString(237));
+    ShowTitle([] { return FixString(237); });
     SetActivePage(tabSimuDetails1);
     Call(Frames.simuDetails.ReLoad);
     Call(Frames.chart.SetGaugeMode, Ask(Frames.simuDetails.GasModelIndex, -1) == 2);
@@ -344,7 +348,7 @@ void TfrmMain::ListAllDives(bool several)
             }
         }
     }
-    ShowTitle(FixString(12112));
+    ShowTitle([] { return FixString(12112); });
     ListDives(SelectedIds, {}, false);
     if (Ask(Frames.diveList.RowCount, 0) > 0)
         Call(Frames.diveList.SelectFirstRow);
@@ -359,9 +363,9 @@ void TfrmMain::SetBottomPanel(QObject *, int code)
             (code == 301 && ActivePage() == tabDevice))
             return;
         if (code == 300) {
-            ShowTitle(FixString(12055));
+            ShowTitle([] { return FixString(12055); });
         } else if (code == 301) {
-            ShowTitle(FixString(12055));
+            ShowTitle([] { return FixString(12055); });
             SetActivePage(tabDevice);
             Call(Frames.device.RefreshPorts);
         }
@@ -376,7 +380,7 @@ void TfrmMain::SetBottomPanelForVScom()
         if (DataModule->TreeSlot >= 0)
             DataModule->LocateDataSetRecord(DataModule->TreeSlot, QStringLiteral("ITEMID"),
                                             DataModule->CurrentUserId, false, false);
-        ShowTitle(FixString(12070));
+        ShowTitle([] { return FixString(12070); });
         SetActivePage(tabRadorarirezi1);
     });
 }
@@ -457,6 +461,7 @@ void TfrmMain::OnUserDeletion()
 
 void TfrmMain::OnDeviceStatus(const QString &text)
 {
+    m_deviceStatus = text;
     StatusPanels[1]->setText(text);
 }
 
@@ -566,8 +571,10 @@ void TfrmMain::ActivateVSTravelReportPage(QObject *, Nembo9TravelReport *report,
             return;
         }
         SetActivePage(tabVSTravelReport);
-        ShowTitle(newReport || report == nullptr ? FixString(13401)
-                                                 : FixString(924) + QStringLiteral(": ") + report->Title);
+        if (newReport || report == nullptr)
+            ShowTitle([] { return FixString(13401); });
+        else
+            ShowTitle([title = report->Title] { return FixString(924) + QStringLiteral(": ") + title; });
         Call(Frames.community.SetTravelReport, report, newReport);
     });
 }

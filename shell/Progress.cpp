@@ -4,6 +4,7 @@
 #include "FormPlacement.h"
 #include "GuardedCall.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -31,7 +32,7 @@ TfrmProgress::TfrmProgress(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::Frame
     Bevel1->setGeometry(rect());
     Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    lblMessage = new QLabel(QStringLiteral("wait while doing something..."), this);
+    lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     QFont message(QStringLiteral("Verdana"), 10);
     message.setBold(true);
@@ -47,7 +48,7 @@ TfrmProgress::TfrmProgress(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::Frame
     pbar->setRange(0, 1000);
     pbar->hide();
 
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(392, 24, 73, 20);
     btnCancel->hide();
@@ -60,6 +61,24 @@ TfrmProgress::TfrmProgress(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::Frame
 
     OnCancel = nullptr;
     Reset();
+    retranslateUi();
+}
+
+void TfrmProgress::retranslateUi()
+{
+    // The design's message stays until a caller gives its own.
+    if (lblMessage->text() == m_designMessage) {
+        m_designMessage = tr("wait while doing something...");
+        lblMessage->setText(m_designMessage);
+    }
+    btnCancel->setText(tr("Cancel"));
+}
+
+void TfrmProgress::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }
 
 void TfrmProgress::Reset()

@@ -30,6 +30,8 @@ public:
     void SetStepMax(int n);
     int GetPosition() const;
     void ShowCancelButton(bool visible);
+    // The design's message (until a caller sets one) and the button in the language in force.
+    void retranslateUi();
 
     // Called with the Cancel button as sender; the window stays open.
     std::function<void(QObject *sender)> OnCancel;
@@ -42,11 +44,13 @@ public:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void btnCancelClick();
     void timToFrontPerkeleTimer();
     void FormHide();
 
 private:
+    QString m_designMessage;
     int m_currentStep = 1;
     int m_stepCount = 1;
     int m_stepMax = 100;

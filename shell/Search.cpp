@@ -8,6 +8,7 @@
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/Clipboard.h"
 #include "platform/RegionalSettings.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,6 +31,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -41,39 +44,40 @@ constexpr int DiveLogType = 33;
 constexpr int DecoBookmarkType = 126;
 
 // The grid's columns: the state image first (the model draws the state image in its first column), then
-// every column bound to its ITEMS field; shown marks the columns the grid shows.
+// every column bound to its ITEMS field; shown marks the columns the grid shows. The captions are shown in
+// the language in force.
 struct SearchColumn {
     const char *field;
     const char *caption;
     bool shown;
 };
 constexpr SearchColumn SearchColumns[] = {
-    {"ICONID", "Icon", true},
-    {"ITEMID", "Id", false},
-    {"TYPE", "Item type", false},
-    {"I_CUSTOM11", "Dive no.", true},
-    {"I_CUSTOM23", "Dive", false},
-    {"NAME", "Name", true},
-    {"STARTTIME", "Date / Time", true},
-    {"DISTANCE", "Dive time", true},
-    {"T_CUSTOM1", "DC Model", true},
-    {"D_CUSTOM9", "Max. depth", true},
-    {"I_CUSTOM1", "Gas mode", true},
-    {"I_CUSTOM4", "Sample rate", true},
-    {"T_CUSTOM3", "Location", true},
-    {"T_CUSTOM4", "Site", true},
-    {"MEMO", "Notes", false},
-    {"T_CUSTOM12", "Custom 1", false},
-    {"T_CUSTOM13", "Custom 2", false},
-    {"T_CUSTOM14", "Custom 3", false},
-    {"T_CUSTOM15", "Custom 4", false},
-    {"T_CUSTOM16", "Custom 5", false},
-    {"T_CUSTOM10", "Visibility", false},
-    {"T_CUSTOM8", "Partner", false},
-    {"T_CUSTOM6", "Boat", false},
-    {"D_CUSTOM5", "Weight", false},
-    {"I_CUSTOM2", "Altitude mode", false},
-    {"I_CUSTOM3", "Personal setting", false},
+    {"ICONID", QT_TRANSLATE_NOOP("TfrmSearch", "Icon"), true},
+    {"ITEMID", QT_TRANSLATE_NOOP("TfrmSearch", "Id"), false},
+    {"TYPE", QT_TRANSLATE_NOOP("TfrmSearch", "Item type"), false},
+    {"I_CUSTOM11", QT_TRANSLATE_NOOP("TfrmSearch", "Dive no."), true},
+    {"I_CUSTOM23", QT_TRANSLATE_NOOP("TfrmSearch", "Dive"), false},
+    {"NAME", QT_TRANSLATE_NOOP("TfrmSearch", "Name"), true},
+    {"STARTTIME", QT_TRANSLATE_NOOP("TfrmSearch", "Date / Time"), true},
+    {"DISTANCE", QT_TRANSLATE_NOOP("TfrmSearch", "Dive time"), true},
+    {"T_CUSTOM1", QT_TRANSLATE_NOOP("TfrmSearch", "DC Model"), true},
+    {"D_CUSTOM9", QT_TRANSLATE_NOOP("TfrmSearch", "Max. depth"), true},
+    {"I_CUSTOM1", QT_TRANSLATE_NOOP("TfrmSearch", "Gas mode"), true},
+    {"I_CUSTOM4", QT_TRANSLATE_NOOP("TfrmSearch", "Sample rate"), true},
+    {"T_CUSTOM3", QT_TRANSLATE_NOOP("TfrmSearch", "Location"), true},
+    {"T_CUSTOM4", QT_TRANSLATE_NOOP("TfrmSearch", "Site"), true},
+    {"MEMO", QT_TRANSLATE_NOOP("TfrmSearch", "Notes"), false},
+    {"T_CUSTOM12", QT_TRANSLATE_NOOP("TfrmSearch", "Custom 1"), false},
+    {"T_CUSTOM13", QT_TRANSLATE_NOOP("TfrmSearch", "Custom 2"), false},
+    {"T_CUSTOM14", QT_TRANSLATE_NOOP("TfrmSearch", "Custom 3"), false},
+    {"T_CUSTOM15", QT_TRANSLATE_NOOP("TfrmSearch", "Custom 4"), false},
+    {"T_CUSTOM16", QT_TRANSLATE_NOOP("TfrmSearch", "Custom 5"), false},
+    {"T_CUSTOM10", QT_TRANSLATE_NOOP("TfrmSearch", "Visibility"), false},
+    {"T_CUSTOM8", QT_TRANSLATE_NOOP("TfrmSearch", "Partner"), false},
+    {"T_CUSTOM6", QT_TRANSLATE_NOOP("TfrmSearch", "Boat"), false},
+    {"D_CUSTOM5", QT_TRANSLATE_NOOP("TfrmSearch", "Weight"), false},
+    {"I_CUSTOM2", QT_TRANSLATE_NOOP("TfrmSearch", "Altitude mode"), false},
+    {"I_CUSTOM3", QT_TRANSLATE_NOOP("TfrmSearch", "Personal setting"), false},
 };
 constexpr int colStateImage = 0;
 constexpr int colName = 5;
@@ -178,17 +182,17 @@ private:
 TfrmSearch::TfrmSearch(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmSearch"));
-    setWindowTitle(QStringLiteral("Search dives"));
     resize(927, 656);
 
     auto *layout = new QVBoxLayout(this);
-    grpOptions = new QGroupBox(QStringLiteral("Search options"), this);
+    grpOptions = new QGroupBox(this);
     grpOptions->setFixedHeight(185);
     layout->addWidget(grpOptions);
 
     auto *options = new QGridLayout(grpOptions);
-    auto makeCheck = [this](const QString &caption, const char *name) {
-        auto *box = new QCheckBox(caption, grpOptions);
+    // The captions are set by retranslateUi.
+    auto makeCheck = [this](const char *name) {
+        auto *box = new QCheckBox(grpOptions);
         box->setObjectName(QLatin1String(name));
         return box;
     };
@@ -209,24 +213,26 @@ TfrmSearch::TfrmSearch(QWidget *owner) : QDialog(owner)
     };
     auto dash = [this]() { return new QLabel(QStringLiteral("-"), grpOptions); };
 
-    cbByDate = makeCheck(QStringLiteral("Date:"), "cbByDate");
+    cbByDate = makeCheck("cbByDate");
     dteDateFrom = makeDate("dteDateFrom");
     dteDateTo = makeDate("dteDateTo");
-    cbByDepth = makeCheck(QStringLiteral("Depth min:"), "cbByDepth");
+    cbByDepth = makeCheck("cbByDepth");
     edtDepthMin = makeEdit("edtDepthMin");
     edtDepthMax = makeEdit("edtDepthMax");
-    lblM_FT = new QLabel(FixString(12332), grpOptions);
-    cbByDiveTime = makeCheck(QStringLiteral("Dive time:"), "cbByDiveTime");
+    lblM_FT = new QLabel(grpOptions);
+    cbByDiveTime = makeCheck("cbByDiveTime");
     edtDiveTime = makeEdit("edtDiveTime");
     edtDiveTimeMax = makeEdit("edtDiveTimeMax");
-    cbByGasModel = makeCheck(QStringLiteral("Gas model:"), "cbByGasModel");
+    cbByGasModel = makeCheck("cbByGasModel");
     dxGasModel = new QComboBox(grpOptions);
     dxGasModel->setObjectName(QStringLiteral("dxGasModel"));
-    cbDeviceModel = makeCheck(QStringLiteral("Device model:"), "cbDeviceModel");
+    cbDeviceModel = makeCheck("cbDeviceModel");
     dxDeviceModel = new QComboBox(grpOptions);
     dxDeviceModel->setObjectName(QStringLiteral("dxDeviceModel"));
     dxDeviceModel->setMinimumWidth(160);
-    chkDeco = makeCheck(QStringLiteral("Deco"), "chkDeco");
+    // The device models are the logbook's own names.
+    dxDeviceModel->setProperty("showsData", true);
+    chkDeco = makeCheck("chkDeco");
 
     options->addWidget(cbByDate, 0, 0);
     options->addWidget(dteDateFrom, 0, 1);
@@ -241,7 +247,9 @@ TfrmSearch::TfrmSearch(QWidget *owner) : QDialog(owner)
     options->addWidget(edtDiveTime, 2, 1);
     options->addWidget(dash(), 2, 2);
     options->addWidget(edtDiveTimeMax, 2, 3);
-    options->addWidget(new QLabel(QStringLiteral("min"), grpOptions), 2, 4);
+    lblMinutes = new QLabel(grpOptions);
+    lblMinutes->setObjectName(QStringLiteral("lblMinutes"));
+    options->addWidget(lblMinutes, 2, 4);
     options->addWidget(cbByGasModel, 0, 6);
     options->addWidget(dxGasModel, 0, 7);
     options->addWidget(cbDeviceModel, 1, 6);
@@ -250,10 +258,10 @@ TfrmSearch::TfrmSearch(QWidget *owner) : QDialog(owner)
     options->setColumnStretch(5, 1);
     options->setColumnStretch(8, 1);
 
-    btnSearch = new QPushButton(QStringLiteral("&Search"), grpOptions);
+    btnSearch = new QPushButton(grpOptions);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     options->addWidget(btnSearch, 3, 0);
-    lblCopyProfile = new QLabel(QStringLiteral("<u>Copy to clipboard</u>"), grpOptions);
+    lblCopyProfile = new QLabel(grpOptions);
     lblCopyProfile->setObjectName(QStringLiteral("lblCopyProfile"));
     lblCopyProfile->setCursor(Qt::PointingHandCursor);
     options->addWidget(lblCopyProfile, 3, 8, Qt::AlignRight | Qt::AlignBottom);
@@ -265,13 +273,13 @@ TfrmSearch::TfrmSearch(QWidget *owner) : QDialog(owner)
     gridItems->setItemsExpandable(false);
     gridItems->setUniformRowHeights(true);
     gridItems->setAlternatingRowColors(true);
-    gridItems->setToolTip(QStringLiteral("Double click to jump to wanted item"));
     gridItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(gridItems, 1);
     FModel = new TSearchModel(this);
     QList<TDataAwareColumn> columns;
     for (const SearchColumn &column : SearchColumns)
-        columns.append({QLatin1String(column.field), QLatin1String(column.caption)});
+        columns.append(
+            {QLatin1String(column.field), QCoreApplication::translate("TfrmSearch", column.caption)});
     FModel->SetColumns(columns);
     FModel->SetKeyField(QStringLiteral("ITEMID"));
     // Sorted by name without regard to case, as the logbook compares texts.
@@ -283,8 +291,7 @@ TfrmSearch::TfrmSearch(QWidget *owner) : QDialog(owner)
     gridItems->setModel(FModel);
     for (int column = 0; column < static_cast<int>(std::size(SearchColumns)); ++column)
         gridItems->setColumnHidden(column, !SearchColumns[column].shown);
-    // The icon column is as wide as its caption; the date column holds a whole date and time.
-    gridItems->setColumnWidth(colStateImage, gridItems->header()->sectionSizeHint(colStateImage));
+    // The date column holds a whole date and time; retranslateUi widens each column to its caption.
     gridItems->setColumnWidth(colName, 180);
     gridItems->setColumnWidth(
         6, gridItems->fontMetrics().horizontalAdvance(platform::DateTimeToStr(TDateTime(
@@ -295,7 +302,7 @@ TfrmSearch::TfrmSearch(QWidget *owner) : QDialog(owner)
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
-    btnClose = new QPushButton(QStringLiteral("&Close"), this);
+    btnClose = new QPushButton(this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     bottom->addWidget(btnClose);
     layout->addLayout(bottom);
@@ -316,6 +323,46 @@ TfrmSearch::TfrmSearch(QWidget *owner) : QDialog(owner)
         gridItemsDblClick();
     });
     connect(btnClose, &QPushButton::clicked, this, [this]() { done(1); });
+    retranslateUi();
+}
+
+void TfrmSearch::retranslateUi()
+{
+    setWindowTitle(tr("Search dives"));
+    grpOptions->setTitle(tr("Search options"));
+    cbByDate->setText(tr("Date:"));
+    cbByDepth->setText(tr("Depth min:"));
+    cbByDiveTime->setText(tr("Dive time:"));
+    cbByGasModel->setText(tr("Gas model:"));
+    cbDeviceModel->setText(tr("Device model:"));
+    chkDeco->setText(tr("Deco"));
+    lblMinutes->setText(tr("min"));
+    btnSearch->setText(tr("&Search"));
+    // Underlined as a link; the markup is not the translator's.
+    lblCopyProfile->setText(QStringLiteral("<u>%1</u>").arg(tr("Copy to clipboard")));
+    gridItems->setToolTip(tr("Double click to jump to wanted item"));
+    btnClose->setText(tr("&Close"));
+    ShowUnitAndGasModels();
+    // Every shown column is at least as wide as its caption; the icon column is just as wide.
+    for (int column = 0; column < static_cast<int>(std::size(SearchColumns)); ++column) {
+        FModel->SetColumnCaption(column,
+                                 QCoreApplication::translate("TfrmSearch", SearchColumns[column].caption));
+        const int caption = gridItems->header()->sectionSizeHint(column);
+        if (column == colStateImage)
+            gridItems->setColumnWidth(column, caption);
+        else if (!gridItems->isColumnHidden(column))
+            gridItems->setColumnWidth(column, std::max(gridItems->columnWidth(column), caption));
+    }
+    // The summaries under the grid, once a search has given them.
+    if (!FFooter->Text(colName).isEmpty())
+        ShowFooters();
+}
+
+void TfrmSearch::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 TfrmSearch::~TfrmSearch()
@@ -335,11 +382,7 @@ void TfrmSearch::SetDB(TNembo9Data *data, MNotifier *notifier)
 {
     FData = data;
     FNotifier = notifier;
-    lblM_FT->setText(FData != nullptr && FData->DepthUnit == 1 ? FixString(12333) : FixString(12332));
-    const int chosen = dxGasModel->currentIndex();
-    dxGasModel->clear();
-    dxGasModel->addItems({FixString(12324), FixString(12325), FixString(12326), FixString(12327)});
-    dxGasModel->setCurrentIndex(chosen);
+    ShowUnitAndGasModels();
     BindGrid();
 }
 
@@ -407,8 +450,8 @@ void TfrmSearch::btnSearchClick()
     double depthMin = MakeDouble(edtDepthMin->text(), false);
     double depthMax = MakeDouble(edtDepthMax->text(), false);
     if (FData->DepthUnit == 1) {
-        depthMin *= 0.3048;
-        depthMax *= 0.3048;
+        depthMin *= UnitFactors::MetresPerFoot;
+        depthMax *= UnitFactors::MetresPerFoot;
     }
 
     QString sql = QStringLiteral("SELECT * FROM ITEMS WHERE USERID = ? AND TYPE = ?");
@@ -445,9 +488,30 @@ void TfrmSearch::btnSearchClick()
     const bool created = FSearchSlot < 0;
     if (RunSlot(FSearchSlot, sql, params) && (created || FModel->DataSet() == nullptr))
         BindGrid();
+    ShowFooters();
+}
+
+void TfrmSearch::ShowFooters()
+{
     FFooter->SetTexts({{colName, colNameDrawSummaryFooter()},
                        {colDuration, colDurationDrawSummaryFooter()},
                        {colMaxDepth, colMaxDepthDrawSummaryFooter()}});
+}
+
+void TfrmSearch::ShowUnitAndGasModels()
+{
+    lblM_FT->setText(FData != nullptr && FData->DepthUnit == 1 ? FixString(12333) : FixString(12332));
+    // The four gas models keep their places; only their texts follow the language.
+    const QStringList models{FixString(12324), FixString(12325), FixString(12326), FixString(12327)};
+    if (dxGasModel->count() != models.size()) {
+        const int chosen = dxGasModel->currentIndex();
+        dxGasModel->clear();
+        dxGasModel->addItems(models);
+        dxGasModel->setCurrentIndex(chosen);
+    } else {
+        for (int i = 0; i < models.size(); ++i)
+            dxGasModel->setItemText(i, models[i]);
+    }
 }
 
 void TfrmSearch::gridItemsDblClick()

@@ -59,6 +59,9 @@ public:
     // The grid's rows as shown (sorted by name), a row per list of the shown columns' texts.
     QList<QStringList> ShownRows() const;
     QStringList ShownCaptions() const;
+    // The dialog's texts, the gas models, the unit, the captions of the grid and its footers in the
+    // language in force.
+    void retranslateUi();
     int SearchSlot() const { return FSearchSlot; }
     int DeviceModelSlot() const { return FDeviceModelSlot; }
 
@@ -80,14 +83,19 @@ public:
     QCheckBox *chkDeco;
     QPushButton *btnSearch;
     QLabel *lblCopyProfile;
+    QLabel *lblMinutes;
     QTreeView *gridItems;
     QPushButton *btnClose;
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void ShowFooters();
+    // The depth unit's label and the gas-model list's texts, keeping the chosen model.
+    void ShowUnitAndGasModels();
     void FormShow();
     void FillDeviceModels();
     void BindGrid();

@@ -3,6 +3,7 @@
 
 #include "GuardedCall.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,7 +11,6 @@
 TfrmSettings::TfrmSettings(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmSettings"));
-    setWindowTitle(QStringLiteral("Settings"));
     // A single border: the client area keeps its size.
     setFixedSize(663, 463);
     auto *layout = new QVBoxLayout(this);
@@ -28,12 +28,26 @@ TfrmSettings::TfrmSettings(QWidget *owner) : QDialog(owner)
     auto *bottom = new QHBoxLayout(panBottom);
     bottom->setContentsMargins(8, 6, 8, 6);
     bottom->addStretch();
-    Button1 = new QPushButton(QStringLiteral("&Close"), panBottom);
+    Button1 = new QPushButton(panBottom);
     Button1->setObjectName(QStringLiteral("Button1"));
     bottom->addWidget(Button1);
     layout->addWidget(panBottom);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    retranslateUi();
+}
+
+void TfrmSettings::retranslateUi()
+{
+    setWindowTitle(tr("Settings"));
+    Button1->setText(tr("&Close"));
+}
+
+void TfrmSettings::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 void TfrmSettings::Button1Click(QObject *)

@@ -27,6 +27,12 @@ public:
     QWidget *panBottom;
     QPushButton *Button1;
 
+    // The title and the button in the language in force; the user page sets its own texts.
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     TfraChangeLang *m_languageFrame = nullptr;
 };

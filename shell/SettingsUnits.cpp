@@ -97,23 +97,7 @@ int TfraKelvSettingsUnits::AddItem(const QString &text, int index)
         auto *label = new QLabel(QLatin1Char(' ') + text + QLatin1Char(' '), this);
         label->setObjectName(QStringLiteral("Item%1").arg(index));
         label->move(width(), 1);
-        // Every word of the row in one size: the size that fits the widest.
-        int size = FittingFont(label->font(), label->text(), ItemSpacing).pixelSize();
-        for (QLabel *other : m_items)
-            if (other != nullptr)
-                size = std::min(size, other->font().pixelSize() > 0 ? other->font().pixelSize() : size);
-        for (QLabel *other : m_items)
-            if (other != nullptr && other != label) {
-                QFont f = other->font();
-                f.setPixelSize(size);
-                other->setFont(f);
-                other->adjustSize();
-            }
-        QFont f = FittingFont(label->font(), label->text(), ItemSpacing);
-        f.setPixelSize(size);
-        f.setBold(false);
-        label->setFont(f);
-        label->adjustSize();
+        FitItem(label);
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
         m_items[index] = label;
@@ -121,6 +105,39 @@ int TfraKelvSettingsUnits::AddItem(const QString &text, int index)
         label->show();
         setFixedWidth(width() + ItemSpacing);
         return 0;
+    });
+}
+
+void TfraKelvSettingsUnits::FitItem(QLabel *label)
+{
+    // Every word of the row in one size: the size that fits the widest.
+    int size = FittingFont(label->font(), label->text(), ItemSpacing).pixelSize();
+    for (QLabel *other : m_items)
+        if (other != nullptr && other != label)
+            size = std::min(size, other->font().pixelSize() > 0 ? other->font().pixelSize() : size);
+    for (QLabel *other : m_items)
+        if (other != nullptr && other != label) {
+            QFont f = other->font();
+            f.setPixelSize(size);
+            other->setFont(f);
+            other->adjustSize();
+        }
+    QFont f = FittingFont(label->font(), label->text(), ItemSpacing);
+    f.setPixelSize(size);
+    f.setBold(false);
+    label->setFont(f);
+    label->adjustSize();
+}
+
+void TfraKelvSettingsUnits::SetItemText(int index, const QString &text)
+{
+    QLabel *label = Item(index);
+    if (label == nullptr)
+        return;
+    GuardedCall("TfraKelvSettingsUnits::SetItemText -> ", [&] {
+        label->setText(QLatin1Char(' ') + text + QLatin1Char(' '));
+        FitItem(label);
+        ShowChosen(index, index == SelectedIndex);
     });
 }
 

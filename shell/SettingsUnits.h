@@ -42,6 +42,9 @@ public:
     void SetCaptionWidth(int width);
     // 0, or -1 when the index is outside 0 to 254 or the label cannot be made (the error is shown).
     int AddItem(const QString &text, int index);
+    // A new text for an item (a change of language): its place and the choice stay; nothing for an index
+    // without an item.
+    void SetItemText(int index, const QString &text);
     void SelectItem(int index);
     // Nothing chosen (SelectedIndex -1, every item black); for an owner whose stored value has no item.
     void ClearSelection();
@@ -60,6 +63,8 @@ protected:
 
 private:
     void ShowChosen(int index, bool chosen);
+    // Gives the label the font size that fits the row's widest word, and the other items the same size.
+    void FitItem(QLabel *label);
     void Choose(int index); // SelectedIndex set; draws, tells the owner, then un-draws the previous
 
     std::array<QLabel *, MaxItems> m_items{};

@@ -6,6 +6,7 @@
 #include "GuardedCall.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QLabel>
 
 TfrmSplash::TfrmSplash(QWidget *owner)
@@ -21,19 +22,32 @@ TfrmSplash::TfrmSplash(QWidget *owner)
     lblVersion->setFont(bold);
     lblVersion->setGeometry(275, 88, 300, 16); // wide enough for any version text
     lblVersion->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblVersion->setProperty("showsData", true);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setGeometry(59, 232, 550, 105);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1->setText(QStringLiteral(
-        "Varvik Abyssor is a trademark of Varvik. This program is protected by copyright law and "
-        "international treaties. Unauthorized reproduction or distribution of this program, or any "
-        "portion of it, may result in severe civil and criminal penalties."));
     Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    retranslateUi();
     CentreOnScreen(this);
+}
+
+void TfrmSplash::retranslateUi()
+{
+    Label1->setText(
+        tr("Varvik Abyssor is a trademark of Varvik. This program is protected by copyright law and "
+           "international treaties. Unauthorized reproduction or distribution of this program, or "
+           "any portion of it, may result in severe civil and criminal penalties."));
+}
+
+void TfrmSplash::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }
 
 void TfrmSplash::imgSplashClick()

@@ -19,8 +19,11 @@ public:
     QLabel *Label1;
 
     void imgSplashClick();
+    // The legal notice in the language in force; the version is the product's name and a figure.
+    void retranslateUi();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void FormClose();
 };

@@ -161,7 +161,7 @@ protected:
     QTimer m_timer;
     bool m_shiftHeld = false;
     bool m_enterShowsEditor = false; // Enter opens the title editor (the database tree)
-    bool m_dragMark = false; // while a drag moves over this tree, until it drops or leaves
+    bool m_dragMark = false;         // while a drag moves over this tree, until it drops or leaves
     QPersistentModelIndex m_dragTag; // the node a drag of this tree started on
 
 public:

@@ -3,6 +3,7 @@
 
 #include "platform/RegionalSettings.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTimeEdit>
 
@@ -14,19 +15,21 @@ namespace
 
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
+// The notes say the kind's words in the language in force.
 constexpr std::array<TValueRange, 10> kRanges{{
-    {TValueKind::Name, "A name", -kNoLimit, kNoLimit, true, "", 1},
-    {TValueKind::Number, "A number", -kNoLimit, kNoLimit, true, "", 1},
-    {TValueKind::Depth, "A depth", 0, 400, true, "m", 1},
-    {TValueKind::SampleDepth, "A sample depth", 0, 400, true, "m", 1},
-    {TValueKind::Temperature, "A temperature", -5, 50, true, "\u00B0C", 1},
+    {TValueKind::Name, QT_TRANSLATE_NOOP("ValueChecks", "A name"), -kNoLimit, kNoLimit, true, "", 1},
+    {TValueKind::Number, QT_TRANSLATE_NOOP("ValueChecks", "A number"), -kNoLimit, kNoLimit, true, "", 1},
+    {TValueKind::Depth, QT_TRANSLATE_NOOP("ValueChecks", "A depth"), 0, 400, true, "m", 1},
+    {TValueKind::SampleDepth, QT_TRANSLATE_NOOP("ValueChecks", "A sample depth"), 0, 400, true, "m", 1},
+    {TValueKind::Temperature, QT_TRANSLATE_NOOP("ValueChecks", "A temperature"), -5, 50, true, "\u00B0C", 1},
     // Body measures and lead in the unit the page shows them in; the upper ends only keep typing slips
     // out of the stored columns.
-    {TValueKind::BodyWeight, "A weight", 0, 1000, false, "", 1},
-    {TValueKind::LeadWeight, "A weight", 0, 200, true, "", 1},
-    {TValueKind::Height, "A height", 0, 1000, false, "", 1},
-    {TValueKind::Pressure, "A pressure", 0, 400, true, "bar", 1000},
-    {TValueKind::Year, "A year", 1950, 0, true, "", 1}, // the upper end is next year, see LatestYear
+    {TValueKind::BodyWeight, QT_TRANSLATE_NOOP("ValueChecks", "A weight"), 0, 1000, false, "", 1},
+    {TValueKind::LeadWeight, QT_TRANSLATE_NOOP("ValueChecks", "A weight"), 0, 200, true, "", 1},
+    {TValueKind::Height, QT_TRANSLATE_NOOP("ValueChecks", "A height"), 0, 1000, false, "", 1},
+    {TValueKind::Pressure, QT_TRANSLATE_NOOP("ValueChecks", "A pressure"), 0, 400, true, "bar", 1000},
+    // The upper end of a year is next year, see LatestYear.
+    {TValueKind::Year, QT_TRANSLATE_NOOP("ValueChecks", "A year"), 1950, 0, true, "", 1},
 }};
 
 QString Number(double value)
@@ -71,12 +74,14 @@ std::optional<QString> RefusedText(TValueKind kind, const QString &text)
 {
     const QString t = text.trimmed();
     if (kind == TValueKind::Name)
-        return t.isEmpty() ? std::optional<QString>(QStringLiteral("A name cannot be empty.")) : std::nullopt;
+        return t.isEmpty() ? std::optional<QString>(
+                                 QCoreApplication::translate("ValueChecks", "A name cannot be empty."))
+                           : std::nullopt;
     if (t.isEmpty())
         return std::nullopt;
     for (const QChar c : t)
         if (c.isLetter())
-            return QStringLiteral("Please type a number here, without letters.");
+            return QCoreApplication::translate("ValueChecks", "Please type a number here, without letters.");
     return std::nullopt;
 }
 
@@ -89,13 +94,14 @@ std::optional<QString> RefusedValue(TValueKind kind, double stored)
     if (lowOk && value <= high)
         return std::nullopt;
     const QString unit = *range.unit != 0 ? QLatin1Char(' ') + QString::fromUtf8(range.unit) : QString();
-    const QString what = QString::fromLatin1(range.what);
+    const QString what = QCoreApplication::translate("ValueChecks", range.what);
     if (kind == TValueKind::SampleDepth && value < range.low)
-        return QStringLiteral("A sample depth cannot be above the surface.");
+        return QCoreApplication::translate("ValueChecks", "A sample depth cannot be above the surface.");
     if (!range.lowIncluded)
-        return QStringLiteral("%1 must be more than %2 and at most %3%4.")
+        return QCoreApplication::translate("ValueChecks", "%1 must be more than %2 and at most %3%4.")
             .arg(what, Number(range.low), Number(high), unit);
-    return QStringLiteral("%1 must be between %2 and %3%4.").arg(what, Number(range.low), Number(high), unit);
+    return QCoreApplication::translate("ValueChecks", "%1 must be between %2 and %3%4.")
+        .arg(what, Number(range.low), Number(high), unit);
 }
 
 void LimitToPlausibleYears(QDateTimeEdit *editor, bool keepEarliest)

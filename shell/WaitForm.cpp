@@ -4,6 +4,7 @@
 #include "FormPlacement.h"
 #include "GuardedCall.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -21,19 +22,37 @@ TWaitForm::TWaitForm(QWidget *owner)
     setAutoFillBackground(true);
     resize(396, 85);
 
-    lblMessage = new QLabel(QStringLiteral("wait while doing something..."), this);
+    lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setFont(QFont(QStringLiteral("Verdana"), 10));
     lblMessage->setAlignment(Qt::AlignCenter);
     lblMessage->setGeometry(rect());
     lblMessage->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(142, 56, 96, 25);
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 
     Cancelled = false;
+    retranslateUi();
+}
+
+void TWaitForm::retranslateUi()
+{
+    // The design's message stays until a caller gives its own.
+    if (lblMessage->text() == m_designMessage) {
+        m_designMessage = tr("wait while doing something...");
+        lblMessage->setText(m_designMessage);
+    }
+    btnCancel->setText(tr("Cancel"));
+}
+
+void TWaitForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }
 
 void TWaitForm::btnCancelClick()

@@ -18,10 +18,16 @@ public:
     bool Cancelled = false;
 
     void btnCancelClick();
+    // The design's message (until a caller sets one) and the button in the language in force.
+    void retranslateUi();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QString m_designMessage;
 };
 
 // The resident wait window, created at start-up.

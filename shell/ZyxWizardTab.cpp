@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -96,8 +97,7 @@ void TZyxWizardTab::FindOwnersControls()
 
 void TZyxWizardTab::CreateChildControls()
 {
-    const QString id = QString::number(PageId);
-    TitleLabel = WrappedLabel(this, QStringLiteral("Welcome to sheet nr  = ") + id, QPoint(240, 16));
+    TitleLabel = WrappedLabel(this, QString(), QPoint(240, 16));
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
 
     Bevel = new QFrame(this);
@@ -108,14 +108,34 @@ void TZyxWizardTab::CreateChildControls()
     DescriptionBox = new QGroupBox(this);
     DescriptionBox->setObjectName(QStringLiteral("DescriptionBox"));
     DescriptionBox->setGeometry(240, 250, 300, 80);
-    DescriptionLabel =
-        WrappedLabel(DescriptionBox, QStringLiteral("Instructions for sheet nr  = ") + id, QPoint(10, 10));
+    DescriptionLabel = WrappedLabel(DescriptionBox, QString(), QPoint(10, 10));
     DescriptionLabel->setObjectName(QStringLiteral("DescriptionLabel"));
 
     Image = new QLabel(this);
     Image->setObjectName(QStringLiteral("Image"));
     Image->setGeometry(8, 16, 217, 313);
     Image->setScaledContents(true);
+    retranslateUi();
+}
+
+void TZyxWizardTab::retranslateUi()
+{
+    const QString id = QString::number(PageId);
+    if (TitleLabel->text() == m_designTitle) {
+        m_designTitle = tr("Welcome to sheet nr  = %1").arg(id);
+        SetTitle(m_designTitle);
+    }
+    if (DescriptionLabel->text() == m_designDescription) {
+        m_designDescription = tr("Instructions for sheet nr  = %1").arg(id);
+        SetDescription(m_designDescription);
+    }
+}
+
+void TZyxWizardTab::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    TTabSheet::changeEvent(event);
 }
 
 TZyxWizardTab::~TZyxWizardTab()

@@ -71,7 +71,17 @@ public:
 
     static constexpr int LabelWidth = 270;
 
+    // The design's title and description in the language in force, where the owner has not set its own
+    // (the owner sets its texts again from its own retranslateUi).
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    QString m_designTitle;
+    QString m_designDescription;
+
     void FindOwnersControls();
     void CreateChildControls();
     int ActiveIndex() const;

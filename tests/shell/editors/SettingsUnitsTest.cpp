@@ -133,3 +133,26 @@ TEST_F(SettingsRowTest, ClickingAnotherItemChoosesItClickingTheChosenOneDoesNoth
 }
 
 } // namespace
+
+TEST_F(SettingsRowTest, ANewItemTextKeepsThePlaceTheWidthAndTheChoiceAndTellsNoOne)
+{
+    row.SelectItem(1);
+    calls.clear();
+    const int width = row.width();
+    const QPoint place = row.Item(1)->pos();
+
+    row.SetItemText(1, QStringLiteral("«Nitrox»"));
+    row.SetItemText(2, QStringLiteral("«Gauge»"));
+    row.SetItemText(7, QStringLiteral("nowhere")); // no item there: nothing changes
+
+    EXPECT_EQ(row.Item(1)->text(), QStringLiteral(" «Nitrox» "));
+    EXPECT_EQ(row.Item(1)->pos(), place);
+    EXPECT_EQ(row.width(), width);
+    EXPECT_EQ(row.Item(7), nullptr);
+    EXPECT_EQ(row.SelectedIndex, 1);
+    EXPECT_TRUE(DrawnChosen(row.Item(1)));
+    EXPECT_TRUE(DrawnPlain(row.Item(2)));
+    EXPECT_TRUE(calls.empty());
+    // Every word of the row still in one size.
+    EXPECT_EQ(row.Item(0)->font().pixelSize(), row.Item(2)->font().pixelSize());
+}
