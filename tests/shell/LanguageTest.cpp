@@ -9,9 +9,12 @@
 #include "datastore/helpers/FixString.h"
 #include "datastore/helpers/LanguageResources.h"
 #include "platform/LocaleStore.h"
+#include "platform/ProgramFolders.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
@@ -417,6 +420,96 @@ TEST(ReinitializeForms, EveryOpenWindowAndTheWidgetsInItAreToldToSetTheirTextsAg
     child->installEventFilter(&onChild);
     TCatalogueResources().ReinitializeForms();
     EXPECT_TRUE(QTest::qWaitFor([&] { return onWindow.count > 0 && onChild.count > 0; }));
+}
+
+// The translation file beside the program: a language with it puts its form texts in force with its
+// catalogue, in one language change. The build's pseudo-language file stands in for a translator's file
+// (every text wrapped as «text», Qt's button texts among them).
+class TranslationFileTest : public testing::Test
+{
+protected:
+    TranslationFileTest() : folders(platform::ProgramFolders::InFolder(folder.path(), QStringLiteral("QZ"))) {}
+    ~TranslationFileTest() override { resources.Load(platform::EnglishUnitedStates); }
+    void CopyPseudo(const QString &name)
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QZ_PSEUDO_FOLDER "/QZ.DEU.qm"), QDir(folder.path()).filePath(name)));
+    }
+    void Write(const QString &name, const QByteArray &content)
+    {
+        QFile file(QDir(folder.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    static QString FormText() { return QCoreApplication::translate("QPlatformTheme", "OK"); }
+
+    QTemporaryDir folder;
+    platform::ScopedFolders folders;
+    TCatalogueResources resources;
+};
+
+TEST_F(TranslationFileTest, ALanguageWithOnlyATranslationFileIsListedAndKeepsTheEnglishCatalogue)
+{
+    const QString english = FixString(865);
+    CopyPseudo(QStringLiteral("QZ.FRA.qm"));
+    EXPECT_EQ(resources.Available(platform::Folders().executablePath),
+              (QList<platform::TLocaleId>{platform::EnglishUnitedStates, 0x040C}));
+    ASSERT_TRUE(resources.Load(0x040C));
+    EXPECT_EQ(FormText(), QStringLiteral("\u00ABOK\u00BB"));
+    EXPECT_EQ(FixString(865), english);
+    ASSERT_TRUE(resources.Load(platform::EnglishUnitedStates));
+    EXPECT_EQ(FormText(), QStringLiteral("OK"));
+}
+
+TEST_F(TranslationFileTest, OneTranslatorIsInForceAndAFileThatCannotBeReadChangesNothing)
+{
+    CopyPseudo(QStringLiteral("QZ.FRA.qm"));
+    Write(QStringLiteral("QZ.FRA"), "865\tLe programme va s'arreter.\n");
+    Write(QStringLiteral("QZ.ITA"), "865\tIl programma si chiude.\n");
+    Write(QStringLiteral("QZ.DEU"), "865\tDas Programm wird beendet.\n");
+    Write(QStringLiteral("QZ.DEU.qm"), "not a translation file");
+    Write(QStringLiteral("QZ.FIN.qm"), "");
+    ASSERT_TRUE(resources.Load(0x040C));
+    EXPECT_EQ(FixString(865), QStringLiteral("Le programme va s'arreter."));
+    EXPECT_EQ(FormText(), QStringLiteral("\u00ABOK\u00BB"));
+    for (platform::TLocaleId broken : {0x0407u, 0x040Bu}) {
+        EXPECT_FALSE(resources.Load(broken)) << broken;
+        EXPECT_EQ(FixString(865), QStringLiteral("Le programme va s'arreter.")) << broken;
+        EXPECT_EQ(FormText(), QStringLiteral("\u00ABOK\u00BB")) << broken;
+    }
+    // A language with a catalogue alone takes the previous language's translator away.
+    ASSERT_TRUE(resources.Load(0x0410));
+    EXPECT_EQ(FixString(865), QStringLiteral("Il programma si chiude."));
+    EXPECT_EQ(FormText(), QStringLiteral("OK"));
+}
+
+// Records the texts both sources give at each language change a window receives.
+class ChangeRecorder : public QObject
+{
+public:
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            seen << FixString(865) + QLatin1Char('|') + QCoreApplication::translate("QPlatformTheme", "OK");
+        return false;
+    }
+};
+
+TEST_F(TranslationFileTest, TheFormsGetOneChangeAndReadBothNewSourcesInIt)
+{
+    CopyPseudo(QStringLiteral("QZ.FRA.qm"));
+    Write(QStringLiteral("QZ.FRA"), "865\tLe programme va s'arreter.\n");
+    QWidget window;
+    window.show();
+    QCoreApplication::processEvents();
+    ChangeRecorder recorder;
+    window.installEventFilter(&recorder);
+    ASSERT_TRUE(LoadNewResourceDll(0x040C));
+    ReinitializeForms();
+    QTest::qWait(50);
+    EXPECT_EQ(recorder.seen, QStringList{QStringLiteral("Le programme va s'arreter.|\u00ABOK\u00BB")});
 }
 
 } // namespace
