@@ -57,6 +57,8 @@ TfraActiveRadoraRirezi::TfraActiveRadoraRirezi(QWidget *owner) : QFrame(owner)
 
     grpRadoraRirezi = new QGroupBox(WebAddress(), tabRadorarirezi1);
     grpRadoraRirezi->setObjectName(QStringLiteral("grpRadoraRirezi"));
+    // Its caption is the service's web address.
+    grpRadoraRirezi->setProperty("showsData", true);
     auto *fields = new QGridLayout(grpRadoraRirezi);
     Label1 = new QLabel(grpRadoraRirezi);
     Label2 = new QLabel(grpRadoraRirezi);

@@ -109,6 +109,8 @@ TfraVSTravelReport::TfraVSTravelReport(QWidget *owner) : QFrame(owner)
             box->setObjectName(QLatin1String(name));
             box->setEditable(false);
             box->setMinimumContentsLength(18);
+            // Country and state names, and the logbook's places: data, not texts.
+            box->setProperty("showsData", true);
             return box;
         };
         Country = dropDown("Country");
