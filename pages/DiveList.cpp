@@ -4,6 +4,7 @@
 
 #include "ColumnSorter.h"
 #include "DataAwareModel.h"
+#include "FrameTeardown.h"
 #include "GuardedCall.h"
 #include "ImageList.h"
 #include "PageEditors.h"
@@ -283,6 +284,7 @@ TfraDiveList::TfraDiveList(QWidget *owner) : QFrame(owner)
 
 TfraDiveList::~TfraDiveList()
 {
+    ReleaseFrameHandlers(this);
     GuardedCall("TfraDiveList::~TfraDiveList -> ", [&] {
         SaveColumnOrder();
         if (m_diveLayout)
