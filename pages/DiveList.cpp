@@ -4,6 +4,7 @@
 
 #include "ColumnSorter.h"
 #include "DataAwareModel.h"
+#include "FrameTeardown.h"
 #include "GuardedCall.h"
 #include "ImageList.h"
 #include "PageEditors.h"
@@ -311,6 +312,7 @@ void TfraDiveList::changeEvent(QEvent *event)
 
 TfraDiveList::~TfraDiveList()
 {
+    ReleaseFrameHandlers(this);
     GuardedCall("TfraDiveList::~TfraDiveList -> ", [&] {
         SaveColumnOrder();
         if (m_diveLayout)

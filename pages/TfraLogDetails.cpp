@@ -7,6 +7,7 @@
 #include "datastore/TNembo9Data.h"
 #include "datastore/helpers/FixString.h"
 #include "shell/DBLookupCombo.h"
+#include "shell/FrameTeardown.h"
 #include "shell/GuardedCall.h"
 
 #include <QAbstractItemView>
@@ -116,6 +117,7 @@ TfraLogDetails::TfraLogDetails(QWidget *owner) : QWidget(owner)
 
 TfraLogDetails::~TfraLogDetails()
 {
+    ReleaseFrameHandlers(this);
     GuardedCall("TfraLogDetails::~TfraLogDetails :", [&] {
         // The data sets belong to the data module, which frees them; the page only forgets them.
         FLogSource = nullptr;
