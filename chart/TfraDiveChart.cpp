@@ -96,19 +96,19 @@ QToolButton *SpeedButton(QWidget *parent, const char *name, const QString &hint,
 }
 
 // Zoom and scroll buttons repeat their click while held: the first repeat after 50 ms, then every 1 ms.
-QToolButton *RepeatButton(QWidget *parent, const char *name, const QString &hint, const QIcon &icon,
-                          const QString &text)
+QToolButton *RepeatButton(QWidget *parent, const char *name, const QIcon &icon, const QString &text)
 {
-    QToolButton *button = SpeedButton(parent, name, hint, icon, text);
+    QToolButton *button = SpeedButton(parent, name, QString(), icon, text);
     button->setAutoRepeat(true);
     button->setAutoRepeatDelay(50);
     button->setAutoRepeatInterval(1);
     return button;
 }
 
-QGroupBox *Group(QWidget *parent, const char *name, const QString &title)
+// The title is set by the frame's retranslateUi.
+QGroupBox *Group(QWidget *parent, const char *name)
 {
-    auto *group = new QGroupBox(title, parent);
+    auto *group = new QGroupBox(parent);
     group->setObjectName(QLatin1String(name));
     auto *layout = new QHBoxLayout(group);
     layout->setContentsMargins(4, 0, 4, 2);
@@ -158,7 +158,7 @@ TfraDiveChart::TfraDiveChart(QWidget *owner)
     // first drawing or the log-in's empty chart.
     ChartDiveLog->Axis(DepthAxis).SetMinMax(0, 10);
     ChartDiveLog->BottomAxis().SetMinMax(0, 0);
-    SetDisplayCaptions();
+    retranslateUi();
 
     // 4.
     try {
@@ -167,6 +167,51 @@ TfraDiveChart::TfraDiveChart(QWidget *owner)
         // Already shown by SetEmptyTissueChart; a frame that cannot empty its tissue chart still stands.
     }
     LayOut();
+}
+
+void TfraDiveChart::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
+}
+
+void TfraDiveChart::retranslateUi()
+{
+    lblDiveLog->setText(tr("  Dive graph"));
+    const std::pair<QToolButton *, QString> hints[] = {
+        {btnShowDepth, tr("Show/hide depth")},
+        {btnShowTemp, tr("Show/Hide temperature")},
+        {btnShowAir, tr("Show/hide air pressure")},
+        {btnShowBookmarks, tr("Show/hide  bookmarks")},
+        {btnShowDC, tr("Show/hide  Dive Computer display")},
+        {btnZoomOut, tr("Zoom Out")},
+        {btnReset, tr("Reset")},
+        {btnZoomIn, tr("Zoom In")},
+        {btnScrollLeft, tr("Scroll Left")},
+        {btnScrollRight, tr("Scroll Right")},
+        {btnToBeginning, tr("To beginning")},
+        {btnStop, tr("Stop")},
+        {btnPlay, tr("Play")},
+        {btnPause, tr("Pause")},
+        {btnToEnd, tr("To end")},
+    };
+    for (const auto &[button, hint] : hints)
+        button->setToolTip(hint);
+    GroupBoxDepthScale->setTitle(tr(" Depth scale "));
+    DepthScaleCheckBox->setText(tr("Auto:"));
+    grpZoom->setTitle(tr(" Zoom "));
+    GroupBox1->setTitle(tr(" Player "));
+    const QString speeds[] = {tr("1 x"), tr("2 x"), tr("4 x"), tr("8 x")};
+    for (int i = 0; i < cmbPlayerSpeed->count(); ++i)
+        cmbPlayerSpeed->setItemText(i, speeds[i]);
+    // The combo box renews only its preferred width for new texts; its least width must follow too.
+    cmbPlayerSpeed->setMinimumWidth(cmbPlayerSpeed->sizeHint().width());
+    mnuAddgaschange->setText(tr("Add gas change"));
+    DeleteBookmark->setText(tr("Delete Bookmark"));
+    ChartDiveLog->BottomAxis().SetTitle(tr("DIVE TIME"));
+    ShowAxisTitles();
+    ChartDiveLog->replot(QCustomPlot::rpQueuedReplot);
 }
 
 TfraDiveChart::~TfraDiveChart()
@@ -197,7 +242,7 @@ void TfraDiveChart::BuildTop()
     row->setContentsMargins(0, 2, 4, 2);
     row->setSpacing(4);
 
-    lblDiveLog = new QLabel(QStringLiteral("  Dive graph"), PanTop);
+    lblDiveLog = new QLabel(PanTop);
     lblDiveLog->setObjectName(QStringLiteral("lblDiveLog"));
     QFont captionFont(QStringLiteral("Tahoma"), 10);
     captionFont.setBold(true);
@@ -211,17 +256,14 @@ void TfraDiveChart::BuildTop()
     const struct {
         QToolButton **button;
         const char *name;
-        const char *hint;
         int glyph;
     } showButtons[] = {
-        {&btnShowDepth, "btnShowDepth", "Show/hide depth", 0},
-        {&btnShowTemp, "btnShowTemp", "Show/Hide temperature", 1},
-        {&btnShowAir, "btnShowAir", "Show/hide air pressure", 2},
-        {&btnShowBookmarks, "btnShowBookmarks", "Show/hide  bookmarks", 3},
-        {&btnShowDC, "btnShowDC", "Show/hide  Dive Computer display", 4},
+        {&btnShowDepth, "btnShowDepth", 0},         {&btnShowTemp, "btnShowTemp", 1},
+        {&btnShowAir, "btnShowAir", 2},             {&btnShowBookmarks, "btnShowBookmarks", 3},
+        {&btnShowDC, "btnShowDC", 4},
     };
     for (const auto &b : showButtons) {
-        *b.button = SpeedButton(shows, b.name, QString::fromLatin1(b.hint), ShowGlyph(b.glyph));
+        *b.button = SpeedButton(shows, b.name, QString(), ShowGlyph(b.glyph));
         (*b.button)->setCheckable(true);
         (*b.button)->setChecked(true);
         showRow->addWidget(*b.button);
@@ -236,8 +278,8 @@ void TfraDiveChart::BuildTop()
     row->addStretch(1);
 
     // The groups' titles and controls stand in the panel's white on its grey.
-    GroupBoxDepthScale = Group(PanTop, "GroupBoxDepthScale", QStringLiteral(" Depth scale "));
-    DepthScaleCheckBox = new QCheckBox(QStringLiteral("Auto:"), GroupBoxDepthScale);
+    GroupBoxDepthScale = Group(PanTop, "GroupBoxDepthScale");
+    DepthScaleCheckBox = new QCheckBox(GroupBoxDepthScale);
     DepthScaleCheckBox->setObjectName(QStringLiteral("DepthScaleCheckBox"));
     DepthScaleCheckBox->setChecked(true);
     DepthSpinEdit = new QSpinBox(GroupBoxDepthScale);
@@ -254,34 +296,28 @@ void TfraDiveChart::BuildTop()
     row->addWidget(GroupBoxDepthScale);
 
     QStyle *style = this->style();
-    grpZoom = Group(PanTop, "grpZoom", QStringLiteral(" Zoom "));
-    btnZoomOut =
-        RepeatButton(grpZoom, "btnZoomOut", QStringLiteral("Zoom Out"), {}, QStringLiteral("\u2212"));
-    btnReset = SpeedButton(grpZoom, "btnReset", QStringLiteral("Reset"), {}, QStringLiteral("1:1"));
-    btnZoomIn = RepeatButton(grpZoom, "btnZoomIn", QStringLiteral("Zoom In"), {}, QStringLiteral("+"));
-    btnScrollLeft = RepeatButton(grpZoom, "btnScrollLeft", QStringLiteral("Scroll Left"),
-                                 style->standardIcon(QStyle::SP_ArrowLeft), {});
-    btnScrollRight = RepeatButton(grpZoom, "btnScrollRight", QStringLiteral("Scroll Right"),
-                                  style->standardIcon(QStyle::SP_ArrowRight), {});
+    grpZoom = Group(PanTop, "grpZoom");
+    btnZoomOut = RepeatButton(grpZoom, "btnZoomOut", {}, QStringLiteral("\u2212"));
+    btnReset = SpeedButton(grpZoom, "btnReset", QString(), {}, QStringLiteral("1:1"));
+    btnZoomIn = RepeatButton(grpZoom, "btnZoomIn", {}, QStringLiteral("+"));
+    btnScrollLeft = RepeatButton(grpZoom, "btnScrollLeft", style->standardIcon(QStyle::SP_ArrowLeft), {});
+    btnScrollRight = RepeatButton(grpZoom, "btnScrollRight", style->standardIcon(QStyle::SP_ArrowRight), {});
     for (QToolButton *b : {btnZoomOut, btnReset, btnZoomIn, btnScrollLeft, btnScrollRight})
         grpZoom->layout()->addWidget(b);
     row->addWidget(grpZoom);
 
-    GroupBox1 = Group(PanTop, "GroupBox1", QStringLiteral(" Player "));
-    btnToBeginning = SpeedButton(GroupBox1, "btnToBeginning", QStringLiteral("To beginning"),
-                                 style->standardIcon(QStyle::SP_MediaSkipBackward));
-    btnStop =
-        SpeedButton(GroupBox1, "btnStop", QStringLiteral("Stop"), style->standardIcon(QStyle::SP_MediaStop));
-    btnPlay =
-        SpeedButton(GroupBox1, "btnPlay", QStringLiteral("Play"), style->standardIcon(QStyle::SP_MediaPlay));
-    btnPause = SpeedButton(GroupBox1, "btnPause", QStringLiteral("Pause"),
-                           style->standardIcon(QStyle::SP_MediaPause));
-    btnToEnd = SpeedButton(GroupBox1, "btnToEnd", QStringLiteral("To end"),
-                           style->standardIcon(QStyle::SP_MediaSkipForward));
+    GroupBox1 = Group(PanTop, "GroupBox1");
+    btnToBeginning =
+        SpeedButton(GroupBox1, "btnToBeginning", QString(), style->standardIcon(QStyle::SP_MediaSkipBackward));
+    btnStop = SpeedButton(GroupBox1, "btnStop", QString(), style->standardIcon(QStyle::SP_MediaStop));
+    btnPlay = SpeedButton(GroupBox1, "btnPlay", QString(), style->standardIcon(QStyle::SP_MediaPlay));
+    btnPause = SpeedButton(GroupBox1, "btnPause", QString(), style->standardIcon(QStyle::SP_MediaPause));
+    btnToEnd = SpeedButton(GroupBox1, "btnToEnd", QString(), style->standardIcon(QStyle::SP_MediaSkipForward));
     cmbPlayerSpeed = new QComboBox(GroupBox1);
     cmbPlayerSpeed->setObjectName(QStringLiteral("cmbPlayerSpeed"));
-    cmbPlayerSpeed->addItems(
-        {QStringLiteral("1 x"), QStringLiteral("2 x"), QStringLiteral("4 x"), QStringLiteral("8 x")});
+    cmbPlayerSpeed->addItems({QString(), QString(), QString(), QString()});
+    // As wide as its choices in the language in force.
+    cmbPlayerSpeed->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmbPlayerSpeed->setCurrentIndex(0);
     // Play and Pause share one place: one of them shows at a time.
     btnPause->hide();
@@ -328,19 +364,16 @@ void TfraDiveChart::BuildChart()
     // The four custom axes, by index.
     for (int i = 0; i < 4; ++i)
         ChartDiveLog->AddAxis();
+    // The titles are set by ShowAxisTitles.
     platform::ChartValueAxis &temperature = ChartDiveLog->Axis(TemperatureAxis);
-    temperature.SetTitle(QStringLiteral("TEMP"));
     temperature.SetLabelFormat(QStringLiteral("0"));
     platform::ChartValueAxis &pressure = ChartDiveLog->Axis(PressureAxis);
-    pressure.SetTitle(QStringLiteral("AIR"));
     pressure.SetLabelFormat(QStringLiteral("0"));
     platform::ChartValueAxis &sac = ChartDiveLog->Axis(SacAxis);
-    sac.SetTitle(QStringLiteral("SAC"));
     sac.SetLabelFormat(QStringLiteral("0.#"));
     sac.SetOtherSide(true);
     sac.SetTitleColor(Qt::red);
     platform::ChartValueAxis &depth = ChartDiveLog->Axis(DepthAxis);
-    depth.SetTitle(QStringLiteral("DEPTH (m) "));
     depth.SetLabelFormat(QStringLiteral("0.#"));
     depth.SetInverted(true);
     for (int i = 0; i < 4; ++i)
@@ -348,7 +381,6 @@ void TfraDiveChart::BuildChart()
             ChartDiveLogGetAxisLabel(i, value, text);
         };
     platform::ChartTimeAxis &bottom = ChartDiveLog->BottomAxis();
-    bottom.SetTitle(QStringLiteral("DIVE TIME"));
     bottom.OnGetLabel = [this](double value, QString &text) { ChartDiveLogGetAxisLabel(-1, value, text); };
     // Labels at least 50 pixels apart.
     ChartDiveLog->xAxis->ticker()->setTickCount(std::max(2, ChartDiveLog->width() / 50));
@@ -402,10 +434,10 @@ void TfraDiveChart::BuildChart()
 
     PopupMenuChart = new QMenu(this);
     PopupMenuChart->setObjectName(QStringLiteral("PopupMenuChart"));
-    mnuAddgaschange = PopupMenuChart->addAction(QStringLiteral("Add gas change"));
+    mnuAddgaschange = PopupMenuChart->addAction(QString());
     mnuAddgaschange->setObjectName(QStringLiteral("mnuAddgaschange"));
     mnuAddgaschange->setVisible(false);
-    DeleteBookmark = PopupMenuChart->addAction(QStringLiteral("Delete Bookmark"));
+    DeleteBookmark = PopupMenuChart->addAction(QString());
     DeleteBookmark->setObjectName(QStringLiteral("DeleteBookmark"));
     DeleteBookmark->setVisible(false);
     connect(DeleteBookmark, &QAction::triggered, this, [this] {

@@ -186,6 +186,10 @@ public:
     // The temperature axis' title in the user's unit, and the display's unit captions from it.
     QString TemperatureAxisTitle() const;
     void SetDisplayCaptions();
+    // The four value axes' titles for what the chart shows (nothing yet, the empty chart, drawn dives),
+    // then the display's captions.
+    void ShowAxisTitles();
+    void retranslateUi();
 
     // --- parts
     QFrame *PanTop;
@@ -301,6 +305,7 @@ public:
     int DCDisplayWidth() const { return m_dcWidth; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -359,4 +364,6 @@ private:
     // code, without a new depth, drags nothing.
     double m_dragCursorDepth = 0;
     int m_dcWidth = 197;
+    enum class AxisTitles { Initial, Empty, Dive };
+    AxisTitles m_axisTitles = AxisTitles::Initial;
 };

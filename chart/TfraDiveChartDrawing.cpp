@@ -148,24 +148,8 @@ void TfraDiveChart::DrawLogs(const QStringList &ids, const QStringList &names)
         DepthSeriesPos = 3;
 
         // 3. Axis titles in the user's units.
-        const bool feet = DataModule && DataModule->DepthUnit == DepthFeet;
-        const int pressureUnit = DataModule ? DataModule->PressureUnit : BarUnit;
-        ChartDiveLog->Axis(DepthAxis).SetTitle(FixString(12111) +
-                                               (feet ? QStringLiteral(" (ft)") : QStringLiteral(" (m)")));
-        // Pressures other than psi are drawn as stored, in bar (hPa / 1000), and SAC in litres per minute.
-        if (pressureUnit == divelines::PsiUnit) {
-            ChartDiveLog->Axis(PressureAxis)
-                .SetTitle(FixString(12324) + QStringLiteral(" (") + FixString(12339) + ")");
-            ChartDiveLog->Axis(SacAxis).SetTitle(FixString(13412) + QStringLiteral(" (") + FixString(12331) +
-                                                 ")");
-        } else {
-            ChartDiveLog->Axis(PressureAxis)
-                .SetTitle(FixString(12324) + QStringLiteral(" (") + FixString(12338) + ")");
-            ChartDiveLog->Axis(SacAxis).SetTitle(FixString(13412) + QStringLiteral(" (") + FixString(12330) +
-                                                 ")");
-        }
-        ChartDiveLog->Axis(TemperatureAxis).SetTitle(TemperatureAxisTitle());
-        SetDisplayCaptions();
+        m_axisTitles = AxisTitles::Dive;
+        ShowAxisTitles();
 
         // 4.
         m_filling = true;
@@ -862,7 +846,44 @@ void TfraDiveChart::colCheckBoxToggleClick(const QString &, bool checked)
 QString TfraDiveChart::TemperatureAxisTitle() const
 {
     const bool fahrenheit = DataModule && DataModule->TemperatureUnit == Fahrenheit;
-    return FixString(13411) + (fahrenheit ? QStringLiteral(" (°F)") : QStringLiteral(" (°C)"));
+    return FixString(13411) + (fahrenheit ? tr(" (°F)") : tr(" (°C)"));
+}
+
+void TfraDiveChart::ShowAxisTitles()
+{
+    const bool feet = DataModule && DataModule->DepthUnit == DepthFeet;
+    const QString depthUnit = feet ? tr(" (ft)") : tr(" (m)");
+    switch (m_axisTitles) {
+    case AxisTitles::Initial:
+        ChartDiveLog->Axis(TemperatureAxis).SetTitle(tr("TEMP"));
+        ChartDiveLog->Axis(PressureAxis).SetTitle(tr("AIR"));
+        ChartDiveLog->Axis(SacAxis).SetTitle(tr("SAC"));
+        ChartDiveLog->Axis(DepthAxis).SetTitle(tr("DEPTH (m) "));
+        break;
+    case AxisTitles::Empty:
+        ChartDiveLog->Axis(DepthAxis).SetTitle(FixString(12111).toUpper() + depthUnit);
+        ChartDiveLog->Axis(PressureAxis).SetTitle(FixString(12324).toUpper());
+        ChartDiveLog->Axis(SacAxis).SetTitle(FixString(13412).toUpper());
+        ChartDiveLog->Axis(TemperatureAxis).SetTitle(FixString(13411).toUpper());
+        break;
+    case AxisTitles::Dive:
+        ChartDiveLog->Axis(DepthAxis).SetTitle(FixString(12111) + depthUnit);
+        // Pressures other than psi are drawn as stored, in bar (hPa / 1000), and SAC in litres per minute.
+        if (DataModule && DataModule->PressureUnit == divelines::PsiUnit) {
+            ChartDiveLog->Axis(PressureAxis)
+                .SetTitle(FixString(12324) + QStringLiteral(" (") + FixString(12339) + ")");
+            ChartDiveLog->Axis(SacAxis).SetTitle(FixString(13412) + QStringLiteral(" (") + FixString(12331) +
+                                                 ")");
+        } else {
+            ChartDiveLog->Axis(PressureAxis)
+                .SetTitle(FixString(12324) + QStringLiteral(" (") + FixString(12338) + ")");
+            ChartDiveLog->Axis(SacAxis).SetTitle(FixString(13412) + QStringLiteral(" (") + FixString(12330) +
+                                                 ")");
+        }
+        ChartDiveLog->Axis(TemperatureAxis).SetTitle(TemperatureAxisTitle());
+        break;
+    }
+    SetDisplayCaptions();
 }
 
 void TfraDiveChart::SetDisplayCaptions()
@@ -870,8 +891,7 @@ void TfraDiveChart::SetDisplayCaptions()
     // The display's captions follow the user's units from the start, not only after a dive was drawn.
     TfraDiveComputer &dc = *fraDiveComputer1;
     const bool feet = DataModule && DataModule->DepthUnit == DepthFeet;
-    dc.lblDepthFormat->setText(FixString(12111).toUpper() +
-                               (feet ? QStringLiteral(" ft") : QStringLiteral(" m")));
+    dc.lblDepthFormat->setText(FixString(12111).toUpper() + (feet ? tr(" ft") : tr(" m")));
     dc.lblDepthFormat->adjustSize();
     if (DataModule && DataModule->PressureUnit != divelines::PsiUnit)
         dc.PressureCaption = FixString(12338).toUpper();
@@ -881,17 +901,14 @@ void TfraDiveChart::SetDisplayCaptions()
     if (dc.imgBG3->isVisibleTo(&dc))
         dc.lblBottomLeft->setText(dc.PressureCaption);
     dc.lblBottomLeft->adjustSize();
+    dc.FitCaptions();
 }
 
 void TfraDiveChart::SetEmptyChart()
 {
     Raising("TfraDiveChart::SetEmptyChart()-> ", [this] {
-        const bool feet = DataModule && DataModule->DepthUnit == DepthFeet;
-        ChartDiveLog->Axis(DepthAxis).SetTitle(FixString(12111).toUpper() +
-                                               (feet ? QStringLiteral(" (ft)") : QStringLiteral(" (m)")));
-        ChartDiveLog->Axis(PressureAxis).SetTitle(FixString(12324).toUpper());
-        ChartDiveLog->Axis(SacAxis).SetTitle(FixString(13412).toUpper());
-        ChartDiveLog->Axis(TemperatureAxis).SetTitle(FixString(13411).toUpper());
+        m_axisTitles = AxisTitles::Empty;
+        ShowAxisTitles();
         int active = 0;
         for (int i = 0; i < ChartDiveLog->SeriesCount(); ++i)
             active += ChartDiveLog->Series(i)->Active() ? 1 : 0;

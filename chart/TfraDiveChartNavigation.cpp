@@ -294,8 +294,8 @@ void TfraDiveChart::ChartTool4GetText(QString &text) const
     if (!ok || value <= 0)
         return;
     const bool feet = DataModule && DataModule->DepthUnit == 1;
-    text = feet ? QString::number(std::llround(value)) + QStringLiteral(" ft")
-                : QString::number(std::round(value * 10) / 10, 'f', 1) + QStringLiteral(" m");
+    text = feet ? tr("%1 ft").arg(std::llround(value))
+                : tr("%1 m").arg(QString::number(std::round(value * 10) / 10, 'f', 1));
 }
 
 void TfraDiveChart::MouseIn(TQZPicture *, int, const SeriesSample &sample)
@@ -650,7 +650,7 @@ void TfraDiveChart::On1Click(platform::ChartSeries *series, int index)
         }
         // 10.
         if (fixedMode) {
-            fraTissue1->ShowNoTissues(FixString(Header.gasMode == FreeDiveMode || FreeDive ? 12327 : 12326));
+            fraTissue1->ShowNoTissues(Header.gasMode == FreeDiveMode || FreeDive ? 12327 : 12326);
         } else if (index > 0) {
             std::vector<int> percents;
             for (int k = 0; k < TSimulator::Compartments; ++k)
@@ -736,8 +736,9 @@ int TfraDiveChart::PlayerStep() const
 
 int TfraDiveChart::PlayerSpeed() const
 {
-    const int speed = cmbPlayerSpeed->currentText().section(QLatin1Char(' '), 0, 0).toInt();
-    return speed > 0 ? speed : 1;
+    // The choices are 1, 2, 4 and 8 times, by place: their texts are in the user's language.
+    const int index = cmbPlayerSpeed->currentIndex();
+    return index >= 0 && index < 4 ? 1 << index : 1;
 }
 
 void TfraDiveChart::PlayerStopped()

@@ -4,6 +4,7 @@
 
 #include "datastore/helpers/FixString.h"
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,7 +52,7 @@ QLabel *CaptionLabel(QWidget *parent, const char *name, int left, int top, const
     label->setObjectName(QLatin1String(name));
     QFont font(QStringLiteral("Small Fonts"));
     font.setBold(true);
-    font.setPixelSize(8);
+    font.setPixelSize(TfraDiveComputer::CaptionPixels);
     label->setFont(font);
     label->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
     label->setAttribute(Qt::WA_TranslucentBackground);
@@ -106,7 +107,7 @@ QPixmap TfraDiveComputer::DrawBackground(int page)
     font.setPixelSize(8);
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(QRectF(2, 104, 36, 12), Qt::AlignCenter, QStringLiteral("MODE"));
+    painter.drawText(QRectF(2, 104, 36, 12), Qt::AlignCenter, tr("MODE"));
     return picture;
 }
 
@@ -122,8 +123,7 @@ TfraDiveComputer::TfraDiveComputer(QWidget *owner) : QFrame(owner)
         img->setObjectName(QLatin1String(name));
         img->setGeometry(0, 0, PictureWidth, PictureHeight);
         img->setAlignment(Qt::AlignCenter);
-        img->setPixmap(DrawBackground(page));
-        img->setToolTip(QStringLiteral("Click to change display mode"));
+        img->setProperty("page", page);
         img->setVisible(visible);
         return img;
     };
@@ -159,23 +159,66 @@ TfraDiveComputer::TfraDiveComputer(QWidget *owner) : QFrame(owner)
     lblPressure = ValueLabel(this, "lblPressure", 65, 86, 41, 16, QStringLiteral("---"));
     lblDiveTime = ValueLabel(this, "lblDiveTime", 117, 86, 73, 16, QStringLiteral("- -"));
 
-    lblTopLeft = CaptionLabel(this, "lblTopLeft", 52, 19, QStringLiteral("CEILING"));
-    lblDepthFormat = CaptionLabel(this, "lblDepthFormat", 110, 19, QStringLiteral("DEPTH m"));
+    lblTopLeft = CaptionLabel(this, "lblTopLeft", 52, 19, QString());
+    // The units' captions are the owner's (the chart frame sets them for the user's units).
+    lblDepthFormat = CaptionLabel(this, "lblDepthFormat", 110, 19, tr("DEPTH m"));
     lblMain1 = CaptionLabel(this, "lblMain1", 45, 44, QStringLiteral(" "));
     lblMain2 = CaptionLabel(this, "lblMain2", 45, 52, QStringLiteral(" "));
-    lblMain3 = CaptionLabel(this, "lblMain3", 84, 60, QStringLiteral("NO DEC TIME"));
-    lblBottomLeft = CaptionLabel(this, "lblBottomLeft", 44, 77, QStringLiteral("TEMP F"), true);
-    Label3 = CaptionLabel(this, "Label3", 110, 77, QStringLiteral("DIVE TIME"), true);
+    lblMain3 = CaptionLabel(this, "lblMain3", 84, 60, QString());
+    lblBottomLeft = CaptionLabel(this, "lblBottomLeft", 44, 77, tr("TEMP F"), true);
+    Label3 = CaptionLabel(this, "Label3", 110, 77, QString(), true);
 
     // The labels of page 3, the page at start.
     for (QLabel *l : {lblPO2, lblSACRate, lblAirTime, lblFO, lblGaugeTime, lblOLF, lblPressure})
         l->hide();
+    retranslateUi();
+}
+
+void TfraDiveComputer::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
+}
+
+void TfraDiveComputer::retranslateUi()
+{
+    for (TDisplayImage *img : {imgBG, imgBG2, imgBG3}) {
+        img->setPixmap(DrawBackground(img->property("page").toInt()));
+        img->setToolTip(tr("Click to change display mode"));
+    }
+    SetCaption(Label3, tr("DIVE TIME"));
+    if (m_pageShown) {
+        UpdateDisplay();
+        return;
+    }
+    // The face before its first page: the start page's captions.
+    SetCaption(lblTopLeft, tr("CEILING"));
+    SetCaption(lblMain3, tr("NO DEC TIME"));
 }
 
 void TfraDiveComputer::SetCaption(QLabel *caption, const QString &text)
 {
     caption->setText(text);
     caption->adjustSize();
+    FitCaptions();
+}
+
+void TfraDiveComputer::FitCaptions()
+{
+    // The left captions end before the right column's (lblDepthFormat, Label3): a longer caption of
+    // another language is drawn smaller instead of over its neighbour.
+    for (QLabel *caption : {lblTopLeft, lblBottomLeft}) {
+        if (caption == nullptr)
+            continue;
+        const int room = RightColumn - 2 - caption->x();
+        QFont font = caption->font();
+        font.setPixelSize(CaptionPixels);
+        while (font.pixelSize() > 5 && QFontMetrics(font).horizontalAdvance(caption->text()) > room)
+            font.setPixelSize(font.pixelSize() - 1);
+        caption->setFont(font);
+        caption->adjustSize();
+    }
 }
 
 void TfraDiveComputer::ShowOnly(TDisplayImage *image)
@@ -191,14 +234,15 @@ void TfraDiveComputer::imgBGClick(QObject *)
     if (FixedMode)
         return;
     DisplayPage = 1;
+    m_pageShown = true;
     ShowOnly(imgBG2);
-    SetCaption(lblTopLeft, QStringLiteral("PO2"));
+    SetCaption(lblTopLeft, tr("PO2"));
     lblPO2->show();
     SetCaption(lblMain1, QString());
     SetCaption(lblMain2, QString());
-    SetCaption(lblMain3, QStringLiteral("O2 %"));
+    SetCaption(lblMain3, tr("O2 %"));
     lblFO->show();
-    SetCaption(lblBottomLeft, QStringLiteral("OLF %"));
+    SetCaption(lblBottomLeft, tr("OLF %"));
     lblOLF->show();
     lblDepth->show();
     for (QLabel *l :
@@ -213,6 +257,7 @@ void TfraDiveComputer::imgBG2Click(QObject *)
     if (FixedMode)
         return;
     DisplayPage = 2;
+    m_pageShown = true;
     ShowOnly(imgBG3);
     SetCaption(lblTopLeft, FixString(12353).toUpper());
     lblSACRate->show();
@@ -232,6 +277,7 @@ void TfraDiveComputer::imgBG2Click(QObject *)
 void TfraDiveComputer::imgBG3Click(QObject *)
 {
     DisplayPage = 3;
+    m_pageShown = true;
     ShowOnly(imgBG);
     // No ceiling shown, no caption for it.
     auto ceilingCaption = [this] {

@@ -68,8 +68,17 @@ public:
 
     // The background picture of a page (1, 2 or 3), 197 x 118, with the label areas left free.
     static QPixmap DrawBackground(int page);
+    static constexpr int CaptionPixels = 8; // the captions' font size
+    void retranslateUi();
+    // Shrinks a left caption that would reach the right column; after a caption is set from outside.
+    void FitCaptions();
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
+    static constexpr int RightColumn = 110; // x of lblDepthFormat and Label3
+    bool m_pageShown = false; // a page was shown: its captions follow the page
     void SetCaption(QLabel *caption, const QString &text);
     void ShowOnly(TDisplayImage *image);
 };

@@ -18,6 +18,7 @@
 #include "platform/UserDialogs.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -80,11 +82,6 @@ QString SurfaceText(double seconds)
     return QString::asprintf("%02lld:%02lld.%02lld", std::min(s / 3600, 99LL), s / 60 % 60, s % 60);
 }
 
-QLabel *Caption(const QString &text, QWidget *parent)
-{
-    return new QLabel(text, parent);
-}
-
 } // namespace
 
 TfraSimuDetails::TfraSimuDetails(QWidget *owner) : QFrame(owner)
@@ -97,10 +94,10 @@ TfraSimuDetails::TfraSimuDetails(QWidget *owner) : QFrame(owner)
     PageControl1 = new TButtonPageControl(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(PageControl1);
-    TabSheet2 = PageControl1->AddPage(QStringLiteral("Simulation details"), QStringLiteral("TabSheet2"));
-    TabSheet4 = PageControl1->AddPage(QStringLiteral("Cylinder"), QStringLiteral("TabSheet4"));
-    TabSheet5 = PageControl1->AddPage(QStringLiteral("Profile"), QStringLiteral("TabSheet5"));
-    TabSheet6 = PageControl1->AddPage(QStringLiteral("Nitrox"), QStringLiteral("TabSheet6"));
+    TabSheet2 = PageControl1->AddPage(QString(), QStringLiteral("TabSheet2"));
+    TabSheet4 = PageControl1->AddPage(QString(), QStringLiteral("TabSheet4"));
+    TabSheet5 = PageControl1->AddPage(QString(), QStringLiteral("TabSheet5"));
+    TabSheet6 = PageControl1->AddPage(QString(), QStringLiteral("TabSheet6"));
     BuildDetailsTab();
     BuildCylinderTab();
     BuildProfileTab();
@@ -135,16 +132,101 @@ TfraSimuDetails::TfraSimuDetails(QWidget *owner) : QFrame(owner)
     };
     connect(btnCalculate, &QPushButton::clicked, this, [this] { btnCalculateClick(btnCalculate); });
     PageControl1->SetActivePage(TabSheet2);
+    retranslateUi();
 }
 
 TfraSimuDetails::~TfraSimuDetails() = default;
+
+void TfraSimuDetails::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
+}
+
+void TfraSimuDetails::retranslateUi()
+{
+    const QString pages[] = {tr("Simulation details"), tr("Cylinder"), tr("Profile"), tr("Nitrox")};
+    for (int i = 0; i < 4; ++i)
+        PageControl1->SetPageCaption(i, pages[i]);
+    const auto caption = [](QFormLayout *form, QWidget *field, QLayout *row, const QString &text) {
+        QWidget *label = field ? form->labelForField(field) : form->labelForField(row);
+        if (auto *l = qobject_cast<QLabel *>(label))
+            l->setText(text);
+    };
+    caption(m_detailsForm, dblblDiveNumber, nullptr, tr("Dive number"));
+    caption(m_detailsForm, dblblMaxDepth2, nullptr, tr("Max depth"));
+    caption(m_detailsForm, dblblDuration, nullptr, tr("Dive time"));
+    caption(m_detailsForm, dxDCModel, nullptr, tr("DC Model"));
+    caption(m_detailsForm, dbSimSampleRate, nullptr, tr("Sample rate"));
+    GroupBoxAdjustments->setTitle(tr("Adjustments"));
+    const std::pair<TfraKelvSettingsUnits *, int> rows[] = {
+        {GasModelSet, 12230}, {altmodeSet, 12240}, {pmodeSet, 12250}, {RGBMSet, 12393}, {HPSet, 12392}};
+    for (const auto &[row, number] : rows) {
+        row->Nimi->setText(FixString(number));
+        row->Nimi->adjustSize();
+    }
+    const auto items = [](TfraKelvSettingsUnits *row, const QStringList &texts) {
+        for (int i = 0; i < texts.size(); ++i)
+            if (QLabel *item = row->Item(i)) {
+                item->setText(QLatin1Char(' ') + texts[i] + QLatin1Char(' '));
+                item->adjustSize();
+            }
+    };
+    items(GasModelSet, GasModelTexts());
+    items(HPSet, HpTexts());
+    // The units by place, the chosen one kept: the field's text follows the catalogue as well.
+    const QStringList units = {FixString(12329), FixString(12328)}; // "cu ft", "liters"
+    for (int i = 0; i < std::min(dxCylUnit->count(), static_cast<int>(units.size())); ++i)
+        dxCylUnit->setItemText(i, units[i]);
+    // The combo box renews only its preferred width for new texts; its least width must follow too.
+    dxCylUnit->setMinimumWidth(dxCylUnit->sizeHint().width());
+
+    caption(m_cylinderForm, nullptr, m_sizeRow, tr("Size"));
+    caption(m_cylinderForm, dxCylWorkPres, nullptr, tr("Work pressure"));
+    caption(m_cylinderForm, dxCylStartPres, nullptr, tr("Start pressure"));
+    caption(m_cylinderForm, dxCylEndPres, nullptr, tr("End pressure"));
+    caption(m_cylinderForm, dxSACRate, nullptr, tr("SAC &Rate"));
+    caption(m_cylinderForm, dxWaterTempMax, nullptr, tr("Water temp."));
+    btnCalculate->setText(tr("&Re-calculate"));
+    btnCalculate->setToolTip(tr("Re-calculate SAC Rate to graph"));
+
+    const QString profile[] = {tr("Surface interval: "), tr("Max. depth:"), tr("Avg. depth:")};
+    for (std::size_t i = 0; i < m_profileCaptions.size(); ++i)
+        m_profileCaptions[i]->setText(profile[i]);
+    const std::pair<const char *, QString> columns[] = {
+        {"colTime", tr("Dive time")},        {"colDepth", tr("Depth")},     {"colTemp", tr("Temperature")},
+        {"colAir", tr("Tank pressure")},     {"colSAC", tr("SAC rate")},    {"colBookmarks", tr("Warnings")},
+        {"colAnnotations", tr("Annotations")}};
+    for (const auto &[name, text] : columns)
+        dxdbGrid->SetColumnCaption(QLatin1String(name), text);
+
+    lblNitroxWarn->setText(tr("Select Nitrox mode first to activate these settings!"));
+    const QString headings[] = {tr("Mixtures"), tr("Oxygen %"), tr("Max PO2"), tr("Dive time (min)"),
+                                tr("Max. depth")};
+    for (std::size_t i = 0; i < m_mixHeadings.size(); ++i)
+        m_mixHeadings[i]->setText(headings[i]);
+    TDBCheckBox *checks[] = {dxchkMix1, dxchkMix2, dxchkMix3};
+    for (int k = 0; k < 3; ++k)
+        checks[k]->setText(tr("Mix %1").arg(k + 1));
+}
+
+QStringList TfraSimuDetails::GasModelTexts()
+{
+    return {FixString(12324), FixString(12325), FixString(12326)};
+}
+
+QStringList TfraSimuDetails::HpTexts()
+{
+    return {FixString(12322).toLower(), FixString(12323).toLower()};
+}
 
 void TfraSimuDetails::BuildDetailsTab()
 {
     auto *layout = new QVBoxLayout(TabSheet2);
     GroupBox1 = new QGroupBox(TabSheet2);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto *form = new QFormLayout(GroupBox1);
+    auto *form = m_detailsForm = new QFormLayout(GroupBox1);
     dblblDiveNumber = new TDBLabel(GroupBox1);
     dblblMaxDepth2 = new TDBLabel(GroupBox1);
     dblblDuration = new TDBLabel(GroupBox1);
@@ -155,38 +237,45 @@ void TfraSimuDetails::BuildDetailsTab()
                          QStringLiteral("FENNICK"), QStringLiteral("VERRIN"), QStringLiteral("VERRIN ALPHA"),
                          QStringLiteral("VERRIN NITROX"), QStringLiteral("SPARREL"), QStringLiteral("PELLIX"),
                          QStringLiteral("CORVANE"), QStringLiteral("CORVANE2"), QStringLiteral("TESSANE")});
+    dxDCModel->setProperty("showsData", true); // the instruments' names
     // A list only: every choice re-times the samples, so a half-typed rate must never reach them.
     dbSimSampleRate = new TDBComboBox(GroupBox1);
     dbSimSampleRate->SetStyle(TDBComboBox::DropDownList);
     dbSimSampleRate->SetItems({QStringLiteral("2 sec"), QStringLiteral("4 sec"), QStringLiteral("10 sec"),
                                QStringLiteral("20 sec"), QStringLiteral("30 sec"), QStringLiteral("60 sec")});
-    form->addRow(QStringLiteral("Dive number"), dblblDiveNumber);
-    form->addRow(QStringLiteral("Max depth"), dblblMaxDepth2);
-    form->addRow(QStringLiteral("Dive time"), dblblDuration);
-    form->addRow(QStringLiteral("DC Model"), dxDCModel);
-    form->addRow(QStringLiteral("Sample rate"), dbSimSampleRate);
+    // The choices are the stored rate's texts: the field is written from the chosen text and the rate read
+    // back from its number, so they stay as they are in every language.
+    dbSimSampleRate->setProperty("showsData", true);
+    for (QWidget *field : std::initializer_list<QWidget *>{dblblDiveNumber, dblblMaxDepth2, dblblDuration, dxDCModel,
+                                                           dbSimSampleRate})
+        form->addRow(new QLabel(GroupBox1), field);
+    // The labels show the simulation's figures as the data module writes them.
+    for (TDBLabel *figure : {dblblDiveNumber, dblblMaxDepth2, dblblDuration})
+        figure->setProperty("showsData", true);
     layout->addWidget(GroupBox1);
 
-    GroupBoxAdjustments = new QGroupBox(QStringLiteral("Adjustments"), TabSheet2);
+    GroupBoxAdjustments = new QGroupBox(TabSheet2);
     GroupBoxAdjustments->setObjectName(QStringLiteral("GroupBoxAdjustments"));
     auto *rows = new QVBoxLayout(GroupBoxAdjustments);
     rows->setSpacing(6);
-    auto makeRow = [&](const char *name, int caption, const QStringList &items) {
+    auto makeRow = [&](const char *name, const QStringList &items) {
         auto *row = new TfraKelvSettingsUnits(GroupBoxAdjustments);
         row->setObjectName(QLatin1String(name));
-        row->Nimi->setText(FixString(caption));
         row->SetCaptionWidth(100);
         for (int i = 0; i < items.size(); ++i)
             row->AddItem(items[i], i);
         rows->addWidget(row);
         return row;
     };
-    GasModelSet = makeRow("GasModelSet", 12230, {FixString(12324), FixString(12325), FixString(12326)});
-    altmodeSet =
-        makeRow("altmodeSet", 12240, {QStringLiteral("A0"), QStringLiteral("A1"), QStringLiteral("A2")});
-    pmodeSet = makeRow("pmodeSet", 12250, {QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")});
-    RGBMSet = makeRow("RGBMSet", 12393, {QStringLiteral("50%"), QStringLiteral("100%")});
-    HPSet = makeRow("HPSet", 12392, {FixString(12322).toLower(), FixString(12323).toLower()});
+    GasModelSet = makeRow("GasModelSet", GasModelTexts());
+    altmodeSet = makeRow("altmodeSet", {QStringLiteral("A0"), QStringLiteral("A1"), QStringLiteral("A2")});
+    pmodeSet = makeRow("pmodeSet", {QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")});
+    // The modes' names are no words.
+    for (TfraKelvSettingsUnits *modes : {altmodeSet, pmodeSet})
+        for (int i = 0; i < 3; ++i)
+            modes->Item(i)->setProperty("showsData", true);
+    RGBMSet = makeRow("RGBMSet", {QStringLiteral("50%"), QStringLiteral("100%")});
+    HPSet = makeRow("HPSet", HpTexts());
     layout->addWidget(GroupBoxAdjustments);
     layout->addStretch(1);
 }
@@ -194,29 +283,27 @@ void TfraSimuDetails::BuildDetailsTab()
 void TfraSimuDetails::BuildCylinderTab()
 {
     auto *layout = new QVBoxLayout(TabSheet4);
-    auto *form = new QFormLayout;
+    auto *form = m_cylinderForm = new QFormLayout;
     dxCylSize = new TDBEdit(TabSheet4);
     dxCylWorkPres = new TDBEdit(TabSheet4);
     dxCylStartPres = new TDBEdit(TabSheet4);
     dxCylEndPres = new TDBEdit(TabSheet4);
     dxCylUnit = new TDBComboBox(TabSheet4);
     dxCylUnit->SetStyle(TDBComboBox::DropDownList);
+    dxCylUnit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     dxCylUnit->SetItems({FixString(12329), FixString(12328)}); // "cu ft", "liters"
     dxSACRate = new TDBEdit(TabSheet4);
     dxWaterTempMax = new TDBEdit(TabSheet4);
-    auto *size = new QHBoxLayout;
+    auto *size = m_sizeRow = new QHBoxLayout;
     size->addWidget(dxCylSize, 1);
     size->addWidget(dxCylUnit);
-    form->addRow(QStringLiteral("Size"), size);
-    form->addRow(QStringLiteral("Work pressure"), dxCylWorkPres);
-    form->addRow(QStringLiteral("Start pressure"), dxCylStartPres);
-    form->addRow(QStringLiteral("End pressure"), dxCylEndPres);
-    form->addRow(QStringLiteral("SAC &Rate"), dxSACRate);
-    form->addRow(QStringLiteral("Water temp."), dxWaterTempMax);
+    form->addRow(new QLabel(TabSheet4), size);
+    for (QWidget *field : std::initializer_list<QWidget *>{dxCylWorkPres, dxCylStartPres, dxCylEndPres,
+                                                           dxSACRate, dxWaterTempMax})
+        form->addRow(new QLabel(TabSheet4), field);
     layout->addLayout(form);
-    btnCalculate = new QPushButton(QStringLiteral("&Re-calculate"), TabSheet4);
+    btnCalculate = new QPushButton(TabSheet4);
     btnCalculate->setObjectName(QStringLiteral("btnCalculate"));
-    btnCalculate->setToolTip(QStringLiteral("Re-calculate SAC Rate to graph"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnCalculate);
     buttons->addStretch(1);
@@ -234,26 +321,30 @@ void TfraSimuDetails::BuildProfileTab()
         dxSurfaceTime->fontMetrics().horizontalAdvance(QStringLiteral("000:00.000")) + 12);
     dblblMaxDepth = new TDBLabel(TabSheet5);
     dblblAvgDepth = new TDBLabel(TabSheet5);
-    top->addWidget(Caption(QStringLiteral("Surface interval: "), TabSheet5));
+    for (TDBLabel *figure : {dblblMaxDepth, dblblAvgDepth})
+        figure->setProperty("showsData", true);
+    for (QLabel *&label : m_profileCaptions)
+        label = new QLabel(TabSheet5);
+    top->addWidget(m_profileCaptions[0]);
     top->addWidget(dxSurfaceTime);
     top->addSpacing(16);
-    top->addWidget(Caption(QStringLiteral("Max. depth:"), TabSheet5));
+    top->addWidget(m_profileCaptions[1]);
     top->addWidget(dblblMaxDepth);
     top->addSpacing(16);
-    top->addWidget(Caption(QStringLiteral("Avg. depth:"), TabSheet5));
+    top->addWidget(m_profileCaptions[2]);
     top->addWidget(dblblAvgDepth);
     top->addStretch(1);
     layout->addLayout(top);
     dxdbGrid = new TDBGrid(TabSheet5);
     dxdbGrid->setObjectName(QStringLiteral("dxdbGrid"));
     dxdbGrid->SetColumns(
-        {{QStringLiteral("colTime"), QStringLiteral("SAMPLETIME"), QStringLiteral("Dive time")},
-         {QStringLiteral("colDepth"), QStringLiteral("ALTITUDE"), QStringLiteral("Depth")},
-         {QStringLiteral("colTemp"), QStringLiteral("TEMPERATURE"), QStringLiteral("Temperature")},
-         {QStringLiteral("colAir"), QStringLiteral("D_CUSTOM3"), QStringLiteral("Tank pressure")},
-         {QStringLiteral("colSAC"), QStringLiteral("D_CUSTOM2"), QStringLiteral("SAC rate")},
-         {QStringLiteral("colBookmarks"), QString(), QStringLiteral("Warnings"), false},
-         {QStringLiteral("colAnnotations"), QStringLiteral("NOTE"), QStringLiteral("Annotations"), false}});
+        {{QStringLiteral("colTime"), QStringLiteral("SAMPLETIME"), QString()},
+         {QStringLiteral("colDepth"), QStringLiteral("ALTITUDE"), QString()},
+         {QStringLiteral("colTemp"), QStringLiteral("TEMPERATURE"), QString()},
+         {QStringLiteral("colAir"), QStringLiteral("D_CUSTOM3"), QString()},
+         {QStringLiteral("colSAC"), QStringLiteral("D_CUSTOM2"), QString()},
+         {QStringLiteral("colBookmarks"), QString(), QString(), false},
+         {QStringLiteral("colAnnotations"), QStringLiteral("NOTE"), QString(), false}});
     dxdbGrid->SetKeyField(QStringLiteral("TRACKPOINTID"));
     layout->addWidget(dxdbGrid, 1);
 }
@@ -261,8 +352,7 @@ void TfraSimuDetails::BuildProfileTab()
 void TfraSimuDetails::BuildNitroxTab()
 {
     auto *layout = new QVBoxLayout(TabSheet6);
-    lblNitroxWarn =
-        new QLabel(QStringLiteral("Select Nitrox mode first to activate these settings!"), TabSheet6);
+    lblNitroxWarn = new QLabel(TabSheet6);
     lblNitroxWarn->setObjectName(QStringLiteral("lblNitroxWarn"));
     QPalette warn = lblNitroxWarn->palette();
     warn.setColor(QPalette::WindowText, Qt::red);
@@ -274,11 +364,8 @@ void TfraSimuDetails::BuildNitroxTab()
     ScrollBox2->setWidgetResizable(true);
     auto *inner = new QWidget;
     auto *grid = new QGridLayout(inner);
-    const QStringList headings = {QStringLiteral("Mixtures"), QStringLiteral("Oxygen %"),
-                                  QStringLiteral("Max PO2"), QStringLiteral("Dive time (min)"),
-                                  QStringLiteral("Max. depth")};
-    for (int c = 0; c < headings.size(); ++c) {
-        auto *heading = Caption(headings[c], inner);
+    for (int c = 0; c < static_cast<int>(m_mixHeadings.size()); ++c) {
+        auto *heading = m_mixHeadings[static_cast<std::size_t>(c)] = new QLabel(inner);
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);
@@ -291,7 +378,6 @@ void TfraSimuDetails::BuildNitroxTab()
     QLineEdit **depths[] = {&editMaxDepth1, &editMaxDepth2, &editMaxDepth3};
     for (int k = 0; k < 3; ++k) {
         *checks[k] = new TDBCheckBox(inner);
-        (*checks[k])->setText(QStringLiteral("Mix %1").arg(k + 1));
         *oxygens[k] = new TDBSpinEdit(inner);
         (*oxygens[k])->SetLimits(21, 99);
         *po2s[k] = new TDBSpinEdit(inner);

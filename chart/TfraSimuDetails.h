@@ -21,7 +21,9 @@
 #include <array>
 #include <functional>
 
+class QFormLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -133,7 +135,15 @@ public:
     // The warning sound of a surface interval typed out of range; tests listen here.
     std::function<void()> Beep;
 
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The catalogue's texts of the gas model and the HP choices, in the language in force.
+    static QStringList GasModelTexts();
+    static QStringList HpTexts();
     struct Mix {
         TDBCheckBox *check;
         TDBSpinEdit *oxygen;
@@ -154,5 +164,10 @@ private:
     void SetItemField(const char *column, const QVariant &value); // only when it differs
 
     QString m_shownSurfaceText; // what ReLoad put into dxSurfaceTime, blanks as "0"
+    QFormLayout *m_detailsForm = nullptr;
+    QFormLayout *m_cylinderForm = nullptr;
+    QHBoxLayout *m_sizeRow = nullptr;
+    std::array<QLabel *, 3> m_profileCaptions{}; // surface interval, max. depth, avg. depth
+    std::array<QLabel *, 5> m_mixHeadings{};
     bool m_recalcQueued = false;
 };

@@ -3,6 +3,7 @@
 
 #include "datastore/helpers/FixString.h"
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -56,10 +57,9 @@ TfraTissue::TfraTissue(QWidget *owner) : QFrame(owner)
     chart_tissue->setInteractions({});
     chart_tissue->legend->setVisible(false);
     chart_tissue->plotLayout()->insertRow(0);
-    auto *title = new QCPTextElement(chart_tissue, QStringLiteral("TISSUE SATURATION %"),
-                                     QFont(QStringLiteral("DejaVu Sans"), 7, QFont::Bold));
-    title->setTextColor(Qt::black);
-    chart_tissue->plotLayout()->addElement(0, 0, title);
+    m_title = new QCPTextElement(chart_tissue, QString(), QFont(QStringLiteral("DejaVu Sans"), 7, QFont::Bold));
+    m_title->setTextColor(Qt::black);
+    chart_tissue->plotLayout()->addElement(0, 0, m_title);
 
     // Back wall: the gradient from light to deep blue over the plot.
     QLinearGradient wall(0, 0, 0, 1);
@@ -74,7 +74,6 @@ TfraTissue::TfraTissue(QWidget *owner) : QFrame(owner)
     bottom->setTicks(false);
     bottom->grid()->setVisible(false);
     bottom->setRange(-0.5, 8.5);
-    bottom->setLabel(QStringLiteral("FAST                            SLOW"));
     bottom->setLabelFont(QFont(QStringLiteral("DejaVu Sans"), 6));
 
     QCPAxis *left = chart_tissue->yAxis;
@@ -110,6 +109,22 @@ TfraTissue::TfraTissue(QWidget *owner) : QFrame(owner)
     // The chart starts empty.
     for (platform::BarSeries *s : {BarSeries1, BarSeries2, Series1, Series2})
         s->Clear();
+    m_bottomTitle = [] { return tr("FAST                            SLOW"); };
+    retranslateUi();
+}
+
+void TfraTissue::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
+}
+
+void TfraTissue::retranslateUi()
+{
+    m_title->setText(tr("TISSUE SATURATION %"));
+    chart_tissue->xAxis->setLabel(m_bottomTitle());
+    chart_tissue->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TfraTissue::FitLeftAxis()
@@ -127,7 +142,8 @@ void TfraTissue::ShowTissues(const std::vector<int> &percents)
 {
     BarSeries1->Clear();
     BarSeries2->Clear();
-    chart_tissue->xAxis->setLabel(FixString(12125) + QString(28, QLatin1Char(' ')) + FixString(12130));
+    m_bottomTitle = [] { return FixString(12125) + QString(28, QLatin1Char(' ')) + FixString(12130); };
+    chart_tissue->xAxis->setLabel(m_bottomTitle());
     for (std::size_t i = 0; i < percents.size(); ++i) {
         BarSeries1->AddXY(static_cast<double>(i), percents[i]);
         BarSeries2->AddXY(static_cast<double>(i), std::min(percents[i], 100));
@@ -137,8 +153,15 @@ void TfraTissue::ShowTissues(const std::vector<int> &percents)
 
 void TfraTissue::ShowNoTissues(const QString &bottomTitle)
 {
+    m_bottomTitle = [bottomTitle] { return bottomTitle; };
     BarSeries1->Clear();
     BarSeries2->Clear();
     chart_tissue->xAxis->setLabel(bottomTitle);
     chart_tissue->replot();
+}
+
+void TfraTissue::ShowNoTissues(int textNumber)
+{
+    ShowNoTissues(FixString(textNumber));
+    m_bottomTitle = [textNumber] { return FixString(textNumber); };
 }

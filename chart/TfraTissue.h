@@ -7,6 +7,8 @@
 #include "platform/SeriesChart.h"
 
 #include <QFrame>
+
+#include <functional>
 #include <vector>
 
 class TfraTissue : public QFrame
@@ -26,11 +28,19 @@ public:
     void ShowTissues(const std::vector<int> &percents);
     // Gauge and free dives: no bars, the mode's name under the chart.
     void ShowNoTissues(const QString &bottomTitle);
+    // The same with the catalogue's text of that number, which follows a language change.
+    void ShowNoTissues(int textNumber);
+    void retranslateUi();
 
     // The marks tip (on BarSeries1): the text shown for a bar, empty when none is under the mouse.
     QString ChartTool1Text() const { return m_tipText; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void FitLeftAxis();
     QString m_tipText;
+    QCPTextElement *m_title;
+    std::function<QString()> m_bottomTitle; // the bottom title for what the chart shows
 };

@@ -6,6 +6,7 @@
 #include "datastore/LogRequestEvents.h"
 #include "datastore/Nembo9Log.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
@@ -16,14 +17,12 @@
 TfrmAddGasChange::TfrmAddGasChange(QWidget *owner, const Point &point) : QDialog(owner), m_point(point)
 {
     setObjectName(QStringLiteral("frmAddGasChange"));
-    setWindowTitle(QStringLiteral("Add gas change"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(170, 96);
 
-    Label3 = new QLabel(QStringLiteral("Oxygen %"), this);
+    Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->move(16, 27);
-    Label3->adjustSize();
 
     edtOxygen = new QSpinBox(this);
     edtOxygen->setObjectName(QStringLiteral("edtOxygen"));
@@ -32,12 +31,12 @@ TfrmAddGasChange::TfrmAddGasChange(QWidget *owner, const Point &point) : QDialog
     edtOxygen->setGeometry(104, 19, 57, 24);
     Label3->setBuddy(edtOxygen);
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk = new QPushButton(this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setGeometry(8, 64, 75, 25);
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(88, 64, 75, 25);
     btnCancel->setAutoDefault(false);
@@ -46,6 +45,23 @@ TfrmAddGasChange::TfrmAddGasChange(QWidget *owner, const Point &point) : QDialog
     // set: the dialog stays open.
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardedCall("", [this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    retranslateUi();
+}
+
+void TfrmAddGasChange::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TfrmAddGasChange::retranslateUi()
+{
+    setWindowTitle(tr("Add gas change"));
+    Label3->setText(tr("Oxygen %"));
+    Label3->adjustSize();
+    btnOk->setText(tr("OK"));
+    btnCancel->setText(tr("Cancel"));
 }
 
 void TfrmAddGasChange::showEvent(QShowEvent *event)

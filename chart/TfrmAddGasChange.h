@@ -36,7 +36,10 @@ public:
     QPushButton *btnOk;
     QPushButton *btnCancel;
 
+    void retranslateUi();
+
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -4,6 +4,8 @@
 #include "datastore/XmlText.h"
 #include "platform/ClassLibraryErrors.h"
 
+#include <QCoreApplication>
+
 namespace community
 {
 
@@ -51,7 +53,8 @@ int StrToInt(const QString &text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(
+            QCoreApplication::translate("CommunityXml", "'%1' is not a valid integer value").arg(text));
     return value;
 }
 
@@ -67,7 +70,8 @@ bool StrToBool(const QString &text)
     bool ok = false;
     const double value = t.toDouble(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        throw EConvertError(
+            QCoreApplication::translate("CommunityXml", "'%1' is not a valid boolean value").arg(text));
     return value != 0;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/Ask.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -161,7 +162,7 @@ int TVSConnector::PostRequest(const QString &messageName, bool pack, bool unpack
     QString failure;
     bool ok = false;
     if (m_requestDocument.isEmpty()) {
-        failure = QStringLiteral("There is no request document to send");
+        failure = QCoreApplication::translate("TVSConnector", "There is no request document to send");
     } else {
         QByteArray body = m_requestDocument;
         QString dataType = QStringLiteral("XML");
@@ -246,7 +247,7 @@ bool TVSConnector::Transfer(const QUrl &url, const QByteArray &body, const QStri
     if (m_cancelled) {
         reply->abort();
         Wipe(m_replyBody);
-        failure = QStringLiteral("The request was cancelled");
+        failure = QCoreApplication::translate("TVSConnector", "The request was cancelled");
         return false;
     }
     if (!tooLarge && !timedOut && reply->error() == QNetworkReply::NoError)
@@ -255,19 +256,22 @@ bool TVSConnector::Transfer(const QUrl &url, const QByteArray &body, const QStri
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut)
         failure =
-            QStringLiteral("The community service did not answer within %1 s").arg(m_replyTimeoutSeconds);
+            QCoreApplication::translate("TVSConnector", "The community service did not answer within %1 s")
+                .arg(m_replyTimeoutSeconds);
     else if (tooLarge)
-        failure = QStringLiteral("The reply of the community service is larger than %1 MiB")
+        failure = QCoreApplication::translate("TVSConnector",
+                                              "The reply of the community service is larger than %1 MiB")
                       .arg(MiB(kMaxReplyBytes));
     else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        failure = QStringLiteral("The community service answered with HTTP status %1 %2")
+        failure = QCoreApplication::translate("TVSConnector",
+                                              "The community service answered with HTTP status %1 %2")
                       .arg(status.toInt())
                       .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
                       .trimmed();
     else if (reply->error() != QNetworkReply::NoError)
         failure = reply->errorString();
     else if (!status.isValid())
-        failure = QStringLiteral("The community service sent no HTTP reply");
+        failure = QCoreApplication::translate("TVSConnector", "The community service sent no HTTP reply");
     else
         return true;
     Wipe(m_replyBody);
@@ -319,7 +323,8 @@ bool TVSConnector::UnzipResponse(QString &failure)
         if (!zip.getCurrentFileInfo(&info) || info.name != kResponseEntryName)
             continue;
         if (info.uncompressedSize > quint64(kMaxReplyBytes)) {
-            failure = QStringLiteral("The reply document of the community service is larger than %1 MiB")
+            failure = QCoreApplication::translate(
+                          "TVSConnector", "The reply document of the community service is larger than %1 MiB")
                           .arg(MiB(kMaxReplyBytes));
             return false;
         }
@@ -331,7 +336,8 @@ bool TVSConnector::UnzipResponse(QString &failure)
         const bool readOk = entry.getZipError() == UNZ_OK; // close() resets the error of a read
         entry.close();
         if (content.size() > kMaxReplyBytes) {
-            failure = QStringLiteral("The reply document of the community service is larger than %1 MiB")
+            failure = QCoreApplication::translate(
+                          "TVSConnector", "The reply document of the community service is larger than %1 MiB")
                           .arg(MiB(kMaxReplyBytes));
             return false;
         }

@@ -11,6 +11,7 @@
 #include "platform/WebBrowser.h"
 #include "platform/widgets/GuardedCall.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,7 +39,8 @@ QPixmap WebSitePicture()
     font.setPointSize(8);
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Radorarirezi\nweb site"));
+    painter.drawText(picture.rect(), Qt::AlignCenter,
+                     QCoreApplication::translate("TfraActiveRadoraRirezi", "Radorarirezi\nweb site"));
     return picture;
 }
 } // namespace
@@ -55,9 +57,11 @@ TfraActiveRadoraRirezi::TfraActiveRadoraRirezi(QWidget *owner) : QFrame(owner)
 
     grpRadoraRirezi = new QGroupBox(WebAddress(), tabRadorarirezi1);
     grpRadoraRirezi->setObjectName(QStringLiteral("grpRadoraRirezi"));
+    // Its caption is the service's web address.
+    grpRadoraRirezi->setProperty("showsData", true);
     auto *fields = new QGridLayout(grpRadoraRirezi);
-    Label1 = new QLabel(QStringLiteral("username"), grpRadoraRirezi);
-    Label2 = new QLabel(QStringLiteral("password"), grpRadoraRirezi);
+    Label1 = new QLabel(grpRadoraRirezi);
+    Label2 = new QLabel(grpRadoraRirezi);
     dxVScomUName = new QLineEdit(grpRadoraRirezi);
     dxVScomUName->setObjectName(QStringLiteral("dxVScomUName"));
     dxVScomPwd = new QLineEdit(grpRadoraRirezi);
@@ -78,14 +82,11 @@ TfraActiveRadoraRirezi::TfraActiveRadoraRirezi(QWidget *owner) : QFrame(owner)
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Bevel1->setLineWidth(2);
-    Bevel1->setToolTip(QStringLiteral("The web site of %1").arg(WebAddress()));
     auto *bevelLayout = new QVBoxLayout(Bevel1);
     bevelLayout->setContentsMargins(3, 3, 3, 3);
     imgOpenRadoraRirezi = new QLabel(Bevel1);
     imgOpenRadoraRirezi->setObjectName(QStringLiteral("imgOpenRadoraRirezi"));
-    imgOpenRadoraRirezi->setPixmap(WebSitePicture());
     imgOpenRadoraRirezi->setCursor(Qt::PointingHandCursor);
-    imgOpenRadoraRirezi->setToolTip(QStringLiteral("Opens %1 in your web browser").arg(WebAddress()));
     bevelLayout->addWidget(imgOpenRadoraRirezi);
     page->addWidget(Bevel1, 0, 1, Qt::AlignTop);
     page->setColumnStretch(2, 1);
@@ -98,6 +99,23 @@ TfraActiveRadoraRirezi::TfraActiveRadoraRirezi(QWidget *owner) : QFrame(owner)
     imgOpenRadoraRirezi->installEventFilter(this);
     dxVScomUName->setEnabled(false);
     dxVScomPwd->setEnabled(false);
+    retranslateUi();
+}
+
+void TfraActiveRadoraRirezi::retranslateUi()
+{
+    Label1->setText(tr("username"));
+    Label2->setText(tr("password"));
+    Bevel1->setToolTip(tr("The web site of %1").arg(WebAddress()));
+    imgOpenRadoraRirezi->setPixmap(WebSitePicture());
+    imgOpenRadoraRirezi->setToolTip(tr("Opens %1 in your web browser").arg(WebAddress()));
+}
+
+void TfraActiveRadoraRirezi::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
 }
 
 QString TfraActiveRadoraRirezi::WebAddress()

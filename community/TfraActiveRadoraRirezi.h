@@ -53,8 +53,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The owner moves the item data set to the user's row before it shows the page: read it again.
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslateUi();
     // Reads the user name and the password's length from the user row into the fields.
     void LoadFields();
     void UserNameEdited(const QString &text);

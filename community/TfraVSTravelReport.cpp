@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
@@ -37,7 +38,6 @@ QTreeWidget *LogList(QWidget *parent, const char *name)
     auto *list = new QTreeWidget(parent);
     list->setObjectName(QLatin1String(name));
     list->setColumnCount(3);
-    list->setHeaderLabels({QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Date")});
     list->setColumnHidden(0, true);
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -80,14 +80,16 @@ TfraVSTravelReport::TfraVSTravelReport(QWidget *owner) : QFrame(owner)
         // ----- report details
         tabReportDetails = new QWidget(pagesVSTravelReport);
         tabReportDetails->setObjectName(QStringLiteral("tabReportDetails"));
-        pagesVSTravelReport->addTab(tabReportDetails, QStringLiteral("Report details"));
+        pagesVSTravelReport->addTab(tabReportDetails, QString());
         auto *grid = new QGridLayout(tabReportDetails);
         auto label = [&](const char *text, int row, int column) {
-            grid->addWidget(new QLabel(QLatin1String(text), tabReportDetails), row, column);
+            auto *caption = new QLabel(tabReportDetails);
+            m_fieldLabels.emplace_back(caption, text);
+            grid->addWidget(caption, row, column);
         };
         dxReportName = new QLineEdit(tabReportDetails);
         dxReportName->setObjectName(QStringLiteral("dxReportName"));
-        label("Report name", 0, 0);
+        label(QT_TRANSLATE_NOOP("TfraVSTravelReport", "Report name"), 0, 0);
         grid->addWidget(dxReportName, 0, 1, 1, 3);
         auto datePicker = [&](const char *name) {
             auto *picker = new QDateEdit(tabReportDetails);
@@ -98,15 +100,17 @@ TfraVSTravelReport::TfraVSTravelReport(QWidget *owner) : QFrame(owner)
         };
         dtpStartDate = datePicker("dtpStartDate");
         dtpEndDate = datePicker("dtpEndDate");
-        label("Start date", 1, 0);
+        label(QT_TRANSLATE_NOOP("TfraVSTravelReport", "Start date"), 1, 0);
         grid->addWidget(dtpStartDate, 1, 1);
-        label("End date", 1, 2);
+        label(QT_TRANSLATE_NOOP("TfraVSTravelReport", "End date"), 1, 2);
         grid->addWidget(dtpEndDate, 1, 3);
         auto dropDown = [&](const char *name) {
             auto *box = new QComboBox(tabReportDetails);
             box->setObjectName(QLatin1String(name));
             box->setEditable(false);
             box->setMinimumContentsLength(18);
+            // Country and state names, and the logbook's places: data, not texts.
+            box->setProperty("showsData", true);
             return box;
         };
         Country = dropDown("Country");
@@ -116,22 +120,22 @@ TfraVSTravelReport::TfraVSTravelReport(QWidget *owner) : QFrame(owner)
         State->setEnabled(false);
         Location = dropDown("Location");
         Site = dropDown("Site");
-        label("Country", 2, 0);
+        label(QT_TRANSLATE_NOOP("TfraVSTravelReport", "Country"), 2, 0);
         grid->addWidget(Country, 2, 1);
-        label("State", 2, 2);
+        label(QT_TRANSLATE_NOOP("TfraVSTravelReport", "State"), 2, 2);
         grid->addWidget(State, 2, 3);
-        label("Location", 3, 0);
+        label(QT_TRANSLATE_NOOP("TfraVSTravelReport", "Location"), 3, 0);
         grid->addWidget(Location, 3, 1);
-        label("Site", 3, 2);
+        label(QT_TRANSLATE_NOOP("TfraVSTravelReport", "Site"), 3, 2);
         grid->addWidget(Site, 3, 3);
 
         QLineEdit **images[3] = {&dxImage1, &dxImage2, &dxImage3};
         QPushButton **browse[3] = {&btnBrowseImage1, &btnBrowseImage2, &btnBrowseImage3};
         for (int i = 0; i < 3; ++i) {
-            lblImage[i] = new QLabel(QStringLiteral("Image %1").arg(i + 1), tabReportDetails);
+            lblImage[i] = new QLabel(tabReportDetails);
             *images[i] = new QLineEdit(kNotInUse, tabReportDetails);
             (*images[i])->setObjectName(QStringLiteral("dxImage%1").arg(i + 1));
-            *browse[i] = new QPushButton(QStringLiteral("Browse..."), tabReportDetails);
+            *browse[i] = new QPushButton(tabReportDetails);
             (*browse[i])->setObjectName(QStringLiteral("btnBrowseImage%1").arg(i + 1));
             // Not offered yet: hidden and disabled, though their texts still go into the record.
             for (QWidget *control : {static_cast<QWidget *>(lblImage[i]), static_cast<QWidget *>(*images[i]),
@@ -147,12 +151,12 @@ TfraVSTravelReport::TfraVSTravelReport(QWidget *owner) : QFrame(owner)
         txtReport = new QPlainTextEdit(tabReportDetails);
         txtReport->setObjectName(QStringLiteral("txtReport"));
         txtReport->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        label("Report", 7, 0);
+        label(QT_TRANSLATE_NOOP("TfraVSTravelReport", "Report"), 7, 0);
         grid->addWidget(txtReport, 7, 1, 1, 3);
         grid->setRowStretch(7, 1);
-        cbPublished = new QCheckBox(QStringLiteral("Report published"), tabReportDetails);
+        cbPublished = new QCheckBox(tabReportDetails);
         cbPublished->setObjectName(QStringLiteral("cbPublished"));
-        btnSave = new QPushButton(FixString(125), tabReportDetails);
+        btnSave = new QPushButton(tabReportDetails);
         btnSave->setObjectName(QStringLiteral("btnSave"));
         grid->addWidget(cbPublished, 8, 1);
         grid->addWidget(btnSave, 8, 3, Qt::AlignRight);
@@ -160,23 +164,20 @@ TfraVSTravelReport::TfraVSTravelReport(QWidget *owner) : QFrame(owner)
         // ----- dive logs
         tabDiveLogs = new QWidget(pagesVSTravelReport);
         tabDiveLogs->setObjectName(QStringLiteral("tabDiveLogs"));
-        pagesVSTravelReport->addTab(tabDiveLogs, QStringLiteral("Dive logs"));
+        pagesVSTravelReport->addTab(tabDiveLogs, QString());
         auto *row = new QHBoxLayout(tabDiveLogs);
-        grpDiveLogsIN = new QGroupBox(QStringLiteral("Dive logs of this report"), tabDiveLogs);
+        grpDiveLogsIN = new QGroupBox(tabDiveLogs);
         grpDiveLogsIN->setObjectName(QStringLiteral("grpDiveLogsIN"));
         dxDiveLogsListIN = LogList(grpDiveLogsIN, "dxDiveLogsListIN");
         (new QVBoxLayout(grpDiveLogsIN))->addWidget(dxDiveLogsListIN);
-        grpDiveLogsALL =
-            new QGroupBox(QStringLiteral("Your dive logs on %1").arg(TfraVScom::ServiceName()), tabDiveLogs);
+        grpDiveLogsALL = new QGroupBox(tabDiveLogs);
         grpDiveLogsALL->setObjectName(QStringLiteral("grpDiveLogsALL"));
         dxDiveLogsListALL = LogList(grpDiveLogsALL, "dxDiveLogsListALL");
         (new QVBoxLayout(grpDiveLogsALL))->addWidget(dxDiveLogsListALL);
         btnTo = new QPushButton(QStringLiteral("<="), tabDiveLogs);
         btnTo->setObjectName(QStringLiteral("btnTo"));
-        btnTo->setToolTip(QStringLiteral("Add selected dive log to travelreport"));
         btnFrom = new QPushButton(QStringLiteral("=>"), tabDiveLogs);
         btnFrom->setObjectName(QStringLiteral("btnFrom"));
-        btnFrom->setToolTip(QStringLiteral("Remove selected dive log from report"));
         auto *buttons = new QVBoxLayout;
         buttons->addStretch();
         buttons->addWidget(btnTo);
@@ -197,9 +198,47 @@ TfraVSTravelReport::TfraVSTravelReport(QWidget *owner) : QFrame(owner)
         connect(btnBrowseImage3, &QPushButton::clicked, this, &TfraVSTravelReport::btnBrowseImage3Click);
         connect(btnTo, &QPushButton::clicked, this, &TfraVSTravelReport::btnToClick);
         connect(btnFrom, &QPushButton::clicked, this, &TfraVSTravelReport::btnFromClick);
+        retranslateUi();
     } catch (const std::exception &e) {
         Report("TfraVSTravelReport::TfraVSTravelReport :", e);
     }
+}
+
+void TfraVSTravelReport::retranslateUi()
+{
+    pagesVSTravelReport->setTabText(pagesVSTravelReport->indexOf(tabReportDetails), tr("Report details"));
+    pagesVSTravelReport->setTabText(pagesVSTravelReport->indexOf(tabDiveLogs), tr("Dive logs"));
+    for (const auto &[caption, text] : m_fieldLabels)
+        caption->setText(QCoreApplication::translate("TfraVSTravelReport", text));
+    for (int i = 0; i < 3; ++i)
+        lblImage[i]->setText(tr("Image %1").arg(i + 1));
+    for (QPushButton *browse : {btnBrowseImage1, btnBrowseImage2, btnBrowseImage3})
+        browse->setText(tr("Browse..."));
+    cbPublished->setText(tr("Report published"));
+    ShowSaveCaption();
+    grpDiveLogsIN->setTitle(tr("Dive logs of this report"));
+    grpDiveLogsALL->setTitle(tr("Your dive logs on %1").arg(TfraVScom::ServiceName()));
+    for (QTreeWidget *list : {dxDiveLogsListIN, dxDiveLogsListALL})
+        list->setHeaderLabels({tr("Id"), tr("Name"), tr("Date")});
+    btnTo->setToolTip(tr("Add selected dive log to travelreport"));
+    btnFrom->setToolTip(tr("Remove selected dive log from report"));
+}
+
+void TfraVSTravelReport::ShowSaveCaption()
+{
+    btnSave->setText(FixString(m_newReport ? 125 : 13415));
+}
+
+void TfraVSTravelReport::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        try {
+            retranslateUi();
+        } catch (const std::exception &e) {
+            Report("TfraVSTravelReport::changeEvent :", e);
+        }
+    }
+    QFrame::changeEvent(event);
 }
 
 void TfraVSTravelReport::SetDB(TNembo9Data *db)
@@ -220,18 +259,17 @@ void TfraVSTravelReport::SetTravelReport(Nembo9TravelReport *report, bool newRep
         m_report = report;
         if (m_report == nullptr)
             throw std::runtime_error("no travel report");
+        ShowSaveCaption();
         const QSignalBlocker quietState(State);
         State->clear();
         State->setEnabled(false);
         if (newReport) {
-            btnSave->setText(FixString(125));
             m_locationName.clear();
             m_siteName.clear();
             SetChoice(Country, -1);
             m_report->State.clear();
             txtReport->clear();
         } else {
-            btnSave->setText(FixString(13415));
             m_siteName = m_report->Site;
             m_locationName = m_report->Location;
             // An unknown or empty code leaves the list without a choice, and saving then stores none.

@@ -21,6 +21,8 @@
 #include <QVariantList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -108,7 +110,16 @@ public:
     // The image dialog's filter, in the class library's form.
     static constexpr const char *ImageFilter = "Bitmaps|*.bmp|GIF|*.gif|JPG|*.jpg";
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateUi();
+    // The save button's caption: a new report is saved, a fetched one updated.
+    void ShowSaveCaption();
+    // The grid's field labels and their English texts, set again on a change of language.
+    std::vector<std::pair<QLabel *, const char *>> m_fieldLabels;
+
     // The time of day of the shown report's start and end, which the date pickers do not hold; invalid
     // for a new report, which takes the present time.
     QTime m_startTime;

@@ -44,6 +44,18 @@ constexpr int kImageReport = 14;
 constexpr int kImageGroup = 2;
 constexpr int kImageRoot = 0;
 
+// The root's type and its catalogue caption while the panel is not connected.
+constexpr int RootType = 3;
+constexpr int RootCaptionText = 895;
+// The group nodes under the root while connected, in the order they are added.
+struct FixedGroup {
+    int id, type, caption;
+};
+constexpr FixedGroup FixedGroups[] = {{TfraVScom::PublishedGroupId, 37, 13398},
+                                      {TfraVScom::TravelReportsGroupId, 35, 13399},
+                                      {TfraVScom::CommunitiesGroupId, 38, 12399},
+                                      {TfraVScom::OwnLogsGroupId, 36, 13400}};
+
 const std::vector<int> kTypeOrder{3, 36, 38, 35, 37};
 const QString kDefaultServiceName = QStringLiteral("Radorarirezi");
 const QString kServiceNameKey = QStringLiteral("ServiceName");
@@ -155,6 +167,8 @@ TfraVScom::TfraVScom(QWidget *owner) : QFrame(owner)
 
         lblTitle = new QLabel(QStringLiteral("  ") + m_serviceName, panMain);
         lblTitle->setObjectName(QStringLiteral("lblTitle"));
+        // The service's name alone.
+        lblTitle->setProperty("showsData", true);
         lblTitle->setFixedHeight(20);
         lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         QFont titleFont(QStringLiteral("Tahoma"));
@@ -178,19 +192,18 @@ TfraVScom::TfraVScom(QWidget *owner) : QFrame(owner)
         btnConnect->setAutoRaise(true);
         btnConnect->setGeometry(0, 0, 23, 23);
         btnConnect->setIcon(ConnectIcon());
-        btnConnect->setToolTip(QStringLiteral("Connect to ") + m_serviceName);
         bvlMiddle = new QFrame(Panel2);
         bvlMiddle->setFrameStyle(QFrame::HLine | QFrame::Sunken);
         imgRedRightBottom = Picture(Panel2, Chevron(false));
         imgRedRightBottom->setObjectName(QStringLiteral("imgRedRightBottom"));
 
         popConfirm = new QMenu(this);
-        miSend = popConfirm->addAction(QStringLiteral("Send"));
+        miSend = popConfirm->addAction(QString());
         popMenu = new QMenu(this);
-        mnuDelete = popMenu->addAction(QStringLiteral("Delete"));
-        mnuAddTravelReport = popMenu->addAction(QStringLiteral("Add travel report"));
-        mnuEditTravelReport = popMenu->addAction(QStringLiteral("Edit travel report"));
-        mnuViewLogs = popMenu->addAction(QStringLiteral("View logs"));
+        mnuDelete = popMenu->addAction(QString());
+        mnuAddTravelReport = popMenu->addAction(QString());
+        mnuEditTravelReport = popMenu->addAction(QString());
+        mnuViewLogs = popMenu->addAction(QString());
         mnuViewLogs->setVisible(false);
 
         // The panel opens the popup itself, so that it decides on every right-click whether there is a
@@ -224,7 +237,26 @@ TfraVScom::TfraVScom(QWidget *owner) : QFrame(owner)
 
         imgRedRight->show();
         imgRedRightMinimized->hide();
+        retranslateUi();
     });
+}
+
+void TfraVScom::retranslateUi()
+{
+    btnConnect->setToolTip(tr("Connect to %1").arg(m_serviceName));
+    miSend->setText(tr("Send"));
+    mnuDelete->setText(tr("Delete"));
+    mnuAddTravelReport->setText(tr("Add travel report"));
+    mnuEditTravelReport->setText(tr("Edit travel report"));
+    mnuViewLogs->setText(tr("View logs"));
+    RetitleFixedNodes();
+}
+
+void TfraVScom::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        GuardedCall("TfraVScom::changeEvent :", [&] { retranslateUi(); });
+    QFrame::changeEvent(event);
 }
 
 TfraVScom::~TfraVScom()
@@ -295,11 +327,28 @@ QStandardItem *TfraVScom::AddFixedNode(int id, int type, int image, const QStrin
     return m_tree->AddNode(id, type, RootId, title, TDateTime::Now(), image, nullptr);
 }
 
+void TfraVScom::RetitleFixedNodes()
+{
+    // The groups are there only while the tree shows the service's lists; then the root is the service.
+    const bool connected = FindNode(PublishedGroupId, FixedGroups[0].type) != nullptr;
+    if (QStandardItem *root = FindNode(RootId, RootType)) {
+        const QString title = connected ? m_serviceName : FixString(RootCaptionText);
+        root->setText(title);
+        TfraTree::RecordOfItem(root)->Title = title;
+    }
+    for (const FixedGroup &group : FixedGroups)
+        if (QStandardItem *node = FindNode(group.id, group.type)) {
+            node->setText(FixString(group.caption));
+            TfraTree::RecordOfItem(node)->Title = node->text();
+        }
+}
+
 void TfraVScom::ResetAllValuesFromTree()
 {
     GuardedCall("TfraVScom::ResetAllValuesFromTree :", [&] {
         ClearTree();
-        m_tree->AddNode(RootId, 3, RootId, FixString(895), TDateTime::Now(), kImageRoot, nullptr);
+        m_tree->AddNode(RootId, RootType, RootId, FixString(RootCaptionText), TDateTime::Now(), kImageRoot,
+                        nullptr);
     });
 }
 
@@ -330,11 +379,9 @@ void TfraVScom::RefreshList()
         Running running(*this);
         ClearTree();
         m_tree->BeginUpdate();
-        m_tree->AddNode(RootId, 3, RootId, m_serviceName, TDateTime::Now(), kImageRoot, nullptr);
-        AddFixedNode(PublishedGroupId, 37, kImageGroup, FixString(13398));
-        AddFixedNode(TravelReportsGroupId, 35, kImageGroup, FixString(13399));
-        AddFixedNode(CommunitiesGroupId, 38, kImageGroup, FixString(12399));
-        AddFixedNode(OwnLogsGroupId, 36, kImageGroup, FixString(13400));
+        m_tree->AddNode(RootId, RootType, RootId, m_serviceName, TDateTime::Now(), kImageRoot, nullptr);
+        for (const FixedGroup &group : FixedGroups)
+            AddFixedNode(group.id, group.type, kImageGroup, FixString(group.caption));
         m_tree->EndUpdate();
         m_tree->BeginUpdate();
         {
@@ -786,8 +833,7 @@ void TfraVScom::mnuEditTravelReportClick()
     if (m_connection.Cancelled())
         return;
     if (result != 0 || fetched.VSID == -1) {
-        platform::ShowMessage(
-            QStringLiteral("The travel report \"%1\" could not be fetched.").arg(node.title));
+        platform::ShowMessage(tr("The travel report \"%1\" could not be fetched.").arg(node.title));
         return;
     }
     *m_report = std::move(fetched);

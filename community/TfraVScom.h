@@ -136,8 +136,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslateUi();
+    // The fixed nodes present take the titles of the language in force.
+    void RetitleFixedNodes();
     // True while a service operation of the panel or its connection is under way.
     bool Busy() const { return m_running > 0 || m_connection.Waiting(); }
     class Running;

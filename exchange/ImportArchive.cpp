@@ -4,6 +4,7 @@
 #include "datastore/TNembo9Data.h"
 #include "platform/ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,7 +20,8 @@ ArchiveImportResult ImportArchive(TNembo9Data &data, const QString &archivePath,
         return result;
     QTemporaryDir work;
     if (!work.isValid()) {
-        result.error = QStringLiteral("no temporary folder: ") + work.errorString();
+        result.error =
+            QCoreApplication::translate("ImportArchive", "no temporary folder: %1").arg(work.errorString());
         return result;
     }
     result.opened = true;

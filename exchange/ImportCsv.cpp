@@ -4,6 +4,7 @@
 #include "datastore/FieldValue.h"
 #include "datastore/helpers/ZyloMath.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace exchange
@@ -78,7 +79,9 @@ const QString &CsvField(const QStringList &row, int index)
 {
     if (index < 0 || index >= row.size())
         throw ImportFailure(
-            QStringLiteral("The line has %1 fields; field %2 is missing.").arg(row.size()).arg(index));
+            QCoreApplication::translate("ImportCsv", "The line has %1 fields; field %2 is missing.")
+                .arg(row.size())
+                .arg(index));
     return row[index];
 }
 
@@ -88,7 +91,8 @@ int CsvInteger(const QStringList &row, int index)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok)
-        throw ImportFailure(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw ImportFailure(
+            QCoreApplication::translate("ImportCsv", "'%1' is not a valid integer value").arg(text));
     return value;
 }
 
@@ -102,7 +106,8 @@ bool CsvBoolean(const QStringList &row, int index)
     const QString &text = CsvField(row, index);
     if (std::optional<bool> value = FieldValue::BooleanOfText(text))
         return *value;
-    throw ImportFailure(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+    throw ImportFailure(
+        QCoreApplication::translate("ImportCsv", "'%1' is not a valid boolean value").arg(text));
 }
 
 } // namespace exchange

@@ -1,6 +1,8 @@
 // The print command's factories (see the header).
 #include "PrintReports.h"
 
+#include <QCoreApplication>
+
 namespace exchange
 {
 
@@ -36,7 +38,7 @@ std::unique_ptr<TfrmPrintDiveGear> CreateDiveGearReport()
 
 QString ReportFailedText()
 {
-    return QStringLiteral("The report could not be made. Nothing was printed.");
+    return QCoreApplication::translate("PrintReports", "The report could not be made. Nothing was printed.");
 }
 
 } // namespace exchange

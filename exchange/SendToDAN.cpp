@@ -128,13 +128,15 @@ SendToDanOutcome SendToDAN(TNembo9Data &data, const DanSelection &selection)
     cursor.Restore();
     // No mail with a missing file, or with an older file of the same day.
     if (!failed.isEmpty()) {
-        Tell(QStringLiteral("The DL7 file %1 could not be written; no mail was sent.")
+        Tell(QCoreApplication::translate("SendToDAN",
+                                         "The DL7 file %1 could not be written; no mail was sent.")
                  .arg(QDir::toNativeSeparators(path)),
              platform::MessageIcon::Error);
         return SendToDanOutcome::WriteFailed;
     }
     if (loaded.m_count == 0) {
-        Tell(QStringLiteral(
+        Tell(QCoreApplication::translate(
+                 "SendToDAN",
                  "None of the selected items is a dive log that could be loaded; no mail was sent."),
              platform::MessageIcon::Warning);
         return SendToDanOutcome::NothingWritten;
@@ -144,11 +146,12 @@ SendToDanOutcome SendToDAN(TNembo9Data &data, const DanSelection &selection)
         TIniFile(platform::IniFilePath())
             .ReadString(QStringLiteral("DAN"), QStringLiteral("EmailAddress"), DefaultDanEmailAddress);
     const int result = Varvik::SwToolkit::TSingleton<TSendMail>::instance()->SendMail(
-        recipient, QString(), QStringLiteral("Dive logs ") + today, QStringLiteral("Attachment: ") + fileName,
-        {{path, fileName}});
+        recipient, QString(), QCoreApplication::translate("SendToDAN", "Dive logs %1").arg(today),
+        QCoreApplication::translate("SendToDAN", "Attachment: %1").arg(fileName), {{path, fileName}});
     if (result != TSendMail::Sent) {
-        Tell(QStringLiteral("The mail program could not be started or reported an error (%1). The DL7 file "
-                            "is %2; you can send it to %3 by hand.")
+        Tell(QCoreApplication::translate("SendToDAN",
+                                         "The mail program could not be started or reported an error (%1). "
+                                         "The DL7 file is %2; you can send it to %3 by hand.")
                  .arg(result)
                  .arg(QDir::toNativeSeparators(path), recipient),
              platform::MessageIcon::Warning);

@@ -6,6 +6,7 @@
 #include "datastore/helpers/FixString.h"
 #include "platform/UserDialogs.h"
 
+#include <QCoreApplication>
 #include <QVariantList>
 
 namespace
@@ -33,7 +34,7 @@ TImport::~TImport() = default;
 TNembo9Data &TImport::Data() const
 {
     if (m_data == nullptr)
-        throw ImportFailure(QStringLiteral("No logbook is open."));
+        throw ImportFailure(QCoreApplication::translate("TImport", "No logbook is open."));
     return *m_data;
 }
 
@@ -70,7 +71,7 @@ int TImport::InsertItem(int kind, int icon, const QString &name, const QString &
     // Refreshed and located, so that the next lookup of the same name finds the new row.
     const int id = Data().AddItem(kind, icon, name, notes, parent, true, true);
     if (id <= 0)
-        throw ImportFailure(QStringLiteral("'%1' could not be stored.").arg(name));
+        throw ImportFailure(QCoreApplication::translate("TImport", "'%1' could not be stored.").arg(name));
     return id;
 }
 
@@ -186,7 +187,8 @@ int TImport::AddDiveKits(const QString &kitPath, const QString &kitGearPath)
                     if (gearId <= 0)
                         gearId = InsertItem(ikGear, IconGear, gearName, QString(), folder);
                     if (Data().CopyGearAsNewDiveItem(gearId, kitId) <= 0)
-                        throw ImportFailure(QStringLiteral("'%1' could not be placed in the kit '%2'.")
+                        throw ImportFailure(QCoreApplication::translate(
+                                                "TImport", "'%1' could not be placed in the kit '%2'.")
                                                 .arg(gearName, kitName));
                 }
             }
@@ -211,7 +213,8 @@ void TImport::StoreDiveGear(const std::vector<QStringList> &rows, int itemId)
                 InsertItem(kit ? ikDiveKit : ikGear, kit ? IconDiveKit : IconGear, name, QString(), folder);
         }
         if (Data().CopyGearAsNewDiveItem(gearId, itemId) <= 0)
-            throw ImportFailure(QStringLiteral("'%1' could not be linked to the dive.").arg(name));
+            throw ImportFailure(
+                QCoreApplication::translate("TImport", "'%1' could not be linked to the dive.").arg(name));
     }
 }
 

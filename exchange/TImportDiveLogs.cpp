@@ -11,6 +11,7 @@
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/RegionalSettings.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <cmath>
@@ -131,13 +132,14 @@ TDateTime StartTime(const QString &dateText, const QString &timeText)
     const int year = dateText.mid(6, 4).toInt(&okYear);
     if (!(okDay && okMonth && okYear && TDateTime::TryEncodeDate(year, month, day, date)) &&
         !platform::TryStrToDateTime(dateText, date))
-        throw ImportFailure(QStringLiteral("'%1' is not a valid date").arg(dateText));
+        throw ImportFailure(QCoreApplication::translate("TImport", "'%1' is not a valid date").arg(dateText));
     bool okHour = false, okMinute = false;
     const int hour = timeText.mid(0, 2).toInt(&okHour);
     const int minute = timeText.mid(3, 2).toInt(&okMinute);
     TDateTime time;
     if (!okHour || !okMinute || !TDateTime::TryEncodeTime(hour, minute, 0, 0, time))
-        throw ImportFailure(QStringLiteral("'%1' is not a valid time of day").arg(timeText));
+        throw ImportFailure(
+            QCoreApplication::translate("TImport", "'%1' is not a valid time of day").arg(timeText));
     return TDateTime(date.Val() + time.Val());
 }
 
@@ -232,7 +234,7 @@ public:
         if (m_open)
             return;
         if (!m_data.BeginTransaction())
-            throw ImportFailure(QStringLiteral("The dives could not be stored."));
+            throw ImportFailure(QCoreApplication::translate("TImport", "The dives could not be stored."));
         m_open = true;
         m_inBatch = 0;
     }
@@ -250,7 +252,9 @@ public:
         if (!m_data.CommitTransaction()) {
             m_data.RollbackTransaction();
             m_stored -= m_inBatch;
-            throw ImportFailure(QStringLiteral("The last %1 dives could not be stored.").arg(m_inBatch));
+            throw ImportFailure(
+                QCoreApplication::translate("TImport", "The last %1 dives could not be stored.")
+                    .arg(m_inBatch));
         }
     }
 
@@ -270,7 +274,8 @@ std::unordered_set<int> StoredDiveNumbers(TNembo9Data &data)
         {int(ikDiveLog), data.CurrentUserId});
     TADODataSet *numbers = slot >= 0 ? data.GetDataSet(slot) : nullptr;
     if (numbers == nullptr)
-        throw ImportFailure(QStringLiteral("Whether the dives are stored already could not be told."));
+        throw ImportFailure(QCoreApplication::translate(
+            "TImport", "Whether the dives are stored already could not be told."));
     std::unordered_set<int> found;
     try {
         data.OpenDataSet(slot);
@@ -335,7 +340,7 @@ int TImport::ReadDiveLogs(const QString &path)
         }
         const QStringList row = exchange::SplitCsvRow(lines[m_diveRow]);
         const auto leaveOut = [&](const ImportFailure &e) {
-            LeftOutDives << QStringLiteral("Dive %1 (line %2): %3")
+            LeftOutDives << QCoreApplication::translate("TImport", "Dive %1 (line %2): %3")
                                 .arg(row.value(fDiveNumber).trimmed(), QString::number(m_diveRow + 1),
                                      e.Text());
         };
@@ -363,7 +368,8 @@ int TImport::ReadDiveLogs(const QString &path)
             case TNembo9Data::LogExistence::CouldNotTell:
                 // The database fails: the reader stops rather than leave every dive out.
                 throw ImportFailure(
-                    QStringLiteral("Whether the dive '%1' is stored already could not be told.")
+                    QCoreApplication::translate("TImport",
+                                                "Whether the dive '%1' is stored already could not be told.")
                         .arg(h.title));
             case TNembo9Data::LogExistence::DoesNotExist:
                 break;

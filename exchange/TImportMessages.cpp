@@ -5,6 +5,7 @@
 #include "TopSpeedFile.h"
 #include "legacy/client/LegacyBlockText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -34,20 +35,21 @@ QString FileErrorText(int error)
 {
     switch (error) {
     case ErrorAccessDenied:
-        return QStringLiteral("The file may not be read.");
+        return QCoreApplication::translate("TImportMessages", "The file may not be read.");
     case ErrorReadFailed:
     case ErrorWriteFailed:
-        return QStringLiteral("The file could not be read from the disk.");
+        return QCoreApplication::translate("TImportMessages", "The file could not be read from the disk.");
     default:
-        return QStringLiteral("The file is damaged or is not a logbook of the previous version.");
+        return QCoreApplication::translate(
+            "TImportMessages", "The file is damaged or is not a logbook of the previous version.");
     }
 }
 
 QString MissingTableText(const OldLogbookFacts &facts)
 {
     if (facts.missingTable.isEmpty())
-        return QStringLiteral("A table of the logbook is missing.");
-    return QStringLiteral("The table %1 is missing.").arg(facts.missingTable);
+        return QCoreApplication::translate("TImportMessages", "A table of the logbook is missing.");
+    return QCoreApplication::translate("TImportMessages", "The table %1 is missing.").arg(facts.missingTable);
 }
 
 } // namespace
@@ -78,18 +80,21 @@ OldLogbookFacts ExamineOldLogbook(const QString &path)
 QString ConversionFailureText(int code, const OldLogbookFacts &facts)
 {
     if (code == -1)
-        return QStringLiteral("The conversion of the logbook could not be started.");
+        return QCoreApplication::translate("TImportMessages",
+                                           "The conversion of the logbook could not be started.");
     if (code == -10)
-        return QStringLiteral("The name of the converted files is too long.");
+        return QCoreApplication::translate("TImportMessages", "The name of the converted files is too long.");
     if (code == -20)
-        return QStringLiteral("The logbook file was not found.");
+        return QCoreApplication::translate("TImportMessages", "The logbook file was not found.");
     if (code <= -101 && code >= -110)
-        return QStringLiteral("The converted file %1 could not be written.")
+        return QCoreApplication::translate("TImportMessages", "The converted file %1 could not be written.")
             .arg(QLatin1String(CsvSetFiles[-101 - code]));
     if (code == -1000) {
         if (facts.version < 0)
-            return QStringLiteral("This logbook's version cannot be imported.");
-        return QStringLiteral("This logbook's version (%1.%2) cannot be imported.")
+            return QCoreApplication::translate("TImportMessages",
+                                               "This logbook's version cannot be imported.");
+        return QCoreApplication::translate("TImportMessages",
+                                           "This logbook's version (%1.%2) cannot be imported.")
             .arg(facts.version / 10)
             .arg(facts.version % 10);
     }
@@ -103,9 +108,9 @@ QString ConversionFailureText(int code, const OldLogbookFacts &facts)
     case 5000: // the gear bag
         return error == ErrorNotFound ? MissingTableText(facts) : FileErrorText(error);
     case 4000:
-        return QStringLiteral("The dive kits of the logbook are damaged.");
+        return QCoreApplication::translate("TImportMessages", "The dive kits of the logbook are damaged.");
     default:
-        return QStringLiteral("The logbook could not be converted.");
+        return QCoreApplication::translate("TImportMessages", "The logbook could not be converted.");
     }
 }
 

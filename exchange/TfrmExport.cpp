@@ -20,9 +20,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-const QString TfrmExport::SaveFilter = QStringLiteral(
-    "Varvik Dive Export file (.VKB)|*.VKB|Export Logs to the Microsoft Excel File (CSV)|*.CSV|Export Logs to "
-    "DL7 File (.ZXL)|*.ZXL|Export Logs to DL7 Level1 File (.ZXU)|*.ZXU");
+// The descriptions are the diver's texts; the patterns and their order (the filter index) are not.
+QString TfrmExport::SaveFilter()
+{
+    return tr("Varvik Dive Export file (.VKB)") + QStringLiteral("|*.VKB|") +
+           tr("Export Logs to the Microsoft Excel File (CSV)") + QStringLiteral("|*.CSV|") +
+           tr("Export Logs to DL7 File (.ZXL)") + QStringLiteral("|*.ZXL|") +
+           tr("Export Logs to DL7 Level1 File (.ZXU)") + QStringLiteral("|*.ZXU");
+}
 
 namespace
 {
@@ -45,7 +50,6 @@ QString TfrmExport::DefaultExtension(int filterIndex)
 
 TfrmExport::TfrmExport(QWidget *owner) : QDialog(owner), m_progressProxy(this, &TfrmExport::OnProgress)
 {
-    setWindowTitle(QStringLiteral("Export dive logs"));
     setObjectName(QStringLiteral("frmExport"));
     resize(486, 297);
     auto *outer = new QVBoxLayout(this);
@@ -57,29 +61,30 @@ TfrmExport::TfrmExport(QWidget *owner) : QDialog(owner), m_progressProxy(this, &
     auto *page0 = new QWidget;
     auto *layout0 = new QVBoxLayout(page0);
     auto *pathRow = new QHBoxLayout;
-    auto *pathLabel = new QLabel(QStringLiteral("&Export to Path:"));
+    auto *pathLabel = m_pathLabel = new QLabel;
     txtFilename = new QLineEdit;
     txtFilename->setObjectName(QStringLiteral("txtFilename"));
     txtFilename->setEnabled(false);
     pathLabel->setBuddy(txtFilename);
-    btnBrowse = new QPushButton(QStringLiteral("Browse..."));
+    btnBrowse = new QPushButton;
     btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
     pathRow->addWidget(pathLabel);
     pathRow->addWidget(txtFilename, 1);
     pathRow->addWidget(btnBrowse);
     layout0->addLayout(pathRow);
     auto *typeRow = new QHBoxLayout;
-    typeRow->addWidget(new QLabel(QStringLiteral("Type:")));
+    m_typeLabel = new QLabel;
+    typeRow->addWidget(m_typeLabel);
     lblFormat = new QLabel(QStringLiteral("VKB"));
     lblFormat->setObjectName(QStringLiteral("lblFormat"));
+    lblFormat->setProperty("showsData", true);
     typeRow->addWidget(lblFormat, 1);
     layout0->addLayout(typeRow);
-    auto *itemsGroup = new QGroupBox(QStringLiteral("Items to export"));
+    auto *itemsGroup = m_itemsGroup = new QGroupBox;
     auto *itemsLayout = new QVBoxLayout(itemsGroup);
     dbtExportLogs = new QTreeWidget;
     dbtExportLogs->setObjectName(QStringLiteral("dbtExportLogs"));
     dbtExportLogs->setColumnCount(2);
-    dbtExportLogs->setHeaderLabels({QStringLiteral("Id"), QStringLiteral("Name")});
     dbtExportLogs->setHeaderHidden(true);
     dbtExportLogs->setColumnHidden(colId, true);
     dbtExportLogs->setRootIsDecorated(false);
@@ -88,10 +93,10 @@ TfrmExport::TfrmExport(QWidget *owner) : QDialog(owner), m_progressProxy(this, &
     layout0->addWidget(itemsGroup, 1);
     auto *buttons0 = new QHBoxLayout;
     buttons0->addStretch(1);
-    btnFinish = new QPushButton(QStringLiteral("Export"));
+    btnFinish = new QPushButton;
     btnFinish->setObjectName(QStringLiteral("btnFinish"));
     btnFinish->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"));
+    btnCancel = new QPushButton;
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons0->addWidget(btnFinish);
     buttons0->addWidget(btnCancel);
@@ -101,7 +106,7 @@ TfrmExport::TfrmExport(QWidget *owner) : QDialog(owner), m_progressProxy(this, &
     // Page 1, "Import results".
     auto *page1 = new QWidget;
     auto *layout1 = new QVBoxLayout(page1);
-    auto *exportedGroup = new QGroupBox(QStringLiteral("Exported items:"));
+    auto *exportedGroup = m_exportedGroup = new QGroupBox;
     auto *exportedLayout = new QVBoxLayout(exportedGroup);
     dbtExportedLogs = new QTreeWidget;
     dbtExportedLogs->setObjectName(QStringLiteral("dbtExportedLogs"));
@@ -116,7 +121,7 @@ TfrmExport::TfrmExport(QWidget *owner) : QDialog(owner), m_progressProxy(this, &
     layout1->addWidget(ProgressBarExportLogs);
     auto *buttons1 = new QHBoxLayout;
     buttons1->addStretch(1);
-    btnClose = new QPushButton(QStringLiteral("&Finish"));
+    btnClose = new QPushButton;
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setEnabled(false);
     buttons1->addWidget(btnClose);
@@ -130,6 +135,28 @@ TfrmExport::TfrmExport(QWidget *owner) : QDialog(owner), m_progressProxy(this, &
 
     pagExportWizard->setCurrentIndex(0);
     txtFilename->setText(m_initialFolder + m_saveFileName);
+    retranslateUi();
+}
+
+void TfrmExport::retranslateUi()
+{
+    setWindowTitle(tr("Export dive logs"));
+    m_pathLabel->setText(tr("&Export to Path:"));
+    btnBrowse->setText(tr("Browse..."));
+    m_typeLabel->setText(tr("Type:"));
+    m_itemsGroup->setTitle(tr("Items to export"));
+    dbtExportLogs->setHeaderLabels({tr("Id"), tr("Name")});
+    btnFinish->setText(tr("Export"));
+    btnCancel->setText(tr("Cancel"));
+    m_exportedGroup->setTitle(tr("Exported items:"));
+    btnClose->setText(tr("&Finish"));
+}
+
+void TfrmExport::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 // The proxy member detaches from the publisher in its own destructor, before the widgets go.
@@ -147,7 +174,7 @@ void TfrmExport::btnBrowseClick()
     platform::FileSaveRequest request;
     request.initialFolder = m_initialFolder;
     request.fileName = m_saveFileName;
-    request.filter = SaveFilter;
+    request.filter = SaveFilter();
     request.filterIndex = m_filterIndex;
     request.overwritePrompt = true;
     const std::optional<platform::FileSaveAnswer> answer = platform::Dialogs().SaveFileName(request);
@@ -242,8 +269,8 @@ void TfrmExport::ExportText(const std::vector<std::int32_t> &ids, const QStringL
     const QStringList failed =
         exporter.ExportLogs(ids, static_cast<std::uint8_t>(m_filterIndex), m_data, paths, version);
     if (!failed.isEmpty())
-        ShowError(QStringLiteral("These files could not be written:\n") +
-                  QDir::toNativeSeparators(failed.join(QLatin1Char('\n'))));
+        ShowError(tr("These files could not be written:\n%1")
+                      .arg(QDir::toNativeSeparators(failed.join(QLatin1Char('\n')))));
 }
 
 void TfrmExport::ExportArchive(const std::vector<std::int32_t> &ids, const QStringList &titles,
@@ -253,7 +280,7 @@ void TfrmExport::ExportArchive(const std::vector<std::int32_t> &ids, const QStri
     // would overwrite and then delete a user's files of those names.
     QTemporaryDir work;
     if (!work.isValid()) {
-        ShowError(QStringLiteral("The export archive %1 could not be written: %2")
+        ShowError(tr("The export archive %1 could not be written: %2")
                       .arg(QDir::toNativeSeparators(path), work.errorString()));
         return;
     }
@@ -272,14 +299,14 @@ void TfrmExport::ExportArchive(const std::vector<std::int32_t> &ids, const QStri
     }
     // An archive without entries would only replace an earlier one with nothing.
     if (sources.empty()) {
-        ShowError(QStringLiteral("No dive log could be written; the export archive %1 was not created.")
+        ShowError(tr("No dive log could be written; the export archive %1 was not created.")
                       .arg(QDir::toNativeSeparators(path)));
         return;
     }
     QString reason;
     if (!platform::WriteZipArchive(path, sources, &reason))
-        ShowError(QStringLiteral("The export archive %1 could not be written: %2")
-                      .arg(QDir::toNativeSeparators(path), reason));
+        ShowError(
+            tr("The export archive %1 could not be written: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 std::unique_ptr<TfrmExport> exchange::CreateExportDialog(QWidget *owner, TNembo9Data *data,

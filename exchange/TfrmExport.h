@@ -7,11 +7,13 @@
 
 #include "exchange/TExport.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -22,6 +24,8 @@ class TNembo9Data;
 
 class TfrmExport : public QDialog
 {
+    Q_DECLARE_TR_FUNCTIONS(TfrmExport)
+
 public:
     explicit TfrmExport(QWidget *owner = nullptr);
     ~TfrmExport() override;
@@ -30,7 +34,7 @@ public:
 
     // The save dialog's filter list; the 1-based filter index chooses the form: 0 or 1 archive, 2 CSV,
     // 3 ZXL, 4 ZXU.
-    static const QString SaveFilter;
+    static QString SaveFilter();
     static QString DefaultExtension(int filterIndex);
 
     void btnBrowseClick();
@@ -57,7 +61,11 @@ public:
     int m_filterIndex = 0;
     QString m_initialFolder;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateUi();
     void ExportText(const std::vector<std::int32_t> &ids, const QStringList &titles, const QString &folder,
                     const QString &baseName, const QString &extension);
     void ExportArchive(const std::vector<std::int32_t> &ids, const QStringList &titles, const QString &path);
@@ -65,6 +73,10 @@ private:
     void ShowError(const QString &text);
 
     TNembo9Data *m_data = nullptr;
+    QLabel *m_pathLabel = nullptr;
+    QLabel *m_typeLabel = nullptr;
+    QGroupBox *m_itemsGroup = nullptr;
+    QGroupBox *m_exportedGroup = nullptr;
     Varvik::SwToolkit::TValueEventObserverProxy<TfrmExport, ProgressbarNotifierEvent> m_progressProxy;
 };
 

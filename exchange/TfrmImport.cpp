@@ -32,8 +32,16 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-const QString TfrmImport::KvrFilter = QStringLiteral("Dive logs|*.kvr");
-const QString TfrmImport::VkbFilter = QStringLiteral("Varvik Dive Export file (.VKB)|*.VKB");
+// The descriptions are the diver's texts, the patterns are not.
+QString TfrmImport::KvrFilter()
+{
+    return tr("Dive logs") + QStringLiteral("|*.kvr");
+}
+
+QString TfrmImport::VkbFilter()
+{
+    return tr("Varvik Dive Export file (.VKB)") + QStringLiteral("|*.VKB");
+}
 
 namespace
 {
@@ -87,16 +95,17 @@ QPixmap WizardPicture()
     return picture;
 }
 
-QPushButton *Button(const QString &text, const char *name)
+// The buttons' and check boxes' texts are set by the wizard's retranslateUi.
+QPushButton *Button(const char *name)
 {
-    auto *button = new QPushButton(text);
+    auto *button = new QPushButton;
     button->setObjectName(QLatin1String(name));
     return button;
 }
 
-QCheckBox *CheckBox(const QString &text, const char *name, bool checked, bool visible)
+QCheckBox *CheckBox(const char *name, bool checked, bool visible)
 {
-    auto *box = new QCheckBox(text);
+    auto *box = new QCheckBox;
     box->setObjectName(QLatin1String(name));
     box->setChecked(checked);
     box->setVisible(visible);
@@ -156,7 +165,6 @@ private:
 TfrmImport::TfrmImport(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmImport"));
-    setWindowTitle(QStringLiteral("Import dive logs and items"));
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(8);
     setFont(tahoma);
@@ -177,27 +185,27 @@ TfrmImport::TfrmImport(QWidget *owner) : QDialog(owner)
     auto *content1 = new QWidget;
     auto *layout1 = new QVBoxLayout(content1);
     layout1->setContentsMargins(0, 0, 0, 0);
-    rdoActions = new QGroupBox(QStringLiteral(" &Choose an action "));
+    rdoActions = new QGroupBox;
     rdoActions->setObjectName(QStringLiteral("rdoActions"));
     auto *actionsLayout = new QVBoxLayout(rdoActions);
-    rdoActionKvr = new QRadioButton(QStringLiteral("Import from Abyssor 1.x (.KVR)"));
-    rdoActionVkb = new QRadioButton(QStringLiteral("Import from Varvik Dive Export file (.VKB)"));
+    rdoActionKvr = new QRadioButton;
+    rdoActionVkb = new QRadioButton;
     rdoActionKvr->setChecked(true);
     actionsLayout->addWidget(rdoActionKvr);
     actionsLayout->addWidget(rdoActionVkb);
     layout1->addWidget(rdoActions);
-    auto *descriptionBox = new QGroupBox(QStringLiteral("Description"));
+    auto *descriptionBox = m_descriptionBox = new QGroupBox;
     auto *descriptionLayout = new QVBoxLayout(descriptionBox);
-    lblChoiseDesc = new QLabel(QStringLiteral("Import logs from previous version of abyssor (version 1.4)"));
+    lblChoiseDesc = new QLabel;
     lblChoiseDesc->setObjectName(QStringLiteral("lblChoiseDesc"));
     lblChoiseDesc->setWordWrap(true);
     lblChoiseDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     descriptionLayout->addWidget(lblChoiseDesc);
     layout1->addWidget(descriptionBox, 1);
-    btnBack = Button(QStringLiteral("< &Back"), "btnBack");
+    btnBack = Button("btnBack");
     btnBack->setEnabled(false);
-    btnNext1 = Button(QStringLiteral("&Next >"), "btnNext1");
-    btnCancel = Button(QStringLiteral("Cancel"), "btnCancel");
+    btnNext1 = Button("btnNext1");
+    btnCancel = Button("btnCancel");
     Import1 = MakePage(QStringLiteral("Import1"), content1, {btnBack, btnNext1, btnCancel});
     btnNext1->setDefault(true);
 
@@ -205,33 +213,32 @@ TfrmImport::TfrmImport(QWidget *owner) : QDialog(owner)
     auto *content2 = new QWidget;
     auto *layout2 = new QVBoxLayout(content2);
     layout2->setContentsMargins(0, 0, 0, 0);
-    lblFilename = new QLabel(QStringLiteral("&File to import:"));
+    lblFilename = new QLabel;
     lblFilename->setObjectName(QStringLiteral("lblFilename"));
     layout2->addWidget(lblFilename);
     auto *fileRow = new QHBoxLayout;
     txtFilename = new QLineEdit;
     txtFilename->setObjectName(QStringLiteral("txtFilename"));
     lblFilename->setBuddy(txtFilename);
-    btnBrowse = Button(QStringLiteral("Browse..."), "btnBrowse");
+    btnBrowse = Button("btnBrowse");
     fileRow->addWidget(txtFilename, 1);
     fileRow->addWidget(btnBrowse);
     layout2->addLayout(fileRow);
-    chkImportDuplicated =
-        CheckBox(QStringLiteral("Import duplicated items"), "chkImportDuplicated", false, true);
+    chkImportDuplicated = CheckBox("chkImportDuplicated", false, true);
     layout2->addWidget(chkImportDuplicated);
-    grpItems = new QGroupBox(QStringLiteral("Items to import"));
+    grpItems = new QGroupBox;
     grpItems->setObjectName(QStringLiteral("grpItems"));
     auto *items = new QGridLayout(grpItems);
-    chkDiveLogs = CheckBox(QStringLiteral("Dive logs"), "chkDiveLogs", true, true);
-    chkDiveGear = CheckBox(QStringLiteral("Dive gear"), "chkDiveGear", false, true);
-    chkLocations = CheckBox(QStringLiteral("Locations"), "chkLocations", false, true);
-    chkSites = CheckBox(QStringLiteral("Sites"), "chkSites", false, true);
+    chkDiveLogs = CheckBox("chkDiveLogs", true, true);
+    chkDiveGear = CheckBox("chkDiveGear", false, true);
+    chkLocations = CheckBox("chkLocations", false, true);
+    chkSites = CheckBox("chkSites", false, true);
     // Kept from the previous version's wizard, without readers (but for the boats), and hidden.
-    chkSimulations = CheckBox(QStringLiteral("Simulations"), "chkSimulations", false, false);
-    chkBoats = CheckBox(QStringLiteral("Boats"), "chkBoats", false, false);
-    chkBuddies = CheckBox(QStringLiteral("Buddies"), "chkBuddies", false, false);
-    chkDiveMasters = CheckBox(QStringLiteral("Dive masters"), "chkDiveMasters", false, false);
-    chkWeather = CheckBox(QStringLiteral("Weather and visibility"), "chkWeather", false, false);
+    chkSimulations = CheckBox("chkSimulations", false, false);
+    chkBoats = CheckBox("chkBoats", false, false);
+    chkBuddies = CheckBox("chkBuddies", false, false);
+    chkDiveMasters = CheckBox("chkDiveMasters", false, false);
+    chkWeather = CheckBox("chkWeather", false, false);
     items->addWidget(chkDiveLogs, 0, 0);
     items->addWidget(chkDiveGear, 1, 0);
     items->addWidget(chkLocations, 0, 1);
@@ -243,9 +250,9 @@ TfrmImport::TfrmImport(QWidget *owner) : QDialog(owner)
     items->addWidget(chkWeather, 4, 0);
     layout2->addWidget(grpItems);
     layout2->addStretch(1);
-    btnBack2 = Button(QStringLiteral("< &Back"), "btnBack2");
-    btnNext2 = Button(QStringLiteral("&Next >"), "btnNext2");
-    btnCancel2 = Button(QStringLiteral("Cancel"), "btnCancel2");
+    btnBack2 = Button("btnBack2");
+    btnNext2 = Button("btnNext2");
+    btnCancel2 = Button("btnCancel2");
     Import2 = MakePage(QStringLiteral("Import2"), content2, {btnBack2, btnNext2, btnCancel2});
     btnNext2->setDefault(true);
 
@@ -253,7 +260,7 @@ TfrmImport::TfrmImport(QWidget *owner) : QDialog(owner)
     auto *content3 = new QWidget;
     auto *layout3 = new QVBoxLayout(content3);
     layout3->setContentsMargins(0, 0, 0, 0);
-    auto *resultsBox = new QGroupBox(QStringLiteral(" Imported items: "));
+    auto *resultsBox = m_resultsBox = new QGroupBox;
     auto *resultsLayout = new QVBoxLayout(resultsBox);
     txtItems = new QLabel;
     txtItems->setObjectName(QStringLiteral("txtItems"));
@@ -280,10 +287,10 @@ TfrmImport::TfrmImport(QWidget *owner) : QDialog(owner)
     ProgressBarImportLogs->setTextVisible(false);
     resultsLayout->addWidget(ProgressBarImportLogs);
     layout3->addWidget(resultsBox, 1);
-    btnBack3 = Button(QStringLiteral("< &Back"), "btnBack3");
+    btnBack3 = Button("btnBack3");
     btnBack3->setEnabled(false);
-    btnFinish = Button(QStringLiteral("&Finish"), "btnFinish");
-    btnCancel3 = Button(QStringLiteral("Cancel"), "btnCancel3");
+    btnFinish = Button("btnFinish");
+    btnCancel3 = Button("btnCancel3");
     btnCancel3->setEnabled(false);
     Import3 = MakePage(QStringLiteral("Import3"), content3, {btnBack3, btnFinish, btnCancel3});
     btnFinish->setDefault(true);
@@ -301,9 +308,49 @@ TfrmImport::TfrmImport(QWidget *owner) : QDialog(owner)
     connect(btnCancel3, &QPushButton::clicked, this, [this] { btnCancel2Click(); });
 
     pagImportWizard->setCurrentWidget(Import1);
+    retranslateUi();
 }
 
 TfrmImport::~TfrmImport() = default;
+
+void TfrmImport::retranslateUi()
+{
+    setWindowTitle(tr("Import dive logs and items"));
+    rdoActions->setTitle(tr(" &Choose an action "));
+    rdoActionKvr->setText(tr("Import from Abyssor 1.x (.KVR)"));
+    rdoActionVkb->setText(tr("Import from Varvik Dive Export file (.VKB)"));
+    m_descriptionBox->setTitle(tr("Description"));
+    // The description follows the chosen action.
+    rdoActionsClick();
+    lblFilename->setText(tr("&File to import:"));
+    btnBrowse->setText(tr("Browse..."));
+    chkImportDuplicated->setText(tr("Import duplicated items"));
+    grpItems->setTitle(tr("Items to import"));
+    chkDiveLogs->setText(tr("Dive logs"));
+    chkDiveGear->setText(tr("Dive gear"));
+    chkLocations->setText(tr("Locations"));
+    chkSites->setText(tr("Sites"));
+    chkSimulations->setText(tr("Simulations"));
+    chkBoats->setText(tr("Boats"));
+    chkBuddies->setText(tr("Buddies"));
+    chkDiveMasters->setText(tr("Dive masters"));
+    chkWeather->setText(tr("Weather and visibility"));
+    m_resultsBox->setTitle(tr(" Imported items: "));
+    for (QPushButton *back : {btnBack, btnBack2, btnBack3})
+        back->setText(tr("< &Back"));
+    for (QPushButton *next : {btnNext1, btnNext2})
+        next->setText(tr("&Next >"));
+    for (QPushButton *cancel : {btnCancel, btnCancel2, btnCancel3})
+        cancel->setText(tr("Cancel"));
+    btnFinish->setText(tr("&Finish"));
+}
+
+void TfrmImport::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
 
 QWidget *TfrmImport::MakePage(const QString &name, QWidget *content,
                               const std::initializer_list<QPushButton *> &buttons)
@@ -377,10 +424,10 @@ void TfrmImport::btnBrowseClick()
     if (!QFileInfo(request.initialFolder).isDir())
         request.initialFolder = QDir::homePath();
     if (Action() == 1) {
-        request.filter = VkbFilter;
+        request.filter = VkbFilter();
         request.defaultExtension = QStringLiteral(".VKB");
     } else {
-        request.filter = KvrFilter;
+        request.filter = KvrFilter();
         request.defaultExtension = QStringLiteral(".kvr");
     }
     if (const std::optional<QString> file = platform::Dialogs().OpenFileName(request))
@@ -464,8 +511,8 @@ void TfrmImport::ImportArchive(const QString &path, QString &summary)
         exchange::ImportArchive(*m_data, path, !chkImportDuplicated->isChecked(), progress);
     if (!result.opened) {
         txtItems->setText(QString());
-        ShowInformation(QStringLiteral("The archive %1 cannot be read: %2")
-                            .arg(QDir::toNativeSeparators(path), result.error));
+        ShowInformation(
+            tr("The archive %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), result.error));
         return;
     }
     summary += QLatin1Char('\n') + FixString(TextArchiveLogs) + QStringLiteral(":\t") +
@@ -473,13 +520,13 @@ void TfrmImport::ImportArchive(const QString &path, QString &summary)
     summary += QStringLiteral("\n\n") + FixString(TextFinished);
     txtItems->setText(summary);
     if (!result.unreadable.isEmpty())
-        ShowInformation(QStringLiteral("These entries of the archive could not be read:\n") +
-                        result.unreadable.join(QLatin1Char('\n')));
+        ShowInformation(tr("These entries of the archive could not be read:\n%1")
+                            .arg(result.unreadable.join(QLatin1Char('\n'))));
 }
 
 void TfrmImport::ShowImportFailed(const QString &message, const QString &reason)
 {
-    txtItems->setText(QStringLiteral("The import failed.\n\n") + (reason.isEmpty() ? message : reason));
+    txtItems->setText(tr("The import failed.\n\n%1").arg(reason.isEmpty() ? message : reason));
     ShowInformation(reason.isEmpty() ? message : message + QStringLiteral("\n\n") + reason);
 }
 
@@ -490,8 +537,7 @@ void TfrmImport::ImportPreviousVersion(const QString &path, QString &summary)
     // The CSV set lives in a folder of this run's own, removed when the run ends however it ends.
     QTemporaryDir folder;
     if (!folder.isValid()) {
-        ShowImportFailed(QStringLiteral("No temporary folder for the import: ") + folder.errorString(),
-                         QString());
+        ShowImportFailed(tr("No temporary folder for the import: %1").arg(folder.errorString()), QString());
         return;
     }
     m_programFolder = folder.path() + QLatin1Char('/');
@@ -502,12 +548,11 @@ void TfrmImport::ImportPreviousVersion(const QString &path, QString &summary)
 
     const QString exportName = m_programFolder + QStringLiteral("export.csv");
     if (QFile::encodeName(path).size() > LegacyNameLimit) {
-        ShowImportFailed(
-            QStringLiteral("The file name %1 is longer than the %2 characters that the import of "
-                           "the previous version takes; move or rename the file.")
-                .arg(QDir::toNativeSeparators(path))
-                .arg(LegacyNameLimit),
-            QString());
+        ShowImportFailed(tr("The file name %1 is longer than the %2 characters that the import of "
+                            "the previous version takes; move or rename the file.")
+                             .arg(QDir::toNativeSeparators(path))
+                             .arg(LegacyNameLimit),
+                         QString());
         return;
     }
     const int result = ExportLog ? ExportLog(exportName, path) : -1;
@@ -538,7 +583,7 @@ const auto file = [this](const char *name) { return m_programFolder + QLatin1Str
 // Each reader runs unless Escape asked the run to stop; the dive reader stops after the dive in hand.
 const auto go = [this] { return !m_cancelRequested; };
 if (chkDiveGear->isChecked() && go())
-    summary += QStringLiteral("\nDive Kits:\t\t") +
+    summary += QLatin1Char('\n') + tr("Dive Kits:") + QStringLiteral("\t\t") +
                QString::number(import.AddDiveKits(file("export$KIT.CSV"), file("export$KIT2.CSV")));
 if (chkLocations->isChecked() && go())
     summary += QLatin1Char('\n') + FixString(TextLocations) + QStringLiteral(":\t") +
@@ -546,14 +591,15 @@ if (chkLocations->isChecked() && go())
 if (chkSites->isChecked() && go()) {
     // The site reader has no handler of its own: its failure ends the run here.
     try {
-        summary += QStringLiteral("\nSites:\t\t") + QString::number(import.AddSites(file("export$SITE.CSV")));
+        summary += QLatin1Char('\n') + tr("Sites:") + QStringLiteral("\t\t") +
+                   QString::number(import.AddSites(file("export$SITE.CSV")));
     } catch (const std::exception &e) {
         txtItems->setText(summary);
         ShowInformation(QString::fromStdString(e.what()));
         return;
     } catch (...) {
         txtItems->setText(summary);
-        ShowInformation(QStringLiteral("The sites could not be imported."));
+        ShowInformation(tr("The sites could not be imported."));
         return;
     }
 }
@@ -561,16 +607,18 @@ if (chkDiveLogs->isChecked() && go()) {
     summary += QLatin1Char('\n') + FixString(TextDiveLogs) + QStringLiteral(":\t") +
                QString::number(import.AddDiveLogs(file("export.CSV")));
     if (!import.LeftOutDives.isEmpty())
-        summary += QStringLiteral("\nDives left out:\t") + QString::number(import.LeftOutDives.size()) +
-                   QLatin1Char('\n') + import.LeftOutDives.join(QLatin1Char('\n'));
+        summary += QLatin1Char('\n') + tr("Dives left out:") + QLatin1Char('\t') +
+                   QString::number(import.LeftOutDives.size()) + QLatin1Char('\n') +
+                   import.LeftOutDives.join(QLatin1Char('\n'));
 }
 if (chkBoats->isChecked() && go())
-    summary += QStringLiteral("\nBoats:\t\t") + QString::number(import.AddBoats(file("export$BOAT.CSV")));
+    summary += QLatin1Char('\n') + tr("Boats:") + QStringLiteral("\t\t") +
+               QString::number(import.AddBoats(file("export$BOAT.CSV")));
 
 m_data->PopulateLists(m_data->CurrentUserId);
 controls.EnableControls();
 if (m_cancelRequested)
-    summary += QStringLiteral("\n\nImport cancelled. What is listed above was stored until then.");
+    summary += QStringLiteral("\n\n") + tr("Import cancelled. What is listed above was stored until then.");
 else
     summary += QStringLiteral("\n\n") + FixString(TextFinished);
 txtItems->setText(summary);

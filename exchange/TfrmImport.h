@@ -5,6 +5,7 @@
 // it and then refreshes its views.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -23,6 +24,8 @@ class TImport;
 
 class TfrmImport : public QDialog
 {
+    Q_DECLARE_TR_FUNCTIONS(TfrmImport)
+
 public:
     explicit TfrmImport(QWidget *owner = nullptr);
     ~TfrmImport() override;
@@ -56,8 +59,8 @@ public:
     void btnCancelClick();
     void btnCancel2Click();
 
-    static const QString KvrFilter;
-    static const QString VkbFilter;
+    static QString KvrFilter();
+    static QString VkbFilter();
 
     QStackedWidget *pagImportWizard = nullptr;
     QWidget *Import1 = nullptr;
@@ -99,7 +102,11 @@ public:
     // The folder of the CSV set during a previous-version run (empty outside it), ending in '/'.
     QString ProgramFolder() const { return m_programFolder; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateUi();
     QWidget *MakePage(const QString &name, QWidget *content,
                       const std::initializer_list<QPushButton *> &buttons);
     void ImportArchive(const QString &path, QString &summary);
@@ -112,6 +119,8 @@ private:
     void ProgressStep(int position);
 
     TNembo9Data *m_data = nullptr;
+    QGroupBox *m_descriptionBox = nullptr;
+    QGroupBox *m_resultsBox = nullptr;
     QString m_programFolder;
     bool m_running = false;
     bool m_cancelRequested = false;

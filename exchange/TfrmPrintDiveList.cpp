@@ -14,7 +14,7 @@ using platform::TReportItem;
 
 namespace
 {
-// The eight columns: heading, field, x, width, alignment.
+// The eight columns: heading (translated where it is printed), field, x, width, alignment.
 struct Column {
     const char *heading;
     const char *field;
@@ -22,14 +22,14 @@ struct Column {
     Qt::Alignment alignment;
 };
 constexpr Column Columns[] = {
-    {"DiveNbr", "I_CUSTOM11", 0, 60, Qt::AlignLeft},
-    {"Date/Time", "STARTTIME", 70, 150, Qt::AlignLeft},
-    {"Dive Time", "DISTANCE", 230, 80, Qt::AlignRight},
-    {"Max Depth", "D_CUSTOM9", 320, 85, Qt::AlignRight},
-    {"Avg. Depth", "D_CUSTOM10", 415, 85, Qt::AlignRight},
-    {"Location", "T_CUSTOM3", 520, 190, Qt::AlignLeft},
-    {"Site", "T_CUSTOM4", 720, 170, Qt::AlignLeft},
-    {"Dive Computer", "T_CUSTOM1", 900, 127, Qt::AlignLeft},
+    {QT_TRANSLATE_NOOP("TfrmPrintDiveList", "DiveNbr"), "I_CUSTOM11", 0, 60, Qt::AlignLeft},
+    {QT_TRANSLATE_NOOP("TfrmPrintDiveList", "Date/Time"), "STARTTIME", 70, 150, Qt::AlignLeft},
+    {QT_TRANSLATE_NOOP("TfrmPrintDiveList", "Dive Time"), "DISTANCE", 230, 80, Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("TfrmPrintDiveList", "Max Depth"), "D_CUSTOM9", 320, 85, Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("TfrmPrintDiveList", "Avg. Depth"), "D_CUSTOM10", 415, 85, Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("TfrmPrintDiveList", "Location"), "T_CUSTOM3", 520, 190, Qt::AlignLeft},
+    {QT_TRANSLATE_NOOP("TfrmPrintDiveList", "Site"), "T_CUSTOM4", 720, 170, Qt::AlignLeft},
+    {QT_TRANSLATE_NOOP("TfrmPrintDiveList", "Dive Computer"), "T_CUSTOM1", 900, 127, Qt::AlignLeft},
 };
 
 QString TimeText(double seconds)
@@ -135,7 +135,8 @@ void TfrmPrintDiveList::BuildBands()
     detail = {};
     detail.height = 20;
     for (const Column &column : Columns) {
-        TReportItem heading = TReportItem::Label(QLatin1String(column.heading), column.x, 4, column.width);
+        TReportItem heading = TReportItem::Label(
+            QCoreApplication::translate("TfrmPrintDiveList", column.heading), column.x, 4, column.width);
         heading.font = bold;
         heading.alignment = column.alignment;
         columns.items.push_back(heading);
@@ -158,12 +159,12 @@ void TfrmPrintDiveList::BuildBands()
         item.name = name;
         summary.items.push_back(item);
     };
-    label(QStringLiteral("Dive Time : "), 0, 14, bold);
-    label(QStringLiteral("Number of Dives:"), 400, 14, bold);
+    label(tr("Dive Time : "), 0, 14, bold);
+    label(tr("Number of Dives:"), 400, 14, bold);
     for (int block : {0, 400}) {
-        label(QStringLiteral("Starting:"), block + 20, 36, normal);
-        label(QStringLiteral("Current:"), block + 20, 56, normal);
-        label(QStringLiteral("Total: "), block + 20, 76, bold);
+        label(tr("Starting:"), block + 20, 36, normal);
+        label(tr("Current:"), block + 20, 56, normal);
+        label(tr("Total: "), block + 20, 76, bold);
     }
     label(TimeText(m_data->PreviousDiveTime), 140, 36, normal, QStringLiteral("lblStartingTime"));
     label(QString::number(m_startingDives), 540, 36, normal, QStringLiteral("lblStartingDives"));

@@ -9,10 +9,13 @@
 
 #include "exchange/TReportForm.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 class TfrmPrintDiveList : public TReportForm
 {
+    Q_DECLARE_TR_FUNCTIONS(TfrmPrintDiveList)
+
 public:
     TfrmPrintDiveList() = default;
 

@@ -142,7 +142,7 @@ void TfrmPrintDives2::BuildCharts()
     StyleAxis(m_airAxis, QString());
     StyleAxis(m_sacAxis, QString());
     m_sacAxis->grid()->setVisible(false);
-    StyleAxis(m_timeAxis, QStringLiteral("DIVE TIME"));
+    StyleAxis(m_timeAxis, tr("DIVE TIME"));
     m_timeAxis->grid()->setVisible(false);
     m_timeAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TimeTicker(this)));
     // The time range of the time axis is every band's.
@@ -157,7 +157,7 @@ void TfrmPrintDives2::BuildCharts()
         series->Plottable()->setValueAxis(value);
     };
     serDepth = new platform::AreaSeries(m_profile.get());
-    serDepth->SetTitle(QStringLiteral("Depth"));
+    serDepth->SetTitle(tr("Depth"));
     serDepth->SetColor(Qt::blue);
     serDepth->SetPenColor(Qt::blue);
     serDepth->SetShowInLegend(false);
@@ -220,7 +220,7 @@ void TfrmPrintDives2::BuildCharts()
         auto *note = new QCPItemText(chart.get());
         note->position->setType(QCPItemPosition::ptAxisRectRatio);
         note->position->setCoords(0.5, 0.4);
-        note->setText(QStringLiteral("No Data\nGauge Mode"));
+        note->setText(tr("No Data\nGauge Mode"));
         note->setFont(ChartFont(11, true));
         note->setVisible(false);
         m_gaugeNotes.push_back(note);
@@ -304,7 +304,7 @@ void TfrmPrintDives2::Build(const QStringList &ids)
     m_customCaptions.clear();
     for (int i = 1; i <= 5; ++i)
         m_customCaptions << ini.ReadString(QStringLiteral("Settings"), QStringLiteral("CUSTOM%1").arg(i),
-                                           QStringLiteral("Custom %1").arg(i));
+                                           tr("Custom %1").arg(i));
     m_title = ReportTitle(*m_data);
     m_printNotes =
         ini.ReadInteger(QStringLiteral("Print Settings"), QStringLiteral("PrintNotes_%1").arg(user), 1) == 1;
@@ -410,8 +410,10 @@ void TfrmPrintDives2::BuildPage()
     const auto column = [&](int x, int labelWidth, int valueWidth, int y, const std::vector<Row> &rows) {
         for (const Row &row : rows) {
             if (*row.label)
-                items.push_back(Styled(TReportItem::Label(QString::fromUtf8(row.label), x, y, labelWidth), 11,
-                                       false, QStringLiteral("lbl_%1").arg(QLatin1String(row.name))));
+                items.push_back(
+                    Styled(TReportItem::Label(QCoreApplication::translate("TfrmPrintDives2", row.label), x, y,
+                                              labelWidth),
+                           11, false, QStringLiteral("lbl_%1").arg(QLatin1String(row.name))));
             TReportItem value =
                 *row.field ? TReportItem::Data(QLatin1String(row.field), x + labelWidth, y, valueWidth)
                            : TReportItem::Label(QString(), x + labelWidth, y, valueWidth);
@@ -425,38 +427,38 @@ void TfrmPrintDives2::BuildPage()
         }
     };
     const int top = 52;
-    heading(QStringLiteral("Information from dive computer"), 0, top);
+    heading(tr("Information from dive computer"), 0, top);
     column(0, 106, 136, top + 22,
-           {{"Dive no.", "I_CUSTOM11", "I_CUSTOM11"},
-            {"Start time", "STARTTIME", "STARTTIME"},
-            {"End time", "ENDTIME", "ENDTIME"},
-            {"Dive time", "DISTANCE", "DISTANCE"},
-            {"Max depth", "D_CUSTOM9", "D_CUSTOM9"},
-            {"Dive no. in series", "I_CUSTOM23", "I_CUSTOM23"},
-            {"Surface Interval", "D_CUSTOM1", "D_CUSTOM1"},
-            {"ID no.", "T_CUSTOM5", "T_CUSTOM5"},
+           {{QT_TRANSLATE_NOOP("TfrmPrintDives2", "Dive no."), "I_CUSTOM11", "I_CUSTOM11"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Start time"), "STARTTIME", "STARTTIME"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "End time"), "ENDTIME", "ENDTIME"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Dive time"), "DISTANCE", "DISTANCE"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Max depth"), "D_CUSTOM9", "D_CUSTOM9"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Dive no. in series"), "I_CUSTOM23", "I_CUSTOM23"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Surface Interval"), "D_CUSTOM1", "D_CUSTOM1"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "ID no."), "T_CUSTOM5", "T_CUSTOM5"},
             // The instrument's personal text is longer than the column: it wraps over two lines.
-            {"Personal info", "T_CUSTOM2", "T_CUSTOM2", 2},
-            {"Model", "T_CUSTOM1", "T_CUSTOM1"},
-            {"Sampling Rate", "I_CUSTOM4", "I_CUSTOM4"},
-            {"Altitude mode", "I_CUSTOM2", "I_CUSTOM2"},
-            {"Personal settings", "I_CUSTOM3", "I_CUSTOM3"},
-            {"Dive type", "I_CUSTOM1", "I_CUSTOM1"},
-            {"Alarms Recorded", "", "lblAlarms"},
-            {"Oxygen Percent", "", "lblOxygen"},
-            {"OLF", "I_CUSTOM12", "I_CUSTOM12"}});
-    heading(QStringLiteral("Other information"), 248, top);
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Personal info"), "T_CUSTOM2", "T_CUSTOM2", 2},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Model"), "T_CUSTOM1", "T_CUSTOM1"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Sampling Rate"), "I_CUSTOM4", "I_CUSTOM4"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Altitude mode"), "I_CUSTOM2", "I_CUSTOM2"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Personal settings"), "I_CUSTOM3", "I_CUSTOM3"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Dive type"), "I_CUSTOM1", "I_CUSTOM1"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Alarms Recorded"), "", "lblAlarms"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Oxygen Percent"), "", "lblOxygen"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "OLF"), "I_CUSTOM12", "I_CUSTOM12"}});
+    heading(tr("Other information"), 248, top);
     column(248, 94, 124, top + 22,
-           {{"Weather", "T_CUSTOM11", "T_CUSTOM11"},
-            {"Visibility", "T_CUSTOM10", "T_CUSTOM10"},
-            {"Weight used", "D_CUSTOM5", "D_CUSTOM5"},
-            {"Temperatures:", "", ""},
-            {"  Start of dive", "I_CUSTOM13", "I_CUSTOM13"},
-            {"  Max depth", "I_CUSTOM14", "I_CUSTOM14"},
-            {"  End of dive", "I_CUSTOM15", "I_CUSTOM15"},
-            {"Buddy", "T_CUSTOM8", "T_CUSTOM8"},
-            {"Boat name", "T_CUSTOM6", "T_CUSTOM6"},
-            {"Dive Master", "T_CUSTOM9", "T_CUSTOM9"}});
+           {{QT_TRANSLATE_NOOP("TfrmPrintDives2", "Weather"), "T_CUSTOM11", "T_CUSTOM11"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Visibility"), "T_CUSTOM10", "T_CUSTOM10"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Weight used"), "D_CUSTOM5", "D_CUSTOM5"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Temperatures:"), "", ""},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "  Start of dive"), "I_CUSTOM13", "I_CUSTOM13"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "  Max depth"), "I_CUSTOM14", "I_CUSTOM14"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "  End of dive"), "I_CUSTOM15", "I_CUSTOM15"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Buddy"), "T_CUSTOM8", "T_CUSTOM8"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Boat name"), "T_CUSTOM6", "T_CUSTOM6"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Dive Master"), "T_CUSTOM9", "T_CUSTOM9"}});
     for (int i = 0; i < 5; ++i) {
         const int y = top + 22 + (10 + i) * rowHeight;
         items.push_back(Styled(TReportItem::Label(m_customCaptions.value(i), 248, y, 94), 11, false,
@@ -465,26 +467,26 @@ void TfrmPrintDives2::BuildPage()
                                true, QStringLiteral("T_CUSTOM%1").arg(12 + i)));
     }
     const int gearTop = top + 22 + 15 * rowHeight;
-    items.push_back(Styled(TReportItem::Label(QStringLiteral("Dive gear"), 248, gearTop, 94), 11, false));
+    items.push_back(Styled(TReportItem::Label(tr("Dive gear"), 248, gearTop, 94), 11, false));
     TReportItem gear = Styled(TReportItem::Label(QString(), 248, gearTop + rowHeight, 218), 11, false,
                               QStringLiteral("lblGear"));
     gear.wordWrap = true;
     gear.height = 3 * 14;
     items.push_back(gear);
     column(472, 148, width - 620, top + 22,
-           {{"Dive manually added", "I_CUSTOM27", "I_CUSTOM27"},
-            {"Tissue pressures invalid", "I_CUSTOM28", "I_CUSTOM28"},
-            {"Cylinder size", "", "lblCylinderSize"},
-            {"Working pressure", "", "lblWorkPressure"},
-            {"Cylinder pressure:", "", ""},
-            {"  Start", "", "lblStartPressure"},
-            {"  End", "", "lblEndPressure"},
-            {"Average depth", "", "lblAverageDepth"},
-            {"SAC Rate", "", "lblSACRate"},
-            {"Air used:", "", ""},
-            {"  Pressure used", "", "lblPressureUsed"},
-            {"  Rate used", "", "lblRateUsed"},
-            {"  Volume gas used", "", "lblVolumeUsed"}});
+           {{QT_TRANSLATE_NOOP("TfrmPrintDives2", "Dive manually added"), "I_CUSTOM27", "I_CUSTOM27"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Tissue pressures invalid"), "I_CUSTOM28", "I_CUSTOM28"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Cylinder size"), "", "lblCylinderSize"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Working pressure"), "", "lblWorkPressure"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Cylinder pressure:"), "", ""},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "  Start"), "", "lblStartPressure"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "  End"), "", "lblEndPressure"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Average depth"), "", "lblAverageDepth"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "SAC Rate"), "", "lblSACRate"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "Air used:"), "", ""},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "  Pressure used"), "", "lblPressureUsed"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "  Rate used"), "", "lblRateUsed"},
+            {QT_TRANSLATE_NOOP("TfrmPrintDives2", "  Volume gas used"), "", "lblVolumeUsed"}});
 
     // Charts: the profile at the left, the two tissue charts at the right.
     const int chartTop = top + 22 + 18 * rowHeight + 8;
@@ -494,22 +496,21 @@ void TfrmPrintDives2::BuildPage()
     const int tissueWidth = width - 480;
     const int tissueHeight = (chartHeight - 2 * 18) / 2;
     items.push_back(
-        Styled(TReportItem::Label(QStringLiteral("Tissue saturation on start"), 480, chartTop, tissueWidth),
-               11, true));
+        Styled(TReportItem::Label(tr("Tissue saturation on start"), 480, chartTop, tissueWidth), 11, true));
     items.push_back(
         TReportItem::Painted([this](QPainter &p, const QRect &r) { DrawTissues(*m_startTissue, p, r); }, 480,
                              chartTop + 18, tissueWidth, tissueHeight));
-    items.push_back(Styled(TReportItem::Label(QStringLiteral("Tissue saturation on end"), 480,
-                                              chartTop + 18 + tissueHeight, tissueWidth),
-                           11, true));
+    items.push_back(Styled(
+        TReportItem::Label(tr("Tissue saturation on end"), 480, chartTop + 18 + tissueHeight, tissueWidth),
+        11, true));
     items.push_back(
         TReportItem::Painted([this](QPainter &p, const QRect &r) { DrawTissues(*m_endTissue, p, r); }, 480,
                              chartTop + 36 + tissueHeight, tissueWidth, tissueHeight));
 
     // Notes under the chart, going on over the next pages.
     const int notesTop = chartTop + chartHeight + 10;
-    TReportItem notesLabel = Styled(TReportItem::Label(QStringLiteral("Notes"), 0, notesTop), 11, true,
-                                    QStringLiteral("lblNotes"));
+    TReportItem notesLabel =
+        Styled(TReportItem::Label(tr("Notes"), 0, notesTop), 11, true, QStringLiteral("lblNotes"));
     notesLabel.visible = m_printNotes;
     items.push_back(notesLabel);
     TReportItem notes = Styled(TReportItem::Memo(QStringLiteral("MEMO"), 0, notesTop + 18, width), 11, false,

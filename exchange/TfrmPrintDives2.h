@@ -12,6 +12,7 @@
 #include "exchange/TReportForm.h"
 #include "platform/SeriesChart.h"
 
+#include <QCoreApplication>
 #include <QPixmap>
 #include <QStringList>
 #include <array>
@@ -22,6 +23,8 @@ class TADODataSet;
 
 class TfrmPrintDives2 : public TReportForm
 {
+    Q_DECLARE_TR_FUNCTIONS(TfrmPrintDives2)
+
 public:
     TfrmPrintDives2();
     ~TfrmPrintDives2() override;

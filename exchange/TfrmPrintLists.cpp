@@ -136,19 +136,18 @@ void TfrmPrintLocations::Build()
     const ListPage page = SetUpPage(m_report);
     BuildPageHeader(40);
     m_report.Band(TBandKind::PageHeader).items.push_back(TReportItem::HorizontalLine(0, 34, page.width));
-    m_report.Band(TBandKind::ColumnHeader) = {
-        26,
-        Qt::white,
-        {Text(TReportItem::Label(QStringLiteral("Location"), 0, 4), page.bold),
-         Text(TReportItem::Label(QStringLiteral("Notes"), 300, 4), page.bold),
-         TReportItem::HorizontalLine(0, 22, page.width)}};
+    m_report.Band(TBandKind::ColumnHeader) = {26,
+                                              Qt::white,
+                                              {Text(TReportItem::Label(tr("Location"), 0, 4), page.bold),
+                                               Text(TReportItem::Label(tr("Notes"), 300, 4), page.bold),
+                                               TReportItem::HorizontalLine(0, 22, page.width)}};
     SetNameAndNotesDetail(m_report, page, 24);
     platform::TReportBand &sites = m_report.Band(TBandKind::SubDetail);
     sites = {};
     sites.height = 18;
     sites.printIfEmpty = true;
     sites.items = {
-        Text(TReportItem::Label(QStringLiteral("Sites:"), 20, 1), page.normal),
+        Text(TReportItem::Label(tr("Sites:"), 20, 1), page.normal),
         Text(TReportItem::Data(QStringLiteral("NAME"), 80, 1, 400), page.normal, QStringLiteral("qrdbSite"))};
 }
 
@@ -191,9 +190,9 @@ void TfrmPrintDiveKit::Build(int itemType)
 
     const ListPage page = SetUpPage(m_report);
     BuildPageHeader(70);
-    AddListTitle(m_report, QStringLiteral("Dive Kits"), page.width);
+    AddListTitle(m_report, tr("Dive Kits"), page.width);
     m_report.Band(TBandKind::ColumnHeader) = {
-        24, Qt::white, {Text(TReportItem::Label(QStringLiteral("Name"), 0, 4), page.bold)}};
+        24, Qt::white, {Text(TReportItem::Label(tr("Name"), 0, 4), page.bold)}};
     SetNameAndNotesDetail(m_report, page, 26);
     platform::TReportBand &contents = m_report.Band(TBandKind::SubDetail);
     contents = {};
@@ -228,14 +227,14 @@ void TfrmPrintDiveGear::Build(int itemType)
 
     const ListPage page = SetUpPage(m_report);
     BuildPageHeader(70);
-    AddListTitle(m_report, QStringLiteral("Dive Gear"), page.width);
+    AddListTitle(m_report, tr("Dive Gear"), page.width);
     m_report.Band(TBandKind::ColumnHeader) = {
         24,
         Qt::white,
-        {Text(TReportItem::Label(QStringLiteral("Name"), 0, 4), page.bold),
-         Text(TReportItem::Label(QStringLiteral("Manufacturer"), 180, 4), page.bold),
-         Text(TReportItem::Label(QStringLiteral("Date purchased"), 340, 4), page.bold),
-         Text(TReportItem::Label(QStringLiteral("Notes"), 470, 4), page.bold)}};
+        {Text(TReportItem::Label(tr("Name"), 0, 4), page.bold),
+         Text(TReportItem::Label(tr("Manufacturer"), 180, 4), page.bold),
+         Text(TReportItem::Label(tr("Date purchased"), 340, 4), page.bold),
+         Text(TReportItem::Label(tr("Notes"), 470, 4), page.bold)}};
     platform::TReportBand &detail = m_report.Band(TBandKind::Detail);
     detail = {};
     detail.height = 22;

@@ -8,8 +8,12 @@
 
 #include "exchange/TReportForm.h"
 
+#include <QCoreApplication>
+
 class TfrmPrintLocations : public TReportForm
 {
+    Q_DECLARE_TR_FUNCTIONS(TfrmPrintLocations)
+
 public:
     TfrmPrintLocations() = default;
     // 0 after the preview or printout, -1 when anything failed; the second argument is not used.
@@ -25,6 +29,8 @@ private:
 
 class TfrmPrintDiveKit : public TReportForm
 {
+    Q_DECLARE_TR_FUNCTIONS(TfrmPrintDiveKit)
+
 public:
     TfrmPrintDiveKit() = default;
     // The items of itemType (96 the kits with their contents; any other type without contents).
@@ -38,6 +44,8 @@ private:
 
 class TfrmPrintDiveGear : public TReportForm
 {
+    Q_DECLARE_TR_FUNCTIONS(TfrmPrintDiveGear)
+
 public:
     TfrmPrintDiveGear() = default;
     int PrintReport(bool preview, TNembo9Data *data, int itemType);

@@ -13,15 +13,16 @@
 
 namespace
 {
-QGroupBox *RadioGroup(QWidget *parent, const char *name, const QString &caption, const QStringList &items)
+// The group's caption and item texts are set by the dialog's retranslateUi.
+QGroupBox *RadioGroup(QWidget *parent, const char *name, int items)
 {
-    auto *group = new QGroupBox(caption, parent);
+    auto *group = new QGroupBox(parent);
     group->setObjectName(QString::fromLatin1(name));
     auto *layout = new QVBoxLayout(group);
     auto *buttons = new QButtonGroup(group);
     buttons->setObjectName(QStringLiteral("items"));
-    for (int i = 0; i < items.size(); ++i) {
-        auto *button = new QRadioButton(items[i], group);
+    for (int i = 0; i < items; ++i) {
+        auto *button = new QRadioButton(group);
         buttons->addButton(button, i);
         layout->addWidget(button);
     }
@@ -40,24 +41,21 @@ TfrmPrintSelection::TfrmPrintSelection(QWidget *owner)
                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmPrintSelection"));
-    setWindowTitle(QStringLiteral("Print Selection"));
     setModal(true);
     auto *outer = new QVBoxLayout(this);
     auto *groups = new QHBoxLayout;
-    rgPrintMethod = RadioGroup(this, "rgPrintMethod", QStringLiteral("Select printing method"),
-                               {QStringLiteral("Logbooks"), QStringLiteral("Dive Index")});
-    rgDivesToPrint = RadioGroup(this, "rgDivesToPrint", QStringLiteral("Dives to print"),
-                                {QStringLiteral("Selected dive(s)"), QStringLiteral("All dives")});
+    rgPrintMethod = RadioGroup(this, "rgPrintMethod", 2);
+    rgDivesToPrint = RadioGroup(this, "rgDivesToPrint", 2);
     groups->addWidget(rgPrintMethod);
     groups->addWidget(rgDivesToPrint);
     outer->addLayout(groups);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnPrint = new QPushButton(QStringLiteral("Print"), this);
+    btnPrint = new QPushButton(this);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    btnPreview = new QPushButton(QStringLiteral("Preview..."), this);
+    btnPreview = new QPushButton(this);
     btnPreview->setObjectName(QStringLiteral("btnPreview"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton *button : {btnPrint, btnPreview, btnCancel})
         buttons->addWidget(button);
@@ -72,6 +70,28 @@ TfrmPrintSelection::TfrmPrintSelection(QWidget *owner)
     connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     connect(btnPreview, &QPushButton::clicked, this, [this] { btnPreviewClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    retranslateUi();
+}
+
+void TfrmPrintSelection::retranslateUi()
+{
+    setWindowTitle(tr("Print Selection"));
+    rgPrintMethod->setTitle(tr("Select printing method"));
+    ButtonsOf(rgPrintMethod)->button(0)->setText(tr("Logbooks"));
+    ButtonsOf(rgPrintMethod)->button(1)->setText(tr("Dive Index"));
+    rgDivesToPrint->setTitle(tr("Dives to print"));
+    ButtonsOf(rgDivesToPrint)->button(0)->setText(tr("Selected dive(s)"));
+    ButtonsOf(rgDivesToPrint)->button(1)->setText(tr("All dives"));
+    btnPrint->setText(tr("Print"));
+    btnPreview->setText(tr("Preview..."));
+    btnCancel->setText(tr("Cancel"));
+}
+
+void TfrmPrintSelection::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 int TfrmPrintSelection::ItemIndex(QGroupBox *group)

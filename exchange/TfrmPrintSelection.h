@@ -4,6 +4,7 @@
 // it closed with OK (modal result 1); Cancel closes it with 2 and nothing is printed.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <cstdint>
 
@@ -13,6 +14,8 @@ class QPushButton;
 
 class TfrmPrintSelection : public QDialog
 {
+    Q_DECLARE_TR_FUNCTIONS(TfrmPrintSelection)
+
 public:
     enum { mrOk = 1, mrCancel = 2 };
     // Stays on top and is centred on the owner (the main window) when shown.
@@ -44,4 +47,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslateUi();
 };

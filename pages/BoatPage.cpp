@@ -1,13 +1,14 @@
 // The boat page.
 #include "BoatPage.h"
 
+#include "FormCaptions.h"
 #include "GuardedCall.h"
 #include "PageEditors.h"
 #include "ValueChecks.h"
 #include "datastore/TNembo9Data.h"
 
+#include <QEvent>
 #include <QFormLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 TfraBoat::TfraBoat(QWidget *owner) : QFrame(owner)
@@ -16,15 +17,29 @@ TfraBoat::TfraBoat(QWidget *owner) : QFrame(owner)
     auto *layout = new QVBoxLayout(this);
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("pnlBoat"));
-    auto *form = new QFormLayout(m_panel);
+    m_form = new QFormLayout(m_panel);
     m_name = new TDBEdit(m_panel);
     m_name->setObjectName(QStringLiteral("dxName"));
     m_name->CheckValues(TValueKind::Name);
     m_notes = new TDBMemo(m_panel);
     m_notes->setObjectName(QStringLiteral("dxNotes"));
-    form->addRow(QStringLiteral("Name"), m_name);
-    form->addRow(QStringLiteral("Notes"), m_notes);
+    AddCaptionedRow(m_form, m_name);
+    AddCaptionedRow(m_form, m_notes);
     layout->addWidget(m_panel);
+    retranslateUi();
+}
+
+void TfraBoat::retranslateUi()
+{
+    SetRowCaption(m_form, m_name, tr("Name"));
+    SetRowCaption(m_form, m_notes, tr("Notes"));
+}
+
+void TfraBoat::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
 }
 
 void TfraBoat::SetDB(TNembo9Data *data)

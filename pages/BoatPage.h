@@ -5,6 +5,7 @@
 
 #include <QFrame>
 
+class QFormLayout;
 class TDBEdit;
 class TDBMemo;
 class TNembo9Data;
@@ -23,9 +24,15 @@ public:
     TDBMemo *dxNotes() const { return m_notes; }
     QWidget *pnlBoat() const { return m_panel; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateUi();
+
     TNembo9Data *m_data = nullptr;
     QWidget *m_panel;
     TDBEdit *m_name;
     TDBMemo *m_notes;
+    QFormLayout *m_form;
 };

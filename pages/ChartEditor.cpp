@@ -1,11 +1,13 @@
 // The chart editor dialog.
 #include "ChartEditor.h"
 
+#include "FormCaptions.h"
 #include "platform/SeriesChart.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,31 +18,28 @@ TfrmChartEditor::TfrmChartEditor(platform::SeriesChart *chart, QWidget *owner)
     : QDialog(owner), m_chart(chart)
 {
     setObjectName(QStringLiteral("frmChartEditor"));
-    setWindowTitle(QStringLiteral("Chart"));
     auto *layout = new QVBoxLayout(this);
 
-    auto *seriesBox = new QGroupBox(QStringLiteral("Series"), this);
-    auto *seriesLayout = new QVBoxLayout(seriesBox);
+    m_seriesBox = new QGroupBox(this);
+    auto *seriesLayout = new QVBoxLayout(m_seriesBox);
     for (int i = 0; i < chart->SeriesCount(); ++i) {
-        platform::ChartSeries *series = chart->Series(i);
-        auto *box = new QCheckBox(
-            series->Title().isEmpty() ? QStringLiteral("Series %1").arg(i + 1) : series->Title(), seriesBox);
-        box->setChecked(series->Active());
+        auto *box = new QCheckBox(m_seriesBox);
+        box->setChecked(chart->Series(i)->Active());
         seriesLayout->addWidget(box);
         m_series.push_back(box);
     }
-    layout->addWidget(seriesBox);
+    layout->addWidget(m_seriesBox);
 
-    auto *axesBox = new QGroupBox(QStringLiteral("Axes"), this);
-    auto *axesLayout = new QFormLayout(axesBox);
+    m_axesBox = new QGroupBox(this);
+    m_axesForm = new QFormLayout(m_axesBox);
     for (QCPAxisRect *rect : chart->axisRects()) {
         for (QCPAxis *axis : rect->axes()) {
             if (!axis->visible())
                 continue;
-            auto *row = new QWidget(axesBox);
+            auto *row = new QWidget(m_axesBox);
             auto *rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(0, 0, 0, 0);
-            auto *automatic = new QCheckBox(QStringLiteral("Automatic"), row);
+            auto *automatic = new QCheckBox(row);
             automatic->setChecked(true);
             auto *minimum = new QDoubleSpinBox(row);
             auto *maximum = new QDoubleSpinBox(row);
@@ -56,16 +55,17 @@ TfrmChartEditor::TfrmChartEditor(platform::SeriesChart *chart, QWidget *owner)
                 maximum->setEnabled(!on);
             });
             rowLayout->addWidget(automatic);
-            rowLayout->addWidget(new QLabel(QStringLiteral("from"), row));
+            m_rangeWords.push_back(new QLabel(row));
+            rowLayout->addWidget(m_rangeWords.last());
             rowLayout->addWidget(minimum);
-            rowLayout->addWidget(new QLabel(QStringLiteral("to"), row));
+            m_rangeWords.push_back(new QLabel(row));
+            rowLayout->addWidget(m_rangeWords.last());
             rowLayout->addWidget(maximum);
-            const QString name = axis->label().isEmpty() ? QStringLiteral("Axis") : axis->label();
-            axesLayout->addRow(name, row);
+            AddCaptionedRow(m_axesForm, row);
             m_axes.push_back({axis, automatic, minimum, maximum});
         }
     }
-    layout->addWidget(axesBox);
+    layout->addWidget(m_axesBox);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
@@ -74,6 +74,32 @@ TfrmChartEditor::TfrmChartEditor(platform::SeriesChart *chart, QWidget *owner)
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    retranslateUi();
+}
+
+void TfrmChartEditor::retranslateUi()
+{
+    setWindowTitle(tr("Chart"));
+    m_seriesBox->setTitle(tr("Series"));
+    m_axesBox->setTitle(tr("Axes"));
+    for (int i = 0; i < m_series.size() && i < m_chart->SeriesCount(); ++i) {
+        const QString title = m_chart->Series(i)->Title();
+        m_series[i]->setText(title.isEmpty() ? tr("Series %1").arg(i + 1) : title);
+    }
+    for (int i = 0; i < m_rangeWords.size(); ++i)
+        m_rangeWords[i]->setText(i % 2 == 0 ? tr("from") : tr("to"));
+    for (const AxisRow &row : m_axes)
+        SetRowCaption(m_axesForm, row.automatic->parentWidget(),
+                      row.axis->label().isEmpty() ? tr("Axis") : row.axis->label());
+    for (const AxisRow &row : m_axes)
+        row.automatic->setText(tr("Automatic"));
+}
+
+void TfrmChartEditor::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 void TfrmChartEditor::Apply()

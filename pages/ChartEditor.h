@@ -8,6 +8,9 @@
 
 class QCheckBox;
 class QDoubleSpinBox;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
 class QCPAxis;
 
 namespace platform
@@ -33,8 +36,19 @@ public:
     const QList<QCheckBox *> &SeriesBoxes() const { return m_series; }
     const QList<AxisRow> &AxisRows() const { return m_axes; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The texts in the language in force; the series and axis names are the chart's own, which its owner
+    // sets again before this dialog (its child) hears of a language change.
+    void retranslateUi();
+
     platform::SeriesChart *m_chart;
     QList<QCheckBox *> m_series;
     QList<AxisRow> m_axes;
+    QList<QLabel *> m_rangeWords; // "from" and "to" of each axis row, in turn
+    QGroupBox *m_seriesBox;
+    QGroupBox *m_axesBox;
+    QFormLayout *m_axesForm;
 };

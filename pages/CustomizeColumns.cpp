@@ -2,10 +2,12 @@
 #include "CustomizeColumns.h"
 
 #include "DBColumnList.h"
+#include "DataAwareModel.h"
 
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -23,24 +25,23 @@ constexpr int ColumnRole = Qt::UserRole + 1;
 TfrmCustomizeColumns::TfrmCustomizeColumns(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmCustomizeColumns"));
-    setWindowTitle(QStringLiteral("Customize columns"));
     setModal(true);
     auto *layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Visible columns:")), 0, 0, 1, 2);
-    auto *hint = new QLabel(QStringLiteral("Check the columns that you would like to make visible. Use the "
-                                           "MoveUp and Move Down buttons to reorder the columns."));
-    hint->setWordWrap(true);
-    layout->addWidget(hint, 1, 0, 1, 2);
+    m_visible = new QLabel;
+    layout->addWidget(m_visible, 0, 0, 1, 2);
+    m_hint = new QLabel;
+    m_hint->setWordWrap(true);
+    layout->addWidget(m_hint, 1, 0, 1, 2);
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("lbColumns"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(m_list, 2, 0);
     auto *side = new QVBoxLayout;
-    m_moveUp = new QPushButton(QStringLiteral("Move Up"));
-    m_moveDown = new QPushButton(QStringLiteral("Move Down"));
-    m_show = new QPushButton(QStringLiteral("Show"));
-    m_hide = new QPushButton(QStringLiteral("Hide"));
+    m_moveUp = new QPushButton;
+    m_moveDown = new QPushButton;
+    m_show = new QPushButton;
+    m_hide = new QPushButton;
     for (QPushButton *b : {m_moveUp, m_moveDown, m_show, m_hide}) {
         b->setAutoDefault(false);
         side->addWidget(b);
@@ -48,10 +49,10 @@ TfrmCustomizeColumns::TfrmCustomizeColumns(QWidget *owner) : QDialog(owner)
     side->addStretch();
     layout->addLayout(side, 2, 1);
     auto *bottom = new QHBoxLayout;
-    m_reset = new QPushButton(QStringLiteral("Reset defaults"));
+    m_reset = new QPushButton;
     m_reset->setAutoDefault(false);
     m_reset->setEnabled(false);
-    m_ok = new QPushButton(QStringLiteral("Ok"));
+    m_ok = new QPushButton;
     m_ok->setDefault(true);
     bottom->addWidget(m_reset);
     bottom->addStretch();
@@ -66,6 +67,47 @@ TfrmCustomizeColumns::TfrmCustomizeColumns(QWidget *owner) : QDialog(owner)
     connect(m_show, &QPushButton::clicked, this, &TfrmCustomizeColumns::ShowClick);
     connect(m_hide, &QPushButton::clicked, this, &TfrmCustomizeColumns::HideClick);
     connect(m_ok, &QPushButton::clicked, this, &TfrmCustomizeColumns::Button1Click);
+    retranslateUi();
+}
+
+void TfrmCustomizeColumns::retranslateUi()
+{
+    setWindowTitle(tr("Customize columns"));
+    m_visible->setText(tr("Visible columns:"));
+    m_hint->setText(tr("Check the columns that you would like to make visible. Use the MoveUp and Move Down "
+                       "buttons to reorder the columns."));
+    m_moveUp->setText(tr("Move Up"));
+    m_moveDown->setText(tr("Move Down"));
+    m_show->setText(tr("Show"));
+    m_hide->setText(tr("Hide"));
+    m_reset->setText(tr("Reset defaults"));
+    m_ok->setText(tr("Ok"));
+}
+
+void TfrmCustomizeColumns::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TfrmCustomizeColumns::SetGrid(TDBColumnList *grid)
+{
+    disconnect(m_captions);
+    m_grid = grid;
+    // The list's owner sets its captions on a language change, before or after this dialog hears of it.
+    if (grid != nullptr)
+        m_captions =
+            connect(grid->Model(), &QAbstractItemModel::headerDataChanged, this, [this] { ShowCaptions(); });
+}
+
+void TfrmCustomizeColumns::ShowCaptions()
+{
+    if (!m_grid)
+        return;
+    const QSignalBlocker block(m_list);
+    for (int row = 0; row < m_list->count(); ++row)
+        m_list->item(row)->setText(m_grid->Caption(ColumnOf(m_list->item(row))));
 }
 
 void TfrmCustomizeColumns::showEvent(QShowEvent *event)
@@ -165,7 +207,7 @@ void TfrmCustomizeColumns::Button1Click()
         // The visibility stays applied; the diver learns that it will not come back at the next start.
         if (!m_grid->StoreLayout())
             platform::Dialogs().ShowMessage(
-                QStringLiteral("The column layout could not be stored in %1.").arg(platform::IniFilePath()),
+                tr("The column layout could not be stored in %1.").arg(platform::IniFilePath()),
                 platform::MessageIcon::Error, windowTitle());
     }
     accept();

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -20,7 +21,8 @@ public:
 
     explicit TfrmCustomizeColumns(QWidget *owner = nullptr);
 
-    void SetGrid(TDBColumnList *grid) { m_grid = grid; }
+    // The entries follow the list's captions while the dialog is open (a language change).
+    void SetGrid(TDBColumnList *grid);
 
     QListWidget *lbColumns() const { return m_list; }
     QPushButton *btnMoveUp() const { return m_moveUp; }
@@ -39,8 +41,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslateUi();
+    void ShowCaptions();
     void FormShow();
     int ColumnOf(const QListWidgetItem *item) const;
     // Moves the selected entry's column by one place and its entry with it.
@@ -49,6 +54,8 @@ private:
     QPointer<TDBColumnList> m_grid;
     QListWidget *m_list;
     QPushButton *m_moveUp, *m_moveDown, *m_show, *m_hide, *m_reset, *m_ok;
+    QLabel *m_visible, *m_hint;
+    QMetaObject::Connection m_captions;
 };
 
 extern QPointer<TfrmCustomizeColumns> frmCustomizeColumns;

@@ -2,12 +2,12 @@
 #include "DBColumnList.h"
 
 #include "DataAwareModel.h"
+#include "FormCaptions.h"
 #include "datastore/TADODataSet.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 
 #include <QHeaderView>
-#include <QStyle>
 
 #include <algorithm>
 #include <map>
@@ -38,11 +38,24 @@ void TDBColumnList::SetColumns(const QList<TDBListColumn> &columns)
     }
 }
 
+void TDBColumnList::SetCaption(int column, const QString &caption)
+{
+    if (column < 0 || column >= ColumnCount())
+        return;
+    m_columns[column].caption = caption;
+    m_model->SetColumnCaption(column, caption);
+}
+
+void TDBColumnList::FitCaptions()
+{
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (!m_columns.at(c).caption.isEmpty())
+            SetWidth(c, std::max(Width(c), CaptionWidth(c)));
+}
+
 int TDBColumnList::CaptionWidth(int column) const
 {
-    const QHeaderView *head = header();
-    const int margin = head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
-    return head->fontMetrics().horizontalAdvance(m_columns.at(column).caption) + 2 * margin + 4;
+    return HeaderCaptionWidth(header(), m_columns.at(column).caption);
 }
 
 void TDBColumnList::SetDataSource(TDataSource *source)

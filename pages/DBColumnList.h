@@ -51,6 +51,10 @@ public:
     int PositionOf(int column) const;
     void MoveColumn(int column, int position); // the others shift along
     QString Caption(int column) const { return m_columns.at(column).caption; }
+    // A column's caption in the language in force; rows, places, widths and the selection stay.
+    void SetCaption(int column, const QString &caption);
+    // Widens every captioned column whose width cuts its caption.
+    void FitCaptions();
     QString Field(int column) const { return m_columns.at(column).field; }
     Qt::Alignment Alignment(int column) const { return m_columns.at(column).alignment; }
     int Tag(int column) const { return m_columns.at(column).tag; }

@@ -1,11 +1,13 @@
 // The dive history window: the day list and the daily profile chart.
 #include "DiveHistory.h"
 
+#include "FormCaptions.h"
 #include "GuardedCall.h"
 #include "SectionStrip.h"
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "platform/ChartPoints.h"
 #include "platform/ClassLibraryColour.h"
 #include "platform/RegionalSettings.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,7 +35,7 @@ QPointer<TfrmDiveHistory> frmDiveHistory;
 namespace
 {
 
-constexpr double kMetresToFeet = 3.280839895013123;
+using UnitFactors::FeetPerMetre;
 constexpr int kFreeDiving = 3;
 
 // The surface mark: a small white wave on blue, drawn in code.
@@ -68,7 +71,6 @@ QString DurationText(double seconds)
 TfrmDiveHistory::TfrmDiveHistory(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmDiveHistory"));
-    setWindowTitle(QStringLiteral("Dive History"));
     resize(900, 600);
     auto *layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
@@ -77,9 +79,8 @@ TfrmDiveHistory::TfrmDiveHistory(QWidget *owner) : QDialog(owner)
     auto *scuba = new QWidget;
     auto *freeDives = new QWidget;
     auto *chartTab = new QWidget;
-    m_tabs->addTab(scuba, QStringLiteral("Scuba Dive history"));
-    m_tabs->addTab(freeDives, QStringLiteral("Free dive history"));
-    m_tabs->addTab(chartTab, QStringLiteral("Chart"));
+    for (QWidget *tab : {scuba, freeDives, chartTab})
+        m_tabs->addTab(tab, QString());
     // Only the free-dive tab shows; its tag is the gas mode it lists.
     m_tabs->setTabVisible(0, false);
     m_tabs->setTabVisible(2, false);
@@ -106,13 +107,57 @@ TfrmDiveHistory::TfrmDiveHistory(QWidget *owner) : QDialog(owner)
     m_splitterHandle = splitter->handle(1);
     ShowChartPanel(false);
 
-    auto *close = new QPushButton(QStringLiteral("&Close"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    m_close = new QPushButton(this);
+    m_close->setObjectName(QStringLiteral("btnClose"));
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(close);
+    buttons->addWidget(m_close);
     layout->addLayout(buttons);
+    retranslateUi();
+}
+
+void TfrmDiveHistory::retranslateUi()
+{
+    setWindowTitle(tr("Dive History"));
+    m_tabs->setTabText(0, tr("Scuba Dive history"));
+    m_tabs->setTabText(1, tr("Free dive history"));
+    m_tabs->setTabText(2, tr("Chart"));
+    m_close->setText(tr("&Close"));
+    m_dayList->setHeaderLabels({tr("Date"), tr("Max. depth"), tr("Dive time"), tr("Max. depth"),
+                                tr("Dive time"), tr("Total dive time"), tr("Total dives"), tr("Avg. depth"),
+                                tr("Cumulative divetime"), QString(), QString(), QString()});
+    // A column is at least as wide as its caption.
+    FitHeaderCaptions(m_dayList->header());
+    m_bands->SetBands({{QString(), {colDate}},
+                       {tr("Longest dive"), {colLongestDepth, colLongestTime}},
+                       {tr("Deepest dive"), {colDeepestDepth, colDeepestTime}},
+                       {QString(), {colTotalTime}},
+                       {QString(), {colTotalDives}},
+                       {QString(), {colAvgDepth}},
+                       {QString(), {colCumulative}}});
+    m_hide->setText(tr("Hide daily view"));
+    m_chart->xAxis->setLabel(tr("Dive time (min)"));
+    ShowChartCaptions();
+    m_chart->replot();
+}
+
+void TfrmDiveHistory::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TfrmDiveHistory::ShowChartCaptions()
+{
+    const bool feet = m_data != nullptr && m_data->DepthUnit == 1;
+    m_chart->yAxis->setLabel(FixString(12111).toUpper() +
+                             (feet ? QStringLiteral(" (ft)") : QStringLiteral(" (m)")));
+    m_chartTitle->setText(m_shownDay.isValid()
+                              ? FixString(12180) + QStringLiteral(": ") +
+                                    ShortDate(m_shownDay.year(), m_shownDay.month(), m_shownDay.day())
+                              : FixString(12180));
 }
 
 void TfrmDiveHistory::BuildDayList(QWidget *top)
@@ -123,11 +168,6 @@ void TfrmDiveHistory::BuildDayList(QWidget *top)
     m_dayList = new QTreeWidget(top);
     m_dayList->setObjectName(QStringLiteral("dxProfile"));
     m_dayList->setColumnCount(ColumnCount);
-    m_dayList->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Max. depth"),
-                                QStringLiteral("Dive time"), QStringLiteral("Max. depth"),
-                                QStringLiteral("Dive time"), QStringLiteral("Total dive time"),
-                                QStringLiteral("Total dives"), QStringLiteral("Avg. depth"),
-                                QStringLiteral("Cumulative divetime"), QString(), QString(), QString()});
     m_dayList->setRootIsDecorated(false);
     m_dayList->setUniformRowHeights(true);
     m_dayList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -145,13 +185,6 @@ void TfrmDiveHistory::BuildDayList(QWidget *top)
 
     m_bands = new TSectionStrip(m_dayList->header(), top);
     m_bands->setObjectName(QStringLiteral("dxProfileBands"));
-    m_bands->SetBands({{QString(), {colDate}},
-                       {QStringLiteral("Longest dive"), {colLongestDepth, colLongestTime}},
-                       {QStringLiteral("Deepest dive"), {colDeepestDepth, colDeepestTime}},
-                       {QString(), {colTotalTime}},
-                       {QString(), {colTotalDives}},
-                       {QString(), {colAvgDepth}},
-                       {QString(), {colCumulative}}});
     layout->addWidget(m_bands);
     layout->addWidget(m_dayList, 1);
     connect(m_dayList, &QTreeWidget::itemClicked, this, [this] { dxProfileClick(); });
@@ -169,12 +202,12 @@ void TfrmDiveHistory::BuildChartPanel(QWidget *panel)
     titleBar->setPalette(palette);
     auto *titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(6, 2, 6, 2);
-    m_chartTitle = new QLabel(FixString(12180), titleBar);
+    m_chartTitle = new QLabel(titleBar);
     m_chartTitle->setObjectName(QStringLiteral("lblChartTitle"));
     QFont bold = m_chartTitle->font();
     bold.setBold(true);
     m_chartTitle->setFont(bold);
-    m_hide = new QPushButton(QStringLiteral("Hide daily view"), titleBar);
+    m_hide = new QPushButton(titleBar);
     m_hide->setObjectName(QStringLiteral("btnHideDailyView"));
     titleLayout->addWidget(m_chartTitle, 1);
     titleLayout->addWidget(m_hide);
@@ -190,7 +223,6 @@ void TfrmDiveHistory::BuildChartPanel(QWidget *panel)
     m_chart->setBackground(Qt::white);
     m_chart->setMinimumHeight(160);
     m_chart->legend->setVisible(false);
-    m_chart->xAxis->setLabel(QStringLiteral("Dive time (min)"));
     m_chart->yAxis->setRangeReversed(true);
     m_chart->xAxis->setTicker(platform::LabelTicker::Make(
         [this](double v) {
@@ -336,9 +368,9 @@ void TfrmDiveHistory::LoadHistory(int gasMode)
             if (!dayEnds)
                 continue;
             if (feet) {
-                deepest *= kMetresToFeet;
-                longestDepth *= kMetresToFeet;
-                meanSum *= kMetresToFeet;
+                deepest *= FeetPerMetre;
+                longestDepth *= FeetPerMetre;
+                meanSum *= FeetPerMetre;
             }
             auto *item = new QTreeWidgetItem(m_dayList);
             item->setText(colDate, ShortDate(y, m, d));
@@ -391,9 +423,7 @@ void TfrmDiveHistory::ShowDailyProfile(int year, int month, int gasMode, int day
         return;
     GuardedCall("Grid:", [&] {
         const bool feet = m_data->DepthUnit == 1;
-        const double threshold = feet ? 0.5 * kMetresToFeet : 0.5;
-        m_chart->yAxis->setLabel(FixString(12111).toUpper() +
-                                 (feet ? QStringLiteral(" (ft)") : QStringLiteral(" (m)")));
+        const double threshold = feet ? 0.5 * FeetPerMetre : 0.5;
         m_profile->Clear();
         m_surface->Clear();
         m_profile->AddXY(0, 0);
@@ -415,7 +445,7 @@ void TfrmDiveHistory::ShowDailyProfile(int year, int month, int gasMode, int day
                 time += interval->AsInteger();
                 double depth = altitude->IsNull() ? 0.0 : altitude->AsFloat();
                 if (feet)
-                    depth *= kMetresToFeet;
+                    depth *= FeetPerMetre;
                 if (depth > maxDepth)
                     maxDepth = static_cast<int>(depth);
                 m_profile->AddXY(time, depth);
@@ -430,7 +460,8 @@ void TfrmDiveHistory::ShowDailyProfile(int year, int month, int gasMode, int day
         const QSignalBlocker blockV(m_vertical);
         m_horizontal->setValue(static_cast<int>(time));
         m_vertical->setValue(maxDepth + 5);
-        m_chartTitle->setText(FixString(12180) + QStringLiteral(": ") + ShortDate(year, month, day));
+        m_shownDay = QDate(year, month, day);
+        ShowChartCaptions();
         m_chart->replot();
     });
 }

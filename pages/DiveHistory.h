@@ -8,6 +8,7 @@
 // slot with the user, the gas mode and the date bound as parameters.
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 #include <QPointer>
 
@@ -78,7 +79,13 @@ public:
     QScrollBar *VerticalBar() const { return m_vertical; }
     int Slot() const { return m_slot; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateUi();
+    // The chart's title (the day shown, when one is) and its depth axis label.
+    void ShowChartCaptions();
     void BuildDayList(QWidget *tab);
     void BuildChartPanel(QWidget *tab);
     // Runs the query in the window's slot (made on first use); false when there is no slot.
@@ -102,6 +109,8 @@ private:
     QCPItemStraightLine *m_cursor = nullptr;
     QScrollBar *m_horizontal = nullptr;
     QScrollBar *m_vertical = nullptr;
+    QPushButton *m_close = nullptr;
+    QDate m_shownDay; // the day whose profiles the chart shows; null before the first
 };
 
 extern QPointer<TfrmDiveHistory> frmDiveHistory;

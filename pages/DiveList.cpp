@@ -4,6 +4,7 @@
 
 #include "ColumnSorter.h"
 #include "DataAwareModel.h"
+#include "FrameTeardown.h"
 #include "GuardedCall.h"
 #include "ImageList.h"
 #include "PageEditors.h"
@@ -14,6 +15,8 @@
 #include "platform/ProgramFolders.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,7 +26,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <map>
 
 namespace
 {
@@ -114,41 +116,46 @@ private:
     TfraDiveList *m_page;
 };
 
+// The design columns with their captions in the language in force.
 QList<TDBListColumn> DesignColumns()
 {
-    auto col = [](const char *field, const QString &caption, int width, bool visible,
+    auto col = [](const char *field, const char *caption, int width, bool visible,
                   Qt::Alignment alignment = Qt::AlignLeft) {
-        return TDBListColumn{QString::fromLatin1(field), caption, width, alignment, visible, 0};
+        const QString text =
+            caption == nullptr ? QString() : QCoreApplication::translate("TfraDiveList", caption);
+        return TDBListColumn{QString::fromLatin1(field), text, width, alignment, visible, 0};
     };
     QList<TDBListColumn> columns = {
-        col("ITEMID", QStringLiteral("Id"), 50, false),
-        col("TYPE", QStringLiteral("Item type"), 50, false),
-        col("", QString(), 20, false),
-        col("", QStringLiteral("Icon"), 18, true),
-        col("I_CUSTOM11", QStringLiteral("Dive no."), 55, true, Qt::AlignRight),
-        col("NAME", QStringLiteral("Name"), 160, true),
-        col("STARTTIME", QStringLiteral("Date / Time"), 150, true),
-        col("T_CUSTOM3", QStringLiteral("Location"), 110, true),
-        col("T_CUSTOM4", QStringLiteral("Site"), 110, true),
-        col("D_CUSTOM9", QStringLiteral("Max. depth"), 80, true, Qt::AlignRight),
-        col("MEMO", QStringLiteral("Notes"), 150, true),
-        col("I_CUSTOM1", QStringLiteral("Gas mode"), 70, true),
-        col("I_CUSTOM4", QStringLiteral("Sample rate"), 75, true),
-        col("T_CUSTOM1", QStringLiteral("DC Model"), 80, true),
-        col("", QStringLiteral("Annotations"), 80, true),
-        col("DISTANCE", QStringLiteral("Dive time"), 80, true, Qt::AlignRight),
-        col("I_CUSTOM23", QStringLiteral("Dive"), 45, true, Qt::AlignRight),
+        col("ITEMID", QT_TRANSLATE_NOOP("TfraDiveList", "Id"), 50, false),
+        col("TYPE", QT_TRANSLATE_NOOP("TfraDiveList", "Item type"), 50, false),
+        col("", nullptr, 20, false),
+        col("", QT_TRANSLATE_NOOP("TfraDiveList", "Icon"), 18, true),
+        col("I_CUSTOM11", QT_TRANSLATE_NOOP("TfraDiveList", "Dive no."), 55, true, Qt::AlignRight),
+        col("NAME", QT_TRANSLATE_NOOP("TfraDiveList", "Name"), 160, true),
+        col("STARTTIME", QT_TRANSLATE_NOOP("TfraDiveList", "Date / Time"), 150, true),
+        col("T_CUSTOM3", QT_TRANSLATE_NOOP("TfraDiveList", "Location"), 110, true),
+        col("T_CUSTOM4", QT_TRANSLATE_NOOP("TfraDiveList", "Site"), 110, true),
+        col("D_CUSTOM9", QT_TRANSLATE_NOOP("TfraDiveList", "Max. depth"), 80, true, Qt::AlignRight),
+        col("MEMO", QT_TRANSLATE_NOOP("TfraDiveList", "Notes"), 150, true),
+        col("I_CUSTOM1", QT_TRANSLATE_NOOP("TfraDiveList", "Gas mode"), 70, true),
+        col("I_CUSTOM4", QT_TRANSLATE_NOOP("TfraDiveList", "Sample rate"), 75, true),
+        col("T_CUSTOM1", QT_TRANSLATE_NOOP("TfraDiveList", "DC Model"), 80, true),
+        col("", QT_TRANSLATE_NOOP("TfraDiveList", "Annotations"), 80, true),
+        col("DISTANCE", QT_TRANSLATE_NOOP("TfraDiveList", "Dive time"), 80, true, Qt::AlignRight),
+        col("I_CUSTOM23", QT_TRANSLATE_NOOP("TfraDiveList", "Dive"), 45, true, Qt::AlignRight),
     };
-    for (int i = 0; i < 5; ++i)
-        columns.push_back(col("", FixString(16009 + i), 90, false));
-    for (int i = 0; i < 5; ++i)
-        columns[TfraDiveList::colCustom1 + i].field = QStringLiteral("T_CUSTOM%1").arg(12 + i);
-    columns.push_back(col("T_CUSTOM10", QStringLiteral("Visibility"), 80, false));
-    columns.push_back(col("T_CUSTOM8", QStringLiteral("Partner"), 90, false));
-    columns.push_back(col("T_CUSTOM6", QStringLiteral("Boat"), 90, false));
-    columns.push_back(col("D_CUSTOM5", QStringLiteral("Weight"), 60, false, Qt::AlignRight));
-    columns.push_back(col("I_CUSTOM2", QStringLiteral("Altitude mode"), 80, false));
-    columns.push_back(col("I_CUSTOM3", QStringLiteral("Personal setting"), 90, false));
+    for (int i = 0; i < 5; ++i) {
+        columns.push_back(col("", nullptr, 90, false));
+        columns.last().caption = FixString(16009 + i);
+        columns.last().field = QStringLiteral("T_CUSTOM%1").arg(12 + i);
+    }
+    columns.push_back(col("T_CUSTOM10", QT_TRANSLATE_NOOP("TfraDiveList", "Visibility"), 80, false));
+    columns.push_back(col("T_CUSTOM8", QT_TRANSLATE_NOOP("TfraDiveList", "Partner"), 90, false));
+    columns.push_back(col("T_CUSTOM6", QT_TRANSLATE_NOOP("TfraDiveList", "Boat"), 90, false));
+    columns.push_back(
+        col("D_CUSTOM5", QT_TRANSLATE_NOOP("TfraDiveList", "Weight"), 60, false, Qt::AlignRight));
+    columns.push_back(col("I_CUSTOM2", QT_TRANSLATE_NOOP("TfraDiveList", "Altitude mode"), 80, false));
+    columns.push_back(col("I_CUSTOM3", QT_TRANSLATE_NOOP("TfraDiveList", "Personal setting"), 90, false));
     return columns;
 }
 
@@ -210,10 +217,8 @@ TfraDiveList::TfraDiveList(QWidget *owner) : QFrame(owner)
     m_tabContents = new QWidget;
     m_tabIgnored = new QWidget;
     m_tabStatistics = new QWidget;
-    m_tabs->addTab(m_tabDetails, QStringLiteral("Details"));
-    m_tabs->addTab(m_tabContents, QStringLiteral("Contents"));
-    m_tabs->addTab(m_tabIgnored, QStringLiteral("Ignored dives"));
-    m_tabs->addTab(m_tabStatistics, QStringLiteral("Statistics"));
+    for (QWidget *tab : {m_tabDetails, m_tabContents, m_tabIgnored, m_tabStatistics})
+        m_tabs->addTab(tab, QString());
     m_tabs->setTabVisible(2, false);
 
     BuildDetailsTab(m_tabDetails);
@@ -223,7 +228,6 @@ TfraDiveList::TfraDiveList(QWidget *owner) : QFrame(owner)
     contents->setSpacing(0);
     m_grid = new TDiveListGrid(this, m_tabContents);
     m_grid->setObjectName(QStringLiteral("gridItems"));
-    m_grid->setToolTip(QStringLiteral("Double click to jump to wanted item"));
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -252,17 +256,16 @@ TfraDiveList::TfraDiveList(QWidget *owner) : QFrame(owner)
     connect(model, &QAbstractItemModel::rowsInserted, this, footers);
 
     m_diveMenu = new QMenu(this);
-    m_copy = m_diveMenu->addAction(QStringLiteral("&Copy"), this, [this] { Copy1Click(); });
+    m_copy = m_diveMenu->addAction(QString(), this, [this] { Copy1Click(); });
     m_copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     m_copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_grid->addAction(m_copy);
-    m_customize = m_diveMenu->addAction(QStringLiteral("Customize columns"), this,
-                                        [this] { Customizecolumns1Click(); });
-    m_print = m_diveMenu->addAction(QStringLiteral("Print"), this, [this] { Print1Click(); });
+    m_customize = m_diveMenu->addAction(QString(), this, [this] { Customizecolumns1Click(); });
+    m_print = m_diveMenu->addAction(QString(), this, [this] { Print1Click(); });
     m_print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     m_print->setVisible(false); // the main window's print command calls the handler
     m_plainMenu = new QMenu(this);
-    m_delete = m_plainMenu->addAction(QStringLiteral("Delete"), this, [this] { Delete1Click(); });
+    m_delete = m_plainMenu->addAction(QString(), this, [this] { Delete1Click(); });
     m_delete->setVisible(false);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -276,13 +279,40 @@ TfraDiveList::TfraDiveList(QWidget *owner) : QFrame(owner)
 
     BuildStatisticsTab(m_tabStatistics);
     ReadColumnOrder();
-    ApplyCustomCaptions();
     ShowGrid(false);
     m_tabs->setCurrentWidget(m_tabContents);
+    retranslateUi();
+}
+
+void TfraDiveList::retranslateUi()
+{
+    m_tabs->setTabText(m_tabs->indexOf(m_tabDetails), tr("Details"));
+    m_tabs->setTabText(m_tabs->indexOf(m_tabContents), tr("Contents"));
+    m_tabs->setTabText(m_tabs->indexOf(m_tabIgnored), tr("Ignored dives"));
+    m_tabs->setTabText(m_tabs->indexOf(m_tabStatistics), tr("Statistics"));
+    m_grid->setToolTip(tr("Double click to jump to wanted item"));
+    m_copy->setText(tr("&Copy"));
+    m_customize->setText(tr("Customize columns"));
+    m_print->setText(tr("Print"));
+    m_delete->setText(tr("Delete"));
+    m_nameLabel->setText(tr("Name"));
+    m_descriptionLabel->setText(tr("Description"));
+    RetranslateStatistics();
+    ApplyCustomCaptions();
+    m_grid->FitCaptions();
+    UpdateFooters();
+}
+
+void TfraDiveList::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
 }
 
 TfraDiveList::~TfraDiveList()
 {
+    ReleaseFrameHandlers(this);
     GuardedCall("TfraDiveList::~TfraDiveList -> ", [&] {
         SaveColumnOrder();
         if (m_diveLayout)
@@ -300,19 +330,19 @@ void TfraDiveList::BuildColumns()
     head->setSectionResizeMode(colStateImage, QHeaderView::Fixed);
     head->resizeSection(colStateImage, 18);
     // No caption is cut ("Icor" for "Icon"): a design width grows to what the header needs for its text.
-    for (int c = 0; c < m_grid->ColumnCount(); ++c)
-        if (!m_grid->model()->headerData(c, Qt::Horizontal).toString().isEmpty())
-            m_grid->SetWidth(c, std::max(m_grid->Width(c), m_grid->CaptionWidth(c)));
+    m_grid->FitCaptions();
 }
 
 void TfraDiveList::BuildDetailsTab(QWidget *tab)
 {
     auto *layout = new QVBoxLayout(tab);
-    layout->addWidget(new QLabel(QStringLiteral("Name"), tab));
+    m_nameLabel = new QLabel(tab);
+    layout->addWidget(m_nameLabel);
     m_nameEdit = new TDBEdit(tab);
     m_nameEdit->setObjectName(QStringLiteral("txtName"));
     layout->addWidget(m_nameEdit);
-    layout->addWidget(new QLabel(QStringLiteral("Description"), tab));
+    m_descriptionLabel = new QLabel(tab);
+    layout->addWidget(m_descriptionLabel);
     m_descriptionEdit = new TDBMemo(tab);
     m_descriptionEdit->setObjectName(QStringLiteral("memDescription"));
     layout->addWidget(m_descriptionEdit, 1);
@@ -378,34 +408,16 @@ void TfraDiveList::SaveColumnOrder()
 
 void TfraDiveList::ApplyCustomCaptions()
 {
+    // The design captions in the language in force, the five custom columns named as the INI file says;
+    // the columns keep their rows, places, widths and the sort.
     const TIniFile ini(platform::IniFilePath());
-    QStringList captions;
-    bool changed = false;
-    for (int i = 0; i < 5; ++i) {
-        captions << ini.ReadString(QStringLiteral("Settings"), QStringLiteral("CUSTOM%1").arg(i + 1),
-                                   FixString(16009 + i));
-        changed = changed || captions.last() != m_grid->Caption(colCustom1 + i);
-    }
-    if (!changed)
-        return;
-    // The list takes captions only with its columns; widths, visibility and places are carried over.
-    QList<TDBListColumn> columns = DesignColumns();
-    std::map<int, int> byPosition;
-    for (int c = 0; c < columns.size(); ++c) {
-        columns[c].width = m_grid->Width(c);
-        columns[c].visible = m_grid->IsVisible(c);
-        byPosition.emplace(m_grid->PositionOf(c), c);
-    }
+    const QList<TDBListColumn> design = DesignColumns();
+    for (int c = 0; c < design.size(); ++c)
+        m_grid->SetCaption(c, design[c].caption);
     for (int i = 0; i < 5; ++i)
-        columns[colCustom1 + i].caption = captions[i];
-    m_grid->SetColumns(columns);
-    for (const auto &[position, column] : byPosition)
-        m_grid->MoveColumn(column, position);
-    QHeaderView *head = m_grid->header();
-    head->setSectionResizeMode(colStateImage, QHeaderView::Fixed);
-    if (m_sorter->Column() >= 0)
-        head->setSortIndicator(m_sorter->Column(),
-                               m_sorter->Descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+        m_grid->SetCaption(colCustom1 + i,
+                           ini.ReadString(QStringLiteral("Settings"), QStringLiteral("CUSTOM%1").arg(i + 1),
+                                          FixString(16009 + i)));
 }
 
 // ------------------------------------------------------------------------------------------ layouts

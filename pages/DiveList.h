@@ -184,7 +184,12 @@ public:
     // Where Print1Click's report goes: the print preview (empty, the default) or a PDF file.
     void SetPrintOutput(const QString &pdfPath) { m_printPdf = pdfPath; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // Every text of the page in the language in force, the state-dependent ones recomputed.
+    void retranslateUi();
     void BuildColumns();
     void BuildDetailsTab(QWidget *tab);
     void BuildStatisticsTab(QWidget *tab);
@@ -194,6 +199,10 @@ private:
     void AttachDisplayHandlers();
     void ApplyCustomCaptions();
     void UpdateFooters();
+    // The statistics panel's values of the last load (m_statistics).
+    void ShowStatisticTexts();
+    // The statistics panel's captions, the chart's axis labels and series titles.
+    void RetranslateStatistics();
     void SetStatisticText(const QString &label, const QString &value);
     void ShowGrid(bool show);
     void ApplyPlainLayout();
@@ -233,4 +242,7 @@ private:
     platform::PointSeries *m_seriesCumulative = nullptr;
     QCPAxis *m_customAxis = nullptr;
     QHash<QString, QLabel *> m_statisticValues;
+    QList<QLabel *> m_statisticCaptions;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
 };

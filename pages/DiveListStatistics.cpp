@@ -8,11 +8,13 @@
 #include "datastore/TNembo9Data.h"
 #include "datastore/ZyloDateTime.h"
 #include "datastore/helpers/FixString.h"
+#include "datastore/helpers/UnitFactors.h"
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/ChartPoints.h"
 #include "platform/ClassLibraryColour.h"
 #include "platform/RegionalSettings.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,12 +24,20 @@
 namespace
 {
 
-constexpr double kMetresToFeet = 3.280839895013123;
+using UnitFactors::FeetPerMetre;
 
-// The statistics labels in the panel's order.
+// The statistics labels in the panel's order; the English texts also name the values for StatisticText.
 const char *const kStatisticLabels[] = {
-    "Number of dives: ", "Start dive time:", "Current dive time:", "Total dive time:", "Avg. dive time:",
-    "Air dives:",        "Nitrox dives:",    "Gauge dives:",       "Free dives:",      "Max depth:",
+    QT_TRANSLATE_NOOP("TfraDiveList", "Number of dives: "),
+    QT_TRANSLATE_NOOP("TfraDiveList", "Start dive time:"),
+    QT_TRANSLATE_NOOP("TfraDiveList", "Current dive time:"),
+    QT_TRANSLATE_NOOP("TfraDiveList", "Total dive time:"),
+    QT_TRANSLATE_NOOP("TfraDiveList", "Avg. dive time:"),
+    QT_TRANSLATE_NOOP("TfraDiveList", "Air dives:"),
+    QT_TRANSLATE_NOOP("TfraDiveList", "Nitrox dives:"),
+    QT_TRANSLATE_NOOP("TfraDiveList", "Gauge dives:"),
+    QT_TRANSLATE_NOOP("TfraDiveList", "Free dives:"),
+    QT_TRANSLATE_NOOP("TfraDiveList", "Max depth:"),
 };
 
 QString HoursMinutes(double seconds)
@@ -48,8 +58,11 @@ void TfraDiveList::BuildStatisticsTab(QWidget *tab)
     auto *grid = new QGridLayout(panel);
     int row = 0;
     for (const char *label : kStatisticLabels) {
-        grid->addWidget(new QLabel(QString::fromLatin1(label), panel), row, 0);
+        auto *caption = new QLabel(panel);
+        grid->addWidget(caption, row, 0);
+        m_statisticCaptions.push_back(caption);
         auto *value = new QLabel(panel);
+        value->setProperty("showsData", true);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QFont bold = value->font();
         bold.setBold(true);
@@ -97,11 +110,8 @@ void TfraDiveList::BuildChart()
     QCPAxis *dates = bottom->axis(QCPAxis::atBottom);
 
     m_chart->xAxis->setTickLabels(false);
-    m_chart->yAxis->setLabel(QStringLiteral("Dive time"));
     m_chart->yAxis2->setVisible(true);
-    m_chart->yAxis2->setLabel(QStringLiteral("Depth"));
     m_chart->yAxis2->setRangeReversed(true);
-    dates->setLabel(QStringLiteral("Date"));
     connect(m_chart->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), dates,
             qOverload<const QCPRange &>(&QCPAxis::setRange));
 
@@ -121,19 +131,31 @@ void TfraDiveList::BuildChart()
     labels(m_chart->yAxis2, 0);
 
     m_seriesDiveTime = new platform::PointSeries(m_chart, QCPScatterStyle::ssSquare, 2);
-    m_seriesDiveTime->SetTitle(QStringLiteral("Dive time"));
     m_seriesDiveTime->SetColor(Qt::red);
     m_seriesMaxDepth = new platform::PointSeries(m_chart, QCPScatterStyle::ssTriangle, 2);
-    m_seriesMaxDepth->SetTitle(QStringLiteral("Max depth"));
     m_seriesMaxDepth->SetColor(platform::ClassLibraryColour(12615680));
     m_seriesMaxDepth->Graph()->setValueAxis(m_chart->yAxis2);
     m_seriesCumulative = new platform::PointSeries(m_chart, QCPScatterStyle::ssDiamond, 2);
-    m_seriesCumulative->SetTitle(QStringLiteral("Cumulative dive time"));
     m_seriesCumulative->SetColor(Qt::blue);
     m_seriesCumulative->Graph()->setKeyAxis(dates);
     m_seriesCumulative->Graph()->setValueAxis(m_customAxis);
 
     connect(m_chart, &QCustomPlot::mouseDoubleClick, this, [this] { ChartStatisticsDblClick(); });
+}
+
+void TfraDiveList::RetranslateStatistics()
+{
+    for (int i = 0; i < m_statisticCaptions.size(); ++i)
+        m_statisticCaptions[i]->setText(QCoreApplication::translate("TfraDiveList", kStatisticLabels[i]));
+    m_chart->yAxis->setLabel(tr("Dive time"));
+    m_chart->yAxis2->setLabel(tr("Depth"));
+    m_customAxis->axisRect()->axis(QCPAxis::atBottom)->setLabel(tr("Date"));
+    m_seriesDiveTime->SetTitle(tr("Dive time"));
+    m_seriesMaxDepth->SetTitle(tr("Max depth"));
+    m_seriesCumulative->SetTitle(tr("Cumulative dive time"));
+    // The depth value carries the catalogue's unit.
+    ShowStatisticTexts();
+    m_chart->replot();
 }
 
 QString TfraDiveList::ChartStatisticsGetAxisLabel(const QCPAxis *axis, double value) const
@@ -142,7 +164,7 @@ QString TfraDiveList::ChartStatisticsGetAxisLabel(const QCPAxis *axis, double va
         return HoursMinutes(value);
     if (axis == m_chart->yAxis2) {
         if (m_data != nullptr && m_data->DepthUnit == 1)
-            return QString::number(static_cast<qint64>(static_cast<qint64>(value) * kMetresToFeet));
+            return QString::number(static_cast<qint64>(static_cast<qint64>(value) * FeetPerMetre));
         return QString::number(value);
     }
     // The date axes keep their date labels.
@@ -215,7 +237,24 @@ void TfraDiveList::tabStatisticsShow()
     // average by every mixed-air dive and show 0 for a list of mixed-air dives only.
     s.averageSeconds = s.countedRows > 0 ? s.totalSeconds / s.countedRows : 0;
     m_statistics = s;
+    ShowStatisticTexts();
 
+    m_chart->SyncSeries();
+    for (platform::PointSeries *series : {m_seriesDiveTime, m_seriesMaxDepth, m_seriesCumulative})
+        if (series->Count() > 0)
+            series->Graph()->rescaleAxes();
+    // A margin around the points, so that the first and the last are drawn whole.
+    for (QCPAxis *axis : {m_chart->xAxis, m_chart->yAxis, m_chart->yAxis2, m_customAxis}) {
+        const QCPRange range = axis->range();
+        const double pad = range.size() > 0 ? range.size() * 0.05 : 1.0;
+        axis->setRange(range.lower - pad, range.upper + pad);
+    }
+    m_chart->replot();
+}
+
+void TfraDiveList::ShowStatisticTexts()
+{
+    const TDiveListStatistics &s = m_statistics;
     const int previous = m_data != nullptr ? m_data->PreviousDiveTime : 0;
     SetStatisticText(QStringLiteral("Number of dives: "), QString::number(s.numberOfDives));
     SetStatisticText(QStringLiteral("Start dive time:"), SecToTimeStr(previous, false, true));
@@ -233,21 +272,9 @@ void TfraDiveList::tabStatisticsShow()
     SetStatisticText(QStringLiteral("Free dives:"), QString::number(s.freeDives));
     const bool feet = m_data != nullptr && m_data->DepthUnit == 1;
     SetStatisticText(QStringLiteral("Max depth:"),
-                     feet ? QString::number(static_cast<qint64>(s.maxDepthMetres * kMetresToFeet)) +
+                     feet ? QString::number(static_cast<qint64>(s.maxDepthMetres * FeetPerMetre)) +
                                 QLatin1Char(' ') + FixString(12333)
                           : QString::number(s.maxDepthMetres) + QLatin1Char(' ') + FixString(12332));
-
-    m_chart->SyncSeries();
-    for (platform::PointSeries *series : {m_seriesDiveTime, m_seriesMaxDepth, m_seriesCumulative})
-        if (series->Count() > 0)
-            series->Graph()->rescaleAxes();
-    // A margin around the points, so that the first and the last are drawn whole.
-    for (QCPAxis *axis : {m_chart->xAxis, m_chart->yAxis, m_chart->yAxis2, m_customAxis}) {
-        const QCPRange range = axis->range();
-        const double pad = range.size() > 0 ? range.size() * 0.05 : 1.0;
-        axis->setRange(range.lower - pad, range.upper + pad);
-    }
-    m_chart->replot();
 }
 
 void TfraDiveList::ChartStatisticsDblClick()
@@ -281,6 +308,12 @@ void TfraDiveList::UpdateFooters()
     m_footer->SetCellText(colDuration, platform::FloatToStr(seconds), Qt::AlignRight);
     colMaxDepthDrawSummaryFooter();
     colDurationDrawSummaryFooter();
+    // No footer text is cut: its column grows to the text (the cell draws 4 px in from each side).
+    for (int column : {colMaxDepth, colDuration}) {
+        const int needed = m_footer->fontMetrics().horizontalAdvance(m_footer->CellText(column)) + 10;
+        if (m_grid->IsVisible(column) && m_grid->Width(column) < needed)
+            m_grid->SetWidth(column, needed);
+    }
 }
 
 void TfraDiveList::colMaxDepthDrawSummaryFooter()
@@ -290,7 +323,7 @@ void TfraDiveList::colMaxDepthDrawSummaryFooter()
         m_runningMaxDepth = std::max(m_runningMaxDepth, v);
         m_footer->SetCellText(colMaxDepth,
                               v != 0 && m_data != nullptr
-                                  ? QStringLiteral("Max: ") + m_data->DepthToStr(m_runningMaxDepth)
+                                  ? tr("Max: %1").arg(m_data->DepthToStr(m_runningMaxDepth))
                                   : QString(),
                               Qt::AlignRight);
     });

@@ -2,10 +2,12 @@
 #include "EditCylinder.h"
 
 #include "DataAwareEditors.h"
+#include "FormCaptions.h"
 #include "ValueChecks.h"
 
 #include "datastore/helpers/FixString.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,30 +18,28 @@ QPointer<TfrmEditCylinder> frmEditCylinder;
 TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmEditCylinder"));
-    setWindowTitle(QStringLiteral("Cylinder"));
     auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
+    m_form = new QFormLayout;
     dbeName = new TDBEdit(this);
     dbeName->setMaxLength(20); // the column holds 20 characters
     dbeSize = new TDBEdit(this);
     dbcUnit = new TDBComboBox(this);
     dbcUnit->SetStyle(TDBComboBox::DropDownList);
-    dbcUnit->SetItems({FixString(12328), FixString(12329)}); // "liters", "cu ft"
+    dbcUnit->SetItems(
+        {FixString(12328), FixString(12329)}); // "liters", "cu ft"; retranslateUi sets them again
     dbePressure = new TDBEdit(this);
     dbeName->CheckValues(TValueKind::Name);
     dbeSize->CheckValues(TValueKind::Number);
     dbePressure->CheckValues(TValueKind::Pressure);
     for (QWidget *editor : std::initializer_list<QWidget *>{dbeName, dbeSize, dbcUnit, dbePressure})
         editor->setMinimumWidth(dbeName->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
-    form->addRow(QStringLiteral("Name"), dbeName);
-    form->addRow(QStringLiteral("Size"), dbeSize);
-    form->addRow(QStringLiteral("Unit"), dbcUnit);
-    form->addRow(QStringLiteral("Work pressure"), dbePressure);
-    layout->addLayout(form);
+    for (QWidget *editor : std::initializer_list<QWidget *>{dbeName, dbeSize, dbcUnit, dbePressure})
+        AddCaptionedRow(m_form, editor);
+    layout->addLayout(m_form);
     auto *buttons = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk = new QPushButton(this);
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(this);
     buttons->addStretch(1);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
@@ -47,6 +47,28 @@ TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog border
+    retranslateUi();
+}
+
+void TfrmEditCylinder::retranslateUi()
+{
+    setWindowTitle(tr("Cylinder"));
+    SetRowCaption(m_form, dbeName, tr("Name"));
+    SetRowCaption(m_form, dbeSize, tr("Size"));
+    SetRowCaption(m_form, dbcUnit, tr("Unit"));
+    SetRowCaption(m_form, dbePressure, tr("Work pressure"));
+    // The unit choices in place, so that the chosen one stays chosen.
+    dbcUnit->setItemText(0, FixString(12328));
+    dbcUnit->setItemText(1, FixString(12329));
+    btnOk->setText(tr("Ok"));
+    btnCancel->setText(tr("Cancel"));
+}
+
+void TfrmEditCylinder::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 void TfrmEditCylinder::SetDataSource(TDataSource *source)

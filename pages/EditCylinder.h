@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QFormLayout;
 class QPushButton;
 class TDBComboBox;
 class TDBEdit;
@@ -29,6 +30,13 @@ public:
     TDBEdit *dbePressure; // Pressure
     QPushButton *btnOk;
     QPushButton *btnCancel;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslateUi();
+    QFormLayout *m_form;
 };
 
 // The resident editor, made at start-up and living until exit; the user page and the log details page

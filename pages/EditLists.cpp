@@ -5,6 +5,7 @@
 #include "DBColumnList.h"
 #include "DataAwareGrid.h"
 #include "DataAwareModel.h"
+#include "FormCaptions.h"
 #include "GridReport.h"
 #include "GuardedCall.h"
 #include "ValueChecks.h"
@@ -12,6 +13,8 @@
 #include "datastore/helpers/FixString.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,13 +26,15 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
 
 constexpr int kGear = 35;
 constexpr int kKits = 96;
-const char *const kHint = "Ctrl+Del to delete item, Ins to insert new item";
+const char *const kHint =
+    QT_TRANSLATE_NOOP("TfrmEditLists", "Ctrl+Del to delete item, Ins to insert new item");
 
 struct ListColumn {
     const char *name;
@@ -40,19 +45,46 @@ struct ListColumn {
     bool gearOnly;
 };
 constexpr ListColumn kColumns[] = {
-    {"colName", "Description", 150, "Description", "NAME", false},
-    {"colUserId", "Userid", 0, "Userid", "Userid", false},
-    {"colType", "Type", 0, "Type", "Type", false},
-    {"colSerial", "Serial number", 0, "", "T_CUSTOM5", true},
-    {"colDate", "Date purchased", 50, "", "STARTTIME", true},
-    {"colManufacturer", "Manufacturer", 50, "", "T_CUSTOM2", true},
-    {"colCost", "Cost", 50, "", "T_CUSTOM4", true},
-    {"colNotes", "Notes", 200, "", "MEMO", true},
+    {"colName", QT_TRANSLATE_NOOP("TfrmEditLists", "Description"), 150, "Description", "NAME", false},
+    {"colUserId", QT_TRANSLATE_NOOP("TfrmEditLists", "Userid"), 0, "Userid", "Userid", false},
+    {"colType", QT_TRANSLATE_NOOP("TfrmEditLists", "Type"), 0, "Type", "Type", false},
+    {"colSerial", QT_TRANSLATE_NOOP("TfrmEditLists", "Serial number"), 0, "", "T_CUSTOM5", true},
+    {"colDate", QT_TRANSLATE_NOOP("TfrmEditLists", "Date purchased"), 50, "", "STARTTIME", true},
+    {"colManufacturer", QT_TRANSLATE_NOOP("TfrmEditLists", "Manufacturer"), 50, "", "T_CUSTOM2", true},
+    {"colCost", QT_TRANSLATE_NOOP("TfrmEditLists", "Cost"), 50, "", "T_CUSTOM4", true},
+    {"colNotes", QT_TRANSLATE_NOOP("TfrmEditLists", "Notes"), 200, "", "MEMO", true},
 };
+
+QString Translated(const char *text)
+{
+    return QCoreApplication::translate("TfrmEditLists", text);
+}
 
 struct ListTab {
     const char *caption;
     int type;
+};
+struct MainTab {
+    const char *caption;
+    std::vector<ListTab> subTabs;
+};
+// "&&" shows one ampersand.
+const MainTab kTabs[] = {
+    {QT_TRANSLATE_NOOP("TfrmEditLists", "Custom fields"),
+     {{QT_TRANSLATE_NOOP("TfrmEditLists", "Custom 1"), 201},
+      {QT_TRANSLATE_NOOP("TfrmEditLists", "Custom 2"), 202},
+      {QT_TRANSLATE_NOOP("TfrmEditLists", "Custom 3"), 203},
+      {QT_TRANSLATE_NOOP("TfrmEditLists", "Custom 4"), 204},
+      {QT_TRANSLATE_NOOP("TfrmEditLists", "Custom 5"), 205}}},
+    {QT_TRANSLATE_NOOP("TfrmEditLists", "Other fields"),
+     {{QT_TRANSLATE_NOOP("TfrmEditLists", "Weather"), 39},
+      {QT_TRANSLATE_NOOP("TfrmEditLists", "Visibility"), 206},
+      {QT_TRANSLATE_NOOP("TfrmEditLists", "Dive Master"), 207},
+      {QT_TRANSLATE_NOOP("TfrmEditLists", "Dive buddy"), 208},
+      {QT_TRANSLATE_NOOP("TfrmEditLists", "Boat"), 1}}},
+    {QT_TRANSLATE_NOOP("TfrmEditLists", "Gear && Kits"),
+     {{QT_TRANSLATE_NOOP("TfrmEditLists", "Gear"), kGear},
+      {QT_TRANSLATE_NOOP("TfrmEditLists", "Kits"), kKits}}},
 };
 
 } // namespace
@@ -60,36 +92,34 @@ struct ListTab {
 TfrmEditLists::TfrmEditLists(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmEditLists"));
-    setWindowTitle(QStringLiteral("Lists"));
     resize(720, 480);
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Edit lists"), this);
-    QFont bold = title->font();
+    m_title = new QLabel(this);
+    QFont bold = m_title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title->setFont(bold);
-    auto *print = new QPushButton(QStringLiteral("&Print"), this);
-    print->setObjectName(QStringLiteral("btnPrint"));
-    auto *close = new QPushButton(QStringLiteral("&Close"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    top->addWidget(title, 1);
-    top->addWidget(print);
-    top->addWidget(close);
+    m_title->setFont(bold);
+    m_print = new QPushButton(this);
+    m_print->setObjectName(QStringLiteral("btnPrint"));
+    m_close = new QPushButton(this);
+    m_close->setObjectName(QStringLiteral("btnClose"));
+    top->addWidget(m_title, 1);
+    top->addWidget(m_print);
+    top->addWidget(m_close);
     layout->addLayout(top);
     // No button takes Enter: in this window it belongs to the list's entries.
-    for (QPushButton *button : {print, close})
+    for (QPushButton *button : {m_print, m_close})
         button->setAutoDefault(false);
-    connect(print, &QPushButton::clicked, this, [this] { btnPrintClick(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_print, &QPushButton::clicked, this, [this] { btnPrintClick(); });
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
     m_grid = new TDBGrid(this);
     m_grid->setObjectName(QStringLiteral("grdLists"));
     QList<TDBGridColumn> columns;
     for (const ListColumn &c : kColumns)
         columns.push_back({QString::fromLatin1(c.name), QString::fromLatin1(c.listsField),
-                           QString::fromLatin1(c.caption),
-                           !c.gearOnly && std::string_view(c.name) == "colName"});
+                           Translated(c.caption), !c.gearOnly && std::string_view(c.name) == "colName"});
     m_grid->SetColumns(columns);
     m_grid->SetFooter(QStringLiteral("colName"), TDBGridSummary::Count);
     m_grid->OnNewRecord = [this](QObject *, TADODataSet &dataSet) { NewRecord(dataSet); };
@@ -105,17 +135,9 @@ TfrmEditLists::TfrmEditLists(QWidget *owner) : QDialog(owner)
 
     m_main = new QTabWidget(this);
     m_main->setObjectName(QStringLiteral("pcMain"));
-    const std::vector<std::pair<const char *, std::vector<ListTab>>> tabs = {
-        {"Custom fields",
-         {{"Custom 1", 201}, {"Custom 2", 202}, {"Custom 3", 203}, {"Custom 4", 204}, {"Custom 5", 205}}},
-        {"Other fields",
-         {{"Weather", 39}, {"Visibility", 206}, {"Dive Master", 207}, {"Dive buddy", 208}, {"Boat", 1}}},
-        // "&&" shows one ampersand.
-        {"Gear && Kits", {{"Gear", kGear}, {"Kits", kKits}}},
-    };
-    for (const auto &[caption, subTabs] : tabs) {
+    for (const MainTab &mainTab : kTabs) {
         auto *sub = new QTabWidget;
-        for (const ListTab &tab : subTabs) {
+        for (const ListTab &tab : mainTab.subTabs) {
             auto *page = new QWidget;
             page->setProperty("tag", tab.type);
             auto *pageLayout = new QVBoxLayout(page);
@@ -124,14 +146,15 @@ TfrmEditLists::TfrmEditLists(QWidget *owner) : QDialog(owner)
                 // The weather tab has a status bar of its own under the grid.
                 auto *hint = new QStatusBar(page);
                 hint->setObjectName(QStringLiteral("sbWeather"));
-                hint->addWidget(new QLabel(QString::fromLatin1(kHint), hint));
+                m_hints.push_back(new QLabel(hint));
+                hint->addWidget(m_hints.last());
                 hint->setSizeGripEnabled(false);
                 pageLayout->addStretch(1);
                 pageLayout->addWidget(hint);
             }
-            sub->addTab(page, QString::fromLatin1(tab.caption));
+            sub->addTab(page, QString());
         }
-        m_main->addTab(sub, QString::fromLatin1(caption));
+        m_main->addTab(sub, QString());
         m_subs.push_back(sub);
         connect(sub, &QTabWidget::currentChanged, this, [this, sub] {
             if (m_main->currentWidget() == sub)
@@ -145,8 +168,40 @@ TfrmEditLists::TfrmEditLists(QWidget *owner) : QDialog(owner)
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
     // A lasting text: the status bar's passing messages are cleared by the widgets' own tips.
-    m_status->addWidget(new QLabel(QString::fromLatin1(kHint), m_status));
+    m_hints.push_back(new QLabel(m_status));
+    m_status->addWidget(m_hints.last());
     layout->addWidget(m_status);
+    retranslateUi();
+}
+
+void TfrmEditLists::retranslateUi()
+{
+    setWindowTitle(tr("Lists"));
+    m_title->setText(tr("Edit lists"));
+    m_print->setText(tr("&Print"));
+    m_close->setText(tr("&Close"));
+    for (QLabel *hint : m_hints)
+        hint->setText(Translated(kHint));
+    ShowColumnCaptions();
+    for (int i = 0; i < m_subs.size(); ++i) {
+        m_main->setTabText(i, Translated(kTabs[i].caption));
+        for (int j = 0; j < m_subs[i]->count(); ++j)
+            m_subs[i]->setTabText(j, Translated(kTabs[i].subTabs[j].caption));
+    }
+}
+
+void TfrmEditLists::ShowColumnCaptions()
+{
+    for (const ListColumn &c : kColumns)
+        m_grid->SetColumnCaption(QString::fromLatin1(c.name), Translated(c.caption));
+    FitHeaderCaptions(m_grid->View()->horizontalHeader());
+}
+
+void TfrmEditLists::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 TfrmEditLists::~TfrmEditLists()
@@ -206,6 +261,8 @@ void TfrmEditLists::ReLoad(int type)
             m_grid->SetColumnField(name, QString::fromLatin1(items ? c.itemsField : c.listsField));
             m_grid->SetColumnVisible(name, c.gearOnly ? type == kGear : name == QLatin1String("colName"));
         }
+        // The gear's columns come into sight here: none may cut its caption.
+        ShowColumnCaptions();
         const QString sql =
             items ? QStringLiteral("SELECT * FROM ITEMS WHERE TYPE = ? AND USERID = ? ORDER BY NAME")
                   : QStringLiteral("SELECT * FROM Lists WHERE Type = ? AND UserId = ? ORDER BY "
@@ -305,8 +362,8 @@ void TfrmEditLists::btnPrintClick()
         for (const ListColumn &c : kColumns) {
             const QString name = QString::fromLatin1(c.name);
             const bool shown = m_grid->View()->isColumnHidden(m_grid->ColumnIndex(name)) == false;
-            columns.push_back({m_grid->ColumnFieldName(name), QString::fromLatin1(c.caption),
-                               c.tag > 0 ? c.tag : 100, Qt::AlignLeft, shown, c.tag});
+            columns.push_back({m_grid->ColumnFieldName(name), Translated(c.caption), c.tag > 0 ? c.tag : 100,
+                               Qt::AlignLeft, shown, c.tag});
         }
         list.SetColumns(columns);
         list.SetDataSource(m_data->GetDataSetSource(m_slot));

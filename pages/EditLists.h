@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+class QLabel;
+class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class TADODataSet;
@@ -49,8 +51,13 @@ protected:
     void done(int result) override;
     // Enter in the grid adds an entry or commits the one being typed, never the dialog's buttons.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslateUi();
+    // The columns' captions in the language in force, each as wide as its caption needs; again when a tab
+    // brings other columns into sight.
+    void ShowColumnCaptions();
     void ActivateSubTab(QTabWidget *sub);
     void FollowCurrentRow();
     // A new row the diver left without typing anything is removed again; true when one was.
@@ -69,6 +76,10 @@ private:
     TDBGrid *m_grid;
     TColumnSorter *m_sorter;
     QStatusBar *m_status;
+    QLabel *m_title;
+    QPushButton *m_print;
+    QPushButton *m_close;
+    QList<QLabel *> m_hints; // the status bars' lasting key hint
 };
 
 // Creates the window with the main window as owner, gives it the data module, shows it modally and frees

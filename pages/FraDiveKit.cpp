@@ -3,6 +3,7 @@
 
 #include "ButtonPageControl.h"
 #include "DataAwareEditors.h"
+#include "FormCaptions.h"
 #include "GuardedCall.h"
 #include "ImageList.h"
 #include "PageEditors.h"
@@ -20,20 +21,19 @@
 namespace
 {
 
-QTreeWidget *MakeList(const QString &band, QWidget *panel)
+// A list under a bold caption; the page's retranslateUi sets the caption and the headers.
+QTreeWidget *MakeList(QLabel *&caption, QWidget *panel)
 {
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    auto *caption = new QLabel(band, panel);
+    caption = new QLabel(panel);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);
     layout->addWidget(caption);
     auto *list = new QTreeWidget(panel);
     list->setColumnCount(5);
-    list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Notes"), QStringLiteral("Id"), QString(),
-                           QStringLiteral("Target id")});
     for (int c : {TfraDiveKit::colId, TfraDiveKit::colIcon, TfraDiveKit::colTargetId})
         list->setColumnHidden(c, true);
     list->setRootIsDecorated(false);
@@ -56,29 +56,27 @@ TfraDiveKit::TfraDiveKit(QWidget *owner) : QFrame(owner)
     layout->setContentsMargins(4, 4, 4, 4);
     PageControl = new TButtonPageControl(this);
     layout->addWidget(PageControl);
-    tabDetails = PageControl->AddPage(QStringLiteral("Details"), QStringLiteral("tabDetails"));
-    tabContents = PageControl->AddPage(QStringLiteral("Contents"), QStringLiteral("tabContents"));
+    tabDetails = PageControl->AddPage(QString(), QStringLiteral("tabDetails"));
+    tabContents = PageControl->AddPage(QString(), QStringLiteral("tabContents"));
 
-    auto *form = new QFormLayout(tabDetails);
+    m_form = new QFormLayout(tabDetails);
     dxFolderName = new TDBEdit(tabDetails);
     dxFolderDescription = new TDBMemo(tabDetails);
-    form->addRow(QStringLiteral("Name"), dxFolderName);
-    form->addRow(QStringLiteral("Description"), dxFolderDescription);
+    AddCaptionedRow(m_form, dxFolderName);
+    AddCaptionedRow(m_form, dxFolderDescription);
 
     // The three panels are placed by FrameResize, as the kit page always laid them out.
     pnlLeft = new QWidget(tabContents);
     pnlMiddle = new QWidget(tabContents);
     pnlRight = new QWidget(tabContents);
-    dxGearListIN = MakeList(QStringLiteral("Selected items"), pnlLeft);
+    dxGearListIN = MakeList(m_selectedCaption, pnlLeft);
     dxGearListIN->setObjectName(QStringLiteral("dxGearListIN"));
-    dxGearListALL = MakeList(QStringLiteral("All items"), pnlRight);
+    dxGearListALL = MakeList(m_allCaption, pnlRight);
     dxGearListALL->setObjectName(QStringLiteral("dxGearListALL"));
     auto *buttons = new QVBoxLayout(pnlMiddle);
     buttons->setContentsMargins(2, 0, 2, 0);
     btnAdd = new QPushButton(QStringLiteral("<--"), pnlMiddle);
-    btnAdd->setToolTip(QStringLiteral("Add selected"));
     btnRemove = new QPushButton(QStringLiteral("-->"), pnlMiddle);
-    btnRemove->setToolTip(QStringLiteral("Remove"));
     buttons->addStretch(1);
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnRemove);
@@ -88,6 +86,28 @@ TfraDiveKit::TfraDiveKit(QWidget *owner) : QFrame(owner)
     connect(btnRemove, &QPushButton::clicked, this, [this] { btnRemoveClick(btnRemove); });
     tabContents->installEventFilter(this);
     PageControl->SetActivePage(tabContents);
+    retranslateUi();
+}
+
+void TfraDiveKit::retranslateUi()
+{
+    PageControl->SetPageCaption(0, tr("Details"));
+    PageControl->SetPageCaption(1, tr("Contents"));
+    SetRowCaption(m_form, dxFolderName, tr("Name"));
+    SetRowCaption(m_form, dxFolderDescription, tr("Description"));
+    m_selectedCaption->setText(tr("Selected items"));
+    m_allCaption->setText(tr("All items"));
+    for (QTreeWidget *list : {dxGearListIN, dxGearListALL})
+        list->setHeaderLabels({tr("Name"), tr("Notes"), tr("Id"), QString(), tr("Target id")});
+    btnAdd->setToolTip(tr("Add selected"));
+    btnRemove->setToolTip(tr("Remove"));
+}
+
+void TfraDiveKit::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
 }
 
 TfraDiveKit::~TfraDiveKit() = default;

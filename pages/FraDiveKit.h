@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QString>
 
+class QFormLayout;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -56,12 +57,17 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslateUi();
     void AddRow(QTreeWidget *list, bool withTarget);
 
     TNembo9Data *m_data = nullptr; // not owned
     TDataSource *m_source = nullptr;
     const TImageList *m_images = nullptr;
     int m_kitId = -1;
+    QFormLayout *m_form = nullptr;
+    QLabel *m_selectedCaption = nullptr;
+    QLabel *m_allCaption = nullptr;
 };

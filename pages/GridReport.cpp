@@ -31,7 +31,9 @@ QFont PointFont(int points, bool bold = false)
 TfrmGridReport::TfrmGridReport(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("frmGridReport"));
-    setWindowTitle(QStringLiteral("Print"));
+    setWindowTitle(tr("Print"));
+    // The report's caption when the caller gives none; set here, as it is printed in the language of the day.
+    m_title = tr("List");
     m_report.SetPage(210, 297, 12.7);
     const TIniFile ini(platform::IniFilePath());
     m_programTitle =

@@ -47,7 +47,7 @@ private:
 
     platform::TBandReport m_report;
     QString m_programTitle;
-    QString m_title = QStringLiteral("List");
+    QString m_title;
     QString m_pdfPath;
     int m_lastPages = 0;
 };

@@ -2,6 +2,7 @@
 #include "PlacePages.h"
 
 #include "DataAwareModel.h"
+#include "FormCaptions.h"
 #include "GuardedCall.h"
 #include "ImageViewer.h"
 #include "PageEditors.h"
@@ -27,7 +28,7 @@ TfraPicturePage::TfraPicturePage(QWidget *owner, int kind) : QFrame(owner), m_ki
 {
     m_path = new TDBEdit(this);
     m_path->setObjectName(QStringLiteral("txtFilename"));
-    m_browse = new QPushButton(QStringLiteral("Browse..."), this);
+    m_browse = new QPushButton(this);
     m_browse->setObjectName(QStringLiteral("btnBrowse"));
     m_area = new QWidget(this);
     m_area->setObjectName(QStringLiteral("pnlPicture"));
@@ -38,9 +39,8 @@ TfraPicturePage::TfraPicturePage(QWidget *owner, int kind) : QFrame(owner), m_ki
     m_image->setObjectName(QStringLiteral("imgLocation"));
     m_image->SetProportional(true);
     m_image->setCursor(Qt::PointingHandCursor);
-    m_image->setToolTip(QStringLiteral("Click to view"));
     m_image->installEventFilter(this);
-    m_view = new QPushButton(QStringLiteral("View Image..."), m_area);
+    m_view = new QPushButton(m_area);
     m_view->setObjectName(QStringLiteral("btnShowImage"));
     m_view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     stack->addWidget(m_image);
@@ -55,14 +55,31 @@ TfraPicturePage::TfraPicturePage(QWidget *owner, int kind) : QFrame(owner), m_ki
             [this] { Guarded("btnBrowseClick", [this] { btnBrowseClick(); }); });
     connect(m_view, &QPushButton::clicked, this,
             [this] { Guarded("btnShowImageClick", [this] { btnShowImageClick(); }); });
+    TfraPicturePage::retranslateUi();
+}
+
+void TfraPicturePage::retranslateUi()
+{
+    m_browse->setText(tr("Browse..."));
+    m_image->setToolTip(tr("Click to view"));
+    m_view->setText(tr("View Image..."));
+    if (m_pictureLabel != nullptr)
+        m_pictureLabel->setText(tr("&Picture"));
+}
+
+void TfraPicturePage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
 }
 
 QLabel *TfraPicturePage::PictureLabel()
 {
     // The path row is a layout; the label needs its buddy for the mnemonic.
-    auto *label = new QLabel(QStringLiteral("&Picture"), this);
-    label->setBuddy(m_path);
-    return label;
+    m_pictureLabel = new QLabel(this);
+    m_pictureLabel->setBuddy(m_path);
+    return m_pictureLabel;
 }
 
 void TfraPicturePage::BindPath(TNembo9Data *data)
@@ -125,7 +142,7 @@ void TfraPicturePage::txtFilenameChange()
 void TfraPicturePage::btnBrowseClick()
 {
     const std::optional<QString> file = platform::Dialogs().OpenFileName(
-        {QString(), QString(), QStringLiteral("Bitmaps|*.bmp|GIF|*.gif|JPG|*.jpg"), QString()});
+        {QString(), QString(), tr("Bitmaps") + QStringLiteral("|*.bmp|GIF|*.gif|JPG|*.jpg"), QString()});
     if (!file)
         return;
     TADODataSet *tree = m_data->GetDataSet(m_data->TreeSlot);
@@ -191,24 +208,33 @@ TfraGear::TfraGear(QWidget *owner) : TfraPicturePage(owner, ikGear)
     m_notes->setMaximumHeight(90);
 
     auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("&Name"), m_name);
-    form->addRow(QStringLiteral("Serial number"), m_serial);
-    form->addRow(QStringLiteral("Manufacturer"), m_manufacturer);
-    form->addRow(QStringLiteral("Phone"), m_phone);
-    form->addRow(QStringLiteral("Date purchased"), m_date);
-    form->addRow(QStringLiteral("Cost"), m_cost);
-    form->addRow(QStringLiteral("Last serviced"), m_lastService);
-    form->addRow(QStringLiteral("Next service"), m_nextService);
-    form->addRow(QStringLiteral("Notes"), m_notes);
+    m_form = new QFormLayout;
+    for (QWidget *field : std::initializer_list<QWidget *>{m_name, m_serial, m_manufacturer, m_phone, m_date,
+                                                           m_cost, m_lastService, m_nextService, m_notes})
+        AddCaptionedRow(m_form, field);
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(txtFilename(), 1);
     pathRow->addWidget(btnBrowse());
-    form->addRow(PictureLabel(), pathRow);
-    layout->addLayout(form);
+    m_form->addRow(PictureLabel(), pathRow);
+    layout->addLayout(m_form);
     layout->addWidget(PictureArea(), 1);
     PictureArea()->installEventFilter(this);
     m_name->OnExit = [this](QObject *) { Guarded("dxNameExit", [this] { dxNameExit(); }); };
+    retranslateUi();
+}
+
+void TfraGear::retranslateUi()
+{
+    TfraPicturePage::retranslateUi();
+    SetRowCaption(m_form, m_name, tr("&Name"));
+    SetRowCaption(m_form, m_serial, tr("Serial number"));
+    SetRowCaption(m_form, m_manufacturer, tr("Manufacturer"));
+    SetRowCaption(m_form, m_phone, tr("Phone"));
+    SetRowCaption(m_form, m_date, tr("Date purchased"));
+    SetRowCaption(m_form, m_cost, tr("Cost"));
+    SetRowCaption(m_form, m_lastService, tr("Last serviced"));
+    SetRowCaption(m_form, m_nextService, tr("Next service"));
+    SetRowCaption(m_form, m_notes, tr("Notes"));
 }
 
 void TfraGear::SetDB(TNembo9Data *data)
@@ -261,8 +287,7 @@ QString TfraGear::ViewerCaption() const
 
 // ------------------------------------------------------------------------------------------ places
 
-TfraPlacePage::TfraPlacePage(QWidget *owner, int kind, const char *diveColumn, bool ordered,
-                             const QString &nameCaption, const QString &notesCaption)
+TfraPlacePage::TfraPlacePage(QWidget *owner, int kind, const char *diveColumn, bool ordered)
     : TfraPicturePage(owner, kind), m_diveColumn(QString::fromLatin1(diveColumn)), m_ordered(ordered)
 {
     m_name = new TDBEdit(this);
@@ -275,7 +300,7 @@ TfraPlacePage::TfraPlacePage(QWidget *owner, int kind, const char *diveColumn, b
     m_diveList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_diveList->setEnabled(false);
     m_diveModel = new TDataAwareModel(this);
-    m_diveModel->SetColumns({{QStringLiteral("NAME"), QStringLiteral("Dives")}});
+    m_diveModel->SetColumns({{QStringLiteral("NAME"), QString()}});
     m_diveModel->SetKeyField(QStringLiteral("ITEMID"));
     m_diveModel->SetEditable(false);
     m_diveList->setModel(m_diveModel);
@@ -285,21 +310,35 @@ TfraPlacePage::TfraPlacePage(QWidget *owner, int kind, const char *diveColumn, b
 
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
-    auto *form = new QFormLayout;
-    form->addRow(nameCaption, m_name);
-    form->addRow(notesCaption, m_notes);
+    m_form = new QFormLayout;
+    AddCaptionedRow(m_form, m_name);
+    AddCaptionedRow(m_form, m_notes);
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(txtFilename(), 1);
     pathRow->addWidget(btnBrowse());
-    form->addRow(PictureLabel(), pathRow);
-    left->addLayout(form);
+    m_form->addRow(PictureLabel(), pathRow);
+    left->addLayout(m_form);
     left->addWidget(PictureArea(), 1);
     PictureArea()->installEventFilter(this);
     layout->addLayout(left, 3);
     auto *right = new QVBoxLayout;
-    right->addWidget(new QLabel(QStringLiteral("Dives"), this));
+    m_divesLabel = new QLabel(this);
+    right->addWidget(m_divesLabel);
     right->addWidget(m_diveList, 1);
     layout->addLayout(right, 2);
+}
+
+void TfraPlacePage::retranslateUi()
+{
+    TfraPicturePage::retranslateUi();
+    m_divesLabel->setText(tr("Dives"));
+    m_diveModel->SetColumnCaption(0, tr("Dives"));
+}
+
+void TfraPlacePage::SetPlaceCaptions(const QString &nameCaption, const QString &notesCaption)
+{
+    SetRowCaption(m_form, m_name, nameCaption);
+    SetRowCaption(m_form, m_notes, notesCaption);
 }
 
 void TfraPlacePage::SetDB(TNembo9Data *data, MNotifier *owner)
@@ -349,13 +388,18 @@ QString TfraPlacePage::ViewerCaption() const
     return FixString(13387) + QStringLiteral(" - ") + txtFilename()->text();
 }
 
-TfraLocation::TfraLocation(QWidget *owner)
-    : TfraPlacePage(owner, ikLocation, "T_CUSTOM3", false, QStringLiteral("&Location name"),
-                    QStringLiteral("Notes"))
+TfraLocation::TfraLocation(QWidget *owner) : TfraPlacePage(owner, ikLocation, "T_CUSTOM3", false)
 {
     setObjectName(QStringLiteral("fraLocation"));
     dxPlaceName()->setObjectName(QStringLiteral("dxLocationName"));
     dxPlaceNotes()->setObjectName(QStringLiteral("dxLocationNotes"));
+    retranslateUi();
+}
+
+void TfraLocation::retranslateUi()
+{
+    TfraPlacePage::retranslateUi();
+    SetPlaceCaptions(tr("&Location name"), tr("Notes"));
 }
 
 void TfraLocation::SetDB(TNembo9Data *data, MNotifier *owner)
@@ -374,12 +418,18 @@ void TfraLocation::ReLoad()
     }
 }
 
-TfraSite::TfraSite(QWidget *owner)
-    : TfraPlacePage(owner, ikSite, "T_CUSTOM4", true, QStringLiteral("&Site name"), QStringLiteral("&Notes"))
+TfraSite::TfraSite(QWidget *owner) : TfraPlacePage(owner, ikSite, "T_CUSTOM4", true)
 {
     setObjectName(QStringLiteral("fraSite"));
     dxPlaceName()->setObjectName(QStringLiteral("dxSiteName"));
     dxPlaceNotes()->setObjectName(QStringLiteral("dxSiteNotes"));
+    retranslateUi();
+}
+
+void TfraSite::retranslateUi()
+{
+    TfraPlacePage::retranslateUi();
+    SetPlaceCaptions(tr("&Site name"), tr("&Notes"));
 }
 
 void TfraSite::SetDB(TNembo9Data *data, MNotifier *owner)

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class QFormLayout;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -48,6 +49,9 @@ public:
 protected:
     // kind: the TYPE whose rows the page shows a picture for.
     TfraPicturePage(QWidget *owner, int kind);
+    // The texts of the page in the language in force; each page adds its own to the picture part's.
+    virtual void retranslateUi();
+    void changeEvent(QEvent *event) override;
     // The page's reload as the path edit's change runs it, with the page's own failure rule.
     virtual void PathChanged() = 0;
     virtual QString ViewerCaption() const = 0;
@@ -76,6 +80,7 @@ private:
     TViewerImage *m_image;
     QPushButton *m_view;
     QPushButton *m_browse;
+    QLabel *m_pictureLabel = nullptr;
 };
 
 class TfraGear : public TfraPicturePage
@@ -101,8 +106,10 @@ public:
 protected:
     void PathChanged() override { ReLoad(); }
     QString ViewerCaption() const override;
+    void retranslateUi() override;
 
 private:
+    QFormLayout *m_form;
     TDBEdit *m_name, *m_serial, *m_manufacturer, *m_phone, *m_cost, *m_lastService, *m_nextService;
     TDBDateEdit *m_date;
     TDBMemo *m_notes;
@@ -123,16 +130,20 @@ public:
 
 protected:
     // diveColumn: the dive-log column that holds the place's name; ordered: the list by start time.
-    TfraPlacePage(QWidget *owner, int kind, const char *diveColumn, bool ordered, const QString &nameCaption,
-                  const QString &notesCaption);
+    TfraPlacePage(QWidget *owner, int kind, const char *diveColumn, bool ordered);
     void LoadDives();
     QString ViewerCaption() const override;
+    void retranslateUi() override;
+    // The captions of the name and notes rows, which differ between the two pages.
+    void SetPlaceCaptions(const QString &nameCaption, const QString &notesCaption);
 
     MNotifier *m_owner = nullptr;
 
 private:
     QString m_diveColumn;
     bool m_ordered;
+    QFormLayout *m_form;
+    QLabel *m_divesLabel;
     TDBEdit *m_name;
     TDBMemo *m_notes;
     QListView *m_diveList;
@@ -152,6 +163,7 @@ public:
 
 protected:
     void PathChanged() override { ReLoad(); }
+    void retranslateUi() override;
 };
 
 class TfraSite : public TfraPlacePage
@@ -166,4 +178,5 @@ public:
 
 protected:
     void PathChanged() override { ReLoad(); }
+    void retranslateUi() override;
 };

@@ -8,6 +8,7 @@
 #include "datastore/helpers/FixString.h"
 #include "platform/widgets/GuardedCall.h"
 #include "shell/DBLookupCombo.h"
+#include "shell/FrameTeardown.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -116,6 +117,7 @@ TfraLogDetails::TfraLogDetails(QWidget *owner) : QWidget(owner)
 
 TfraLogDetails::~TfraLogDetails()
 {
+    ReleaseFrameHandlers(this);
     GuardedCall("TfraLogDetails::~TfraLogDetails :", [&] {
         // The data sets belong to the data module, which frees them; the page only forgets them.
         FLogSource = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/RegionalSettings.h"
 #include "platform/UserDialogs.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFontMetricsF>
@@ -664,6 +665,13 @@ void SetUpPrinter(QPrinter &printer, const TBandReport &report, const QString &t
     // name to print to: the title's own version dots ("... 2.3") must not be taken for a suffix.
     printer.setDocName(title.isEmpty() ? title : title + QStringLiteral(".pdf"));
 }
+
+std::string NotWritten(const QString &path)
+{
+    return QCoreApplication::translate("TBandReport", "The report could not be written to %1")
+        .arg(path)
+        .toStdString();
+}
 } // namespace
 
 void ScreenReportOutput::Preview(TBandReport &report, QWidget *parent, const QString &title, bool maximised)
@@ -671,7 +679,7 @@ void ScreenReportOutput::Preview(TBandReport &report, QWidget *parent, const QSt
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer, report, title);
     QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("Print") : title);
+    dialog.setWindowTitle(title.isEmpty() ? QCoreApplication::translate("TBandReport", "Print") : title);
     if (maximised)
         dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     // An exception must not cross Qt's event loop: the first one closes the preview and reaches the caller.
@@ -696,23 +704,25 @@ void ScreenReportOutput::Print(TBandReport &report, const QString &title)
     const bool hasPrinter = m_hasPrinter ? m_hasPrinter() : !QPrinterInfo::availablePrinterNames().isEmpty();
     if (!hasPrinter) {
         FileSaveRequest request;
-        request.title = title.isEmpty() ? QStringLiteral("Print") : title;
+        request.title = title.isEmpty() ? QCoreApplication::translate("TBandReport", "Print") : title;
         request.initialFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         request.fileName = QStringLiteral("Report.pdf");
-        request.filter = QStringLiteral("PDF document (.pdf)|*.pdf");
+        request.filter =
+            QCoreApplication::translate("TBandReport", "PDF document (.pdf)") + QStringLiteral("|*.pdf");
         request.filterIndex = 1;
         request.defaultExtension = QStringLiteral("pdf");
         const std::optional<FileSaveAnswer> answer = Dialogs().SaveFileName(request);
         if (!answer)
             return;
         if (report.WritePdf(answer->fileName, title) == 0)
-            throw std::runtime_error("The report could not be written to " + answer->fileName.toStdString());
+            throw std::runtime_error(NotWritten(answer->fileName));
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer, report, title);
     if (!printer.isValid() || report.Render(printer) == 0)
-        throw std::runtime_error("The printer could not be opened.");
+        throw std::runtime_error(
+            QCoreApplication::translate("TBandReport", "The printer could not be opened.").toStdString());
 }
 
 void PdfReportOutput::Write(TBandReport &report, bool preview, const QString &title, bool maximised)
@@ -721,7 +731,7 @@ void PdfReportOutput::Write(TBandReport &report, bool preview, const QString &ti
         QDir(m_folder).filePath(QStringLiteral("report%1.pdf").arg(static_cast<int>(m_outputs.size()) + 1));
     const int pages = report.WritePdf(path, title);
     if (pages == 0)
-        throw std::runtime_error("The report could not be written to " + path.toStdString());
+        throw std::runtime_error(NotWritten(path));
     m_outputs.push_back({preview, title, maximised, path, pages});
 }
 

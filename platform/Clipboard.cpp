@@ -4,6 +4,7 @@
 #include "platform/ClassLibraryErrors.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 namespace platform
@@ -19,7 +20,7 @@ public:
     {
         QClipboard *clipboard = Board();
         if (clipboard == nullptr)
-            throw Exception(QStringLiteral("Cannot open clipboard"));
+            throw Exception(QCoreApplication::translate("Clipboard", "Cannot open clipboard"));
         clipboard->setText(text, QClipboard::Clipboard);
     }
     QString Text() const override
@@ -58,7 +59,7 @@ void InstallClipboard(Clipboard *clipboard)
 void MemoryClipboard::SetText(const QString &text)
 {
     if (m_busy)
-        throw Exception(QStringLiteral("Cannot open clipboard"));
+        throw Exception(QCoreApplication::translate("Clipboard", "Cannot open clipboard"));
     m_text = text;
     ++m_sets;
 }

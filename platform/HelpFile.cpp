@@ -6,6 +6,7 @@
 #include "platform/ProgramFolders.h"
 #include "platform/UserDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -38,14 +39,16 @@ QString ChooseHelpFile(const QString &base, const QString &fallbackName)
 
 QString MissingHelpFileText(const QString &file)
 {
-    return QStringLiteral("The help file %1 was not found.").arg(QDir::toNativeSeparators(file));
+    return QCoreApplication::translate("HelpFile", "The help file %1 was not found.")
+        .arg(QDir::toNativeSeparators(file));
 }
 
 bool OpenHelpFile(const QString &file)
 {
     const QFileInfo info(file);
     if (!info.isFile() || !file.endsWith(HelpFileExtension(), Qt::CaseInsensitive) || info.isExecutable()) {
-        Dialogs().ShowMessage(MissingHelpFileText(file), MessageIcon::Error, QStringLiteral("Help"));
+        Dialogs().ShowMessage(MissingHelpFileText(file), MessageIcon::Error,
+                              QCoreApplication::translate("HelpFile", "Help"));
         return false;
     }
     return OpenFile(file);

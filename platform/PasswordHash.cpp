@@ -4,6 +4,7 @@
 #include "platform/SecretBox.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <sodium.h>
 
 namespace platform
@@ -18,7 +19,8 @@ QString HashPassword(const QString &password)
                                    crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
     sodium_memzero(given.data(), static_cast<size_t>(given.size()));
     if (result != 0)
-        throw ESecretError(QStringLiteral("The password cannot be hashed (out of memory)."));
+        throw ESecretError(
+            QCoreApplication::translate("PasswordHash", "The password cannot be hashed (out of memory)."));
     return QString::fromLatin1(hash);
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/ClassLibraryErrors.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -130,7 +131,9 @@ double StrToFloat(const QString &text)
 {
     double value = 0;
     if (!TryStrToFloat(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw EConvertError(
+            QCoreApplication::translate("RegionalSettings", "'%1' is not a valid floating point value")
+                .arg(text));
     return value;
 }
 
@@ -255,7 +258,8 @@ TDateTime StrToDateTime(const QString &text)
 {
     TDateTime value;
     if (!TryStrToDateTime(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw EConvertError(
+            QCoreApplication::translate("RegionalSettings", "'%1' is not a valid date and time").arg(text));
     return value;
 }
 

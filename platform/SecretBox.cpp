@@ -5,6 +5,7 @@
 #include "platform/ProgramFolders.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,25 +76,30 @@ bool ReadKey(const QString &keyFile, Key &key)
         int error = errno;
         if (error == ENOENT)
             return false;
-        throw ESecretError(
-            QStringLiteral("The key file %1 cannot be opened: %2").arg(keyFile, SystemError(error)));
+        throw ESecretError(QCoreApplication::translate("SecretBox", "The key file %1 cannot be opened: %2")
+                               .arg(keyFile, SystemError(error)));
     }
     struct stat st {
     };
     if (::fstat(fd.get(), &st) != 0)
-        throw ESecretError(
-            QStringLiteral("The key file %1 cannot be read: %2").arg(keyFile, SystemError(errno)));
+        throw ESecretError(QCoreApplication::translate("SecretBox", "The key file %1 cannot be read: %2")
+                               .arg(keyFile, SystemError(errno)));
     if (!S_ISREG(st.st_mode))
-        throw ESecretError(QStringLiteral("The key file %1 is not a plain file.").arg(keyFile));
+        throw ESecretError(
+            QCoreApplication::translate("SecretBox", "The key file %1 is not a plain file.").arg(keyFile));
     if (st.st_uid != ::geteuid())
-        throw ESecretError(QStringLiteral("The key file %1 belongs to another user.").arg(keyFile));
+        throw ESecretError(
+            QCoreApplication::translate("SecretBox", "The key file %1 belongs to another user.")
+                .arg(keyFile));
     if ((st.st_mode & 077) != 0)
-        throw ESecretError(QStringLiteral("The key file %1 may be read or written by others (mode %2); "
-                                          "it must have mode 0600.")
+        throw ESecretError(QCoreApplication::translate(
+                               "SecretBox", "The key file %1 may be read or written by others (mode %2); "
+                                            "it must have mode 0600.")
                                .arg(keyFile)
                                .arg(st.st_mode & 0777, 4, 8, QLatin1Char('0')));
     if (st.st_size != static_cast<off_t>(key.size()) || !ReadAll(fd.get(), key.data(), key.size()))
-        throw ESecretError(QStringLiteral("The key file %1 is damaged.").arg(keyFile));
+        throw ESecretError(
+            QCoreApplication::translate("SecretBox", "The key file %1 is damaged.").arg(keyFile));
     return true;
 }
 
@@ -105,14 +111,16 @@ void CreateKey(const QString &keyFile, Key &key)
     QString folder = QFileInfo(keyFile).absolutePath();
     if (!QDir(folder).exists()) {
         if (!QDir().mkpath(folder))
-            throw ESecretError(QStringLiteral("The folder %1 for the key file cannot be made.").arg(folder));
+            throw ESecretError(
+                QCoreApplication::translate("SecretBox", "The folder %1 for the key file cannot be made.")
+                    .arg(folder));
         ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
     QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/.secret-key-XXXXXX"));
     platform::FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (fd.get() < 0)
-        throw ESecretError(
-            QStringLiteral("The key file in %1 cannot be made: %2").arg(folder, SystemError(errno)));
+        throw ESecretError(QCoreApplication::translate("SecretBox", "The key file in %1 cannot be made: %2")
+                               .arg(folder, SystemError(errno)));
     KeyHolder fresh;
     randombytes_buf(fresh.key.data(), fresh.key.size());
     bool written = ::fchmod(fd.get(), 0600) == 0 && WriteAll(fd.get(), fresh.key.data(), fresh.key.size()) &&
@@ -124,15 +132,18 @@ void CreateKey(const QString &keyFile, Key &key)
         linkError = errno;
     ::unlink(pattern.constData());
     if (!written || closeResult != 0)
-        throw ESecretError(QStringLiteral("The key file %1 cannot be written.").arg(keyFile));
+        throw ESecretError(
+            QCoreApplication::translate("SecretBox", "The key file %1 cannot be written.").arg(keyFile));
     if (linkError == EEXIST) {
         if (!ReadKey(keyFile, key))
-            throw ESecretError(QStringLiteral("The key file %1 vanished while it was made.").arg(keyFile));
+            throw ESecretError(
+                QCoreApplication::translate("SecretBox", "The key file %1 vanished while it was made.")
+                    .arg(keyFile));
         return;
     }
     if (linkError != 0)
-        throw ESecretError(
-            QStringLiteral("The key file %1 cannot be made: %2").arg(keyFile, SystemError(linkError)));
+        throw ESecretError(QCoreApplication::translate("SecretBox", "The key file %1 cannot be made: %2")
+                               .arg(keyFile, SystemError(linkError)));
     key = fresh.key;
 }
 
@@ -142,7 +153,8 @@ void RequireSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw ESecretError(QStringLiteral("The cryptography library cannot be initialised."));
+        throw ESecretError(
+            QCoreApplication::translate("SecretBox", "The cryptography library cannot be initialised."));
 }
 
 QString SecretBox::DefaultKeyFile()
@@ -184,18 +196,20 @@ QString SecretBox::Unprotect(const QString &sealedText) const
     if (sealedText.isEmpty())
         return {};
     if (!IsProtected(sealedText))
-        throw ESecretError(QStringLiteral("The value is not in the protected form."));
+        throw ESecretError(
+            QCoreApplication::translate("SecretBox", "The value is not in the protected form."));
     auto result = QByteArray::fromBase64Encoding(sealedText.mid(int(std::strlen(kMarker))).toLatin1(),
                                                  QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray *decoded = &result.decoded;
     constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     if (!result || decoded->size() < overhead)
-        throw ESecretError(QStringLiteral("The protected value is damaged."));
+        throw ESecretError(QCoreApplication::translate("SecretBox", "The protected value is damaged."));
     RequireSodium();
     KeyHolder holder;
     if (!ReadKey(m_keyFile, holder.key))
         throw ESecretError(
-            QStringLiteral("The key file %1 is missing, so the protected value cannot be opened.")
+            QCoreApplication::translate(
+                "SecretBox", "The key file %1 is missing, so the protected value cannot be opened.")
                 .arg(m_keyFile));
 
     const auto *in = reinterpret_cast<const unsigned char *>(decoded->constData());
@@ -204,7 +218,8 @@ QString SecretBox::Unprotect(const QString &sealedText) const
             reinterpret_cast<unsigned char *>(message.data()), in + crypto_secretbox_NONCEBYTES,
             static_cast<unsigned long long>(decoded->size() - crypto_secretbox_NONCEBYTES), in,
             holder.key.data()) != 0)
-        throw ESecretError(QStringLiteral(
+        throw ESecretError(QCoreApplication::translate(
+            "SecretBox",
             "The protected value was changed or was sealed with another key; it cannot be opened."));
     QString plain = QString::fromUtf8(message);
     sodium_memzero(message.data(), static_cast<size_t>(message.size()));

@@ -3,6 +3,8 @@
 
 #include "platform/ClassLibraryErrors.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace
@@ -31,7 +33,7 @@ TDateTime TDateTime::EncodeDate(int year, int month, int day)
 {
     TDateTime result;
     if (!TryEncodeDate(year, month, day, result))
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+        throw EConvertError(QCoreApplication::translate("TDateTime", "Invalid argument to date encode"));
     return result;
 }
 
@@ -39,7 +41,7 @@ TDateTime TDateTime::EncodeTime(int hour, int minute, int second, int msec)
 {
     TDateTime result;
     if (!TryEncodeTime(hour, minute, second, msec, result))
-        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+        throw EConvertError(QCoreApplication::translate("TDateTime", "Invalid argument to time encode"));
     return result;
 }
 

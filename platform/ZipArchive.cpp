@@ -1,6 +1,7 @@
 // The zip adapter over QuaZip.
 #include "platform/ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -38,7 +39,9 @@ bool WriteZipArchive(const QString &path, const std::vector<ZipSource> &sources,
     QuaZip zip(temporary.fileName());
     zip.setUtf8Enabled(true);
     if (!zip.open(QuaZip::mdCreate))
-        return Fail(error, QStringLiteral("cannot create the archive (zip error %1)").arg(zip.getZipError()));
+        return Fail(error,
+                    QCoreApplication::translate("ZipArchive", "cannot create the archive (zip error %1)")
+                        .arg(zip.getZipError()));
     for (const ZipSource &source : sources) {
         QFile input(source.filePath);
         if (!input.open(QIODevice::ReadOnly))
@@ -47,22 +50,26 @@ bool WriteZipArchive(const QString &path, const std::vector<ZipSource> &sources,
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(source.entryName, source.filePath), nullptr, 0,
                         Z_DEFLATED, Z_DEFAULT_COMPRESSION))
-            return Fail(error, source.entryName + QStringLiteral(": cannot add the entry"));
+            return Fail(
+                error,
+                QCoreApplication::translate("ZipArchive", "%1: cannot add the entry").arg(source.entryName));
         const bool written = entry.write(content) == content.size();
         entry.close();
         if (!written || entry.getZipError() != ZIP_OK)
-            return Fail(error, source.entryName + QStringLiteral(": cannot write the entry"));
+            return Fail(error, QCoreApplication::translate("ZipArchive", "%1: cannot write the entry")
+                                   .arg(source.entryName));
     }
     zip.close();
     if (zip.getZipError() != ZIP_OK)
         return Fail(error,
-                    QStringLiteral("cannot complete the archive (zip error %1)").arg(zip.getZipError()));
+                    QCoreApplication::translate("ZipArchive", "cannot complete the archive (zip error %1)")
+                        .arg(zip.getZipError()));
     // A temporary file is private to its owner; the archive gets the permissions of an ordinary file.
     temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                              QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
                     QFile::encodeName(path).constData()) != 0)
-        return Fail(error, QStringLiteral("cannot replace %1").arg(path));
+        return Fail(error, QCoreApplication::translate("ZipArchive", "cannot replace %1").arg(path));
     temporary.setAutoRemove(false);
     return true;
 }
@@ -104,15 +111,17 @@ bool ZipReader::Open(const QString &path, QString *error)
 {
     Close();
     if (!QFileInfo(path).isFile())
-        return Fail(error, QStringLiteral("the file does not exist"));
+        return Fail(error, QCoreApplication::translate("ZipArchive", "the file does not exist"));
     auto state = std::make_unique<State>(path);
     if (!state->zip.open(QuaZip::mdUnzip))
-        return Fail(
-            error, QStringLiteral("the file is no zip archive (zip error %1)").arg(state->zip.getZipError()));
+        return Fail(error,
+                    QCoreApplication::translate("ZipArchive", "the file is no zip archive (zip error %1)")
+                        .arg(state->zip.getZipError()));
     for (bool more = state->zip.goToFirstFile(); more; more = state->zip.goToNextFile())
         state->names.push_back(state->zip.getCurrentFileName());
     if (state->zip.getZipError() != UNZ_OK)
-        return Fail(error, QStringLiteral("the archive's directory is damaged (zip error %1)")
+        return Fail(error, QCoreApplication::translate("ZipArchive",
+                                                       "the archive's directory is damaged (zip error %1)")
                                .arg(state->zip.getZipError()));
     m_state = std::move(state);
     return true;
@@ -141,24 +150,29 @@ bool ZipReader::ReadEntry(int index, qint64 maxBytes, QByteArray &bytes, QString
 {
     bytes.clear();
     if (!m_state || index < 0 || index >= EntryCount())
-        return Fail(error, QStringLiteral("no such entry"));
+        return Fail(error, QCoreApplication::translate("ZipArchive", "no such entry"));
     QuaZip &zip = m_state->zip;
     if (!m_state->GoTo(index))
-        return Fail(error, QStringLiteral("the entry cannot be found (zip error %1)").arg(zip.getZipError()));
+        return Fail(error,
+                    QCoreApplication::translate("ZipArchive", "the entry cannot be found (zip error %1)")
+                        .arg(zip.getZipError()));
     QuaZipFileInfo64 info;
     if (!zip.getCurrentFileInfo(&info))
-        return Fail(error, QStringLiteral("the entry's header is damaged"));
+        return Fail(error, QCoreApplication::translate("ZipArchive", "the entry's header is damaged"));
     if (info.isEncrypted())
-        return Fail(error, QStringLiteral("the entry is protected by a password"));
+        return Fail(error, QCoreApplication::translate("ZipArchive", "the entry is protected by a password"));
     const auto tooLarge = [&] {
-        return Fail(error, QStringLiteral("the entry is larger than %1 bytes").arg(maxBytes));
+        return Fail(
+            error,
+            QCoreApplication::translate("ZipArchive", "the entry is larger than %1 bytes").arg(maxBytes));
     };
     if (info.uncompressedSize > static_cast<quint64>(maxBytes))
         return tooLarge();
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly))
         return Fail(error,
-                    QStringLiteral("the entry cannot be opened (zip error %1)").arg(entry.getZipError()));
+                    QCoreApplication::translate("ZipArchive", "the entry cannot be opened (zip error %1)")
+                        .arg(entry.getZipError()));
     // The size in the directory is the writer's claim; the limit holds for what inflates.
     constexpr qint64 chunk = 1 << 16;
     bool readOk = true;
@@ -178,7 +192,8 @@ bool ZipReader::ReadEntry(int index, qint64 maxBytes, QByteArray &bytes, QString
     }
     if (!readOk || entry.getZipError() != UNZ_OK) {
         bytes.clear();
-        return Fail(error, QStringLiteral("the entry is damaged (zip error %1)").arg(entry.getZipError()));
+        return Fail(error, QCoreApplication::translate("ZipArchive", "the entry is damaged (zip error %1)")
+                               .arg(entry.getZipError()));
     }
     return true;
 }

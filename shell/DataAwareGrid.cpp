@@ -147,6 +147,15 @@ TADODataSet *TDBGrid::DataSet() const
     return m_model->DataSet();
 }
 
+void TDBGrid::SetColumnCaption(const QString &name, const QString &caption)
+{
+    const int column = ColumnIndex(name);
+    if (column < 0)
+        return;
+    m_columns[column].caption = caption;
+    m_model->SetColumnCaption(column, caption);
+}
+
 void TDBGrid::SetColumnVisible(const QString &name, bool visible)
 {
     const int column = ColumnIndex(name);
@@ -155,15 +164,6 @@ void TDBGrid::SetColumnVisible(const QString &name, bool visible)
     m_columns[column].visible = visible;
     m_view->setColumnHidden(column, !visible);
     m_footer->update();
-}
-
-void TDBGrid::SetColumnCaption(const QString &name, const QString &caption)
-{
-    const int column = ColumnIndex(name);
-    if (column < 0)
-        return;
-    m_columns[column].caption = caption;
-    m_model->SetColumnCaption(column, caption);
 }
 
 void TDBGrid::SetColumnField(const QString &name, const QString &field)

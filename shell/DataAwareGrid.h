@@ -60,9 +60,9 @@ public:
     TDataSource *DataSource() const { return m_source; }
     TADODataSet *DataSet() const;
     void SetColumnVisible(const QString &name, bool visible);
-    void SetColumnField(const QString &name, const QString &field);
-    // The header text of a column, set again by the owner's retranslateUi; the rows stay as they are.
+    // The header text of a column, for a language change; the rows stay.
     void SetColumnCaption(const QString &name, const QString &caption);
+    void SetColumnField(const QString &name, const QString &field);
     int ColumnIndex(const QString &name) const; // -1 for no such column
     QString ColumnFieldName(const QString &name) const;
     // Shows the summary under the column; the formatter makes the text (a plain number when empty).

@@ -104,13 +104,15 @@ void TTreeList::keyReleaseEvent(QKeyEvent *event)
 void TTreeList::focusInEvent(QFocusEvent *event)
 {
     QTreeView::focusInEvent(event);
-    GuardedCall("TTreeList::focusInEvent -> ", [&] { m_frame->OnFocusIn(); });
+    if (m_frame != nullptr)
+        GuardedCall("TTreeList::focusInEvent -> ", [&] { m_frame->OnFocusIn(); });
 }
 
 void TTreeList::focusOutEvent(QFocusEvent *event)
 {
     QTreeView::focusOutEvent(event);
-    GuardedCall("TTreeList::focusOutEvent -> ", [&] { m_frame->OnFocusOut(); });
+    if (m_frame != nullptr)
+        GuardedCall("TTreeList::focusOutEvent -> ", [&] { m_frame->OnFocusOut(); });
 }
 
 void TTreeList::startDrag(Qt::DropActions)
@@ -238,6 +240,7 @@ TTreeFrameBase::TTreeFrameBase(QWidget *owner, MTreeNotifier *notifier, int time
 
 TTreeFrameBase::~TTreeFrameBase()
 {
+    m_tree->Detach();
     LiveFrames().remove(m_serial);
 }
 

@@ -30,6 +30,8 @@ class TTreeList : public QTreeView
 public:
     explicit TTreeList(TTreeFrameBase *frame);
     TTreeFrameBase *Frame() const { return m_frame; }
+    // The frame is going: the focus changes that its widgets' destruction still brings reach nobody.
+    void Detach() { m_frame = nullptr; }
     bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
     bool IsDragging() const { return m_dragging; }
 

@@ -7,6 +7,7 @@
 #include "simulator/SimulationFile.h"
 #include "simulator/SimulatorXmlText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,12 +76,14 @@ std::optional<ConfigCylinderNumbers> CylinderNumbers(const ConfigCylinder &cylin
 {
     try {
         ConfigCylinderNumbers numbers;
-        numbers.size = WholeInRange(cylinder.size, 0, MaxCylinderSize, QStringLiteral("cylinder size"));
-        numbers.press = WholeInRange(cylinder.press, 0, MaxFilePressure, QStringLiteral("pressure"));
+        numbers.size = WholeInRange(cylinder.size, 0, MaxCylinderSize,
+                                    QCoreApplication::translate("CylinderConfig", "cylinder size"));
+        numbers.press = WholeInRange(cylinder.press, 0, MaxFilePressure,
+                                     QCoreApplication::translate("CylinderConfig", "pressure"));
         return numbers;
     } catch (const EConvertError &error) {
         if (problem)
-            *problem = QStringLiteral("The cylinder '%1' of %2 was left out: %3.")
+            *problem = QCoreApplication::translate("CylinderConfig", "The cylinder '%1' of %2 was left out: %3.")
                            .arg(cylinder.name, kFileName, error.Message());
         return std::nullopt;
     }
@@ -104,8 +107,8 @@ ConfigWriteResult WriteConfigCylinders(const QString &path, const std::vector<Co
     // The permission bits, not access(): a read-only list stays read-only for every user, root included.
     if (info.exists() && !(info.permissions() &
                            (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther))) {
-        platform::Dialogs().ShowMessage(QStringLiteral("Cannot save settings:\n") + fullName +
-                                            QStringLiteral(" is read-only.\n"),
+        platform::Dialogs().ShowMessage(
+            QCoreApplication::translate("CylinderConfig", "Cannot save settings:\n%1 is read-only.\n").arg(fullName),
                                         platform::MessageIcon::None, QString());
         return ConfigWriteResult::ReadOnly;
     }
@@ -113,9 +116,9 @@ ConfigWriteResult WriteConfigCylinders(const QString &path, const std::vector<Co
     const QByteArray bytes = ConfigFileText(cylinders);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return ConfigWriteResult::Written;
-    platform::Dialogs().AskQuestion(QStringLiteral("Can't open then file "),
+    platform::Dialogs().AskQuestion(QCoreApplication::translate("CylinderConfig", "Can't open then file "),
                                     platform::DialogButtons::OkCancel, platform::MessageIcon::Error,
-                                    QStringLiteral("File Error"));
+                                    QCoreApplication::translate("CylinderConfig", "File Error"));
     return ConfigWriteResult::Failed;
 }
 

@@ -6,6 +6,7 @@
 #include "simulator/SimulatorXmlText.h"
 #include "simulator/TSimulation.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -153,16 +154,16 @@ std::optional<std::vector<SimulationFileElement>> ReadSimulationFile(const QByte
         return elements;
     // The root is never closed, so a whole file ends on a premature end after "</DIVE>"; before it, the
     // text broke off (or is no XML there) and the plan read would be a cut one.
-    const QString where = QStringLiteral("line %1, column %2").arg(xml.lineNumber()).arg(xml.columnNumber());
+    const QString where = QCoreApplication::translate("SimulationFile", "line %1, column %2").arg(xml.lineNumber()).arg(xml.columnNumber());
     if (!foundDive)
-        return fail(QStringLiteral("it holds no DIVE element"));
+        return fail(QCoreApplication::translate("SimulationFile", "it holds no DIVE element"));
     if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
         QString error = xml.errorString();
         if (error.endsWith(QLatin1Char('.')))
             error.chop(1);
-        return fail(QStringLiteral("%1 at %2").arg(error, where));
+        return fail(QCoreApplication::translate("SimulationFile", "%1 at %2").arg(error, where));
     }
-    return fail(QStringLiteral("it breaks off at %1, before the end of DIVE").arg(where));
+    return fail(QCoreApplication::translate("SimulationFile", "it breaks off at %1, before the end of DIVE").arg(where));
 }
 
 int WholeInRange(const QString &text, int min, int max, const QString &what)
@@ -171,7 +172,7 @@ int WholeInRange(const QString &text, int min, int max, const QString &what)
     // Written so that a NaN fails as well.
     if (!(value >= min && value <= max))
         throw EConvertError(
-            QStringLiteral("'%1' is not a valid %2 (%3 to %4)").arg(text, what).arg(min).arg(max));
+            QCoreApplication::translate("SimulationFile", "'%1' is not a valid %2 (%3 to %4)").arg(text, what).arg(min).arg(max));
     return static_cast<int>(value);
 }
 
@@ -179,7 +180,7 @@ int PlanTime(const QString &text)
 {
     const int value = TextToInteger(text);
     if (!TSimulation::PlanTimeInRange(value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid time (0 to %2 seconds)")
+        throw EConvertError(QCoreApplication::translate("SimulationFile", "'%1' is not a valid time (0 to %2 seconds)")
                                 .arg(text)
                                 .arg(TSimulation::MaxDiveTime));
     return value;
@@ -190,7 +191,7 @@ int TextToInteger(const QString &text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(QCoreApplication::translate("SimulationFile", "'%1' is not a valid integer value").arg(text));
     return value;
 }
 
@@ -204,7 +205,7 @@ bool TextToBoolean(const QString &text)
     bool ok = false;
     const double value = t.toDouble(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        throw EConvertError(QCoreApplication::translate("SimulationFile", "'%1' is not a valid boolean value").arg(text));
     return value != 0;
 }
 

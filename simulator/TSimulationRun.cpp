@@ -5,6 +5,8 @@
 #include "platform/ClassLibraryErrors.h"
 #include "platform/UserDialogs.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -20,7 +22,11 @@ constexpr double SurfaceDepthFt = 1.1;
 // The breathing gas of a run without cylinders.
 constexpr int AirO2Percent = 21;
 constexpr int MaxAscentRate = 10; // m/min
-const QString AscentWarning = QStringLiteral("ASC WARNING!");
+// The plan point's mark of a too fast ascent, in the language in force at the run.
+QString AscentWarning()
+{
+    return QCoreApplication::translate("TSimulation", "ASC WARNING!");
+}
 
 } // namespace
 
@@ -155,7 +161,7 @@ void TSimulation::CheckAscentRate()
             const int rate = dt < 60 ? (a - b) * (60 / dt) : (a - b) / (dt / 60);
             if (rate > MaxAscentRate) {
                 AddAlarm({prevTime + dt / 2, alarm::AscentRate});
-                p.text = AscentWarning;
+                p.text = AscentWarning();
             }
         }
         prevDepth = p.depth;

@@ -1,6 +1,8 @@
 // The profile grid's table model (see the header).
 #include "simulator/app/ProfileGridModel.h"
 
+#include <algorithm>
+
 namespace sondrel
 {
 
@@ -10,6 +12,15 @@ void ProfileGridModel::SetColumns(std::vector<ProfileGridColumn> columns)
     m_columns = std::move(columns);
     m_rows.clear();
     endResetModel();
+}
+
+void ProfileGridModel::SetCaptions(const QStringList &captions)
+{
+    const int count = std::min(columnCount(), static_cast<int>(captions.size()));
+    for (int c = 0; c < count; ++c)
+        m_columns[static_cast<std::size_t>(c)].caption = captions[c];
+    if (count > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, count - 1);
 }
 
 void ProfileGridModel::SetRows(std::vector<QStringList> rows)

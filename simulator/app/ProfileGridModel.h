@@ -33,6 +33,8 @@ public:
     {
         return m_columns.at(static_cast<std::size_t>(column));
     }
+    // The columns' captions in order, for a language change; the views are told.
+    void SetCaptions(const QStringList &captions);
     // Each row one text per column; shorter rows are padded with empty texts.
     void SetRows(std::vector<QStringList> rows);
     // Empty outside the table.

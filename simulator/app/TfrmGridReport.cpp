@@ -34,7 +34,8 @@ QString FieldOf(int label)
 TfrmGridReport::TfrmGridReport(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("frmGridReport"));
-    setWindowTitle(QStringLiteral("Print"));
+    // Made for each print, so always in the language in force.
+    setWindowTitle(tr("Print"));
     GridRep.SetMargins(12.7, 12.7, 12.7, 12.7);
     GridRep.SetA4(QPageLayout::Landscape);
     GridRep.SetFont(ReportFont());

@@ -41,9 +41,9 @@ namespace
 {
 
 // A header line of a panel: bold text on the window's colour.
-QLabel *Header(const QString &text, QWidget *owner)
+QLabel *Header(QWidget *owner)
 {
-    auto *label = new QLabel(text, owner);
+    auto *label = new QLabel(owner);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -58,9 +58,9 @@ QLabel *Header(const QString &text, QWidget *owner)
 }
 
 // A text that acts like a link of the class library's forms: underlined, hand cursor, with its hint.
-QLabel *Link(const QString &text, const QString &hint, QWidget *owner)
+QLabel *Link(QWidget *owner)
 {
-    auto *label = new QLabel(text, owner);
+    auto *label = new QLabel(owner);
     QFont font = label->font();
     font.setUnderline(true);
     label->setFont(font);
@@ -68,7 +68,6 @@ QLabel *Link(const QString &text, const QString &hint, QWidget *owner)
     palette.setColor(QPalette::WindowText, Qt::blue);
     label->setPalette(palette);
     label->setCursor(Qt::PointingHandCursor);
-    label->setToolTip(hint);
     return label;
 }
 
@@ -93,7 +92,8 @@ TfrmSimulator::TfrmSimulator(QWidget *owner) : QMainWindow(owner)
     InstallDocumentHooks();
     BuildProfile();
     m_languageAction->setVisible(false);
-    SetCaption(FixString(12100), QString());
+    m_untitledName = FixString(12100);
+    SetCaption(m_untitledName, QString());
     for (int i = 0; i < 3; ++i) {
         fraCylinders[i]->setFixedHeight(TfraCylinder::TitleHeight + 1);
         fraCylinders[i]->Bind(m_plan.get(), i + 1);
@@ -121,6 +121,112 @@ TfrmSimulator::TfrmSimulator(QWidget *owner) : QMainWindow(owner)
     RebuildCylinderList();
     // The Ascent button greyed until a run has determined an ascent.
     tbSimuAscent->setEnabled(false);
+    retranslateUi();
+}
+
+void TfrmSimulator::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QMainWindow::changeEvent(event);
+}
+
+void TfrmSimulator::retranslateUi()
+{
+    const std::pair<QMenu *, QString> menus[] = {
+        {mnuFile, tr("&File")},           {mnuEdit, tr("&Edit")},   {mnuView, tr("&View")},
+        {mnuSimulation, tr("&Simulation")}, {mnuTools, tr("&Tools")}, {mnuHelp, tr("&Help")},
+    };
+    for (const auto &[menu, text] : menus)
+        menu->setTitle(text);
+    const std::pair<QAction *, QString> actions[] = {
+        {FileNew, tr("&New")},
+        {FileOpen, tr("&Open...")},
+        {FileSave, tr("&Save")},
+        {FileSaveAs, tr("Save &As...")},
+        {FilePrint, tr("&Print...")},
+        {PrintSetup1, tr("P&rint Setup...")},
+        {FileProperties, tr("Properties")},
+        {Exit1, tr("E&xit")},
+        {Copy1, tr("&Copy")},
+        {ViewTissues, tr("&Tissue saturations...")},
+        {ViewDiveComputer, tr("Dive Computer")},
+        {ViewCylinders, tr("Cylinders...")},
+        {SimuAddGas, tr("Add Gas Change...")},
+        {SimuDescent, tr("Simulate Descent")},
+        {SimuAscent, tr("Simulate Ascent")},
+        {SimuClear, tr("Clear ")},
+        {ToolsOptions, tr("&Options...")},
+        {HelpContents, tr("&Contents")},
+        {HelpSearch, tr("&Search for Help On...")},
+        {HelpHowTo, tr("&How to Use Help")},
+        {About1, tr("&About...")},
+    };
+    for (const auto &[action, text] : actions)
+        action->setText(text);
+    struct ButtonText {
+        QToolButton *button;
+        QString text;
+        QString hint;
+    };
+    const ButtonText buttons[] = {
+        {tbNew, tr("   New   "), tr("New dive simulation")},
+        {tbOpen, tr("Open"), tr("Open dive simulation")},
+        {tbSave, tr("Save"), tr("Save current simulation")},
+        {tbPrint, tr("Print"), tr("Print simulation table")},
+        {tbAddGas, tr("Add Gas"), QString()},
+        {tbSimuDescent, tr("Descent"), tr("Create Descent profile")},
+        {tbSimuAscent, tr("Ascent"), tr("Create ascent profile")},
+        {tbClear, tr("Clear"), QString()},
+        {tbBrowse, tr("Browse"), QString()},
+        {tbEdit, tr("Edit"), tr("Edit -mode (add/move/delete samplepoints)")},
+        {chkFreeDraw, tr("Free draw"), QString()},
+        {tbOptions, tr("Options"), tr("Application options")},
+        {tbView, tr("View"), QString()},
+        {tbHelp, tr("Help"), tr("View help")},
+    };
+    for (const ButtonText &b : buttons) {
+        b.button->setText(b.text);
+        b.button->setToolTip(b.hint);
+    }
+
+    panTitle->setText(tr("Dive Properties"));
+    const QString captions[] = {tr("Dive Time:"),  tr("Max. Depth:"),  tr("Mode:"),
+                                tr("SAC Rate"),    tr("Deep Stops:"), tr("RGBM:")};
+    for (std::size_t i = 0; i < m_propertyCaptions.size(); ++i)
+        m_propertyCaptions[i]->setText(captions[i]);
+    lblEdit->setText(tr("Change properties"));
+    lblEdit->setToolTip(tr("Change simulation settings"));
+    lblCylindersTitle->setText(tr("Cylinders"));
+    lblEditPreDefinedCylinders->setText(tr("Edit cylinder list..."));
+    lblEditPreDefinedCylinders->setToolTip(tr("Edit cylinder settings"));
+    UpDown2->setToolTip(tr("Change the depth scale"));
+    UpDown1->setToolTip(tr("Change the time scale"));
+    m_displayTitle->setText(tr("Display"));
+    m_tissueTitle->setText(tr("Tissue Saturation"));
+    m_profileTitle->setText(tr("Profile"));
+    lblCopyProfile->setText(tr("Copy to clipboard"));
+    lblCopyProfile->setToolTip(tr("Copy to clipboard (CTRL+C)"));
+    RetranslateProfile();
+    // The message line says what happened last, in the language it happened in: it starts empty again.
+    lblMessage->clear();
+
+    // The cylinder frames widen to their texts (they are told after the window): the panel follows them.
+    int widestFrame = TfraCylinder::Width;
+    for (TfraCylinder *frame : fraCylinders) {
+        frame->retranslateUi();
+        widestFrame = std::max(widestFrame, frame->width());
+    }
+    panLeft->setMinimumWidth(MinimumLeftWidth + widestFrame - TfraCylinder::Width);
+
+    // The dialog's choices are shown in the dive panel: the dialog first, then the panel.
+    m_diveProperties->retranslateUi();
+    RefreshDivePanel();
+    const QString untitled = FixString(12100);
+    if (m_documentFileName == m_untitledName)
+        m_documentFileName = untitled;
+    m_untitledName = untitled;
+    SetCaption(m_documentFileName, m_extraCaption);
 }
 
 TfrmSimulator::~TfrmSimulator()
@@ -144,55 +250,55 @@ void TfrmSimulator::RunCommand(void (TfrmSimulator::*handler)())
 
 void TfrmSimulator::BuildMenus()
 {
-    const auto add = [this](QMenu *menu, const QString &text, QKeySequence key,
-                            void (TfrmSimulator::*handler)()) {
-        QAction *action = menu->addAction(text);
+    // The texts are set by retranslateUi.
+    const auto add = [this](QMenu *menu, QKeySequence key, void (TfrmSimulator::*handler)()) {
+        QAction *action = menu->addAction(QString());
         if (!key.isEmpty())
             action->setShortcut(key);
         if (handler != nullptr)
             connect(action, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
         return action;
     };
-    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    FileNew = add(mnuFile, QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
+    mnuFile = menuBar()->addMenu(QString());
+    FileNew = add(mnuFile, QKeySequence(Qt::CTRL | Qt::Key_N),
                   &TfrmSimulator::FileNewClick);
-    FileOpen = add(mnuFile, QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+    FileOpen = add(mnuFile, QKeySequence(Qt::CTRL | Qt::Key_O),
                    &TfrmSimulator::FileOpenClick);
-    FileSave = add(mnuFile, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+    FileSave = add(mnuFile, QKeySequence(Qt::CTRL | Qt::Key_S),
                    &TfrmSimulator::FileSaveClick);
-    FileSaveAs = add(mnuFile, QStringLiteral("Save &As..."), {}, &TfrmSimulator::FileSaveAsClick);
+    FileSaveAs = add(mnuFile, {}, &TfrmSimulator::FileSaveAsClick);
     mnuFile->addSeparator();
-    FilePrint = add(mnuFile, QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+    FilePrint = add(mnuFile, QKeySequence(Qt::CTRL | Qt::Key_P),
                     &TfrmSimulator::FilePrintClick);
-    PrintSetup1 = add(mnuFile, QStringLiteral("P&rint Setup..."), {}, &TfrmSimulator::PrintSetup1Click);
-    FileProperties = add(mnuFile, QStringLiteral("Properties"), {}, &TfrmSimulator::FilePropertiesClick);
+    PrintSetup1 = add(mnuFile, {}, &TfrmSimulator::PrintSetup1Click);
+    FileProperties = add(mnuFile, {}, &TfrmSimulator::FilePropertiesClick);
     mnuFile->addSeparator();
-    Exit1 = add(mnuFile, QStringLiteral("E&xit"), {}, &TfrmSimulator::Exit1Click);
+    Exit1 = add(mnuFile, {}, &TfrmSimulator::Exit1Click);
 
-    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    Copy1 = add(mnuEdit, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
-    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
-    ViewTissues = add(mnuView, QStringLiteral("&Tissue saturations..."), QKeySequence(Qt::Key_F11), nullptr);
-    ViewDiveComputer = add(mnuView, QStringLiteral("Dive Computer"), QKeySequence(Qt::Key_F12), nullptr);
+    mnuEdit = menuBar()->addMenu(QString());
+    Copy1 = add(mnuEdit, QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
+    mnuView = menuBar()->addMenu(QString());
+    ViewTissues = add(mnuView, QKeySequence(Qt::Key_F11), nullptr);
+    ViewDiveComputer = add(mnuView, QKeySequence(Qt::Key_F12), nullptr);
     ViewDiveComputer->setCheckable(true);
-    ViewCylinders = add(mnuView, QStringLiteral("Cylinders..."), QKeySequence(Qt::Key_F11),
+    ViewCylinders = add(mnuView, QKeySequence(Qt::Key_F11),
                         &TfrmSimulator::ViewCylindersClick);
-    mnuSimulation = menuBar()->addMenu(QStringLiteral("&Simulation"));
-    SimuAddGas = add(mnuSimulation, QStringLiteral("Add Gas Change..."), {}, nullptr);
+    mnuSimulation = menuBar()->addMenu(QString());
+    SimuAddGas = add(mnuSimulation, {}, nullptr);
     SimuDescent =
-        add(mnuSimulation, QStringLiteral("Simulate Descent"), {}, &TfrmSimulator::SimuDescentClick);
-    SimuAscent = add(mnuSimulation, QStringLiteral("Simulate Ascent"), {}, &TfrmSimulator::SimuAscentClick);
-    SimuClear = add(mnuSimulation, QStringLiteral("Clear "), {}, &TfrmSimulator::SimuClearClick);
-    mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    ToolsOptions = add(mnuTools, QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_F9),
+        add(mnuSimulation, {}, &TfrmSimulator::SimuDescentClick);
+    SimuAscent = add(mnuSimulation, {}, &TfrmSimulator::SimuAscentClick);
+    SimuClear = add(mnuSimulation, {}, &TfrmSimulator::SimuClearClick);
+    mnuTools = menuBar()->addMenu(QString());
+    ToolsOptions = add(mnuTools, QKeySequence(Qt::CTRL | Qt::Key_F9),
                        &TfrmSimulator::ToolsOptionsClick);
-    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    HelpContents = add(mnuHelp, QStringLiteral("&Contents"), QKeySequence(Qt::Key_F1),
+    mnuHelp = menuBar()->addMenu(QString());
+    HelpContents = add(mnuHelp, QKeySequence(Qt::Key_F1),
                        &TfrmSimulator::HelpContentsClick);
-    HelpSearch = add(mnuHelp, QStringLiteral("&Search for Help On..."), {}, nullptr);
-    HelpHowTo = add(mnuHelp, QStringLiteral("&How to Use Help"), {}, nullptr);
+    HelpSearch = add(mnuHelp, {}, nullptr);
+    HelpHowTo = add(mnuHelp, {}, nullptr);
     mnuHelp->addSeparator();
-    About1 = add(mnuHelp, QStringLiteral("&About..."), {}, &TfrmSimulator::About1Click);
+    About1 = add(mnuHelp, {}, &TfrmSimulator::About1Click);
 
     // Hidden entries keep their shortcuts, as the class library's menus did: the window holds every
     // action, and a key runs the first entry that carries it (F11 the tissue saturations, which have no
@@ -213,10 +319,9 @@ void TfrmSimulator::BuildToolBar()
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto button = [this](const QString &text, const QString &hint, void (TfrmSimulator::*handler)()) {
+    // The texts and hints are set by retranslateUi.
+    const auto button = [this](void (TfrmSimulator::*handler)()) {
         auto *b = new QToolButton(ToolBar1);
-        b->setText(text);
-        b->setToolTip(hint);
         b->setMinimumSize(33, 30);
         b->setAutoRaise(true);
         if (handler != nullptr)
@@ -224,35 +329,29 @@ void TfrmSimulator::BuildToolBar()
         ToolBar1->addWidget(b);
         return b;
     };
-    tbNew = button(QStringLiteral("   New   "), QStringLiteral("New dive simulation"),
-                   &TfrmSimulator::FileNewClick);
+    tbNew = button(&TfrmSimulator::FileNewClick);
     tbOpen =
-        button(QStringLiteral("Open"), QStringLiteral("Open dive simulation"), &TfrmSimulator::FileOpenClick);
-    tbSave = button(QStringLiteral("Save"), QStringLiteral("Save current simulation"),
-                    &TfrmSimulator::FileSaveClick);
-    tbPrint = button(QStringLiteral("Print"), QStringLiteral("Print simulation table"),
-                     &TfrmSimulator::FilePrintClick);
+        button(&TfrmSimulator::FileOpenClick);
+    tbSave = button(&TfrmSimulator::FileSaveClick);
+    tbPrint = button(&TfrmSimulator::FilePrintClick);
     ToolBar1->addSeparator();
-    tbAddGas = button(QStringLiteral("Add Gas"), QString(), nullptr);
+    tbAddGas = button(nullptr);
     tbAddGas->setCheckable(true);
-    tbSimuDescent = button(QStringLiteral("Descent"), QStringLiteral("Create Descent profile"),
-                           &TfrmSimulator::SimuDescentClick);
-    tbSimuAscent = button(QStringLiteral("Ascent"), QStringLiteral("Create ascent profile"),
-                          &TfrmSimulator::SimuAscentClick);
-    tbClear = button(QStringLiteral("Clear"), QString(), &TfrmSimulator::SimuClearClick);
-    tbBrowse = button(QStringLiteral("Browse"), QString(), &TfrmSimulator::tbBrowseClick);
+    tbSimuDescent = button(&TfrmSimulator::SimuDescentClick);
+    tbSimuAscent = button(&TfrmSimulator::SimuAscentClick);
+    tbClear = button(&TfrmSimulator::SimuClearClick);
+    tbBrowse = button(&TfrmSimulator::tbBrowseClick);
     tbBrowse->setCheckable(true);
     tbBrowse->setChecked(true);
-    tbEdit = button(QStringLiteral("Edit"), QStringLiteral("Edit -mode (add/move/delete samplepoints)"),
-                    &TfrmSimulator::tbEditClick);
+    tbEdit = button(&TfrmSimulator::tbEditClick);
     tbEdit->setCheckable(true);
-    chkFreeDraw = button(QStringLiteral("Free draw"), QString(), nullptr);
+    chkFreeDraw = button(nullptr);
     chkFreeDraw->setCheckable(true);
-    tbOptions = button(QStringLiteral("Options"), QStringLiteral("Application options"),
-                       &TfrmSimulator::ToolsOptionsClick);
-    tbView = button(QStringLiteral("View"), QString(), nullptr);
-    tbHelp = button(QStringLiteral("Help"), QStringLiteral("View help"), &TfrmSimulator::HelpContentsClick);
+    tbOptions = button(&TfrmSimulator::ToolsOptionsClick);
+    tbView = button(nullptr);
+    tbHelp = button(&TfrmSimulator::HelpContentsClick);
     cmbLanguage = new QComboBox(ToolBar1);
+    cmbLanguage->setProperty("showsData", true); // language abbreviations
     cmbLanguage->addItems({QStringLiteral("DE"), QStringLiteral("EN"), QStringLiteral("ES"),
                            QStringLiteral("FI"), QStringLiteral("FR"), QStringLiteral("IT"),
                            QStringLiteral("JP")});
@@ -282,28 +381,30 @@ QWidget *TfrmSimulator::BuildLeftPanel()
     auto *properties = new QVBoxLayout(panDiveProperties);
     properties->setContentsMargins(0, 0, 0, 0);
     properties->setSpacing(2);
-    panTitle = Header(QStringLiteral("Dive Properties"), panDiveProperties);
+    panTitle = Header(panDiveProperties);
     panTitle->setCursor(Qt::PointingHandCursor);
     panTitle->installEventFilter(this);
     properties->addWidget(panTitle);
     auto *grid = new QGridLayout;
     grid->setContentsMargins(8, 2, 8, 2);
     grid->setVerticalSpacing(2);
-    const auto row = [&](int r, const QString &caption) {
-        grid->addWidget(new QLabel(caption, panDiveProperties), r, 0);
+    const auto row = [&](int r) {
+        m_propertyCaptions[static_cast<std::size_t>(r)] = new QLabel(panDiveProperties);
+        grid->addWidget(m_propertyCaptions[static_cast<std::size_t>(r)], r, 0);
         auto *value = new QLabel(panDiveProperties);
         grid->addWidget(value, r, 1);
         return value;
     };
-    lblDiveTime = row(0, QStringLiteral("Dive Time:"));
-    lblMaxDepth = row(1, QStringLiteral("Max. Depth:"));
-    lblMode = row(2, QStringLiteral("Mode:"));
-    lblSacRate = row(3, QStringLiteral("SAC Rate"));
-    lblDeepStops = row(4, QStringLiteral("Deep Stops:"));
-    lblRGBM = row(5, QStringLiteral("RGBM:"));
+    lblDiveTime = row(0);
+    lblMaxDepth = row(1);
+    lblMode = row(2);
+    lblSacRate = row(3);
+    lblDeepStops = row(4);
+    lblRGBM = row(5);
+    // The personal and altitude modes' names ("P0 : A0") are no words.
+    lblMode->setProperty("showsData", true);
     properties->addLayout(grid);
-    lblEdit = Link(QStringLiteral("Change properties"), QStringLiteral("Change simulation settings"),
-                   panDiveProperties);
+    lblEdit = Link(panDiveProperties);
     lblEdit->installEventFilter(this);
     auto *editRow = new QHBoxLayout;
     editRow->setContentsMargins(8, 0, 8, 2);
@@ -313,10 +414,9 @@ QWidget *TfrmSimulator::BuildLeftPanel()
     properties->addStretch();
     layout->addWidget(panDiveProperties);
 
-    lblCylindersTitle = Header(QStringLiteral("Cylinders"), panLeft);
+    lblCylindersTitle = Header(panLeft);
     layout->addWidget(lblCylindersTitle);
-    lblEditPreDefinedCylinders =
-        Link(QStringLiteral("Edit cylinder list..."), QStringLiteral("Edit cylinder settings"), panLeft);
+    lblEditPreDefinedCylinders = Link(panLeft);
     lblEditPreDefinedCylinders->installEventFilter(this);
     lblEditPreDefinedCylinders->setContentsMargins(8, 2, 8, 2);
     layout->addWidget(lblEditPreDefinedCylinders);
@@ -365,7 +465,6 @@ QWidget *TfrmSimulator::BuildMainArea()
     chartRow->setSpacing(0);
     UpDown2 = new QScrollBar(Qt::Vertical, chartPanel);
     UpDown2->setObjectName(QStringLiteral("UpDown2"));
-    UpDown2->setToolTip(QStringLiteral("Change the depth scale"));
     UpDown2->setRange(9, 200);
     UpDown2->setPageStep(10);
     chartRow->addWidget(UpDown2);
@@ -376,7 +475,6 @@ QWidget *TfrmSimulator::BuildMainArea()
     chartLayout->addLayout(chartRow, 1);
     UpDown1 = new QScrollBar(Qt::Horizontal, chartPanel);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
-    UpDown1->setToolTip(QStringLiteral("Change the time scale"));
     UpDown1->setRange(5, 200);
     UpDown1->setPageStep(10);
     chartLayout->addWidget(UpDown1);
@@ -387,10 +485,12 @@ QWidget *TfrmSimulator::BuildMainArea()
     auto *right = new QVBoxLayout(panChartRight);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    right->addWidget(Header(QStringLiteral("Display"), panChartRight));
+    m_displayTitle = Header(panChartRight);
+    right->addWidget(m_displayTitle);
     fraDiveComputer1 = new TfraDiveComputer(panChartRight);
     right->addWidget(fraDiveComputer1, 0, Qt::AlignHCenter);
-    right->addWidget(Header(QStringLiteral("Tissue Saturation"), panChartRight));
+    m_tissueTitle = Header(panChartRight);
+    right->addWidget(m_tissueTitle);
     fraTissue1 = new TfraTissue(panChartRight);
     right->addWidget(fraTissue1, 0, Qt::AlignHCenter);
     right->addStretch();
@@ -407,9 +507,9 @@ QWidget *TfrmSimulator::BuildMainArea()
     profile->setSpacing(0);
     auto *profileHeader = new QHBoxLayout;
     profileHeader->setSpacing(0);
-    profileHeader->addWidget(Header(QStringLiteral("Profile"), panProfile), 1);
-    lblCopyProfile =
-        Link(QStringLiteral("Copy to clipboard"), QStringLiteral("Copy to clipboard (CTRL+C)"), panProfile);
+    m_profileTitle = Header(panProfile);
+    profileHeader->addWidget(m_profileTitle, 1);
+    lblCopyProfile = Link(panProfile);
     lblCopyProfile->setContentsMargins(8, 0, 8, 0);
     profileHeader->addWidget(lblCopyProfile);
     profile->addLayout(profileHeader);
@@ -473,7 +573,7 @@ void TfrmSimulator::SetCaption(const QString &fileName, const QString &extraText
     if (!extraText.isEmpty())
         title += QStringLiteral(" (") + extraText + QLatin1Char(')');
     if (m_plan->GetReadOnly())
-        title += QStringLiteral(" [Read-Only]");
+        title += tr(" [Read-Only]");
     setWindowTitle(title);
     m_documentFileName = fileName;
 }
@@ -485,11 +585,10 @@ void TfrmSimulator::RefreshDivePanel()
     lblMode->setText(properties.cmbPMode->currentText() + QStringLiteral(" : ") +
                      properties.cmbAMode->currentText());
     lblRGBM->setText(properties.cmbRGBM->currentText());
-    lblSacRate->setText(properties.txtSACRate->text() + QStringLiteral(" l/min"));
-    lblMaxDepth->setText(QString::number(m_plan->GetMaxDepth(), 'f', 1) + QStringLiteral(" m"));
-    lblDiveTime->setText(QString::number(m_plan->GetDiveTime() / 60) + QStringLiteral(" min"));
-    StatusPanels[3]->setText(QStringLiteral("AVG: ") +
-                             QString::number(m_plan->GetAverageDepth(false), 'f', 1));
+    lblSacRate->setText(tr("%1 l/min").arg(properties.txtSACRate->text()));
+    lblMaxDepth->setText(tr("%1 m").arg(QString::number(m_plan->GetMaxDepth(), 'f', 1)));
+    lblDiveTime->setText(tr("%1 min").arg(m_plan->GetDiveTime() / 60));
+    StatusPanels[3]->setText(tr("AVG: %1").arg(QString::number(m_plan->GetAverageDepth(false), 'f', 1)));
 }
 
 void TfrmSimulator::RebuildCylinderList()

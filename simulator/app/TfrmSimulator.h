@@ -72,8 +72,13 @@ public:
     ~TfrmSimulator() override;
 
     // --- construction and layout
+    // Every text of the window, its frames and its own dialog in the language in force; at the end of
+    // construction and on every language change.
+    void retranslateUi();
     void EditSettings();
     void ReadSettings();
+    // The depth and pressure units' captions of the display and the chart's depth axis.
+    void ShowUnitCaptions();
     void SetCaption(const QString &fileName, const QString &extraText);
     void RefreshDivePanel();
     void RebuildCylinderList();
@@ -101,6 +106,8 @@ public:
         ProfileColumnCount
     };
     void ClearChartSeries();
+    // The grid's column captions and the chart's time axis title in the language in force.
+    void RetranslateProfile();
     void ShowStateAt(int time);
     void UpdateCylinderGauges(int time, int used);
     void dxProfileClick();
@@ -323,6 +330,7 @@ public:
     static constexpr int DivePropertiesOpenHeight = 161;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -352,6 +360,13 @@ private:
     bool WritePlan(const QString &file);
 
     QAction *m_languageAction = nullptr; // the tool bar's place of the language chooser
+    std::array<QLabel *, 6> m_propertyCaptions{}; // "Dive Time:" ... "RGBM:" of the dive panel
+    QLabel *m_displayTitle = nullptr;
+    QLabel *m_tissueTitle = nullptr;
+    QLabel *m_profileTitle = nullptr;
+    // The untitled document's name in the language it was given in: a language change renames it, so
+    // that Save still asks for a name instead of writing a file called "[Untitled]".
+    QString m_untitledName;
     std::unique_ptr<TSimulation> m_plan;
     std::unique_ptr<TfrmDiveProperties> m_diveProperties;
     ProfileGridModel *m_profileModel = nullptr; // the grid's rows, a child of the window

@@ -81,7 +81,8 @@ void TfrmSimulator::FileNewClick()
     if (!AskSaveChanges())
         return;
     m_plan->SetReadOnly(false);
-    SetCaption(FixString(12100), QString());
+    m_untitledName = FixString(12100);
+    SetCaption(m_untitledName, QString());
     m_extraCaption.clear();
     ShowEmptyPlan();
     SimuDescent->setEnabled(true);
@@ -94,8 +95,7 @@ void TfrmSimulator::FileOpenClick()
     if (!AskSaveChanges())
         return;
     platform::FileOpenRequest request;
-    request.filter =
-        QStringLiteral("Varvik Dive Simulations  (*.VQB)|*.VQB|Varvik Dive Exports file (*.VKB)|*.VKB");
+    request.filter = tr("Varvik Dive Simulations  (*.VQB)|*.VQB|Varvik Dive Exports file (*.VKB)|*.VKB");
     const std::optional<QString> chosen = platform::Dialogs().OpenFileName(request);
     if (!chosen)
         return;
@@ -121,15 +121,14 @@ void TfrmSimulator::FileOpenClick()
         }
         m_extraCaption = answer == ImportDone ? title : QString();
         if (answer != ImportDone) {
-            platform::ShowMessage(
-                QStringLiteral("No dive could be imported from %1.").arg(WithoutFolder(file)));
+            platform::ShowMessage(tr("No dive could be imported from %1.").arg(WithoutFolder(file)));
             ShowEmptyPlan();
         }
         SetCaption(file, m_extraCaption);
     } else {
         m_loadError.clear();
         if (!Document.LoadSimulation || !Document.LoadSimulation(*m_plan, file)) {
-            QString message = QStringLiteral("The simulation %1 could not be read.").arg(WithoutFolder(file));
+            QString message = tr("The simulation %1 could not be read.").arg(WithoutFolder(file));
             if (!m_loadError.isEmpty())
                 message += QLatin1Char('\n') + m_loadError + QLatin1Char('.');
             platform::ShowMessage(message);
@@ -151,7 +150,7 @@ bool TfrmSimulator::WritePlan(const QString &file)
     if (Document.SaveToFile && Document.SaveToFile(*m_plan, file))
         return true;
     // The plan stays modified, so closing still asks about it.
-    QString message = QStringLiteral("The simulation could not be saved to %1.").arg(WithoutFolder(file));
+    QString message = tr("The simulation could not be saved to %1.").arg(WithoutFolder(file));
     if (!m_saveError.isEmpty())
         message += QLatin1Char('\n') + m_saveError;
     platform::ShowMessage(message);
@@ -161,8 +160,8 @@ bool TfrmSimulator::WritePlan(const QString &file)
 void TfrmSimulator::FileSaveClick()
 {
     if (m_plan->GetReadOnly()) {
-        platform::ShowMessage(WithoutFolder(m_documentFileName) +
-                              QStringLiteral(" is read-only. Click OK to save a copy with a new name."));
+        platform::ShowMessage(
+            tr("%1 is read-only. Click OK to save a copy with a new name.").arg(WithoutFolder(m_documentFileName)));
         FileSaveAsClick();
         return;
     }
@@ -177,7 +176,7 @@ void TfrmSimulator::FileSaveClick()
 void TfrmSimulator::FileSaveAsClick()
 {
     platform::FileSaveRequest request;
-    request.filter = QStringLiteral("Varvik Dive Simulation (*.VQB)|*.VQB");
+    request.filter = tr("Varvik Dive Simulation (*.VQB)|*.VQB");
     request.defaultExtension = QStringLiteral("VQB");
     request.overwritePrompt = true;
     const std::optional<platform::FileSaveAnswer> answer = platform::Dialogs().SaveFileName(request);
@@ -290,8 +289,7 @@ void TfrmSimulator::cmbLanguageChange()
     platform::LocaleStore &key = platform::LocaleKey();
     if (key.KeyExists())
         key.SetValue(platform::Folders().executablePath, chosen);
-    platform::ShowMessage(QStringLiteral("Language changed to ") + chosen +
-                          QStringLiteral(". Please restart the application."));
+    platform::ShowMessage(tr("Language changed to %1. Please restart the application.").arg(chosen));
     close();
 }
 

@@ -43,14 +43,11 @@ void TfrmSimulator::SimuDescentClick()
     if (feet) {
         dialog.txtMaxDepth->setText(QString::number(depth * FeetPerMetre, 'f', 0));
         dialog.txtDescRate->setText(QString::number(rate * FeetPerMetre, 'f', 0));
-        dialog.lblDepthUnit->setText(QStringLiteral("ft"));
-        dialog.lblSpeedUnit->setText(QStringLiteral("ft/min"));
     } else {
         dialog.txtMaxDepth->setText(QString::number(depth));
         dialog.txtDescRate->setText(QString::number(rate));
-        dialog.lblDepthUnit->setText(QStringLiteral("m"));
-        dialog.lblSpeedUnit->setText(QStringLiteral("m/min"));
     }
+    dialog.SetFeet(feet);
     QPalette palette = dialog.palette();
     palette.setColor(QPalette::Window, m_colour);
     dialog.setPalette(palette);
@@ -171,8 +168,7 @@ void TfrmSimulator::toolAddSampleChange(double x, double y)
     const double depth = m_plan->DepthInFeet() ? y * FeetPerMetre : y;
     lblMessage->setText(FixString(12114) + QStringLiteral(": ") + FormatMinSec(static_cast<int>(x) * 60) +
                         QLatin1Char(' ') + FixString(12115) + QStringLiteral(": ") +
-                        QString::number(TenthEven(depth)) +
-                        (m_plan->DepthInFeet() ? QStringLiteral(" ft") : QStringLiteral(" m")));
+                        QString::number(TenthEven(depth)) + (m_plan->DepthInFeet() ? tr(" ft") : tr(" m")));
     if (!LeftButtonState || !AddPointState)
         return;
     // The new point at the sample rate's nearest step; a half step goes down.
@@ -253,7 +249,7 @@ void TfrmSimulator::serProfileRealMouseLeave()
 void TfrmSimulator::serGasChangesMouseEnter()
 {
     Chart1->setCursor(Qt::PointingHandCursor);
-    lblMessage->setText(QStringLiteral("Move Gas Change by dragging it to a new place"));
+    lblMessage->setText(tr("Move Gas Change by dragging it to a new place"));
 }
 
 void TfrmSimulator::serGasChangesMouseLeave()
@@ -264,8 +260,8 @@ void TfrmSimulator::serGasChangesMouseLeave()
 void TfrmSimulator::ReReadGasChanges(int markIndex)
 {
     const int markTime = ChartSeconds(serGasChanges->XValue(markIndex));
-    lblMessage->setText(QStringLiteral("Gas change moved: New time: ") + FormatMinSec(markTime) +
-                        QStringLiteral(" Depth: ") + QString::number(TenthEven(m_plan->DepthAt(markTime))));
+    lblMessage->setText(tr("Gas change moved: New time: %1 Depth: %2")
+                            .arg(FormatMinSec(markTime), QString::number(TenthEven(m_plan->DepthAt(markTime)))));
     m_plan->gaschanges.clear();
     for (int i = 0; i < serGasChanges->Count(); ++i) {
         const int time = ChartSeconds(serGasChanges->XValue(i));
@@ -316,8 +312,7 @@ void TfrmSimulator::Chart1MouseUp(QPointF pos)
             --index;
         }
     RebuildPlanFromChart();
-    lblMessage->setText(QStringLiteral("Point moved: New time: ") + FormatMinSec(t) +
-                        QStringLiteral(" Depth: ") + QString::number(d));
+    lblMessage->setText(tr("Point moved: New time: %1 Depth: %2").arg(FormatMinSec(t), QString::number(d)));
     LeftButtonState = false;
     DraggedPointIndex = -1;
     FillProfileGrid();
@@ -337,7 +332,7 @@ void TfrmSimulator::FormKeyDown(int key)
     if (nearest <= 0 || nearest >= serProfile->Count())
         return;
     if (!EditMode()) {
-        lblMessage->setText(QStringLiteral("Change to edit mode first!"));
+        lblMessage->setText(tr("Change to edit mode first!"));
         return;
     }
     serProfileReal->Delete(nearest);

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
@@ -90,7 +91,7 @@ double ChildNumber(const pugi::xml_node &node, const char *name, double defaultV
 // time in the regional form, then its site; "Dive #<number>" when the entry holds no dive with a start.
 QString DiveEntryName(const QByteArray &message, int number)
 {
-    const QString fallback = QStringLiteral("Dive #") + QString::number(number);
+    const QString fallback = QCoreApplication::translate("TfrmSimulator", "Dive #%1").arg(number);
     const std::optional<QByteArray> utf8 = XmlText::ToUtf8(message);
     pugi::xml_document doc;
     if (!utf8 || !doc.load_buffer(utf8->constData(), static_cast<size_t>(utf8->size()), pugi::parse_default,

@@ -15,6 +15,7 @@
 #include "simulator/widgets/TfraTissue.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -43,12 +44,12 @@ struct ColumnSpec {
 
 // In display order.
 const ColumnSpec kColumns[TfrmSimulator::ProfileColumnCount] = {
-    {"dx_col01", "Runtime", 72, true, false, false},    {"dx_col02", "Depth", 51, true, true, true},
-    {"dx_col04", "Ceiling", 72, true, true, true},      {"dx_col03", "Gas", 60, true, false, false},
-    {"dx_col05", "Stop time", 72, false, false, false}, {"dx_col06", "O2 %", 45, true, true, true},
-    {"dx_col07", "PO2", 50, true, true, true},          {"dx_col10", "OTU", 64, true, true, true},
-    {"dx_col08", "End", 66, false, true, true},         {"dx_col09", "CNS", 78, true, true, true},
-    {"dx_col11", "Alarms", 125, true, false, false},    {"dx_col12", "seconds", 96, false, false, false},
+    {"dx_col01", QT_TRANSLATE_NOOP("TfrmSimulator", "Runtime"), 72, true, false, false},    {"dx_col02", QT_TRANSLATE_NOOP("TfrmSimulator", "Depth"), 51, true, true, true},
+    {"dx_col04", QT_TRANSLATE_NOOP("TfrmSimulator", "Ceiling"), 72, true, true, true},      {"dx_col03", QT_TRANSLATE_NOOP("TfrmSimulator", "Gas"), 60, true, false, false},
+    {"dx_col05", QT_TRANSLATE_NOOP("TfrmSimulator", "Stop time"), 72, false, false, false}, {"dx_col06", QT_TRANSLATE_NOOP("TfrmSimulator", "O2 %"), 45, true, true, true},
+    {"dx_col07", QT_TRANSLATE_NOOP("TfrmSimulator", "PO2"), 50, true, true, true},          {"dx_col10", QT_TRANSLATE_NOOP("TfrmSimulator", "OTU"), 64, true, true, true},
+    {"dx_col08", QT_TRANSLATE_NOOP("TfrmSimulator", "End"), 66, false, true, true},         {"dx_col09", QT_TRANSLATE_NOOP("TfrmSimulator", "CNS"), 78, true, true, true},
+    {"dx_col11", QT_TRANSLATE_NOOP("TfrmSimulator", "Alarms"), 125, true, false, false},    {"dx_col12", QT_TRANSLATE_NOOP("TfrmSimulator", "seconds"), 96, false, false, false},
 };
 
 using UnitFactors::FeetPerMetre;
@@ -118,16 +119,27 @@ QString TfrmSimulator::FormatMinSec(int seconds)
     return two(seconds / 60) + QLatin1Char(':') + two(seconds % 60);
 }
 
+void TfrmSimulator::RetranslateProfile()
+{
+    QStringList captions;
+    for (const ColumnSpec &layout : kColumns)
+        captions << QCoreApplication::translate("TfrmSimulator", layout.caption);
+    m_profileModel->SetCaptions(captions);
+    // A column is at least as wide as its caption in the language in force.
+    const QHeaderView *header = dxProfile->horizontalHeader();
+    for (int c = 0; c < m_profileModel->columnCount(); ++c)
+        dxProfile->setColumnWidth(c, std::max(dxProfile->columnWidth(c), header->sectionSizeHint(c)));
+    Chart1->xAxis->setLabel(tr("Dive time (min)"));
+    ShowUnitCaptions();
+}
+
 void TfrmSimulator::BuildProfile()
 {
     Chart1->legend->setVisible(false);
     Chart1->setInteractions({});
     Chart1->axisRect()->setAutoMargins(QCP::msNone);
     Chart1->axisRect()->setMargins(QMargins(25 + 40, 15, 15, 15 + 30));
-    Chart1->xAxis->setLabel(QStringLiteral("Dive time (min)"));
     Chart1->xAxis->setOffset(5);
-    Chart1->yAxis->setLabel(FixString(12115) +
-                            (m_plan->DepthInFeet() ? QStringLiteral(" ft") : QStringLiteral(" m")));
     Chart1->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new DepthTicker(this)));
     Chart1->yAxis->setTickLabelFont(QFont(QStringLiteral("Tahoma"), 8));
     for (QCPAxis *axis : {Chart1->xAxis, Chart1->yAxis}) {
@@ -202,12 +214,12 @@ void TfrmSimulator::BuildProfile()
     for (const ColumnSpec &layout : kColumns) {
         ProfileGridColumn column;
         column.name = QString::fromLatin1(layout.name);
-        column.caption = QString::fromLatin1(layout.caption);
         column.alignment = (layout.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         column.headerAlignment = layout.numericHeader ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
         columns.push_back(column);
     }
     m_profileModel->SetColumns(std::move(columns));
+    RetranslateProfile();
     for (int c = 0; c < ProfileColumnCount; ++c) {
         grid.setColumnWidth(c, kColumns[c].width);
         grid.setColumnHidden(c, !kColumns[c].shown);
@@ -530,7 +542,7 @@ void TfrmSimulator::Copy1Click()
         lines << cells.join(QLatin1Char('\t'));
     }
     platform::SystemClipboard().SetText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    lblMessage->setText(QStringLiteral("Copied to clipboard"));
+    lblMessage->setText(tr("Copied to clipboard"));
 }
 
 } // namespace sondrel

@@ -75,12 +75,16 @@ void TfrmSimulator::ReadSettings()
 
     // The unit choices of the logbook user that started the program.
     m_plan->ReadUnits();
-    const QString depthUnit = m_plan->DepthInFeet() ? QStringLiteral(" ft") : QStringLiteral(" m");
-    fraDiveComputer1->depthcaption = QStringLiteral("DEPTH") + depthUnit;
-    fraDiveComputer1->pressurecaption =
-        m_plan->PressureInPsi() ? QStringLiteral("PSI") : QStringLiteral("BAR");
+    ShowUnitCaptions();
+}
+
+void TfrmSimulator::ShowUnitCaptions()
+{
+    const bool feet = m_plan->DepthInFeet();
+    fraDiveComputer1->depthcaption = feet ? tr("DEPTH ft") : tr("DEPTH m");
+    fraDiveComputer1->pressurecaption = m_plan->PressureInPsi() ? tr("PSI") : tr("BAR");
     fraDiveComputer1->UpdateDisplay();
-    Chart1->yAxis->setLabel(FixString(12115) + depthUnit);
+    Chart1->yAxis->setLabel(FixString(12115) + (feet ? tr(" ft") : tr(" m")));
     Chart1->replot();
 }
 
@@ -102,7 +106,7 @@ void TfrmSimulator::FormClose()
     const int stateValue = (state & Qt::WindowMaximized) ? 2 : (state & Qt::WindowMinimized) ? 1 : 0;
     written = ini.WriteInteger(kWindow, QStringLiteral("State"), stateValue) && written;
     if (!written)
-        platform::ShowMessage(QStringLiteral("Cannot write to ini-file"));
+        platform::ShowMessage(tr("Cannot write to ini-file"));
 }
 
 void TfrmSimulator::closeEvent(QCloseEvent *event)

@@ -6,6 +6,7 @@
 #include "simulator/CylinderConfig.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -26,12 +27,26 @@ QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel
 {
     auto *row = new QHBoxLayout;
     row->addStretch();
-    ok = new QPushButton(QStringLiteral("&OK"), dialog);
-    cancel = new QPushButton(QStringLiteral("&Cancel"), dialog);
+    ok = new QPushButton(dialog);
+    cancel = new QPushButton(dialog);
+    RetranslateOkCancel(ok, cancel);
     row->addWidget(ok);
     row->addWidget(cancel);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return row;
+}
+
+void RetranslateOkCancel(QPushButton *ok, QPushButton *cancel)
+{
+    ok->setText(QCoreApplication::translate("DialogParts", "&OK"));
+    cancel->setText(QCoreApplication::translate("DialogParts", "&Cancel"));
+}
+
+void FitHeaderCaptions(QTreeWidget *list)
+{
+    const QHeaderView *header = list->header();
+    for (int c = 0; c < list->columnCount(); ++c)
+        list->setColumnWidth(c, std::max(list->columnWidth(c), header->sectionSizeHint(c)));
 }
 
 QLabel *FieldNote(QWidget *parent)
@@ -56,7 +71,7 @@ std::optional<double> CheckedNumber(const QLineEdit *entry, QLabel *note, const 
         note->setVisible(false);
         return value;
     }
-    note->setText(QStringLiteral("%1 takes a number from %2 to %3.")
+    note->setText(QCoreApplication::translate("DialogParts", "%1 takes a number from %2 to %3.")
                       .arg(caption, QString::number(min), QString::number(max)));
     note->setVisible(true);
     return std::nullopt;
@@ -95,22 +110,22 @@ void MarkPO2Range(QLineEdit *entry, QPushButton *ok)
 
 TfrmSetCylinder::TfrmSetCylinder(QWidget *owner) : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("Select Cylinder"));
     auto *layout = new QVBoxLayout(this);
     auto *entries = new QHBoxLayout;
     lblO2 = new QLineEdit(QStringLiteral("21"), this);
     lblO2->setToolTip(QStringLiteral("21 - 100"));
     lblPO2 = new QLineEdit(QStringLiteral("1.6"), this);
     lblPO2->setToolTip(QStringLiteral("0.5 - 1.6"));
-    entries->addWidget(new QLabel(QStringLiteral("O2%:"), this));
+    m_o2Caption = new QLabel(this);
+    m_po2Caption = new QLabel(this);
+    entries->addWidget(m_o2Caption);
     entries->addWidget(lblO2);
-    entries->addWidget(new QLabel(QStringLiteral("PO2:"), this));
+    entries->addWidget(m_po2Caption);
     entries->addWidget(lblPO2);
     layout->addLayout(entries);
     lstCyl = new QTreeWidget(this);
     lstCyl->setRootIsDecorated(false);
-    lstCyl->setHeaderLabels({QStringLiteral("Cylinder name"), QStringLiteral("Cylinder size"),
-                             QStringLiteral("Units"), QStringLiteral("Pressure")});
+    lstCyl->setColumnCount(4);
     layout->addWidget(lstCyl);
     layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     resize(380, 260);
@@ -121,6 +136,24 @@ TfrmSetCylinder::TfrmSetCylinder(QWidget *owner) : QDialog(owner)
     connect(lblO2, &QLineEdit::textEdited, this, [this] { lblO2Change(); });
     connect(lblPO2, &QLineEdit::textEdited, this, [this] { lblPO2Change(); });
     lblO2->installEventFilter(this);
+    retranslateUi();
+}
+
+void TfrmSetCylinder::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TfrmSetCylinder::retranslateUi()
+{
+    setWindowTitle(tr("Select Cylinder"));
+    m_o2Caption->setText(tr("O2%:"));
+    m_po2Caption->setText(tr("PO2:"));
+    lstCyl->setHeaderLabels({tr("Cylinder name"), tr("Cylinder size"), tr("Units"), tr("Pressure")});
+    FitHeaderCaptions(lstCyl);
+    RetranslateOkCancel(btnOK, btnCancel);
 }
 
 void TfrmSetCylinder::Prepare(bool rowsGiven)
@@ -189,7 +222,7 @@ void TfrmSetCylinder::lblO2Exit()
 {
     const double v = Number(lblO2);
     if (v > 100 || v < 0) {
-        platform::Dialogs().ShowMessage(QStringLiteral("O2%: Enter value 0-100"), platform::MessageIcon::None,
+        platform::Dialogs().ShowMessage(tr("O2%: Enter value 0-100"), platform::MessageIcon::None,
                                         QString());
         lblO2->selectAll();
         lblO2->setFocus();
@@ -213,9 +246,8 @@ bool TfrmSetCylinder::eventFilter(QObject *watched, QEvent *event)
 
 TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("Edit Cylinder"));
     auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
+    auto *form = m_form = new QFormLayout;
     const auto entry = [this](const QString &text, int length) {
         auto *e = new QLineEdit(text, this);
         if (length > 0)
@@ -223,36 +255,69 @@ TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
         return e;
     };
     // Each row: the entry, its unit, and the note that says what the entry takes.
-    const auto row = [&](const QString &caption, QWidget *field, QWidget *unit, QLabel *&note) {
+    const auto row = [&](QWidget *field, QWidget *unit, QLabel *&note) {
         auto *line = new QHBoxLayout;
+        m_rows.push_back(line);
         line->addWidget(field);
         if (unit)
             line->addWidget(unit);
         note = FieldNote(this);
         line->addWidget(note);
         line->addStretch(1);
-        form->addRow(caption, line);
+        form->addRow(new QLabel(this), line);
     };
     txtSize = entry(QString(), 3);
     cmbUnits = new QComboBox(this);
-    cmbUnits->addItems({QStringLiteral("liters"), QStringLiteral("cu ft")});
-    row(QStringLiteral("Size:"), txtSize, cmbUnits, noteSize);
+    cmbUnits->addItems({QString(), QString()});
+    cmbUnits->setSizeAdjustPolicy(QComboBox::AdjustToContents); // as wide as the units' names
+    row(txtSize, cmbUnits, noteSize);
     txtPressure = entry(QString(), 5);
-    lblPressUnit = new QLabel(QStringLiteral(" bar"), this);
-    row(QStringLiteral("Pressure:"), txtPressure, lblPressUnit, notePressure);
+    lblPressUnit = new QLabel(this);
+    row(txtPressure, lblPressUnit, notePressure);
     txtWPressure = entry(QString(), 5);
-    lblPressUnitWork = new QLabel(QStringLiteral(" bar"), this);
-    row(QStringLiteral("Work pressure:"), txtWPressure, lblPressUnitWork, noteWPressure);
+    lblPressUnitWork = new QLabel(this);
+    row(txtWPressure, lblPressUnitWork, noteWPressure);
     txtO2pct = entry(QStringLiteral("21"), 0);
-    row(QStringLiteral("O2%:"), txtO2pct, nullptr, noteO2);
+    row(txtO2pct, nullptr, noteO2);
     txtPO2max = entry(QStringLiteral("1.6"), 0);
-    row(QStringLiteral("PO2:"), txtPO2max, nullptr, notePO2);
+    row(txtPO2max, nullptr, notePO2);
     layout->addLayout(form);
     layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
 
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(txtO2pct, &QLineEdit::textEdited, this, [this] { txtO2pctChange(); });
     connect(txtPO2max, &QLineEdit::textEdited, this, [this] { txtPO2maxChange(); });
+    retranslateUi();
+}
+
+void TfrmEditCylinder::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TfrmEditCylinder::retranslateUi()
+{
+    setWindowTitle(tr("Edit Cylinder"));
+    const QString captions[] = {tr("Size:"), tr("Pressure:"), tr("Work pressure:"), tr("O2%:"), tr("PO2:")};
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (auto *caption = qobject_cast<QLabel *>(m_form->labelForField(m_rows[i])))
+            caption->setText(captions[i]);
+    cmbUnits->setItemText(0, tr("liters"));
+    cmbUnits->setItemText(1, tr("cu ft"));
+    // The combo box renews only its preferred width for new texts; its least width must follow too.
+    cmbUnits->setMinimumWidth(cmbUnits->sizeHint().width());
+    SetPressureUnit(m_psi);
+    RetranslateOkCancel(btnOK, btnCancel);
+}
+
+void TfrmEditCylinder::SetPressureUnit(bool psi)
+{
+    m_psi = psi;
+    const QString unit = psi ? tr(" psi") : tr(" bar");
+    lblPressUnit->setText(unit);
+    lblPressUnitWork->setText(unit);
 }
 
 void TfrmEditCylinder::btnOKClick()
@@ -260,12 +325,11 @@ void TfrmEditCylinder::btnOKClick()
     // Every field is checked, so that each refused one shows its note; one refusal keeps the dialog open
     // and the frame takes nothing.
     const bool checks[] = {
-        CheckedNumber(txtSize, noteSize, QStringLiteral("Size"), 1, MaxCylinderSize).has_value(),
-        CheckedNumber(txtPressure, notePressure, QStringLiteral("Pressure"), 1, pressureMax).has_value(),
-        CheckedNumber(txtWPressure, noteWPressure, QStringLiteral("Work pressure"), 1, pressureMax)
-            .has_value(),
-        CheckedNumber(txtO2pct, noteO2, QStringLiteral("O2%"), 21, 100).has_value(),
-        CheckedNumber(txtPO2max, notePO2, QStringLiteral("PO2"), 0.5, 1.6).has_value(),
+        CheckedNumber(txtSize, noteSize, tr("Size"), 1, MaxCylinderSize).has_value(),
+        CheckedNumber(txtPressure, notePressure, tr("Pressure"), 1, pressureMax).has_value(),
+        CheckedNumber(txtWPressure, noteWPressure, tr("Work pressure"), 1, pressureMax).has_value(),
+        CheckedNumber(txtO2pct, noteO2, tr("O2%"), 21, 100).has_value(),
+        CheckedNumber(txtPO2max, notePO2, tr("PO2"), 0.5, 1.6).has_value(),
     };
     if (!std::all_of(std::begin(checks), std::end(checks), [](bool ok) { return ok; }))
         return;

@@ -8,7 +8,11 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,13 +45,17 @@ public:
     void lblO2Change();
     void lblO2Exit();
     void lblPO2Change();
+    void retranslateUi();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool m_rowsGiven = false;
+    QLabel *m_o2Caption;
+    QLabel *m_po2Caption;
 };
 
 class TfrmEditCylinder : public QDialog
@@ -82,6 +90,17 @@ public:
     void btnOKClick();
     void txtO2pctChange();
     void txtPO2maxChange();
+    // Both pressure entries' unit: " psi" or " bar".
+    void SetPressureUnit(bool psi);
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QFormLayout *m_form;
+    std::vector<QHBoxLayout *> m_rows; // size, pressure, work pressure, O2, PO2
+    bool m_psi = false;
 };
 
 // The program-wide instances.

@@ -14,6 +14,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTreeWidget;
 class QWidget;
 
 namespace sondrel
@@ -28,6 +29,10 @@ template <class Dialog> Dialog &ProgramWide()
 
 // "&OK" and "&Cancel" at the right; Cancel closes with Cancel, OK is left to the dialog.
 QHBoxLayout *OkCancelRow(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel);
+// The row's texts in the language in force, from the dialog's retranslateUi.
+void RetranslateOkCancel(QPushButton *ok, QPushButton *cancel);
+// Widens the list's columns that are narrower than their caption.
+void FitHeaderCaptions(QTreeWidget *list);
 
 // The class library's colour 8421631 (0x00BBGGRR): light red.
 inline constexpr unsigned kOutOfRangeColour = 8421631;

@@ -8,6 +8,7 @@
 #include "simulator/widgets/DialogParts.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,13 +42,12 @@ QTreeWidgetItem *AddListRow(QTreeWidget *list, const QStringList &texts)
 
 TfrmOptions::TfrmOptions(QWidget *owner) : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("Cylinders"));
     auto *layout = new QVBoxLayout(this);
     pages = new QTabWidget(this);
     auto *cylinders = new QWidget(pages);
-    pages->addTab(cylinders, QStringLiteral("&Cylinders"));
-    pages->addTab(new QWidget(pages), QStringLiteral("&General"));
-    pages->addTab(new QWidget(pages), QStringLiteral("Language"));
+    pages->addTab(cylinders, QString());
+    pages->addTab(new QWidget(pages), QString());
+    pages->addTab(new QWidget(pages), QString());
     pages->setTabVisible(1, false);
     pages->setTabVisible(2, false);
     pages->setTabEnabled(1, false);
@@ -57,30 +57,30 @@ TfrmOptions::TfrmOptions(QWidget *owner) : QDialog(owner)
     auto *page = new QVBoxLayout(cylinders);
     lstCyl = new QTreeWidget(cylinders);
     lstCyl->setRootIsDecorated(false);
-    lstCyl->setHeaderLabels({QStringLiteral("Cylinder name"), QStringLiteral("Size "),
-                             QStringLiteral("Units"), QStringLiteral("Pressure")});
+    lstCyl->setColumnCount(4);
     lstCyl->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     lstCyl->setColumnWidth(0, 100);
     lstCyl->setColumnWidth(1, 100);
     page->addWidget(lstCyl);
-    auto *form = new QFormLayout;
+    auto *form = m_form = new QFormLayout;
     txtName = new QLineEdit(cylinders);
     txtSize = new QLineEdit(cylinders);
     txtPressure = new QLineEdit(cylinders);
     cmbUnits = new QComboBox(cylinders);
-    cmbUnits->addItems({QStringLiteral("liters"), QStringLiteral("cu ft")});
-    form->addRow(QStringLiteral("Cylinder name"), txtName);
-    form->addRow(QStringLiteral("Size"), txtSize);
-    form->addRow(QStringLiteral("Units"), cmbUnits);
-    auto *pressure = new QHBoxLayout;
+    cmbUnits->addItems({QString(), QString()});
+    form->addRow(new QLabel(this), txtName);
+    form->addRow(new QLabel(this), txtSize);
+    form->addRow(new QLabel(this), cmbUnits);
+    auto *pressure = m_pressureRow = new QHBoxLayout;
     pressure->addWidget(txtPressure);
-    pressure->addWidget(new QLabel(QStringLiteral("bar"), cylinders));
-    form->addRow(QStringLiteral("Pressure"), pressure);
+    m_pressureUnit = new QLabel(cylinders);
+    pressure->addWidget(m_pressureUnit);
+    form->addRow(new QLabel(this), pressure);
     page->addLayout(form);
     auto *edit = new QHBoxLayout;
-    btnADD = new QPushButton(QStringLiteral("&Add new"), cylinders);
-    btnDEL = new QPushButton(QStringLiteral("&Delete"), cylinders);
-    btnEDIT = new QPushButton(QStringLiteral("&Edit"), cylinders);
+    btnADD = new QPushButton(cylinders);
+    btnDEL = new QPushButton(cylinders);
+    btnEDIT = new QPushButton(cylinders);
     btnDEL->setEnabled(false);
     btnEDIT->setVisible(false);
     edit->addWidget(btnADD);
@@ -103,6 +103,50 @@ TfrmOptions::TfrmOptions(QWidget *owner) : QDialog(owner)
     for (QLineEdit *e : {txtName, txtSize, txtPressure})
         connect(e, &QLineEdit::textChanged, this, [this] { btnEDITClick(); });
     connect(cmbUnits, &QComboBox::currentIndexChanged, this, [this] { btnEDITClick(); });
+    retranslateUi();
+}
+
+void TfrmOptions::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TfrmOptions::retranslateUi()
+{
+    setWindowTitle(tr("Cylinders"));
+    pages->setTabText(0, tr("&Cylinders"));
+    pages->setTabText(1, tr("&General"));
+    pages->setTabText(2, tr("Language"));
+    lstCyl->setHeaderLabels({tr("Cylinder name"), tr("Size "), tr("Units"), tr("Pressure")});
+    FitHeaderCaptions(lstCyl);
+    // The rows show the units in the language they were read in; the file keeps its own names.
+    const QString oldLitres = cmbUnits->itemText(0);
+    const QString oldCubicFeet = cmbUnits->itemText(1);
+    cmbUnits->setItemText(0, tr("liters"));
+    cmbUnits->setItemText(1, tr("cu ft"));
+    for (int i = 0; i < lstCyl->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = lstCyl->topLevelItem(i);
+        if (row->text(2) == oldLitres)
+            row->setText(2, cmbUnits->itemText(0));
+        else if (row->text(2) == oldCubicFeet)
+            row->setText(2, cmbUnits->itemText(1));
+    }
+    const std::pair<QWidget *, QString> rows[] = {
+        {m_form->labelForField(txtName), tr("Cylinder name")},
+        {m_form->labelForField(txtSize), tr("Size")},
+        {m_form->labelForField(cmbUnits), tr("Units")},
+        {m_form->labelForField(m_pressureRow), tr("Pressure")},
+    };
+    for (const auto &[label, text] : rows)
+        if (auto *caption = qobject_cast<QLabel *>(label))
+            caption->setText(text);
+    m_pressureUnit->setText(tr("bar"));
+    btnADD->setText(tr("&Add new"));
+    btnDEL->setText(tr("&Delete"));
+    btnEDIT->setText(tr("&Edit"));
+    RetranslateOkCancel(btnClose, btnCancel);
 }
 
 void TfrmOptions::ResetEntries()
@@ -122,8 +166,10 @@ void TfrmOptions::LoadCylinders(const QString &fileName)
     lstCyl->clear();
     m_chosen = -1;
     for (const auto &c : ReadConfigCylinders(fileName)) {
-        const QString units =
-            c.units.isEmpty() || c.units == QLatin1String("liters") ? cmbUnits->itemText(0) : c.units;
+        // The two known units in the language in force; another unit as the file writes it.
+        const QString units = c.units.isEmpty() || c.units == QLatin1String("liters") ? cmbUnits->itemText(0)
+                              : c.units == QLatin1String("cu ft")                     ? cmbUnits->itemText(1)
+                                                                                      : c.units;
         AddListRow(lstCyl, {c.name, c.size, units, c.press});
     }
     txtName->clear();
@@ -137,7 +183,9 @@ bool TfrmOptions::SaveCylinders(const QString &fileName)
     std::vector<ConfigCylinder> rows;
     for (int i = 0; i < lstCyl->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = lstCyl->topLevelItem(i);
-        const QString units = row->text(2) == cmbUnits->itemText(0) ? QStringLiteral("liters") : row->text(2);
+        const QString units = row->text(2) == cmbUnits->itemText(0)   ? QStringLiteral("liters")
+                              : row->text(2) == cmbUnits->itemText(1) ? QStringLiteral("cu ft")
+                                                                      : row->text(2);
         rows.push_back({row->text(0), row->text(1), units, row->text(3)});
     }
     return WriteConfigCylinders(fileName, rows) == ConfigWriteResult::Written;
@@ -210,33 +258,56 @@ void TfrmOptions::showEvent(QShowEvent *event)
 
 TfrmDescent::TfrmDescent(QWidget *owner) : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("Create descent"));
     auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    const auto row = [&](const QString &caption, QLineEdit *&entry, const QString &text, QLabel *&unit,
-                         const QString &unitText, QLabel *&note) {
+    auto *form = m_form = new QFormLayout;
+    const auto row = [&](QLineEdit *&entry, const QString &text, QLabel *&unit, QLabel *&note) {
         entry = new QLineEdit(text, this);
-        unit = new QLabel(unitText, this);
+        unit = new QLabel(this);
         note = FieldNote(this);
         auto *line = new QHBoxLayout;
         line->addWidget(entry);
         line->addWidget(unit);
         line->addWidget(note);
         line->addStretch(1);
-        form->addRow(caption, line);
+        form->addRow(new QLabel(this), line);
+        m_rowOf.insert(entry, line);
     };
-    QLabel *minutes = nullptr;
-    row(QStringLiteral("Max. Depth:"), txtMaxDepth, QStringLiteral("30"), lblDepthUnit, QStringLiteral("m"),
-        noteMaxDepth);
-    row(QStringLiteral("Bottom Time:"), txtBottomTime, QStringLiteral("20"), minutes, QStringLiteral("min"),
-        noteBottomTime);
-    row(QStringLiteral("Descent rate:"), txtDescRate, QStringLiteral("7"), lblSpeedUnit,
-        QStringLiteral("m/min"), noteDescRate);
+    row(txtMaxDepth, QStringLiteral("30"), lblDepthUnit, noteMaxDepth);
+    row(txtBottomTime, QStringLiteral("20"), m_minutesUnit, noteBottomTime);
+    row(txtDescRate, QStringLiteral("7"), lblSpeedUnit, noteDescRate);
     layout->addLayout(form);
     layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(txtMaxDepth, &QLineEdit::textChanged, this, [this] { txtMaxDepthChange(); });
+    retranslateUi();
+}
+
+void TfrmDescent::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TfrmDescent::retranslateUi()
+{
+    setWindowTitle(tr("Create descent"));
+    const std::pair<QLineEdit *, QString> rows[] = {
+        {txtMaxDepth, tr("Max. Depth:")}, {txtBottomTime, tr("Bottom Time:")}, {txtDescRate, tr("Descent rate:")}};
+    for (const auto &[entry, text] : rows)
+        if (auto *caption = qobject_cast<QLabel *>(m_form->labelForField(m_rowOf.value(entry))))
+            caption->setText(text);
+    m_minutesUnit->setText(tr("min"));
+    SetFeet(m_feet);
+    RetranslateOkCancel(btnOK, btnCancel);
+}
+
+void TfrmDescent::SetFeet(bool feet)
+{
+    m_feet = feet;
+    lblDepthUnit->setText(feet ? tr("ft") : tr("m"));
+    lblSpeedUnit->setText(feet ? tr("ft/min") : tr("m/min"));
 }
 
 void TfrmDescent::btnOKClick()
@@ -247,13 +318,10 @@ void TfrmDescent::btnOKClick()
         return;
     }
     // The depth and the rate in the unit the dialog shows: up to 200 m and 30 m/min.
-    const bool feet = lblDepthUnit->text() == QLatin1String("ft");
     const bool checks[] = {
-        CheckedNumber(txtMaxDepth, noteMaxDepth, QStringLiteral("Max. Depth"), 1, feet ? 656 : 200)
-            .has_value(),
-        CheckedNumber(txtBottomTime, noteBottomTime, QStringLiteral("Bottom Time"), 1, 200).has_value(),
-        CheckedNumber(txtDescRate, noteDescRate, QStringLiteral("Descent rate"), 1, feet ? 98 : 30)
-            .has_value(),
+        CheckedNumber(txtMaxDepth, noteMaxDepth, tr("Max. Depth"), 1, m_feet ? 656 : 200).has_value(),
+        CheckedNumber(txtBottomTime, noteBottomTime, tr("Bottom Time"), 1, 200).has_value(),
+        CheckedNumber(txtDescRate, noteDescRate, tr("Descent rate"), 1, m_feet ? 98 : 30).has_value(),
     };
     if (!std::all_of(std::begin(checks), std::end(checks), [](bool ok) { return ok; }))
         return;
@@ -262,55 +330,98 @@ void TfrmDescent::btnOKClick()
 
 TfrmDiveProperties::TfrmDiveProperties(QWidget *owner) : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("Dive Properties"));
     auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
+    auto *form = m_form = new QFormLayout;
     txtSACRate = new QLineEdit(QStringLiteral("25"), this);
     noteSACRate = FieldNote(this);
-    auto *sac = new QHBoxLayout;
-    sac->addWidget(txtSACRate);
-    sac->addWidget(new QLabel(QStringLiteral("l/min"), this));
-    sac->addWidget(noteSACRate);
-    sac->addStretch(1);
-    form->addRow(QStringLiteral("SAC Rate:"), sac);
-    const auto choice = [&](const QString &caption, const QStringList &items) {
+    m_sacRow = new QHBoxLayout;
+    m_sacRow->addWidget(txtSACRate);
+    m_sacUnit = new QLabel(this);
+    m_sacRow->addWidget(m_sacUnit);
+    m_sacRow->addWidget(noteSACRate);
+    m_sacRow->addStretch(1);
+    form->addRow(new QLabel(this), m_sacRow);
+    const auto choice = [&](const QStringList &items) {
         auto *box = new QComboBox(this);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents); // as wide as the choices' texts
         box->addItems(items);
         box->setCurrentIndex(0);
-        form->addRow(caption, box);
+        form->addRow(new QLabel(this), box);
         return box;
     };
-    cmbDeepStops = choice(QStringLiteral("Deep stops:"),
-                          {QStringLiteral("Off"), QStringLiteral("1 min"), QStringLiteral("2 min")});
-    cmbRGBM = choice(QStringLiteral("RGBM:"), {QStringLiteral("100%"), QStringLiteral("50%")});
-    cmbPMode = choice(QStringLiteral("Personal mode:"),
-                      {QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")});
-    cmbAMode = choice(QStringLiteral("Altitude mode:"),
-                      {QStringLiteral("A0"), QStringLiteral("A1"), QStringLiteral("A2")});
+    cmbDeepStops = choice({QString(), QString(), QString()});
+    cmbRGBM = choice({QStringLiteral("100%"), QStringLiteral("50%")});
+    // The modes' names are no words.
+    cmbPMode = choice({QStringLiteral("P0"), QStringLiteral("P1"), QStringLiteral("P2")});
+    cmbAMode = choice({QStringLiteral("A0"), QStringLiteral("A1"), QStringLiteral("A2")});
+    for (QComboBox *box : {cmbPMode, cmbAMode})
+        box->setProperty("showsData", true);
     layout->addLayout(form);
     layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    retranslateUi();
+}
+
+void TfrmDiveProperties::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TfrmDiveProperties::retranslateUi()
+{
+    setWindowTitle(tr("Dive Properties"));
+    if (auto *caption = qobject_cast<QLabel *>(m_form->labelForField(m_sacRow)))
+        caption->setText(tr("SAC Rate:"));
+    const std::pair<QComboBox *, QString> rows[] = {{cmbDeepStops, tr("Deep stops:")},
+                                                    {cmbRGBM, tr("RGBM:")},
+                                                    {cmbPMode, tr("Personal mode:")},
+                                                    {cmbAMode, tr("Altitude mode:")}};
+    for (const auto &[box, text] : rows)
+        if (auto *caption = qobject_cast<QLabel *>(m_form->labelForField(box)))
+            caption->setText(text);
+    m_sacUnit->setText(tr("l/min"));
+    cmbDeepStops->setItemText(0, tr("Off"));
+    cmbDeepStops->setItemText(1, tr("1 min"));
+    cmbDeepStops->setItemText(2, tr("2 min"));
+    RetranslateOkCancel(btnOK, btnCancel);
 }
 
 void TfrmDiveProperties::btnOKClick()
 {
-    if (CheckedNumber(txtSACRate, noteSACRate, QStringLiteral("SAC Rate"), 1, 100))
+    if (CheckedNumber(txtSACRate, noteSACRate, tr("SAC Rate"), 1, 100))
         accept();
 }
 
 TfrmSelectDive::TfrmSelectDive(QWidget *owner) : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("Select Dive"));
     auto *layout = new QVBoxLayout(this);
     lstDives = new QTreeWidget(this);
     lstDives->setRootIsDecorated(false);
-    lstDives->setHeaderLabels({QStringLiteral("Dive")});
+    lstDives->setColumnCount(1);
     lstDives->setColumnWidth(0, 100);
     resize(420, 300); // room for a date, a time and a site
     layout->addWidget(lstDives);
     layout->addLayout(OkCancelRow(this, btnOK, btnCancel));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    retranslateUi();
+}
+
+void TfrmSelectDive::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TfrmSelectDive::retranslateUi()
+{
+    setWindowTitle(tr("Select Dive"));
+    lstDives->setHeaderLabels({tr("Dive")});
+    FitHeaderCaptions(lstDives);
+    RetranslateOkCancel(btnOK, btnCancel);
 }
 
 } // namespace sondrel

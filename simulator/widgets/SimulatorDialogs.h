@@ -6,8 +6,11 @@
 #include "simulator/widgets/DialogParts.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,10 +47,12 @@ public:
     void btnADDClick();
     void btnDELClick();
     void btnCloseClick();
+    void retranslateUi();
 
     int ChosenRow() const { return m_chosen; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     // The list is always read from the file before the dialog shows, so OK never writes a list that was
     // not read.
     void showEvent(QShowEvent *event) override;
@@ -55,6 +60,9 @@ protected:
 private:
     int m_chosen = -1;
     bool m_editing = false;
+    QFormLayout *m_form;
+    QHBoxLayout *m_pressureRow;
+    QLabel *m_pressureUnit;
 };
 
 class TfrmDescent : public QDialog
@@ -80,6 +88,18 @@ public:
     // keeps it open with the entry's note.
     void btnOKClick();
     void txtMaxDepthChange() {}
+    // The depth and rate entries in feet (ft, ft/min) or metres (m, m/min).
+    void SetFeet(bool feet);
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QFormLayout *m_form;
+    QHash<QLineEdit *, QHBoxLayout *> m_rowOf;
+    QLabel *m_minutesUnit = nullptr;
+    bool m_feet = false;
 };
 
 // Plain forms: the Properties command fills and reads the entries; each choice's item index is the
@@ -101,6 +121,15 @@ public:
 
     // OK closes the dialog only with a SAC rate from 1 to 100 l/min; otherwise the note says so.
     void btnOKClick();
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QFormLayout *m_form;
+    QHBoxLayout *m_sacRow;
+    QLabel *m_sacUnit;
 };
 
 // The dive chooser of the archive import: one column "Dive".
@@ -113,6 +142,10 @@ public:
     QTreeWidget *lstDives;
     QPushButton *btnOK;
     QPushButton *btnCancel;
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
 };
 
 // The program-wide instances (the main window owns its own properties dialog).

@@ -9,11 +9,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTreeWidget>
+
+#include <algorithm>
 #include <cmath>
 
 namespace sondrel
@@ -34,11 +37,16 @@ QLabel *MakeLabel(QWidget *parent, int x, int y, int w)
     return label;
 }
 
-QLabel *MakeLink(QWidget *parent, const QString &text, const QString &hint, int x, int y)
+// The frame places its labels by hand: each is made as wide as its text needs, so that no language cuts it.
+void SetFittedText(QLabel *label, const QString &text, int width)
+{
+    label->setText(text);
+    label->resize(std::max(width, label->sizeHint().width()), label->height());
+}
+
+QLabel *MakeLink(QWidget *parent, int x, int y)
 {
     auto *link = MakeLabel(parent, x, y, 40);
-    link->setText(text);
-    link->setToolTip(hint);
     QFont font = link->font();
     font.setUnderline(true);
     link->setFont(font);
@@ -74,7 +82,6 @@ TfraCylinder::TfraCylinder(QWidget *owner) : QFrame(owner)
     prgSize->setGeometry(6, 8, 32, 57);
     prgSize->setOrientation(Qt::Vertical);
     prgSize->setTextVisible(false);
-    prgSize->setToolTip(QStringLiteral("Cylinder"));
     QPalette gauge = prgSize->palette();
     gauge.setColor(QPalette::Highlight, QColor(0x48, 0xb7, 0x2c)); // 2930504
     gauge.setColor(QPalette::Base, QColor(0xff, 0xcc, 0x1c));      // 1887487
@@ -87,15 +94,37 @@ TfraCylinder::TfraCylinder(QWidget *owner) : QFrame(owner)
     lblMOD = MakeLabel(panCylinder, 46, 64, 150);
     lblVolumeGas = MakeLabel(panCylinder, 46, 79, 150);
     lblAvgDepth = MakeLabel(panCylinder, 6, 79, 36);
-    lblEdit = MakeLink(panCylinder, QStringLiteral("Edit"), QStringLiteral("Edit cylinder settings"), 46, 99);
-    lblSelect = MakeLink(panCylinder, QStringLiteral("Select"), QStringLiteral("Select pre-defined cylinder"),
-                         100, 99);
+    lblEdit = MakeLink(panCylinder, 46, 99);
+    lblSelect = MakeLink(panCylinder, 100, 99);
 
     setFixedWidth(Width);
     setFixedHeight(TitleHeight + 1);
     connect(chkActive, &QCheckBox::clicked, this, [this] { chkActiveClick(); });
     for (QLabel *link : {lblEdit, lblSelect})
         link->installEventFilter(this);
+    retranslateUi();
+}
+
+void TfraCylinder::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
+}
+
+void TfraCylinder::retranslateUi()
+{
+    prgSize->setToolTip(tr("Cylinder"));
+    SetFittedText(lblEdit, tr("Edit"), 40);
+    lblEdit->setToolTip(tr("Edit cylinder settings"));
+    lblSelect->move(std::max(100, lblEdit->geometry().right() + 10), lblSelect->y());
+    SetFittedText(lblSelect, tr("Select"), 40);
+    lblSelect->setToolTip(tr("Select pre-defined cylinder"));
+    setToolTip(Title());
+    ShowName();
+    // The body's figures are shown only while the cylinder is in use; showing it refreshes them.
+    if (active)
+        Refresh();
 }
 
 QString TfraCylinder::Title() const
@@ -142,24 +171,37 @@ void TfraCylinder::Refresh()
     const bool psi = plan && plan->PressureInPsi();
     const bool feet = plan && plan->DepthInFeet();
     const QString sep = QStringLiteral(": ");
-    lblPressure->setText(FixString(12118) + sep +
-                         (psi ? QString::number(pressure * kPsiPerBar, 'f', 0) + QStringLiteral(" psi")
-                              : QString::number(pressure, 'f', 1) + QStringLiteral(" bar")));
-    lblMOD->setText(FixString(12110) + sep + QString::number(MOD(), 'f', feet ? 0 : 1) +
-                    (feet ? QStringLiteral(" ft") : QStringLiteral(" m")));
-    lblPO2->setText(FixString(12109) + sep + QString::number(po2limit, 'f', 1));
-    lblO2pct->setText(FixString(12108) + sep + QString::number(o2percent) + QStringLiteral("%"));
-    lblSize2->setText(FixString(12119) + sep + QString::number(size, 'f', 1) +
-                      (sizeunit == 1 ? QStringLiteral(" cu ft") : QStringLiteral(" liters")));
+    const int width = 150;
+    SetFittedText(lblPressure, FixString(12118) + sep +
+                                   (psi ? QString::number(pressure * kPsiPerBar, 'f', 0) + tr(" psi")
+                                        : QString::number(pressure, 'f', 1) + tr(" bar")),
+                  width);
+    SetFittedText(lblMOD, FixString(12110) + sep + QString::number(MOD(), 'f', feet ? 0 : 1) +
+                              (feet ? tr(" ft") : tr(" m")),
+                  width);
+    SetFittedText(lblPO2, FixString(12109) + sep + QString::number(po2limit, 'f', 1), width);
+    SetFittedText(lblO2pct, FixString(12108) + sep + QString::number(o2percent) + QStringLiteral("%"), width);
+    SetFittedText(lblSize2,
+                  FixString(12119) + sep + QString::number(size, 'f', 1) +
+                      (sizeunit == 1 ? tr(" cu ft") : tr(" liters")),
+                  width);
     // Only the pressure code of bar (2) shows litres; every other code shows cubic feet.
     const bool litres = plan && plan->GetPressureUnit() == 2;
-    lblVolumeGas->setText(
-        FixString(12120) + sep +
-        (litres ? QString::number(RoundedToTenth(gasvolume), 'g', 15) + QStringLiteral(" liters")
-                : QString::number(RoundedToTenth(gasvolume * CubicFeetPerLitre), 'g', 15) +
-                      QStringLiteral(" cu ft")));
+    SetFittedText(lblVolumeGas,
+                  FixString(12120) + sep +
+                      (litres ? QString::number(RoundedToTenth(gasvolume), 'g', 15) + tr(" liters")
+                              : QString::number(RoundedToTenth(gasvolume * CubicFeetPerLitre), 'g', 15) +
+                                    tr(" cu ft")),
+                  width);
     prgSize->setMaximum(gasvolume);
     prgSize->setValue(gasvolume);
+    // The frame is as wide as its longest figure line, at least its design width.
+    int widest = Width;
+    for (const QLabel *label : {lblPressure, lblMOD, lblPO2, lblO2pct, lblSize2, lblVolumeGas})
+        widest = std::max(widest, label->geometry().right() + 4);
+    setFixedWidth(widest);
+    panTitle->setFixedWidth(widest);
+    panCylinder->setFixedWidth(widest);
 }
 
 void TfraCylinder::AddToPlan()
@@ -238,9 +280,7 @@ void TfraCylinder::lblEditClick()
     editor.txtPO2max->setText(QString::number(po2limit, 'f', 1));
     editor.cmbUnits->setCurrentIndex(sizeunit);
     editor.txtWPressure->setText(QString::number(psi ? std::round(wpressure * kPsiPerBar) : wpressure));
-    const QString unit = psi ? QStringLiteral(" psi") : QStringLiteral(" bar");
-    editor.lblPressUnit->setText(unit);
-    editor.lblPressUnitWork->setText(unit);
+    editor.SetPressureUnit(psi);
     editor.pressureMax = psi ? std::round(MaxCylinderPressure * kPsiPerBar) : MaxCylinderPressure;
     if (editor.exec() != QDialog::Accepted)
         return;

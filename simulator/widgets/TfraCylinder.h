@@ -79,7 +79,10 @@ public:
     // Maximum operating depth of the frame's gas in the user's depth unit, to one decimal.
     double MOD() const;
 
+    void retranslateUi();
+
 protected:
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -59,19 +59,18 @@ TfraDiveComputer::TfraDiveComputer(QWidget *owner) : QFrame(owner)
     setCursor(Qt::PointingHandCursor);
     BG_image = new FacePicture(this);
     BG_image->setGeometry(0, 0, Width, Height);
-    BG_image->setToolTip(QStringLiteral("Click to change display mode"));
     const QString tahoma = QStringLiteral("Tahoma");
     const QString small = QStringLiteral("Small Fonts");
     lblD1 = MakeLabel(this, 38, 15, tahoma, 16, QStringLiteral("- -"));
     lblDepth = MakeLabel(this, 98, 15, tahoma, 16, QStringLiteral("- - -"));
-    lblTopLeft = MakeLabel(this, 28, 35, small, 9, QStringLiteral("CEILING"));
-    lblDepthFormat = MakeLabel(this, 83, 35, small, 9, QStringLiteral("DEPTH m"));
+    lblTopLeft = MakeLabel(this, 28, 35, small, 9, QString());
+    lblDepthFormat = MakeLabel(this, 83, 35, small, 9, QString());
     lblMain1 = MakeLabel(this, 45, 44, small, 8, QString());
     lblMain2 = MakeLabel(this, 45, 52, small, 8, QString());
     lblD3 = MakeLabel(this, 103, 50, tahoma, 21, QStringLiteral("---"));
-    lblMain3 = MakeLabel(this, 66, 76, small, 8, QStringLiteral("NO DEC TIME"));
-    lblBottomLeft = MakeLabel(this, 28, 93, small, 9, QStringLiteral("TEMP F"));
-    Label3 = MakeLabel(this, 86, 93, small, 9, QStringLiteral("DIVE TIME"));
+    lblMain3 = MakeLabel(this, 66, 76, small, 8, QString());
+    lblBottomLeft = MakeLabel(this, 28, 93, small, 9, QString());
+    Label3 = MakeLabel(this, 86, 93, small, 9, QString());
     lblD2 = MakeLabel(this, 42, 102, tahoma, 16, QStringLiteral("- -"));
     lblDiveTime = MakeLabel(this, 99, 102, tahoma, 16, QStringLiteral("- - -"));
     int tag = 1;
@@ -86,6 +85,31 @@ TfraDiveComputer::TfraDiveComputer(QWidget *owner) : QFrame(owner)
          std::initializer_list<QWidget *>{BG_image, lblTopLeft, lblD1, lblD2, lblD3, lblMain3, lblDepth,
                                           lblDepthFormat, lblBottomLeft, lblDiveTime, Label3})
         w->installEventFilter(this);
+    depthcaption = tr("DEPTH m");
+    pressurecaption = tr("BAR");
+    retranslateUi();
+}
+
+void TfraDiveComputer::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
+}
+
+void TfraDiveComputer::retranslateUi()
+{
+    BG_image->setToolTip(tr("Click to change display mode"));
+    SetText(Label3, tr("DIVE TIME"));
+    if (m_updated) {
+        UpdateDisplay();
+        return;
+    }
+    // The face as it looks before the first update.
+    SetText(lblTopLeft, tr("CEILING"));
+    SetText(lblDepthFormat, depthcaption);
+    SetText(lblMain3, tr("NO DEC TIME"));
+    SetText(lblBottomLeft, tr("TEMP F"));
 }
 
 bool TfraDiveComputer::eventFilter(QObject *watched, QEvent *event)
@@ -104,6 +128,7 @@ bool TfraDiveComputer::eventFilter(QObject *watched, QEvent *event)
 
 void TfraDiveComputer::UpdateDisplay()
 {
+    m_updated = true;
     SetText(lblMain1, QString());
     SetText(lblMain2, QString());
     SetText(lblDepthFormat, depthcaption);
@@ -116,28 +141,28 @@ void TfraDiveComputer::UpdateDisplay()
     const auto whole = [](int v) { return QString::number(v); };
     switch (page) {
     case 1:
-        SetText(lblTopLeft, ceiling > 0 ? QStringLiteral("CEILING") : QString());
+        SetText(lblTopLeft, ceiling > 0 ? tr("CEILING") : QString());
         SetText(lblD1, ceiling > 0 ? QString::number(ceiling, 'f', 1) : QString());
         SetText(lblBottomLeft, QString());
         SetText(lblD2, QString());
         SetText(lblD3, time > 99 ? QStringLiteral("---") : whole(time));
-        SetText(lblMain3, deco ? QStringLiteral("ASC TIME") : QStringLiteral("NO DEC TIME"));
+        SetText(lblMain3, deco ? tr("ASC TIME") : tr("NO DEC TIME"));
         break;
     case 2:
-        SetText(lblTopLeft, QStringLiteral("PO2"));
+        SetText(lblTopLeft, tr("PO2"));
         SetText(lblD1, QString::number(po2, 'f', 1));
-        SetText(lblBottomLeft, QStringLiteral("OLF"));
+        SetText(lblBottomLeft, tr("OLF"));
         SetText(lblD2, whole(olf));
         SetText(lblD3, whole(o2percent));
-        SetText(lblMain3, QStringLiteral("O2 %"));
+        SetText(lblMain3, tr("O2 %"));
         break;
     case 3:
-        SetText(lblTopLeft, QStringLiteral("SAC"));
+        SetText(lblTopLeft, tr("SAC"));
         SetText(lblD1, QString::number(sacrate, 'f', 1));
         SetText(lblBottomLeft, pressurecaption);
         SetText(lblD2, tankpressure < 0 ? QStringLiteral("---") : whole(tankpressure));
         SetText(lblD3, whole(airtime < 0 ? 0 : airtime));
-        SetText(lblMain3, QStringLiteral("AIR TIME"));
+        SetText(lblMain3, tr("AIR TIME"));
         break;
     default:
         break;

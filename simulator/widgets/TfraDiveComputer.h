@@ -49,17 +49,22 @@ public:
     int divetime = 0;     // s
     int tankpressure = 0; // user's pressure unit, may be negative
     bool deco = false;    // the time is an ascent time
-    QString depthcaption = QStringLiteral("DEPTH m");
-    QString pressurecaption = QStringLiteral("BAR");
+    QString depthcaption; // "DEPTH m"
+    QString pressurecaption; // "BAR"
 
     void UpdateDisplay();
     // Every value from depth to tank pressure 0 (page, flag and captions stay), then an update.
     void Clear();
     void BG_imageClick();
     void mode_1Click(QLabel *marker);
+    void retranslateUi();
 
 protected:
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_updated = false; // the face shows the values once it was updated
 };
 
 } // namespace sondrel

@@ -1,6 +1,7 @@
 // The simulator's tissue frame: chart set-up and filling.
 #include "simulator/widgets/TfraTissue.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -33,8 +34,6 @@ TfraTissue::TfraTissue(QWidget *owner) : QFrame(owner)
     chart_tissue->legend->setVisible(false);
 
     QCPAxis *bottom = chart_tissue->xAxis;
-    // The inner spaces push the two words to the ends of the axis.
-    bottom->setLabel(QStringLiteral("FAST                            SLOW"));
     bottom->setTickLabels(false);
     bottom->setTicks(false);
     bottom->setRange(-0.5, 8.5);
@@ -52,12 +51,35 @@ TfraTissue::TfraTissue(QWidget *owner) : QFrame(owner)
     left->setRange(0, 200);
 
     // In list order, each drawn over the one before, neither beside nor on top of the other.
-    BarSeries1 = MakeBars(chart_tissue, QStringLiteral("Tissue"), Qt::red);
+    BarSeries1 = MakeBars(chart_tissue, QString(), Qt::red);
     BarSeries2 = MakeBars(chart_tissue, QString(), QColor(129, 184, 88)); // 5814401
 
     BarSeries1->ShowValueTips(m_tipText);
+    m_labelFont = bottom->labelFont();
     BarSeries1->Clear();
     BarSeries2->Clear();
+    retranslateUi();
+}
+
+void TfraTissue::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QFrame::changeEvent(event);
+}
+
+void TfraTissue::retranslateUi()
+{
+    // The inner spaces push the two words to the ends of the axis; a longer text of another language is
+    // drawn smaller instead of past the frame's edges.
+    const QString label = tr("FAST                            SLOW");
+    QFont font = m_labelFont;
+    while (font.pointSizeF() > 5 && QFontMetrics(font).horizontalAdvance(label) > Width - 8)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    chart_tissue->xAxis->setLabelFont(font);
+    chart_tissue->xAxis->setLabel(label);
+    BarSeries1->SetTitle(tr("Tissue"));
+    chart_tissue->replot();
 }
 
 void TfraTissue::ShowCompartments(const std::vector<int> &percents)

@@ -5,6 +5,7 @@
 
 #include "platform/SeriesChart.h"
 
+#include <QFont>
 #include <QFrame>
 #include <vector>
 
@@ -30,9 +31,14 @@ public:
 
     // The marks tip's text: the value of the BarSeries1 bar under the mouse, empty when none.
     QString TipText() const { return m_tipText; }
+    void retranslateUi();
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     QString m_tipText;
+    QFont m_labelFont; // the bottom axis title's font at its full size
 };
 
 } // namespace sondrel

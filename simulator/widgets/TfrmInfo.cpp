@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -59,7 +60,6 @@ QString MemoryLoadText(const MemoryStatus &status)
 
 TfrmInfo::TfrmInfo(QWidget *owner) : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("Varvik Duzi Vizadader"));
     auto *layout = new QVBoxLayout(this);
     QFont bold = font();
     bold.setBold(true);
@@ -67,26 +67,53 @@ TfrmInfo::TfrmInfo(QWidget *owner) : QDialog(owner)
     lblAppName->setFont(bold);
     lblVer = new QLabel(VersionInfo().GetVersionText(true, true, true, true), this);
     lblVer->setFont(bold);
+    // The product's name and version are no texts to translate.
+    lblAppName->setProperty("showsData", true);
+    lblVer->setProperty("showsData", true);
     layout->addWidget(lblAppName);
     layout->addWidget(lblVer);
-    layout->addWidget(
-        new QLabel(QStringLiteral("A dive planner for practice; never use it to plan a real dive."), this));
+    m_warning = new QLabel(this);
+    layout->addWidget(m_warning);
     auto *bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
     layout->addWidget(bevel);
-    auto *form = new QFormLayout;
+    auto *form = m_form = new QFormLayout;
     PhysMem = new QLabel(this);
     FreeRes = new QLabel(this);
-    form->addRow(QStringLiteral("Physical Memory Available:"), PhysMem);
-    form->addRow(QStringLiteral("Memory in Use:"), FreeRes);
+    for (QLabel *figure : {PhysMem, FreeRes})
+        figure->setProperty("showsData", true);
+    form->addRow(new QLabel(this), PhysMem);
+    form->addRow(new QLabel(this), FreeRes);
     layout->addLayout(form);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    btnClose = new QPushButton(QStringLiteral("&Close"), this);
+    btnClose = new QPushButton(this);
     row->addWidget(btnClose);
     layout->addLayout(row);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    retranslateUi();
+}
+
+void TfrmInfo::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TfrmInfo::retranslateUi()
+{
+    // The product's name alone, but a window title: the language check asks it of the translation, which
+    // keeps it as it is.
+    setWindowTitle(tr("Varvik Duzi Vizadader"));
+    m_warning->setText(tr("A dive planner for practice; never use it to plan a real dive."));
+    const std::pair<QLabel *, QString> rows[] = {{PhysMem, tr("Physical Memory Available:")},
+                                                 {FreeRes, tr("Memory in Use:")}};
+    for (const auto &[field, text] : rows)
+        if (auto *caption = qobject_cast<QLabel *>(m_form->labelForField(field)))
+            caption->setText(text);
+    btnClose->setText(tr("&Close"));
 }
 
 void TfrmInfo::FormShow()

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <optional>
 
+class QFormLayout;
 class QLabel;
 class QPushButton;
 
@@ -40,9 +41,15 @@ public:
     QString meminfoPath = QStringLiteral("/proc/meminfo");
 
     void FormShow();
+    void retranslateUi();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+
+private:
+    QLabel *m_warning;
+    QFormLayout *m_form;
 };
 
 inline TfrmInfo &frmInfo()

@@ -9,6 +9,7 @@
 #include "DataAwareModel.h"
 #include "LogbookFixture.h"
 #include "SettingsUnits.h"
+#include "SimulationItems.h"
 #include "SimulationSac.h"
 
 #include "datastore/TADODataSet.h"
@@ -90,52 +91,11 @@ protected:
             << m_dialogs.Messages().join(QLatin1Char('\n')).toStdString();
     }
 
-    int AddSimulation(const QString &name, QVariantMap more)
+    int AddSimulation(const QString &name, const QVariantMap &more)
     {
-        const QVariantMap defaults = {
-            {QStringLiteral("ICONID"), 4},
-            {QStringLiteral("I_CUSTOM1"), 0},
-            {QStringLiteral("I_CUSTOM2"), 1},
-            {QStringLiteral("I_CUSTOM3"), 2},
-            {QStringLiteral("I_CUSTOM4"), 60},
-            {QStringLiteral("I_CUSTOM6"), 0},
-            {QStringLiteral("I_CUSTOM7"), 1},
-            {QStringLiteral("I_CUSTOM8"), 32},
-            {QStringLiteral("I_CUSTOM9"), 50},
-            {QStringLiteral("I_CUSTOM11"), 7},
-            {QStringLiteral("I_CUSTOM14"), 18},
-            {QStringLiteral("B_CUSTOM1"), 0},
-            {QStringLiteral("B_CUSTOM3"), 1},
-            {QStringLiteral("B_CUSTOM4"), 1},
-            {QStringLiteral("D_CUSTOM1"), 3600.0},
-            {QStringLiteral("D_CUSTOM6"), 1.4},
-            {QStringLiteral("D_CUSTOM7"), 1.6},
-            {QStringLiteral("D_CUSTOM11"), 12.0},
-            {QStringLiteral("D_CUSTOM12"), 200000.0},
-            {QStringLiteral("D_CUSTOM13"), 200000.0},
-            {QStringLiteral("D_CUSTOM14"), 50000.0},
-            {QStringLiteral("D_CUSTOM10"), 9.75},
-            {QStringLiteral("T_CUSTOM12"), QStringLiteral("20")},
-            {QStringLiteral("T_CUSTOM13"), QStringLiteral("10")},
-            {QStringLiteral("T_CUSTOM1"), QStringLiteral("Nembo9")},
-            {QStringLiteral("DISTANCE"), 240.0},
-        };
-        for (auto it = defaults.begin(); it != defaults.end(); ++it)
-            if (!more.contains(it.key()))
-                more.insert(it.key(), it.value());
-        return logbook::AddItem(*m_db, 34, name, m_user.simulations, m_user.user, more);
+        return simulations::AddSimulation(*m_db, m_user, name, more);
     }
-    void AddSample(int logId, double depth)
-    {
-        const int n =
-            logbook::CountRows(*m_db, QStringLiteral("TRACKPOINTS"), QStringLiteral("LOGID = ?"), {logId});
-        logbook::InsertRow(*m_db, QStringLiteral("TRACKPOINTS"),
-                           {{QStringLiteral("LOGID"), logId},
-                            {QStringLiteral("SAMPLETIME"), (n + 1) * 60},
-                            {QStringLiteral("ALTITUDE"), depth},
-                            {QStringLiteral("TEMPERATURE"), 20}},
-                           QStringLiteral("TRACKPOINTID"));
-    }
+    void AddSample(int logId, double depth) { simulations::AddSample(*m_db, logId, depth); }
 
     // Selects the item in the tree data set, as the logbook tree does, and lets the page show it.
     void Show(int itemId)

@@ -74,7 +74,7 @@ TEST_F(TfrmExportTest, CsvWritesOneFilePerLogNamedAfterItsTitle)
     EXPECT_EQ(m_form.lblFormat->text(), QStringLiteral("CSV"));
     EXPECT_EQ(m_form.txtFilename->text(), Path(QStringLiteral("trip")));
     ASSERT_EQ(m_dialogs.Calls().size(), 1u);
-    EXPECT_EQ(m_dialogs.Calls()[0].save.filter, TfrmExport::SaveFilter);
+    EXPECT_EQ(m_dialogs.Calls()[0].save.filter, TfrmExport::SaveFilter());
     EXPECT_EQ(m_dialogs.Calls()[0].save.fileName, QStringLiteral("Divelogs"));
 
     m_form.btnExportClick();

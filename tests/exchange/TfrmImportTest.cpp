@@ -202,7 +202,7 @@ TEST_F(TfrmImportTest, BrowseOffersTheFilterOfTheAction)
         QString filter;
         bool documentsExist;
     };
-    const Case cases[] = {{0, TfrmImport::KvrFilter, false}, {1, TfrmImport::VkbFilter, true}};
+    const Case cases[] = {{0, TfrmImport::KvrFilter(), false}, {1, TfrmImport::VkbFilter(), true}};
     for (const auto &[action, filter, documentsExist] : cases) {
         if (documentsExist) {
             ASSERT_TRUE(QDir().mkpath(documents));
@@ -220,8 +220,8 @@ TEST_F(TfrmImportTest, BrowseOffersTheFilterOfTheAction)
     // Cancel keeps the name.
     m_form.btnBrowseClick();
     EXPECT_EQ(m_form.txtFilename->text(), Path(QStringLiteral("logbook1")));
-    EXPECT_EQ(TfrmImport::KvrFilter, QStringLiteral("Dive logs|*.kvr"));
-    EXPECT_EQ(TfrmImport::VkbFilter, QStringLiteral("Varvik Dive Export file (.VKB)|*.VKB"));
+    EXPECT_EQ(TfrmImport::KvrFilter(), QStringLiteral("Dive logs|*.kvr"));
+    EXPECT_EQ(TfrmImport::VkbFilter(), QStringLiteral("Varvik Dive Export file (.VKB)|*.VKB"));
 }
 
 TEST_F(TfrmImportTest, AMissingFileIsNamedAndTheWizardStaysOnItsPage)

@@ -117,6 +117,22 @@ TEST_F(DiveHistoryTest, UnderFeetTheDepthsAreConvertedAndTheDailyAxisSaysSo)
     EXPECT_EQ(m_window.Chart()->yAxis->label(), QStringLiteral("DEPTH (ft)"));
 }
 
+TEST_F(DiveHistoryTest, ALanguageChangeKeepsTheShownDayInTheChartsTitleAndTheDepthUnitOnItsAxis)
+{
+    m_data->DepthUnit = 1;
+    AddFreeDive(At(2007, 5, 3), 60, 10.0, 5.0);
+    m_window.show();
+    m_window.LoadHistory(3);
+    m_window.ShowDailyProfile(2007, 5, 3, 3);
+    const QString title = m_window.ChartTitle()->text();
+    ASSERT_TRUE(title.endsWith(QStringLiteral(": 03.05.2007"))) << title.toStdString();
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&m_window, &change);
+    EXPECT_EQ(m_window.ChartTitle()->text(), title);
+    EXPECT_EQ(m_window.Chart()->yAxis->label(), QStringLiteral("DEPTH (ft)"));
+    EXPECT_EQ(m_window.DayList()->topLevelItemCount(), 1) << "the rows stay";
+}
+
 TEST_F(DiveHistoryTest, TheDailyChartDrawsTheDaysDivesOneAfterTheOtherWithSurfaceMarks)
 {
     const int first = AddFreeDive(At(2007, 5, 3, 9), 4, 6, 3);

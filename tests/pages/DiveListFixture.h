@@ -14,11 +14,24 @@
 
 #include <QDate>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 void PrintTo(const QString &text, std::ostream *out);
+
+// Wraps every text the program translates in <...>, so that a test sees which texts followed a language
+// change (the catalogue's texts stay as they are).
+class WrappingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *, const char *source, const char *, int) const override
+    {
+        return QStringLiteral("<%1>").arg(QString::fromUtf8(source));
+    }
+};
 
 struct Notification {
     unsigned int code;

@@ -736,6 +736,65 @@ TEST_F(DiveListTest, CustomColumnsTakeTheirCaptionsFromTheSettings)
               QStringLiteral("Lamp"));
 }
 
+TEST_F(DiveListTest, ALanguageChangeSetsEveryCaptionAgainAndKeepsTheRowsTheSortAndTheSelection)
+{
+    TIniFile ini(platform::IniFilePath());
+    ini.WriteString(QStringLiteral("Settings"), QStringLiteral("CUSTOM2"), QStringLiteral("Camera"));
+    const int folder = AddFolder(QStringLiteral("Trip"));
+    AddDive(Dive(QStringLiteral("Alpha"), 3, 1200, 30), folder);
+    AddDive(Dive(QStringLiteral("Bravo"), 1, 1800, 10), folder);
+    auto page = MakePage();
+    LoadFolder(*page, folder);
+    page->Grid()->MoveColumn(TfraDiveList::colSite, 5);
+    QHeaderView *header = page->Grid()->header();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(TfraDiveList::colMaxDepth) + 6, header->height() / 2));
+    ASSERT_EQ(Names(*page), (QStringList{QStringLiteral("Bravo"), QStringLiteral("Alpha")}));
+    SelectRow(*page, RowOf(*page, QStringLiteral("Bravo")));
+    const QStringList names = Names(*page);
+    ASSERT_EQ(page->Grid()->selectionModel()->selectedRows().size(), 1);
+
+    WrappingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QApplication::processEvents();
+
+    EXPECT_EQ(page->Grid()->Caption(TfraDiveList::colMaxDepth), QStringLiteral("<Max. depth>"));
+    EXPECT_EQ(page->Grid()->Model()->headerData(TfraDiveList::colName, Qt::Horizontal).toString(),
+              QStringLiteral("<Name>"));
+    EXPECT_EQ(page->Grid()->Caption(TfraDiveList::colCustom2), QStringLiteral("Camera"))
+        << "a caption the diver chose is no text of the program";
+    EXPECT_EQ(page->PageControl()->tabText(page->PageControl()->indexOf(page->Grid()->parentWidget())),
+              QStringLiteral("<Contents>"));
+    EXPECT_EQ(page->Customizecolumns1()->text(), QStringLiteral("<Customize columns>"));
+    EXPECT_EQ(page->Footer()->CellText(TfraDiveList::colMaxDepth), QStringLiteral("<Max: %1>").arg("30.0 m"))
+        << "the footer's caption is made again with its value";
+    EXPECT_GE(
+        page->Grid()->Width(TfraDiveList::colMaxDepth),
+        page->Footer()->fontMetrics().horizontalAdvance(page->Footer()->CellText(TfraDiveList::colMaxDepth)))
+        << "the longer footer is not cut";
+    EXPECT_EQ(page->StatisticText(QStringLiteral("Number of dives: ")), QStringLiteral("2"));
+    // The list did not reload: the rows, their order, the selection, the column's place and the sort stay.
+    EXPECT_EQ(Names(*page), names);
+    const QModelIndexList selected = page->Grid()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(page->Grid()->Model()->CellText(selected.first(), TfraDiveList::colName),
+              QStringLiteral("Bravo"));
+    EXPECT_EQ(page->Grid()->PositionOf(TfraDiveList::colSite), 5);
+    EXPECT_EQ(page->Grid()->header()->sortIndicatorSection(), int(TfraDiveList::colMaxDepth));
+    for (int c = 0; c < page->Grid()->ColumnCount(); ++c) {
+        if (!page->Grid()->IsVisible(c))
+            continue;
+        EXPECT_GE(page->Grid()->Width(c), page->Grid()->CaptionWidth(c))
+            << page->Grid()->Caption(c).toStdString();
+    }
+
+    QCoreApplication::removeTranslator(&translator);
+    QApplication::processEvents();
+    EXPECT_EQ(page->Grid()->Caption(TfraDiveList::colMaxDepth), QStringLiteral("Max. depth"));
+    EXPECT_EQ(page->Footer()->CellText(TfraDiveList::colMaxDepth), QStringLiteral("Max: 30.0 m"));
+}
+
 // ------------------------------------------------------------------------------------------ copy and print
 
 TEST_F(DiveListTest, CopyPutsTheRowsOnTheClipboardAsTabSeparatedTextInTheGridsColumnOrder)

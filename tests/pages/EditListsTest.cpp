@@ -70,6 +70,29 @@ TEST_F(EditListsTest, OpeningShowsTheFirstCustomListOfTheCurrentUserOnly)
     window.grab().save(QStringLiteral(QZ_TEST_OUTPUT_DIR "/edit_lists.png"));
 }
 
+TEST_F(EditListsTest, AfterALanguageChangeEveryTabShowsItsColumnsInThatLanguageAndUncut)
+{
+    TfrmEditLists window;
+    window.SetDB(m_data.get());
+    window.resize(720, 480);
+    window.show();
+    WrappingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QApplication::processEvents();
+    EXPECT_EQ(window.MainTabs()->tabText(2), QStringLiteral("<Gear && Kits>"));
+    // Another tab gives the columns other fields, which rebuilds them: the captions stay translated.
+    Choose(window, 2, 0);
+    QHeaderView *header = window.Grid()->View()->horizontalHeader();
+    for (const char *name : {"colName", "colSerial", "colDate"}) {
+        const int column = window.Grid()->ColumnIndex(QString::fromLatin1(name));
+        const QString caption = header->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_TRUE(caption.startsWith(QLatin1Char('<'))) << name << ": " << caption.toStdString();
+        EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption)) << name;
+    }
+    QCoreApplication::removeTranslator(&translator);
+    QApplication::processEvents();
+}
+
 TEST_F(EditListsTest, EachTabListsAndAddsTheRowsOfItsOwnKind)
 {
     AddItem(ikBoat, QStringLiteral("Boat item"), m_user.user);

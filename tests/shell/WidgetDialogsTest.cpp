@@ -28,14 +28,16 @@ namespace
 template <class Dialog> void WhenShown(std::function<void(Dialog *)> answer)
 {
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, poll] {
+    // The poll holds itself only weakly, so that it ends with its last pending timer.
+    std::weak_ptr<std::function<void()>> self = poll;
+    *poll = [answer, self] {
         if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
             dialog && dialog->isVisible())
             answer(dialog);
-        else
-            QTimer::singleShot(5, *poll);
+        else if (auto next = self.lock())
+            QTimer::singleShot(5, [next] { (*next)(); });
     };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 void Press(QMessageBox *box, QMessageBox::StandardButton button)

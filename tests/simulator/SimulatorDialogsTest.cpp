@@ -185,7 +185,7 @@ TEST(TfrmDescentTest, EachEntryTakesANumberInItsRangeAndSaysSoBesideItOtherwise)
         SCOPED_TRACE(c.label);
         TfrmDescent descent;
         dialogs.Clear();
-        descent.lblDepthUnit->setText(c.feet ? QStringLiteral("ft") : QStringLiteral("m"));
+        descent.SetFeet(c.feet);
         descent.txtMaxDepth->setText(QString::fromLatin1(c.depth));
         descent.txtBottomTime->setText(QString::fromLatin1(c.bottom));
         descent.txtDescRate->setText(QString::fromLatin1(c.rate));

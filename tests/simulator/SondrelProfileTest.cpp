@@ -794,8 +794,9 @@ TEST_F(SondrelEditingTest, APointAddedPastTheLongestDiveIsRefusedAndSaid)
         EXPECT_EQ(Plan().plan.size(), points) << c.minutes;
         EXPECT_FALSE(window->AddPointState) << c.minutes;
         EXPECT_EQ(dialogs.Messages().size(), c.said ? 1 : 0) << c.minutes;
-        if (c.said)
+        if (c.said) {
             EXPECT_TRUE(dialogs.Messages().front().contains(QStringLiteral("200"))) << c.minutes;
+        }
     }
 }
 

@@ -270,29 +270,31 @@ int32_t getReal(KvrSimulation &sim, int32_t property, void *values, int32_t coun
 
 int32_t setReal(KvrSimulation &sim, int32_t property, const void *values, int32_t count)
 {
-    const double v = take<double>(values, 0);
+    // The first value is read only for a property that takes one: an unserved number may come with a
+    // buffer shorter than a double.
+    const auto v = [values] { return take<double>(values, 0); };
     switch (property) {
     case 101:
         for (int32_t i = 0; i < std::min<int32_t>(count, TSimulator::Compartments); ++i)
             sim.Load[i] = take<double>(values, i);
         break;
     case 120:
-        sim.PO2Limit = v;
+        sim.PO2Limit = v();
         break;
     case 126:
-        sim.MeanDepth = v;
+        sim.MeanDepth = v();
         break;
     case 128:
         if (sim.repetitive())
-            sim.RepFactorStart = v;
+            sim.RepFactorStart = v();
         break;
     case 129:
-        sim.SACRate = v;
+        sim.SACRate = v();
         break;
     case 130:
         if (!sim.weighted())
             return PropertyNotServed;
-        sim.RGBMFactor = v;
+        sim.RGBMFactor = v();
         break;
     default:
         return PropertyNotServed;

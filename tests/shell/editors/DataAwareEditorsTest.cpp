@@ -5,6 +5,7 @@
 #include "ButtonPageControl.h"
 #include "DataAwareGrid.h"
 #include "DataAwareModel.h"
+#include "FrameTeardown.h"
 #include "ValueChecks.h"
 
 #include "datastore/TADOData.h"
@@ -652,4 +653,38 @@ TEST_F(GridTest, ACellOutsideItsKindsRangeIsNotStoredAndSaysWhyOnce)
     EXPECT_DOUBLE_EQ(Stored(QStringLiteral("DEPTH")).toDouble(), 12);
     EXPECT_EQ(Stored(QStringLiteral("NAME")).toString(), QStringLiteral("Alpha"));
     EXPECT_TRUE(m_dialogs.Messages().isEmpty());
+}
+
+// A frame shown as a window of its own is destroyed while one of its editors has the focus: Qt destroys
+// the editors after the frame's destructor, and the focused one still reports leaving. Released in the
+// frame's destructor, none of the frame's handlers runs any more.
+TEST(FrameTeardown, AFrameGoneWhileItsEditorHasTheFocusHearsNothingFromIt)
+{
+    struct Frame : QWidget {
+        explicit Frame(int &calls)
+        {
+            new QVBoxLayout(this);
+            auto *bound = new TDBEdit(this);
+            auto *plain = new QLineEdit(this);
+            layout()->addWidget(bound);
+            layout()->addWidget(plain);
+            bound->OnExit = [&calls](QObject *) { ++calls; };
+            connect(plain, &QLineEdit::editingFinished, this, [&calls] { ++calls; });
+        }
+        ~Frame() override { ReleaseFrameHandlers(this); }
+    };
+    for (const int focused : {0, 1}) {
+        int calls = 0;
+        auto frame = std::make_unique<Frame>(calls);
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        auto *editor = qobject_cast<QLineEdit *>(frame->layout()->itemAt(focused)->widget());
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("7"));
+        ASSERT_TRUE(editor->hasFocus());
+        calls = 0; // the window's first focus went to the other editor, which has reported leaving
+        frame.reset();
+        EXPECT_EQ(calls, 0) << "editor " << focused;
+    }
 }

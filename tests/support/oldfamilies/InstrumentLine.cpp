@@ -47,7 +47,8 @@ InstrumentLine::~InstrumentLine()
 {
     if (m_hangUp.joinable())
         m_hangUp.join();
-    m_link.reset();
+    // The link goes with its member, which keeps the pointer while the link joins its thread: that
+    // thread's handlers still reach the link through it (reset() would clear the pointer first).
 }
 
 void InstrumentLine::setHandlers(BytesHandler onBytes, RtsHandler onRts)
