@@ -1,6 +1,7 @@
 // The older model's five variants against the logbook's model: the same results where the arithmetic is
 // the same, and each listed difference where it is not.
 #include "KvrSimulation.h"
+#include "PackedField.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 using kvr::KvrSimulation;
+using translate_test::Val;
 
 namespace
 {
@@ -95,9 +97,9 @@ TEST_P(SquareDive, FollowsTheLogbooksModelSampleBySample)
             ASSERT_DOUBLE_EQ(older.model->Load[c], ref.model.Load[c]) << "compartment " << c;
             ASSERT_DOUBLE_EQ(older.model->MValue[c], ref.model.MValue[c]) << "compartment " << c;
         }
-        ASSERT_EQ(older.block.DECO != 0, ref.sample.DecoRequired);
-        ASSERT_DOUBLE_EQ(older.block.TIMEREMAIN, ref.sample.NoDecoTime);
-        ASSERT_DOUBLE_EQ(older.block.CEILINGFEET, ref.sample.StopDepth);
+        ASSERT_EQ(Val(older.block.DECO) != 0, ref.sample.DecoRequired);
+        ASSERT_DOUBLE_EQ(Val(older.block.TIMEREMAIN), ref.sample.NoDecoTime);
+        ASSERT_DOUBLE_EQ(Val(older.block.CEILINGFEET), ref.sample.StopDepth);
         ASSERT_EQ(older.model->DiveTime, ref.model.DiveTime);
         ASSERT_EQ(older.model->AscentRate, ref.model.AscentRate);
         ASSERT_EQ(older.model->SurfaceApplied, ref.model.SurfaceApplied);
@@ -157,7 +159,7 @@ TEST(OlderModel, AboveTheCeilingTheModelFreezesAndItsCounterIsOneByte)
         Older older(3);
         for (int i = 0; i < 40; ++i)
             older.step(150, 60);
-        ASSERT_EQ(older.block.DECO, 1);
+        ASSERT_EQ(Val(older.block.DECO), 1);
         const double ceiling = older.block.CEILINGFEET;
         ASSERT_GT(ceiling, 6.0);
         const TSimulator::Values loads = older.model->Load;
@@ -166,7 +168,7 @@ TEST(OlderModel, AboveTheCeilingTheModelFreezesAndItsCounterIsOneByte)
         EXPECT_EQ(older.model->CeilingSeconds, c.counter);
         EXPECT_EQ(older.model->ViolationTime != 0, c.latched);
         EXPECT_EQ(older.model->Load, loads) << "frozen while above the ceiling";
-        EXPECT_EQ(older.block.TIMEREMAIN, 200);
+        EXPECT_EQ(Val(older.block.TIMEREMAIN), 200);
 
         // Back below the stop: the counter returns to 0 unless the violation latched.
         older.step(ceiling + 1, 20);
@@ -396,24 +398,24 @@ TEST(OlderModel, TheRecordOfEachVariantHoldsItsConstants)
         ASSERT_EQ(bytes.size(), c.size);
         KVRSimRecord r;
         std::memcpy(&r, bytes.data(), sizeof r);
-        EXPECT_EQ(r.SIMASCSTEPDEPTHFEET, c.step);
-        EXPECT_EQ(r.SIMASCSTEPTIMEMINS, 0.8);
-        EXPECT_EQ(r.SIMMINDEPTHFEET, c.minDepth);
-        EXPECT_EQ(r.SIMSURFNOCALCTIMESEC, c.surfaceEnd);
-        EXPECT_EQ(r.SIMCEILINGADJFEET, c.tolerance);
-        EXPECT_EQ(r.P[0], 0.0);
+        EXPECT_EQ(Val(r.SIMASCSTEPDEPTHFEET), c.step);
+        EXPECT_EQ(Val(r.SIMASCSTEPTIMEMINS), 0.8);
+        EXPECT_EQ(Val(r.SIMMINDEPTHFEET), c.minDepth);
+        EXPECT_EQ(Val(r.SIMSURFNOCALCTIMESEC), c.surfaceEnd);
+        EXPECT_EQ(Val(r.SIMCEILINGADJFEET), c.tolerance);
+        EXPECT_EQ(Val(r.P[0]), 0.0);
         if (c.dctype >= 3) {
             KVRSimRecord3 r3;
             std::memcpy(&r3, bytes.data(), sizeof r3);
-            EXPECT_EQ(r3.SIMMINRGBMTIMESEC, 300);
-            EXPECT_EQ(r3.SIMSAFETYSTOPDEPTHFEET, 13.8425);
-            EXPECT_EQ(r3.SIMSAFETYSTOPOFFSETFEET, 5.8425);
-            EXPECT_EQ(r3.COMMON.PREVMAXDEPTHFEET, 131.2346);
+            EXPECT_EQ(Val(r3.SIMMINRGBMTIMESEC), 300);
+            EXPECT_EQ(Val(r3.SIMSAFETYSTOPDEPTHFEET), 13.8425);
+            EXPECT_EQ(Val(r3.SIMSAFETYSTOPOFFSETFEET), 5.8425);
+            EXPECT_EQ(Val(r3.COMMON.PREVMAXDEPTHFEET), 131.2346);
         }
         if (c.dctype == 4) {
             KVRSimRecord4 r4;
             std::memcpy(&r4, bytes.data(), sizeof r4);
-            EXPECT_EQ(r4.RGBMADJDECIMAL, 1.0);
+            EXPECT_EQ(Val(r4.RGBMADJDECIMAL), 1.0);
         }
     }
     EXPECT_EQ(KvrSimulation::create(5), nullptr);
@@ -464,11 +466,11 @@ TEST(OlderModel, ASampleWithoutAFiniteDepthIsSkippedAndOneAboveTheSurfaceIsTheSu
             skipped.step(dive[n], 20);
             above.step(dive[n] == 0 ? -3.28 : dive[n], 20);
             if (dive[n] == 0) {
-                EXPECT_EQ(above.block.DEPTHFEET, -3.28);
+                EXPECT_EQ(Val(above.block.DEPTHFEET), -3.28);
             }
             ASSERT_EQ(skipped.model->record(), plain.model->record()) << dctype << ", sample " << n;
             ASSERT_EQ(above.model->record(), plain.model->record()) << dctype << ", sample " << n;
-            ASSERT_EQ(above.block.TIMEREMAIN, plain.block.TIMEREMAIN);
+            ASSERT_EQ(Val(above.block.TIMEREMAIN), Val(plain.block.TIMEREMAIN));
         }
     }
 }

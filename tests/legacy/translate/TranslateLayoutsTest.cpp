@@ -1,5 +1,6 @@
 // Translating memory images of each layout into the device, dive, sample and event queues.
 #include "OldImageBuilder.h"
+#include "PackedField.h"
 #include "TranslateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -68,45 +69,45 @@ TEST(TranslateLayout1, ReadsTheDeviceAndEachDiveBackwardsFromTheEnd)
     const KVRDeviceRecord &dev = t.queues.DLHQ[0];
     EXPECT_STREQ(dev.SERIALNUMBER, "12031234");
     EXPECT_EQ(std::string(dev.PERSONALDATA).substr(0, 9), "Ann Diver");
-    EXPECT_EQ(dev.DEVICEMODEL, 20);
-    EXPECT_EQ(dev.DEVICEVERSION, 7);
-    EXPECT_EQ(dev.HISMAXDEPTH, 131);
-    EXPECT_EQ(dev.HISMAXTIME, 55);
-    EXPECT_EQ(dev.HISMAXDIVES, 42);
+    EXPECT_EQ(Val(dev.DEVICEMODEL), 20);
+    EXPECT_EQ(Val(dev.DEVICEVERSION), 7);
+    EXPECT_EQ(Val(dev.HISMAXDEPTH), 131);
+    EXPECT_EQ(Val(dev.HISMAXTIME), 55);
+    EXPECT_EQ(Val(dev.HISMAXDIVES), 42);
 
     ASSERT_EQ(t.queues.DHQ.size(), 2u);
     const KVRDiveRecord &d1 = t.queues.DHQ[0];
-    EXPECT_EQ(d1.SYSID, 1);
-    EXPECT_EQ(d1.STARTOFDIVE.DIVENUMBER, 1);
-    EXPECT_EQ(d1.STARTOFDIVE.SURFTIMEMIN, 45);
-    EXPECT_EQ(d1.STARTOFDIVE.SURFTIMEHRS, 1);
-    EXPECT_EQ(d1.STARTOFDIVE.SAMPLERATE, 20);
-    EXPECT_EQ(d1.STARTOFDIVE.ALTITUDEMODE, 1);
-    EXPECT_EQ(d1.STARTOFDIVE.PERSONALSET, 1);
-    EXPECT_EQ(d1.STARTOFDIVE.CYLINDERPRESSUREPSI, 2900);
+    EXPECT_EQ(Val(d1.SYSID), 1);
+    EXPECT_EQ(Val(d1.STARTOFDIVE.DIVENUMBER), 1);
+    EXPECT_EQ(Val(d1.STARTOFDIVE.SURFTIMEMIN), 45);
+    EXPECT_EQ(Val(d1.STARTOFDIVE.SURFTIMEHRS), 1);
+    EXPECT_EQ(Val(d1.STARTOFDIVE.SAMPLERATE), 20);
+    EXPECT_EQ(Val(d1.STARTOFDIVE.ALTITUDEMODE), 1);
+    EXPECT_EQ(Val(d1.STARTOFDIVE.PERSONALSET), 1);
+    EXPECT_EQ(Val(d1.STARTOFDIVE.CYLINDERPRESSUREPSI), 2900);
     // Model 20 records no oxygen, RGBM or air temperature.
-    EXPECT_EQ(d1.STARTOFDIVE.O2PERCENT, 0);
-    EXPECT_EQ(d1.STARTOFDIVE.TEMPF, 0);
-    EXPECT_EQ(d1.STARTOFDIVE.DATE, dateSerial(2089, 12, 31)); // years below 90 are 20yy
-    EXPECT_EQ(d1.STARTOFDIVE.TIME, timeSerial(23, 30));
-    EXPECT_EQ(d1.ENDOFDIVE.CYLINDERPRESSUREPSI, 1160);
-    EXPECT_EQ(d1.ENDOFDIVE.WATERTEMPATMAXDEPTHF, 68);
-    EXPECT_EQ(d1.ENDOFDIVE.WATERTEMPATENDF, 0);
-    EXPECT_EQ(d1.ENDOFDIVE.DIVETIMESEC, 6 * 20);
-    EXPECT_EQ(d1.MAXDEPTHFEET, 60);
-    EXPECT_FLOAT_EQ(d1.MEANDEPTHFEET, (10 + 40 + 60 + 60 + 30 + 5) / 6.0f);
+    EXPECT_EQ(Val(d1.STARTOFDIVE.O2PERCENT), 0);
+    EXPECT_EQ(Val(d1.STARTOFDIVE.TEMPF), 0);
+    EXPECT_EQ(Val(d1.STARTOFDIVE.DATE), dateSerial(2089, 12, 31)); // years below 90 are 20yy
+    EXPECT_EQ(Val(d1.STARTOFDIVE.TIME), timeSerial(23, 30));
+    EXPECT_EQ(Val(d1.ENDOFDIVE.CYLINDERPRESSUREPSI), 1160);
+    EXPECT_EQ(Val(d1.ENDOFDIVE.WATERTEMPATMAXDEPTHF), 68);
+    EXPECT_EQ(Val(d1.ENDOFDIVE.WATERTEMPATENDF), 0);
+    EXPECT_EQ(Val(d1.ENDOFDIVE.DIVETIMESEC), 6 * 20);
+    EXPECT_EQ(Val(d1.MAXDEPTHFEET), 60);
+    EXPECT_FLOAT_EQ(Val(d1.MEANDEPTHFEET), (10 + 40 + 60 + 60 + 30 + 5) / 6.0f);
     EXPECT_EQ(depthsOfDive(t.queues, 1), (std::vector<int>{10, 40, 60, 60, 30, 5}));
 
     const KVRDiveRecord &d2 = t.queues.DHQ[1];
-    EXPECT_EQ(d2.SYSID, 2);
-    EXPECT_EQ(d2.STARTOFDIVE.ALTITUDEMODE, 2);
-    EXPECT_EQ(d2.STARTOFDIVE.PERSONALSET, 2);
-    EXPECT_EQ(d2.ENDOFDIVE.WATERTEMPATMAXDEPTHF, -69);
+    EXPECT_EQ(Val(d2.SYSID), 2);
+    EXPECT_EQ(Val(d2.STARTOFDIVE.ALTITUDEMODE), 2);
+    EXPECT_EQ(Val(d2.STARTOFDIVE.PERSONALSET), 2);
+    EXPECT_EQ(Val(d2.ENDOFDIVE.WATERTEMPATMAXDEPTHF), -69);
     // Sample numbers run on over the dives; segment numbers restart per dive.
     EXPECT_EQ(t.queues.DPQ.size(), 12u);
-    EXPECT_EQ(t.queues.DPQ[6].SYSID, 7);
-    EXPECT_EQ(t.queues.DPQ[6].SEGMENTNUMBER, 1);
-    EXPECT_EQ(t.queues.DPQ[6].DHQSYSID, 2);
+    EXPECT_EQ(Val(t.queues.DPQ[6].SYSID), 7);
+    EXPECT_EQ(Val(t.queues.DPQ[6].SEGMENTNUMBER), 1);
+    EXPECT_EQ(Val(t.queues.DPQ[6].DHQSYSID), 2);
 }
 
 TEST(TranslateLayout34, ReadsOxygenTemperaturesTransmitterAndRgbmByTheModeByte)
@@ -139,28 +140,28 @@ TEST(TranslateLayout34, ReadsOxygenTemperaturesTransmitterAndRgbmByTheModeByte)
     EXPECT_STREQ(t.queues.DLHQ[0].SERIALNUMBER, "071510009");
     ASSERT_EQ(t.queues.DHQ.size(), 2u);
     const KVRDiveRecord &a = t.queues.DHQ[0];
-    EXPECT_EQ(a.STARTOFDIVE.O2PERCENT, 32);
-    EXPECT_EQ(a.STARTOFDIVE.RGBMDATA, 77);
-    EXPECT_EQ(a.STARTOFDIVE.TEMPF, 77);
-    EXPECT_EQ(a.STARTOFDIVE.DEVICEMODE, 1);
-    EXPECT_EQ(a.STARTOFDIVE.RGBMADJPCT, 80);
-    EXPECT_EQ(a.STARTOFDIVE.ALTITUDEMODE, 1);
-    EXPECT_EQ(a.STARTOFDIVE.HPTRANSMITTERENABLED, 1);
-    EXPECT_EQ(a.STARTOFDIVE.CYLINDERPRESSUREPSI, 5220);
-    EXPECT_EQ(a.STARTOFDIVE.DATE, dateSerial(1990, 3, 5));
-    EXPECT_EQ(a.ENDOFDIVE.WATERTEMPATMAXDEPTHF, 64);
-    EXPECT_EQ(a.ENDOFDIVE.WATERTEMPATENDF, 68);
-    EXPECT_EQ(a.ENDOFDIVE.CYLINDERPRESSUREPSI, 1740);
-    EXPECT_EQ(a.ENDOFDIVE.MAXOLF, 0x32);
-    EXPECT_EQ(a.ENDOFDIVE.CNSCRITICAL, 0);
+    EXPECT_EQ(Val(a.STARTOFDIVE.O2PERCENT), 32);
+    EXPECT_EQ(Val(a.STARTOFDIVE.RGBMDATA), 77);
+    EXPECT_EQ(Val(a.STARTOFDIVE.TEMPF), 77);
+    EXPECT_EQ(Val(a.STARTOFDIVE.DEVICEMODE), 1);
+    EXPECT_EQ(Val(a.STARTOFDIVE.RGBMADJPCT), 80);
+    EXPECT_EQ(Val(a.STARTOFDIVE.ALTITUDEMODE), 1);
+    EXPECT_EQ(Val(a.STARTOFDIVE.HPTRANSMITTERENABLED), 1);
+    EXPECT_EQ(Val(a.STARTOFDIVE.CYLINDERPRESSUREPSI), 5220);
+    EXPECT_EQ(Val(a.STARTOFDIVE.DATE), dateSerial(1990, 3, 5));
+    EXPECT_EQ(Val(a.ENDOFDIVE.WATERTEMPATMAXDEPTHF), 64);
+    EXPECT_EQ(Val(a.ENDOFDIVE.WATERTEMPATENDF), 68);
+    EXPECT_EQ(Val(a.ENDOFDIVE.CYLINDERPRESSUREPSI), 1740);
+    EXPECT_EQ(Val(a.ENDOFDIVE.MAXOLF), 0x32);
+    EXPECT_EQ(Val(a.ENDOFDIVE.CNSCRITICAL), 0);
 
     const KVRDiveRecord &b = t.queues.DHQ[1];
-    EXPECT_EQ(b.STARTOFDIVE.RGBMADJPCT, 100);
-    EXPECT_EQ(b.STARTOFDIVE.HPTRANSMITTERENABLED, 0);
-    EXPECT_EQ(b.STARTOFDIVE.CYLINDERPRESSUREPSI, 0);
+    EXPECT_EQ(Val(b.STARTOFDIVE.RGBMADJPCT), 100);
+    EXPECT_EQ(Val(b.STARTOFDIVE.HPTRANSMITTERENABLED), 0);
+    EXPECT_EQ(Val(b.STARTOFDIVE.CYLINDERPRESSUREPSI), 0);
     // Without a start pressure the end pressure is 0 as well.
-    EXPECT_EQ(b.ENDOFDIVE.CYLINDERPRESSUREPSI, 0);
-    EXPECT_EQ(b.ENDOFDIVE.CNSCRITICAL, 1);
+    EXPECT_EQ(Val(b.ENDOFDIVE.CYLINDERPRESSUREPSI), 0);
+    EXPECT_EQ(Val(b.ENDOFDIVE.CNSCRITICAL), 1);
 }
 
 TEST(TranslateLayout2, ReadsTheRingForwardsWithBcdDatesAndTheModelOfEachDive)
@@ -189,26 +190,26 @@ TEST(TranslateLayout2, ReadsTheRingForwardsWithBcdDatesAndTheModelOfEachDive)
     const Translation t = translate(2, oldimages::buildLayout2(device, {air, nitrox}));
     ASSERT_FALSE(t.corrupt);
     EXPECT_STREQ(t.queues.DLHQ[0].SERIALNUMBER, "AB01FE");
-    EXPECT_EQ(t.queues.DLHQ[0].HISMAXDEPTH, 300);
+    EXPECT_EQ(Val(t.queues.DLHQ[0].HISMAXDEPTH), 300);
     // The device record is rewritten with the model the dives left.
-    EXPECT_EQ(t.queues.DLHQ[0].DEVICEMODEL, 252);
+    EXPECT_EQ(Val(t.queues.DLHQ[0].DEVICEMODEL), 252);
     ASSERT_EQ(t.queues.DHQ.size(), 2u);
     const KVRDiveRecord &a = t.queues.DHQ[0];
-    EXPECT_EQ(a.STARTOFDIVE.ALTITUDEMODE, 1);
-    EXPECT_EQ(a.STARTOFDIVE.CYLINDERPRESSUREPSI, 2900);
-    EXPECT_EQ(a.STARTOFDIVE.DATE, dateSerial(2084, 11, 30)); // BCD 84 is below 85
-    EXPECT_EQ(a.STARTOFDIVE.TIME, timeSerial(9, 5));
-    EXPECT_EQ(a.ENDOFDIVE.WATERTEMPATMAXDEPTHF, 68);
-    EXPECT_EQ(a.ENDOFDIVE.CYLINDERPRESSUREPSI, 1450);
-    EXPECT_EQ(a.ENDOFDIVE.MAXOLF, 0);
+    EXPECT_EQ(Val(a.STARTOFDIVE.ALTITUDEMODE), 1);
+    EXPECT_EQ(Val(a.STARTOFDIVE.CYLINDERPRESSUREPSI), 2900);
+    EXPECT_EQ(Val(a.STARTOFDIVE.DATE), dateSerial(2084, 11, 30)); // BCD 84 is below 85
+    EXPECT_EQ(Val(a.STARTOFDIVE.TIME), timeSerial(9, 5));
+    EXPECT_EQ(Val(a.ENDOFDIVE.WATERTEMPATMAXDEPTHF), 68);
+    EXPECT_EQ(Val(a.ENDOFDIVE.CYLINDERPRESSUREPSI), 1450);
+    EXPECT_EQ(Val(a.ENDOFDIVE.MAXOLF), 0);
     EXPECT_EQ(depthsOfDive(t.queues, 1), (std::vector<int>{10, 40, 60, 60, 30, 5}));
 
     const KVRDiveRecord &b = t.queues.DHQ[1];
-    EXPECT_EQ(b.STARTOFDIVE.O2PERCENT, 255);
-    EXPECT_EQ(b.STARTOFDIVE.CYLINDERPRESSUREPSI, 0);
-    EXPECT_EQ(b.ENDOFDIVE.CYLINDERPRESSUREPSI, 0);
-    EXPECT_EQ(b.ENDOFDIVE.MAXOLF, 10);
-    EXPECT_EQ(b.ENDOFDIVE.CNSCRITICAL, 1);
+    EXPECT_EQ(Val(b.STARTOFDIVE.O2PERCENT), 255);
+    EXPECT_EQ(Val(b.STARTOFDIVE.CYLINDERPRESSUREPSI), 0);
+    EXPECT_EQ(Val(b.ENDOFDIVE.CYLINDERPRESSUREPSI), 0);
+    EXPECT_EQ(Val(b.ENDOFDIVE.MAXOLF), 10);
+    EXPECT_EQ(Val(b.ENDOFDIVE.CNSCRITICAL), 1);
 }
 
 TEST(TranslateLayout2, TakesTheModelOfTheSystemByte)
@@ -223,7 +224,7 @@ TEST(TranslateLayout2, TakesTheModelOfTheSystemByte)
         device.systemInfo = c.systemInfo;
         const Translation t = translate(2, oldimages::buildLayout2(device, {squareDive(1)}));
         ASSERT_EQ(t.queues.DHQ.size(), 1u);
-        EXPECT_EQ(t.queues.DLHQ[0].DEVICEMODEL, c.model) << int(c.systemInfo);
+        EXPECT_EQ(Val(t.queues.DLHQ[0].DEVICEMODEL), c.model) << int(c.systemInfo);
     }
 }
 
@@ -255,22 +256,22 @@ TEST(TranslateLayout0, WalksTheRingFromItsWriteAddress)
         ASSERT_FALSE(t.corrupt);
         const KVRDeviceRecord &dev = t.queues.DLHQ[0];
         EXPECT_STREQ(dev.SERIALNUMBER, "0ABC01");
-        EXPECT_EQ(dev.DEVICEMODEL, 254);
-        EXPECT_EQ(dev.HISMAXDIVES, 17);
-        EXPECT_EQ(dev.HISMAXTIME, 61);
-        EXPECT_EQ(dev.HISMAXDEPTH, 301);
+        EXPECT_EQ(Val(dev.DEVICEMODEL), 254);
+        EXPECT_EQ(Val(dev.HISMAXDIVES), 17);
+        EXPECT_EQ(Val(dev.HISMAXTIME), 61);
+        EXPECT_EQ(Val(dev.HISMAXDEPTH), 301);
         ASSERT_EQ(t.queues.DHQ.size(), image.fillerDive ? 3u : 2u);
         const KVRDiveRecord &a = t.queues.DHQ[0];
-        EXPECT_EQ(a.STARTOFDIVE.DIVENUMBER, 5);
-        EXPECT_EQ(a.STARTOFDIVE.SURFTIMEMIN, 30);
-        EXPECT_EQ(a.STARTOFDIVE.SAMPLERATE, 180);
-        EXPECT_EQ(a.STARTOFDIVE.ALTITUDEMODE, 2);
-        EXPECT_EQ(a.STARTOFDIVE.PERSONALSET, 255);
-        EXPECT_EQ(a.STARTOFDIVE.DATE, 0);
+        EXPECT_EQ(Val(a.STARTOFDIVE.DIVENUMBER), 5);
+        EXPECT_EQ(Val(a.STARTOFDIVE.SURFTIMEMIN), 30);
+        EXPECT_EQ(Val(a.STARTOFDIVE.SAMPLERATE), 180);
+        EXPECT_EQ(Val(a.STARTOFDIVE.ALTITUDEMODE), 2);
+        EXPECT_EQ(Val(a.STARTOFDIVE.PERSONALSET), 255);
+        EXPECT_EQ(Val(a.STARTOFDIVE.DATE), 0);
         EXPECT_EQ(depthsOfDive(t.queues, 1), (std::vector<int>{20, 160, 100, 0}));
-        EXPECT_EQ(a.ENDOFDIVE.VRNDIVETIMEADJBYTE, 0x23);
-        EXPECT_EQ(a.ENDOFDIVE.DIVETIMESEC, 4 * 180 + 3 * 60);
-        EXPECT_EQ(t.queues.DHQ[1].ENDOFDIVE.DIVETIMESEC, 2 * 60);
+        EXPECT_EQ(Val(a.ENDOFDIVE.VRNDIVETIMEADJBYTE), 0x23);
+        EXPECT_EQ(Val(a.ENDOFDIVE.DIVETIMESEC), 4 * 180 + 3 * 60);
+        EXPECT_EQ(Val(t.queues.DHQ[1].ENDOFDIVE.DIVETIMESEC), 2 * 60);
     }
 }
 
@@ -300,19 +301,19 @@ TEST(TranslateLayout0, TheOldestDiveStartsBehindTheEndByteOfTheDiveBeingOverwrit
         ASSERT_FALSE(t.corrupt) << full;
         ASSERT_EQ(t.queues.DHQ.size(), image.fillerDive ? 3u : 2u) << full;
         const KVRDiveRecord &a = t.queues.DHQ[0];
-        EXPECT_EQ(a.STARTOFDIVE.SURFTIMEMIN, 17) << full;
-        EXPECT_EQ(a.STARTOFDIVE.SURFTIMEHRS, 2) << full;
-        EXPECT_EQ(a.STARTOFDIVE.DIVENUMBER, 9) << full;
+        EXPECT_EQ(Val(a.STARTOFDIVE.SURFTIMEMIN), 17) << full;
+        EXPECT_EQ(Val(a.STARTOFDIVE.SURFTIMEHRS), 2) << full;
+        EXPECT_EQ(Val(a.STARTOFDIVE.DIVENUMBER), 9) << full;
         EXPECT_EQ(depthsOfDive(t.queues, 1), (std::vector<int>{33, 66, 40, 12})) << full;
-        EXPECT_EQ(a.MAXDEPTHFEET, 66) << full;
-        EXPECT_EQ(a.ENDOFDIVE.VRNDIVETIMEADJBYTE, 0x04) << full;
-        EXPECT_EQ(a.ENDOFDIVE.DIVETIMESEC, 4 * 180 + 4 * 60) << full;
+        EXPECT_EQ(Val(a.MAXDEPTHFEET), 66) << full;
+        EXPECT_EQ(Val(a.ENDOFDIVE.VRNDIVETIMEADJBYTE), 0x04) << full;
+        EXPECT_EQ(Val(a.ENDOFDIVE.DIVETIMESEC), 4 * 180 + 4 * 60) << full;
         const KVRDiveRecord &b = t.queues.DHQ[1];
-        EXPECT_EQ(b.STARTOFDIVE.SURFTIMEMIN, 50) << full;
-        EXPECT_EQ(b.STARTOFDIVE.SURFTIMEHRS, 1) << full;
-        EXPECT_EQ(b.STARTOFDIVE.DIVENUMBER, 10) << full;
+        EXPECT_EQ(Val(b.STARTOFDIVE.SURFTIMEMIN), 50) << full;
+        EXPECT_EQ(Val(b.STARTOFDIVE.SURFTIMEHRS), 1) << full;
+        EXPECT_EQ(Val(b.STARTOFDIVE.DIVENUMBER), 10) << full;
         EXPECT_EQ(depthsOfDive(t.queues, 2), (std::vector<int>{25, 5})) << full;
-        EXPECT_EQ(b.ENDOFDIVE.DIVETIMESEC, 2 * 180 + 60) << full;
+        EXPECT_EQ(Val(b.ENDOFDIVE.DIVETIMESEC), 2 * 180 + 60) << full;
     }
 }
 
@@ -328,14 +329,14 @@ TEST(TranslateProfile, QueuesEventsForTheNextSampleAndClampsDepthAtTheSurface)
     const Translation t = translate(3, oldimages::buildLayout34(device, {dive}));
     EXPECT_EQ(depthsOfDive(t.queues, 1), (std::vector<int>{10, 30, 0}));
     ASSERT_EQ(t.queues.DAQ.size(), 4u);
-    EXPECT_EQ(t.queues.DAQ[0].DPQSYSID, 1);
-    EXPECT_EQ(t.queues.DAQ[0].ALARM, 0x7A);
-    EXPECT_EQ(t.queues.DAQ[1].ALARM, 0x87);
-    EXPECT_EQ(t.queues.DAQ[1].VALUE, 32);
-    EXPECT_EQ(t.queues.DAQ[2].DPQSYSID, 3);
+    EXPECT_EQ(Val(t.queues.DAQ[0].DPQSYSID), 1);
+    EXPECT_EQ(Val(t.queues.DAQ[0].ALARM), 0x7A);
+    EXPECT_EQ(Val(t.queues.DAQ[1].ALARM), 0x87);
+    EXPECT_EQ(Val(t.queues.DAQ[1].VALUE), 32);
+    EXPECT_EQ(Val(t.queues.DAQ[2].DPQSYSID), 3);
     // An event after the last sample belongs to it.
-    EXPECT_EQ(t.queues.DAQ[3].DPQSYSID, 3);
-    EXPECT_EQ(t.queues.DAQ[3].ALARM, 0x7F);
+    EXPECT_EQ(Val(t.queues.DAQ[3].DPQSYSID), 3);
+    EXPECT_EQ(Val(t.queues.DAQ[3].ALARM), 0x7F);
 }
 
 TEST(TranslateProfile, ADiveWithoutSamplesHasNoDepthsAndKeepsItsEventsOffOtherDives)
@@ -347,11 +348,11 @@ TEST(TranslateProfile, ADiveWithoutSamplesHasNoDepthsAndKeepsItsEventsOffOtherDi
     empty.trailingEvents = {{0x7D, 0}};
     const Translation t = translate(3, oldimages::buildLayout34(device, {squareDive(1), empty}));
     ASSERT_EQ(t.queues.DHQ.size(), 2u);
-    EXPECT_EQ(t.queues.DHQ[1].MAXDEPTHFEET, 0);
-    EXPECT_EQ(t.queues.DHQ[1].MEANDEPTHFEET, 0.0f);
-    EXPECT_EQ(t.queues.DHQ[1].ENDOFDIVE.DIVETIMESEC, 0);
+    EXPECT_EQ(Val(t.queues.DHQ[1].MAXDEPTHFEET), 0);
+    EXPECT_EQ(Val(t.queues.DHQ[1].MEANDEPTHFEET), 0.0f);
+    EXPECT_EQ(Val(t.queues.DHQ[1].ENDOFDIVE.DIVETIMESEC), 0);
     ASSERT_EQ(t.queues.DAQ.size(), 1u);
-    EXPECT_EQ(t.queues.DAQ[0].DPQSYSID, 0);
+    EXPECT_EQ(Val(t.queues.DAQ[0].DPQSYSID), 0);
 }
 
 TEST(TranslateProfile, Model254ReadsTwoByteDepthChanges)
@@ -414,7 +415,7 @@ TEST(TranslateDamage, EveryCutAndEveryFlippedByteStaysInsideTheImage)
             const Translation t = translate(dctype, {image.begin(), image.begin() + static_cast<long>(cut)});
             // A cut image either is refused or gives dives whose samples all belong to a dive.
             for (const KVRSampleRecord &s : t.queues.DPQ)
-                EXPECT_LE(s.DHQSYSID, t.queues.DHQ.size());
+                EXPECT_LE(Val(s.DHQSYSID), t.queues.DHQ.size());
         }
         for (size_t at = 0; at < image.size(); ++at) {
             for (const uint8_t value :
