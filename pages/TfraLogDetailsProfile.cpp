@@ -16,6 +16,7 @@
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/RegionalSettings.h"
 #include "platform/UserDialogs.h"
+#include "platform/widgets/FormPlacement.h"
 #include "platform/widgets/GuardedCall.h"
 #include "shell/DataAwareModel.h"
 #include "shell/ValueChecks.h"
@@ -208,13 +209,7 @@ void TfraLogDetails::RetranslateProfileTab()
     mnuEdit->setText(tr("Edit"));
     mnuDeleteBookmark->setText(tr("Delete bookmark"));
     emit m_gridModel->headerDataChanged(Qt::Horizontal, 0, GridColumnCount - 1);
-    // Every shown column at least as wide as its caption.
-    QHeaderView *header = dxdbGrid->horizontalHeader();
-    for (int column = 0; column < header->count(); ++column)
-        if (!header->isSectionHidden(column) &&
-            !m_gridModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
-            header->resizeSection(column,
-                                  std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+    WidenSectionsToCaptions(dxdbGrid->horizontalHeader());
 }
 
 void TfraLogDetails::BuildProfileTab()

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -44,4 +45,14 @@ void CentreOnOwner(QWidget *window)
         centreIn(window, owner->frameGeometry());
     else
         CentreOnScreen(window);
+}
+
+void WidenSectionsToCaptions(QHeaderView *header)
+{
+    if (header->model() == nullptr)
+        return;
+    for (int section = 0; section < header->count(); ++section)
+        if (!header->isSectionHidden(section) &&
+            !header->model()->headerData(section, header->orientation(), Qt::DisplayRole).toString().isEmpty())
+            header->resizeSection(section, std::max(header->sectionSize(section), header->sectionSizeHint(section)));
 }

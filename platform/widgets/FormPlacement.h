@@ -3,6 +3,7 @@
 #pragma once
 
 class QAbstractButton;
+class QHeaderView;
 class QWidget;
 
 // Centres the window on the screen it is on (the primary screen before it is shown).
@@ -12,3 +13,6 @@ void CentreOnOwner(QWidget *window);
 // The width of a button placed at a fixed place: the design's width, or what its text needs in the
 // language in force where that is more, so that a longer translation is never cut.
 int ButtonWidthFor(const QAbstractButton *button, int designWidth);
+// Widens every shown section with a caption to what the caption needs in the language in force; a wider
+// section keeps its width.
+void WidenSectionsToCaptions(QHeaderView *header);

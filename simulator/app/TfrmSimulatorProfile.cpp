@@ -9,6 +9,7 @@
 #include "platform/ChartTools.h"
 #include "platform/Clipboard.h"
 #include "platform/SeriesChart.h"
+#include "platform/widgets/FormPlacement.h"
 #include "simulator/app/ProfileGridModel.h"
 #include "simulator/widgets/TfraCylinder.h"
 #include "simulator/widgets/TfraDiveComputer.h"
@@ -125,10 +126,7 @@ void TfrmSimulator::RetranslateProfile()
     for (const ColumnSpec &layout : kColumns)
         captions << QCoreApplication::translate("TfrmSimulator", layout.caption);
     m_profileModel->SetCaptions(captions);
-    // A column is at least as wide as its caption in the language in force.
-    const QHeaderView *header = dxProfile->horizontalHeader();
-    for (int c = 0; c < m_profileModel->columnCount(); ++c)
-        dxProfile->setColumnWidth(c, std::max(dxProfile->columnWidth(c), header->sectionSizeHint(c)));
+    WidenSectionsToCaptions(dxProfile->horizontalHeader());
     Chart1->xAxis->setLabel(tr("Dive time (min)"));
     ShowUnitCaptions();
 }

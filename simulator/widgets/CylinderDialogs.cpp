@@ -3,6 +3,7 @@
 
 #include "datastore/helpers/ZyloMath.h"
 #include "platform/UserDialogs.h"
+#include "platform/widgets/FormPlacement.h"
 #include "simulator/CylinderConfig.h"
 
 #include <QComboBox>
@@ -44,9 +45,7 @@ void RetranslateOkCancel(QPushButton *ok, QPushButton *cancel)
 
 void FitHeaderCaptions(QTreeWidget *list)
 {
-    const QHeaderView *header = list->header();
-    for (int c = 0; c < list->columnCount(); ++c)
-        list->setColumnWidth(c, std::max(list->columnWidth(c), header->sectionSizeHint(c)));
+    WidenSectionsToCaptions(list->header());
 }
 
 QLabel *FieldNote(QWidget *parent)
