@@ -23,8 +23,8 @@ TfraBoat::TfraBoat(QWidget *owner) : QFrame(owner)
     m_name->CheckValues(TValueKind::Name);
     m_notes = new TDBMemo(m_panel);
     m_notes->setObjectName(QStringLiteral("dxNotes"));
-    AddCaptionedRow(m_form, m_name);
-    AddCaptionedRow(m_form, m_notes);
+    AddRow(m_form, m_name);
+    AddRow(m_form, m_notes);
     layout->addWidget(m_panel);
     retranslateUi();
 }

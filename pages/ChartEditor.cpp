@@ -61,7 +61,7 @@ TfrmChartEditor::TfrmChartEditor(platform::SeriesChart *chart, QWidget *owner)
             m_rangeWords.push_back(new QLabel(row));
             rowLayout->addWidget(m_rangeWords.last());
             rowLayout->addWidget(maximum);
-            AddCaptionedRow(m_axesForm, row);
+            AddRow(m_axesForm, row);
             m_axes.push_back({axis, automatic, minimum, maximum});
         }
     }

@@ -1,7 +1,7 @@
 // The dive history window: the day list and the daily profile chart.
 #include "DiveHistory.h"
 
-#include "FormCaptions.h"
+#include "FormPlacement.h"
 #include "GuardedCall.h"
 #include "SectionStrip.h"
 #include "datastore/TNembo9Data.h"
@@ -128,7 +128,7 @@ void TfrmDiveHistory::retranslateUi()
                                 tr("Dive time"), tr("Total dive time"), tr("Total dives"), tr("Avg. depth"),
                                 tr("Cumulative divetime"), QString(), QString(), QString()});
     // A column is at least as wide as its caption.
-    FitHeaderCaptions(m_dayList->header());
+    WidenSectionsToCaptions(m_dayList->header());
     m_bands->SetBands({{QString(), {colDate}},
                        {tr("Longest dive"), {colLongestDepth, colLongestTime}},
                        {tr("Deepest dive"), {colDeepestDepth, colDeepestTime}},

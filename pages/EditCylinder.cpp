@@ -34,7 +34,7 @@ TfrmEditCylinder::TfrmEditCylinder(QWidget *owner) : QDialog(owner)
     for (QWidget *editor : std::initializer_list<QWidget *>{dbeName, dbeSize, dbcUnit, dbePressure})
         editor->setMinimumWidth(dbeName->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
     for (QWidget *editor : std::initializer_list<QWidget *>{dbeName, dbeSize, dbcUnit, dbePressure})
-        AddCaptionedRow(m_form, editor);
+        AddRow(m_form, editor);
     layout->addLayout(m_form);
     auto *buttons = new QHBoxLayout;
     btnOk = new QPushButton(this);

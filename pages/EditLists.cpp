@@ -5,7 +5,7 @@
 #include "DBColumnList.h"
 #include "DataAwareGrid.h"
 #include "DataAwareModel.h"
-#include "FormCaptions.h"
+#include "FormPlacement.h"
 #include "GridReport.h"
 #include "GuardedCall.h"
 #include "ValueChecks.h"
@@ -194,7 +194,7 @@ void TfrmEditLists::ShowColumnCaptions()
 {
     for (const ListColumn &c : kColumns)
         m_grid->SetColumnCaption(QString::fromLatin1(c.name), Translated(c.caption));
-    FitHeaderCaptions(m_grid->View()->horizontalHeader());
+    WidenSectionsToCaptions(m_grid->View()->horizontalHeader());
 }
 
 void TfrmEditLists::changeEvent(QEvent *event)

@@ -7,17 +7,40 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStyle>
+#include <QWidget>
 
 #include <algorithm>
+#include <type_traits>
 
-inline QLabel *AddCaptionedRow(QFormLayout *form, QWidget *field)
+// A form row for a field widget or layout, with a blank caption label that retranslateUi fills.
+template <class Field> void AddRow(QFormLayout *form, Field *field)
 {
-    auto *label = new QLabel(field->parentWidget());
-    label->setBuddy(field);
+    auto *label = new QLabel;
+    if constexpr (std::is_base_of_v<QWidget, Field>)
+        label->setBuddy(field); // as a row made with its caption text
     form->addRow(label, field);
-    return label;
 }
 
+// Sets the caption of the form row whose field is the widget, or a layout that holds it, in a form anywhere
+// below root; nothing for a widget that no row with a caption label holds.
+inline void SetRowCaption(const QWidget *root, QWidget *field, const QString &caption)
+{
+    for (QFormLayout *form : root->findChildren<QFormLayout *>())
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem *item = form->itemAt(row, QFormLayout::FieldRole);
+            QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole);
+            if (item == nullptr || label == nullptr)
+                continue;
+            if (item->widget() == field ||
+                (item->layout() != nullptr && item->layout()->indexOf(field) >= 0)) {
+                if (auto *text = qobject_cast<QLabel *>(label->widget()))
+                    text->setText(caption);
+                return;
+            }
+        }
+}
+
+// The same in a known form, for a field widget.
 inline void SetRowCaption(QFormLayout *form, QWidget *field, const QString &caption)
 {
     if (auto *label = qobject_cast<QLabel *>(form->labelForField(field)))
@@ -31,17 +54,3 @@ inline int HeaderCaptionWidth(const QHeaderView *header, const QString &caption)
     return header->fontMetrics().horizontalAdvance(caption) + 2 * margin + 4;
 }
 
-// Widens every shown section that cuts its caption; the others keep their widths.
-inline void FitHeaderCaptions(QHeaderView *header)
-{
-    if (header->model() == nullptr)
-        return;
-    for (int section = 0; section < header->count(); ++section) {
-        if (header->isSectionHidden(section))
-            continue;
-        const QString caption = header->model()->headerData(section, header->orientation()).toString();
-        if (!caption.isEmpty())
-            header->resizeSection(
-                section, std::max(header->sectionSize(section), HeaderCaptionWidth(header, caption)));
-    }
-}

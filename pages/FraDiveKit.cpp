@@ -62,8 +62,8 @@ TfraDiveKit::TfraDiveKit(QWidget *owner) : QFrame(owner)
     m_form = new QFormLayout(tabDetails);
     dxFolderName = new TDBEdit(tabDetails);
     dxFolderDescription = new TDBMemo(tabDetails);
-    AddCaptionedRow(m_form, dxFolderName);
-    AddCaptionedRow(m_form, dxFolderDescription);
+    ::AddRow(m_form, dxFolderName);
+    ::AddRow(m_form, dxFolderDescription);
 
     // The three panels are placed by FrameResize, as the kit page always laid them out.
     pnlLeft = new QWidget(tabContents);

@@ -11,6 +11,7 @@
 #include "GuardedCall.h"
 #include "Settings.h"
 #include "SettingsUnits.h"
+#include "FormCaptions.h"
 #include "TfraLogDetailsParts.h"
 #include "ValueChecks.h"
 
@@ -43,8 +44,6 @@
 
 #include <cmath>
 
-using logdetails::AddRow;
-using logdetails::SetRowCaption;
 
 namespace
 {

@@ -211,7 +211,7 @@ TfraGear::TfraGear(QWidget *owner) : TfraPicturePage(owner, ikGear)
     m_form = new QFormLayout;
     for (QWidget *field : std::initializer_list<QWidget *>{m_name, m_serial, m_manufacturer, m_phone, m_date,
                                                            m_cost, m_lastService, m_nextService, m_notes})
-        AddCaptionedRow(m_form, field);
+        AddRow(m_form, field);
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(txtFilename(), 1);
     pathRow->addWidget(btnBrowse());
@@ -311,8 +311,8 @@ TfraPlacePage::TfraPlacePage(QWidget *owner, int kind, const char *diveColumn, b
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     m_form = new QFormLayout;
-    AddCaptionedRow(m_form, m_name);
-    AddCaptionedRow(m_form, m_notes);
+    AddRow(m_form, m_name);
+    AddRow(m_form, m_notes);
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(txtFilename(), 1);
     pathRow->addWidget(btnBrowse());

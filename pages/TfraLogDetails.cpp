@@ -1,6 +1,7 @@
 // The log details page: its tabs and controls, the wiring of their events, and the operations that do
 // not load or save (SetDB, the tab change, re-queries, the gear tab's layout).
 #include "TfraLogDetails.h"
+#include "FormCaptions.h"
 #include "TfraLogDetailsParts.h"
 #include "ValueChecks.h"
 
@@ -31,8 +32,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-using logdetails::AddRow;
-using logdetails::SetRowCaption;
 
 namespace
 {

@@ -1,17 +1,11 @@
 // What the log details page's source files share among themselves: holding back a data set's
-// notifications while several of its fields are written, writing one field, a flag that is cleared on
-// every way out of a scope, and form rows whose captions are set again on a language change (the user
-// page takes the held notifications and the form rows too).
+// notifications while several of its fields are written, writing one field, and a flag that is cleared on
+// every way out of a scope (the user page takes the held notifications too).
 #pragma once
 
 #include "datastore/TADODataSet.h"
 
-#include <QFormLayout>
-#include <QLabel>
 #include <QVariant>
-#include <QWidget>
-
-#include <type_traits>
 
 namespace logdetails
 {
@@ -58,33 +52,5 @@ public:
 private:
     bool &m_flag;
 };
-
-// A form row made with a blank caption label, so that the row's caption can be set (and set again) later.
-template <class Field> void AddRow(QFormLayout *form, Field *field)
-{
-    auto *label = new QLabel;
-    if constexpr (std::is_base_of_v<QWidget, Field>)
-        label->setBuddy(field); // as a row made with its caption text
-    form->addRow(label, field);
-}
-
-// Sets the caption of the form row whose field is the widget, or a layout that holds it, in a form anywhere
-// below root; nothing for a widget that no row with a caption label holds.
-inline void SetRowCaption(const QWidget *root, QWidget *field, const QString &caption)
-{
-    for (QFormLayout *form : root->findChildren<QFormLayout *>())
-        for (int row = 0; row < form->rowCount(); ++row) {
-            QLayoutItem *item = form->itemAt(row, QFormLayout::FieldRole);
-            QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole);
-            if (item == nullptr || label == nullptr)
-                continue;
-            if (item->widget() == field ||
-                (item->layout() != nullptr && item->layout()->indexOf(field) >= 0)) {
-                if (auto *text = qobject_cast<QLabel *>(label->widget()))
-                    text->setText(caption);
-                return;
-            }
-        }
-}
 
 } // namespace logdetails
